@@ -1,0 +1,23 @@
+# vr_add_test(<name> LIBS <libs...> [LABELS <labels...>] [SOURCES <extra sources...>])
+#
+# Builds tests/<folder>/<name>.cpp into an executable and registers it with CTest. Each test gets
+# its own HOME and XDG folders under the build tree, so nothing it writes touches the real user's
+# files, and runs with the offscreen platform plugin.
+function(vr_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+    add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        VR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    add_test(NAME ${name} COMMAND ${name})
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        LABELS "${ARG_LABELS}"
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+    file(MAKE_DIRECTORY ${home}/.local/share ${home}/.config ${home}/.cache ${home}/run)
+endfunction()

@@ -1,0 +1,302 @@
+#include "voreldebug.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include <spdlog/details/log_msg.h>
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include <memory>
+
+namespace {
+
+// Taken before main() runs: installing a null handler puts Qt's default handler in force and
+// returns it, so this is the handler messages fall back to until the log files are ready.
+const QtMessageHandler previousHandler = qInstallMessageHandler(nullptr);
+
+constexpr qint64 kRotateAboveBytes = 1999999;
+constexpr int kGenerations = 5;
+
+QStringList &messageFilters()
+{
+    static QStringList filters;
+    return filters;
+}
+
+QHash<quint32, QString> &threadNames()
+{
+    static QHash<quint32, QString> names;
+    return names;
+}
+
+bool logsReady = false;
+
+// Never freed: the handler may still run while static objects are torn down at exit.
+spdlog::logger *fileLogger = nullptr;
+spdlog::sink_ptr debugSink;
+
+QString hexAddress(const void *address)
+{
+    return QString::number(quintptr(address), 16).rightJustified(8, QLatin1Char(' '));
+}
+
+quint32 threadKey(const void *threadIdentity)
+{
+    return quint32(quintptr(threadIdentity) & 0xffffffffu);
+}
+
+// One letter per level, as the log files have always shown them.
+class LevelLetterFlag : public spdlog::custom_flag_formatter
+{
+public:
+    void format(const spdlog::details::log_msg &msg, const std::tm &, spdlog::memory_buf_t &dest) override
+    {
+        char letter = 'T';
+        switch (msg.level) {
+        case spdlog::level::debug:
+            letter = 'D';
+            break;
+        case spdlog::level::info:
+            letter = 'I';
+            break;
+        case spdlog::level::warn:
+            letter = 'W';
+            break;
+        case spdlog::level::err:
+            letter = 'E';
+            break;
+        case spdlog::level::critical:
+            letter = 'F';
+            break;
+        default:
+            break;
+        }
+        dest.push_back(letter);
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<LevelLetterFlag>(); }
+};
+
+// The id of the writing thread as Qt reports it.
+class QtThreadIdFlag : public spdlog::custom_flag_formatter
+{
+public:
+    void format(const spdlog::details::log_msg &, const std::tm &, spdlog::memory_buf_t &dest) override
+    {
+        const QByteArray id = "0x" + QByteArray::number(quintptr(QThread::currentThreadId()), 16);
+        dest.append(id.constData(), id.constData() + id.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<QtThreadIdFlag>(); }
+};
+
+std::unique_ptr<spdlog::formatter> makeLineFormatter()
+{
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<LevelLetterFlag>('*').add_flag<QtThreadIdFlag>('&');
+    formatter->set_pattern("%d-%m-%Y %H:%M:%S.%e [%*] [%&] %v");
+    return formatter;
+}
+
+spdlog::sink_ptr makeFileSink(const QString &logsFolder, const QString &fileName, spdlog::level::level_enum level)
+{
+    const QString path = QDir(logsFolder).absoluteFilePath(fileName);
+    rotateLogFile(path);
+    spdlog::sink_ptr sink;
+    try {
+        sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(QFile::encodeName(path).toStdString());
+    } catch (const spdlog::spdlog_ex &e) {
+        qCritical() << "Unable open log file" << path << e.what();
+        return {};
+    }
+    sink->set_formatter(makeLineFormatter());
+    sink->set_level(level);
+    return sink;
+}
+
+void emitTagged(QtMsgType type, const QString &tag, const void *object, const QString &message)
+{
+    const QByteArray line = formatTaggedLine(tag, object, message).toUtf8();
+    const QMessageLogger logger(nullptr, 0, nullptr, "default");
+    switch (type) {
+    case QtDebugMsg:
+        logger.debug("%s", line.constData());
+        break;
+    case QtInfoMsg:
+        logger.info("%s", line.constData());
+        break;
+    case QtWarningMsg:
+        logger.warning("%s", line.constData());
+        break;
+    default:
+        logger.critical("%s", line.constData());
+        break;
+    }
+}
+
+} // namespace
+
+QString formatTaggedLine(const QString &tag, const void *object, const QString &message)
+{
+    const QString tagColumn = tag.toUpper().leftJustified(10, QLatin1Char(' '), true);
+    const QString addressColumn = object ? hexAddress(object) : QString(8, QLatin1Char(' '));
+    return QStringLiteral("%1 %2 %3").arg(tagColumn, addressColumn, message);
+}
+
+void logDebug(const QString &tag, const void *object, const QString &message)
+{
+    emitTagged(QtDebugMsg, tag, object, message);
+}
+
+void logInfo(const QString &tag, const void *object, const QString &message)
+{
+    emitTagged(QtInfoMsg, tag, object, message);
+}
+
+void logWarning(const QString &tag, const void *object, const QString &message)
+{
+    emitTagged(QtWarningMsg, tag, object, message);
+}
+
+void logCritical(const QString &tag, const void *object, const QString &message)
+{
+    emitTagged(QtCriticalMsg, tag, object, message);
+}
+
+void initLogs(const QString &folder)
+{
+    // The data folder's parent (~/.local/share) may not exist yet for a new user, so the whole
+    // path is created.
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        qCritical() << "Unable create work dir base folder" << folder;
+
+    const QString logsFolder = folder + QStringLiteral("logs");
+    qInfo() << "logs dir: " << QDir(logsFolder).absolutePath();
+    if (!QDir(logsFolder).exists() && !QDir().mkpath(logsFolder))
+        qCritical() << "Unable create log dir";
+
+    if (!fileLogger) {
+        fileLogger = new spdlog::logger("vorel");
+        fileLogger->set_level(spdlog::level::trace);
+        fileLogger->flush_on(spdlog::level::trace);
+    }
+
+    const struct
+    {
+        const char *name;
+        spdlog::level::level_enum level;
+    } files[] = {{"debug.log", spdlog::level::info},
+                 {"info.log", spdlog::level::info},
+                 {"error.log", spdlog::level::warn}};
+    for (const auto &file : files) {
+        spdlog::sink_ptr sink = makeFileSink(logsFolder, QString::fromLatin1(file.name), file.level);
+        if (!sink)
+            continue;
+        if (qstrcmp(file.name, "debug.log") == 0)
+            debugSink = sink;
+        fileLogger->sinks().push_back(sink);
+    }
+
+    logsReady = true;
+}
+
+void installMessageHandler()
+{
+    threadNames().clear();
+    qInstallMessageHandler(debugMessagesHandler);
+}
+
+void uninstallMessageHandler()
+{
+    qInstallMessageHandler(nullptr);
+}
+
+void setDebugLevel(bool on)
+{
+    qDebug() << "setDebugLevel" << on;
+    if (debugSink)
+        debugSink->set_level(on ? spdlog::level::debug : spdlog::level::info);
+}
+
+void installDebugMessagesFilter(const QStringList &items)
+{
+    messageFilters().append(items);
+    qDebug() << "installDebugMessagesFilter, appeded items:" << items.size();
+}
+
+void registerThreadName(const void *threadIdentity, const QString &name)
+{
+    const QString fitted = name.toUpper().leftJustified(8, QLatin1Char(' '), true);
+    threadNames().insert(threadKey(threadIdentity), fitted);
+    qDebug() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(fitted, hexAddress(threadIdentity));
+}
+
+QString threadLabel(const void *threadIdentity)
+{
+    const QString name = threadNames().value(threadKey(threadIdentity));
+    return name.isEmpty() ? hexAddress(threadIdentity) : name;
+}
+
+bool isFilteredMessage(const QString &message)
+{
+    for (const QString &filter : messageFilters()) {
+        if (message.contains(filter, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+void debugMessagesHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isFilteredMessage(message))
+        return;
+
+    spdlog::level::level_enum level = spdlog::level::off;
+    switch (type) {
+    case QtDebugMsg:
+        level = spdlog::level::debug;
+        break;
+    case QtInfoMsg:
+        level = spdlog::level::info;
+        break;
+    case QtWarningMsg:
+        level = spdlog::level::warn;
+        break;
+    case QtCriticalMsg:
+        level = spdlog::level::err;
+        break;
+    case QtFatalMsg:
+        level = spdlog::level::critical;
+        break;
+    }
+
+    if (fileLogger && level != spdlog::level::off) {
+        // The trailing blank is the item separator the log lines have always carried.
+        const QByteArray text = message.toUtf8() + ' ';
+        fileLogger->log(spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__func__)}, level,
+                        spdlog::string_view_t(text.constData(), size_t(text.size())));
+    }
+
+    if (!logsReady && previousHandler) {
+        const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+        previousHandler(type, context,
+                        QStringLiteral("%1 [%2] %3").arg(stamp, threadLabel(QThread::currentThread()), message));
+    }
+}
+
+void rotateLogFile(const QString &filePath)
+{
+    if (QFileInfo(filePath).size() <= kRotateAboveBytes)
+        return;
+    // Every step is tried whatever the earlier ones did: a missing generation simply stays missing.
+    const auto generation = [&filePath](int n) { return filePath + QLatin1Char('.') + QString::number(n); };
+    QFile::remove(generation(kGenerations));
+    for (int n = kGenerations - 1; n >= 1; --n)
+        QFile::rename(generation(n), generation(n + 1));
+    QFile::rename(filePath, generation(1));
+}

@@ -1,0 +1,82 @@
+#include "vorelutils.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content)
+{
+    QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('_'));
+    stamp.replace(QLatin1Char('T'), QLatin1Char('_'));
+    const QString path = QDir(folder).absoluteFilePath(stamp + suffix + QStringLiteral(".txt"));
+
+    // Truncate: a dump that reuses a name must not keep the tail of the older, longer one.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        qDebug() << "Unable dumpToFileDt" << path << file.errorString();
+        return;
+    }
+    file.write(content.toUtf8());
+    file.close();
+}
+
+void dumpToFile(const QString &filePath, const QString &content)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return;
+    file.write(content.toUtf8());
+    file.close();
+}
+
+QString formatNumber(double value)
+{
+    return QStringLiteral("%1").arg(value, 0, 'f', 2);
+}
+
+QString formatNumber3(double value)
+{
+    return QStringLiteral("%1").arg(value, 0, 'f', 3);
+}
+
+QString formatNumber1(double value)
+{
+    return QStringLiteral("%1").arg(value, 0, 'f', 1);
+}
+
+void dequote(QString &text)
+{
+    const QChar quote = QLatin1Char('"');
+    if (text.isEmpty())
+        return;
+    if (text.startsWith(quote))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return;
+    if (text.endsWith(quote))
+        text.chop(1);
+    text.replace(QStringLiteral("\"\"\""), QStringLiteral("\""));
+    text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+namespace Vorel {
+
+QString getDataFolder()
+{
+#ifdef Q_OS_WIN
+    // The machine-wide program-data folder is the second generic data location on Windows.
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString base = locations.size() > 1 ? locations.at(1)
+                                              : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+    // Elsewhere the machine-wide locations are not writable by a normal user: use the user's own.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    const QString folder = QDir(base).absoluteFilePath(QStringLiteral(".VorelRetail")) + QLatin1Char('/');
+    return QDir::toNativeSeparators(folder);
+}
+
+} // namespace Vorel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/** Writes content as UTF-8 to <folder>/<local time stamp><suffix>.txt, replacing a file of that name. */
+void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content);
+/** Writes content as UTF-8 to a new file; an existing file is left alone. */
+void dumpToFile(const QString &filePath, const QString &content);
+
+/** Fixed-point text with 2, 3 or 1 decimals, '.' as decimal point, no group separators. */
+QString formatNumber(double value);
+QString formatNumber3(double value);
+QString formatNumber1(double value);
+
+/** Strips one surrounding pair of double quotes and collapses doubled quotes, in place. */
+void dequote(QString &text);
+
+namespace Vorel {
+/** The program's data folder, ending with a separator so that file names can be appended. */
+QString getDataFolder();
+}
