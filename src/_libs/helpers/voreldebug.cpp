@@ -233,7 +233,7 @@ void registerThreadName(const void *threadIdentity, const QString &name)
 {
     const QString fitted = name.toUpper().leftJustified(8, QLatin1Char(' '), true);
     threadNames().insert(threadKey(threadIdentity), fitted);
-    qDebug() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(fitted, hexAddress(threadIdentity));
+    qDebug().noquote() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(fitted, hexAddress(threadIdentity));
 }
 
 QString threadLabel(const void *threadIdentity)

@@ -1,0 +1,144 @@
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestVorelUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dequote_cases_data();
+    void dequote_cases();
+    void formatNumber_decimals_data();
+    void formatNumber_decimals();
+    void dumpToFileDt_nameAndContent();
+    void dumpToFileDt_sameNameIsReplacedWhole();
+    void dumpToFileDt_missingFolderWritesNothing();
+    void dumpToFile_keepsExistingFile();
+    void getDataFolder_underUserDataLocation();
+};
+
+void TestVorelUtils::dequote_cases_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("quoted") << "\"abc\"" << "abc";
+    QTest::newRow("doubled quote inside") << "\"a\"\"b\"" << "a\"b";
+    QTest::newRow("doubled quote without outer quotes") << "a\"\"b" << "a\"b";
+    QTest::newRow("tripled quotes at both ends") << "\"\"\"a\"\"\"" << "\"a\"";
+    QTest::newRow("two quotes") << "\"\"" << "";
+    QTest::newRow("lone quote") << "\"" << "";
+    QTest::newRow("closing quote only") << "abc\"" << "abc";
+    QTest::newRow("cyrillic untouched") << QStringLiteral("\"Молоко \"\"Свежее\"\"\"") << QStringLiteral("Молоко \"Свежее\"");
+}
+
+void TestVorelUtils::dequote_cases()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    dequote(input);
+    QCOMPARE(input, expected);
+}
+
+void TestVorelUtils::formatNumber_decimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("two");
+    QTest::addColumn<QString>("three");
+    QTest::addColumn<QString>("one");
+    QTest::newRow("no group separators") << 1234.5 << "1234.50" << "1234.500" << "1234.5";
+    QTest::newRow("zero") << 0.0 << "0.00" << "0.000" << "0.0";
+    QTest::newRow("small value") << 0.04 << "0.04" << "0.040" << "0.0";
+    QTest::newRow("negative") << -12.345 << "-12.35" << "-12.345" << "-12.3";
+    QTest::newRow("large") << 1234567.891 << "1234567.89" << "1234567.891" << "1234567.9";
+}
+
+void TestVorelUtils::formatNumber_decimals()
+{
+    QFETCH(double, value);
+    QFETCH(QString, two);
+    QFETCH(QString, three);
+    QFETCH(QString, one);
+    QCOMPARE(formatNumber(value), two);
+    QCOMPARE(formatNumber3(value), three);
+    QCOMPARE(formatNumber1(value), one);
+}
+
+void TestVorelUtils::dumpToFileDt_nameAndContent()
+{
+    QTemporaryDir dir;
+    dumpToFileDt(dir.path(), QStringLiteral("_find_req"), QStringLiteral("{\"Имя\": 1}"));
+    dumpToFileDt(dir.path(), QStringLiteral("_find_ans"), QStringLiteral("answer"));
+
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d{3}_find_(req|ans)\.txt$)"));
+    for (const QString &name : files) {
+        QVERIFY2(shape.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(!name.contains(':'));
+        QVERIFY(!name.contains('T'));
+    }
+    const QString request = files.at(0).endsWith("_req.txt") ? files.at(0) : files.at(1);
+    QFile file(dir.filePath(request));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("{\"Имя\": 1}"));
+}
+
+void TestVorelUtils::dumpToFileDt_sameNameIsReplacedWhole()
+{
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    // Two dumps with one suffix in one millisecond share a name; the second must not keep the
+    // first one's tail. Try until both land in the same millisecond.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (const QString &name : folder.entryList(QDir::Files))
+            folder.remove(name);
+        dumpToFileDt(dir.path(), "_x", QStringLiteral("a much longer first content"));
+        dumpToFileDt(dir.path(), "_x", QStringLiteral("short"));
+        const QStringList files = folder.entryList(QDir::Files);
+        if (files.size() != 1)
+            continue;
+        QFile file(folder.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("short"));
+        return;
+    }
+    QSKIP("no two dumps landed in the same millisecond");
+}
+
+void TestVorelUtils::dumpToFileDt_missingFolderWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no-such-folder");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Unable dumpToFileDt \".*no-such-folder.*_y\\.txt\" \".+\"$"));
+    dumpToFileDt(missing, "_y", "content");
+    QVERIFY(!QDir(missing).exists());
+}
+
+void TestVorelUtils::dumpToFile_keepsExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plain.txt");
+    dumpToFile(path, QStringLiteral("first"));
+    dumpToFile(path, QStringLiteral("second"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("first"));
+}
+
+void TestVorelUtils::getDataFolder_underUserDataLocation()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    const QString folder = Vorel::getDataFolder();
+    QCOMPARE(folder, QDir::toNativeSeparators(dir.path() + "/.VorelRetail/"));
+    QVERIFY(!QDir(folder).exists());
+}
+
+QTEST_GUILESS_MAIN(TestVorelUtils)
+#include "tst_vorelutils.moc"
