@@ -1,0 +1,235 @@
+#include "DataObject.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <cmath>
+
+namespace Vorel {
+
+double roundTo(double value, int decimals)
+{
+    const double factor = std::pow(10.0, decimals);
+    return std::floor(value * factor + 0.5) / factor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// AbstractJsonObject
+
+AbstractJsonObject::AbstractJsonObject(const QJsonObject &json) : m_kept(json) { }
+
+AbstractJsonObject::~AbstractJsonObject() = default;
+
+QString AbstractJsonObject::dateTimeToText(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(Qt::ISODateWithMs) : QString();
+}
+
+QDateTime AbstractJsonObject::dateTimeFromText(const QString &text)
+{
+    if (text.isEmpty())
+        return QDateTime();
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+QString AbstractJsonObject::dateToText(const QDate &value)
+{
+    return value.isValid() ? value.toString(Qt::ISODate) : QString();
+}
+
+QDate AbstractJsonObject::dateFromText(const QString &text)
+{
+    // Report pipelines send either a bare date or a full date-time; only the date part counts.
+    if (text.size() < 10)
+        return QDate();
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+bool AbstractJsonObject::lenientBool(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().toLower() == QLatin1String("true");
+    if (value.isBool())
+        return value.toBool();
+    return false;
+}
+
+QJsonValue AbstractJsonObject::take(QLatin1String key)
+{
+    return m_kept.take(key);
+}
+
+QString AbstractJsonObject::takeString(QLatin1String key)
+{
+    return m_kept.take(key).toString();
+}
+
+int AbstractJsonObject::takeInt(QLatin1String key)
+{
+    return m_kept.take(key).toInt(0);
+}
+
+double AbstractJsonObject::takeDouble(QLatin1String key)
+{
+    return m_kept.take(key).toDouble(0);
+}
+
+bool AbstractJsonObject::takeBool(QLatin1String key)
+{
+    return m_kept.take(key).toBool(false);
+}
+
+QDateTime AbstractJsonObject::takeDateTime(QLatin1String key)
+{
+    return dateTimeFromText(m_kept.take(key).toString());
+}
+
+QDate AbstractJsonObject::takeDate(QLatin1String key)
+{
+    return dateFromText(m_kept.take(key).toString());
+}
+
+QJsonObject AbstractJsonObject::takeObject(QLatin1String key)
+{
+    return m_kept.take(key).toObject();
+}
+
+QJsonArray AbstractJsonObject::takeArray(QLatin1String key)
+{
+    return m_kept.take(key).toArray();
+}
+
+// ---------------------------------------------------------------------------------------------
+// AbstractDataObject
+
+AbstractDataObject::~AbstractDataObject() = default;
+
+// ---------------------------------------------------------------------------------------------
+// DataObject
+
+DataObject::DataObject(const QJsonObject &json) : AbstractDataObject(json)
+{
+    m_id = takeString(kId);
+    if (m_id.isEmpty())
+        m_id = createId();
+    m_deleted = lenientBool(take(kDeleted));
+}
+
+DataObject::DataObject(const DataObject &other) : DataObject(other.toJson(false)) { }
+
+DataObject::~DataObject() = default;
+
+QJsonObject DataObject::toJson(bool compact) const
+{
+    QJsonObject json = startJson(compact);
+    json.insert(kId, m_id);
+    if (!compact)
+        json.insert(kDeleted, m_deleted);
+    return json;
+}
+
+QJsonObject DataObject::reference() const
+{
+    return QJsonObject{{kId, m_id}};
+}
+
+void DataObject::newId()
+{
+    m_id = createId();
+}
+
+QString DataObject::createId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Catalog
+
+Catalog::Catalog(const QJsonObject &json) : DataObject(json)
+{
+    m_name = takeString(kName);
+}
+
+Catalog::Catalog(const Catalog &other) : Catalog(other.toJson(false)) { }
+
+Catalog::~Catalog() = default;
+
+QJsonObject Catalog::toJson(bool compact) const
+{
+    QJsonObject json = DataObject::toJson(compact);
+    json.insert(kName, m_name);
+    return json;
+}
+
+QString Catalog::displayText() const
+{
+    return m_name;
+}
+
+QStringList Catalog::defaultSort() const
+{
+    return sortByName();
+}
+
+QJsonObject Catalog::reference() const
+{
+    return QJsonObject{{kId, id()}, {kName, m_name}};
+}
+
+const QStringList &Catalog::sortByName()
+{
+    // Built on first use, so it never depends on another unit's constants being ready.
+    static const QStringList sort{QLatin1String("+") + kName};
+    return sort;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debug output
+
+namespace {
+
+QJsonValue maskedValue(const QJsonValue &value);
+
+QJsonArray maskedArray(const QJsonArray &array)
+{
+    QJsonArray result;
+    for (const QJsonValue &element : array)
+        result.append(maskedValue(element));
+    return result;
+}
+
+QJsonValue maskedValue(const QJsonValue &value)
+{
+    if (value.isObject())
+        return maskedSecrets(value.toObject());
+    if (value.isArray())
+        return maskedArray(value.toArray());
+    return value;
+}
+
+} // namespace
+
+QJsonObject maskedSecrets(const QJsonObject &json)
+{
+    static const QLatin1String kPassword("Password");
+    static const QLatin1String kSecret("Secret");
+    QJsonObject result;
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        if (it.key() == kPassword || it.key() == kSecret)
+            result.insert(it.key(), QLatin1String("***"));
+        else
+            result.insert(it.key(), maskedValue(it.value()));
+    }
+    return result;
+}
+
+QDebug operator<<(QDebug debug, const DataObject &record)
+{
+    // Secrets never reach a log: a password digest works as a password towards the server.
+    const QByteArray json = QJsonDocument(maskedSecrets(record.toJson(false))).toJson(QJsonDocument::Compact);
+    debug.nospace().noquote() << "DataObject(Type:" << record.typeName() << "(" << QString::fromUtf8(json) << "))";
+    return debug;
+}
+
+} // namespace Vorel

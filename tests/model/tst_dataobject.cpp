@@ -1,0 +1,420 @@
+#include "DataObject.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QUuid>
+
+#include <type_traits>
+
+namespace {
+
+int toJsonCalls = 0;
+
+QJsonObject parse(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// The smallest concrete catalog record, so the base behaviour is tested without any real record.
+class TestCatalog : public Vorel::Catalog
+{
+public:
+    explicit TestCatalog(const QJsonObject &json = QJsonObject()) : Vorel::Catalog(json) { }
+    TestCatalog(const TestCatalog &other) : TestCatalog(other.toJson(false)) { }
+    TestCatalog(TestCatalog &&other) noexcept = default;
+    TestCatalog &operator=(const TestCatalog &other) = default;
+    TestCatalog &operator=(TestCatalog &&other) noexcept = default;
+
+    QJsonObject toJson(bool compact) const override
+    {
+        ++toJsonCalls;
+        return Vorel::Catalog::toJson(compact);
+    }
+    QString typeName() const override { return QStringLiteral("TestCatalog"); }
+    QString collectionName() const override { return QStringLiteral("TestCatalogs"); }
+};
+
+// A derived record with a key of its own and a secret, to see what a copy into the base keeps.
+class TestDerived : public TestCatalog
+{
+public:
+    explicit TestDerived(const QJsonObject &json = QJsonObject()) : TestCatalog(json)
+    {
+        m_code = takeString(QLatin1String("Code"));
+        m_secret = takeString(QLatin1String("Secret"));
+    }
+    TestDerived(const TestDerived &other) : TestDerived(other.toJson(false)) { }
+    TestDerived(TestDerived &&other) noexcept = default;
+    TestDerived &operator=(const TestDerived &other) = default;
+    TestDerived &operator=(TestDerived &&other) noexcept = default;
+
+    QJsonObject toJson(bool compact) const override
+    {
+        QJsonObject json = TestCatalog::toJson(compact);
+        json.insert(QLatin1String("Code"), m_code);
+        json.insert(QLatin1String("Secret"), m_secret);
+        return json;
+    }
+    QString typeName() const override { return QStringLiteral("TestDerived"); }
+
+    QString m_code;
+    QString m_secret;
+};
+
+static_assert(std::is_nothrow_move_constructible_v<TestCatalog>);
+static_assert(std::is_nothrow_move_assignable_v<TestCatalog>);
+static_assert(std::is_nothrow_move_constructible_v<TestDerived>);
+static_assert(std::is_abstract_v<Vorel::DataObject>);
+static_assert(std::is_abstract_v<Vorel::Catalog>);
+
+} // namespace
+
+class TestDataObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTo_edgeValues_data();
+    void roundTo_edgeValues();
+
+    void read_emptyObject();
+    void read_id_data();
+    void read_id();
+    void read_deleted_data();
+    void read_deleted();
+    void read_knownKeysLeaveKeptObject();
+
+    void toJson_fullAndCompact_data();
+    void toJson_fullAndCompact();
+    void reference_forms();
+
+    void copy_goesThroughJson();
+    void copy_derivedIntoBaseKeepsItsKeys();
+    void copy_isIndependent();
+    void move_isMemberWise();
+    void copyAssignment_isMemberWise();
+    void vectorGrowth_doesNotReread();
+
+    void equality_byIdAlone();
+    void newId_replacesId();
+
+    void dateTime_roundTrip_data();
+    void dateTime_roundTrip();
+    void date_fromText_data();
+    void date_fromText();
+
+    void debugText_showsTypeAndFullForm();
+    void debugText_masksSecrets();
+};
+
+void TestDataObject::roundTo_edgeValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("a positive half goes up") << 0.125 << 2 << 0.13;
+    QTest::newRow("a negative half goes up too") << -0.125 << 2 << -0.12;
+    QTest::newRow("1.005 falls just below the half") << 1.005 << 2 << 1.0;
+    QTest::newRow("2.5 to whole goes up") << 2.5 << 0 << 3.0;
+    QTest::newRow("-2.5 to whole goes towards plus infinity") << -2.5 << 0 << -2.0;
+    QTest::newRow("a quantity to 3 decimals") << 1.23449 << 3 << 1.234;
+    QTest::newRow("a price to 4 decimals") << 0.00005 << 4 << 0.0001;
+    QTest::newRow("zero stays zero") << 0.0 << 2 << 0.0;
+    QTest::newRow("a value already rounded stays") << 12.34 << 2 << 12.34;
+}
+
+void TestDataObject::roundTo_edgeValues()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(double, expected);
+    QCOMPARE(roundTo(value, decimals), expected);
+    QCOMPARE(Vorel::roundTo(value, decimals), expected);
+}
+
+void TestDataObject::read_emptyObject()
+{
+    const TestCatalog first;
+    const TestCatalog second{QJsonObject()};
+    QCOMPARE(first.id().size(), 36);
+    QVERIFY(!first.id().contains(QLatin1Char('{')));
+    QCOMPARE(first.id().count(QLatin1Char('-')), 4);
+    QVERIFY(!first.deleted());
+    QVERIFY(first.name().isEmpty());
+    QVERIFY(first.keptObject().isEmpty());
+    QVERIFY(first.id() != second.id());
+    QVERIFY(!(first == second));
+}
+
+void TestDataObject::read_id_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("expected"); // empty: a fresh UUID is expected
+
+    QTest::newRow("a text is taken as it stands") << QByteArray(R"({"Id": "abc"})") << QStringLiteral("abc");
+    QTest::newRow("a missing key gets a fresh id") << QByteArray("{}") << QString();
+    QTest::newRow("an empty text gets a fresh id") << QByteArray(R"({"Id": ""})") << QString();
+    QTest::newRow("a number gets a fresh id") << QByteArray(R"({"Id": 123})") << QString();
+    QTest::newRow("null gets a fresh id") << QByteArray(R"({"Id": null})") << QString();
+    QTest::newRow("an object gets a fresh id") << QByteArray(R"({"Id": {"Id": "x"}})") << QString();
+}
+
+void TestDataObject::read_id()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, expected);
+    const TestCatalog record(parse(json));
+    if (expected.isEmpty()) {
+        QCOMPARE(record.id().size(), 36);
+        QVERIFY(!QUuid::fromString(record.id()).isNull());
+    } else {
+        QCOMPARE(record.id(), expected);
+    }
+    QVERIFY(!record.keptObject().contains(QLatin1String("Id")));
+}
+
+void TestDataObject::read_deleted_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("JSON true") << QByteArray(R"({"Deleted": true})") << true;
+    QTest::newRow("JSON false") << QByteArray(R"({"Deleted": false})") << false;
+    QTest::newRow("the text TRUE") << QByteArray(R"({"Deleted": "TRUE"})") << true;
+    QTest::newRow("the text True") << QByteArray(R"({"Deleted": "True"})") << true;
+    QTest::newRow("the text true") << QByteArray(R"({"Deleted": "true"})") << true;
+    QTest::newRow("the text false") << QByteArray(R"({"Deleted": "false"})") << false;
+    QTest::newRow("the text yes") << QByteArray(R"({"Deleted": "yes"})") << false;
+    QTest::newRow("the text 1") << QByteArray(R"({"Deleted": "1"})") << false;
+    QTest::newRow("the text true with blanks") << QByteArray(R"({"Deleted": " true"})") << false;
+    QTest::newRow("the number 1") << QByteArray(R"({"Deleted": 1})") << false;
+    QTest::newRow("null") << QByteArray(R"({"Deleted": null})") << false;
+    QTest::newRow("missing") << QByteArray("{}") << false;
+}
+
+void TestDataObject::read_deleted()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, expected);
+    const TestCatalog record(parse(json));
+    QCOMPARE(record.deleted(), expected);
+    QVERIFY(!record.keptObject().contains(QLatin1String("Deleted")));
+    // Written back always as a JSON bool, never as the text it was read from.
+    QCOMPARE(record.toJson(false).value(QLatin1String("Deleted")), QJsonValue(expected));
+}
+
+void TestDataObject::read_knownKeysLeaveKeptObject()
+{
+    const TestCatalog record(parse(R"({"Id": "a", "Deleted": true, "Name": "b", "Extra": 1, "More": {"x": 2}})"));
+    QCOMPARE(record.keptObject(), parse(R"({"Extra": 1, "More": {"x": 2}})"));
+}
+
+void TestDataObject::toJson_fullAndCompact_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("full");
+    QTest::addColumn<QByteArray>("compact");
+
+    QTest::newRow("unknown keys stay in the full form only")
+        << QByteArray(R"({"Id": "a", "Name": "b", "Extra": 1})")
+        << QByteArray(R"({"Deleted": false, "Extra": 1, "Id": "a", "Name": "b"})")
+        << QByteArray(R"({"Id": "a", "Name": "b"})");
+    QTest::newRow("a deleted record writes Deleted only in the full form")
+        << QByteArray(R"({"Id": "a", "Name": "b", "Deleted": "TRUE", "Nested": {"Password": "p"}})")
+        << QByteArray(R"({"Deleted": true, "Id": "a", "Name": "b", "Nested": {"Password": "p"}})")
+        << QByteArray(R"({"Id": "a", "Name": "b"})");
+    QTest::newRow("a non-text name is written as the empty text")
+        << QByteArray(R"({"Id": "a", "Name": 5})")
+        << QByteArray(R"({"Deleted": false, "Id": "a", "Name": ""})")
+        << QByteArray(R"({"Id": "a", "Name": ""})");
+}
+
+void TestDataObject::toJson_fullAndCompact()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, full);
+    QFETCH(QByteArray, compact);
+    const TestCatalog record(parse(input));
+    QCOMPARE(record.toJson(false), parse(full));
+    QCOMPARE(record.toJson(true), parse(compact));
+}
+
+void TestDataObject::reference_forms()
+{
+    const TestDerived record(parse(R"({"Id": "a", "Name": "b", "Code": "c", "Extra": 1})"));
+    QCOMPARE(record.reference(), parse(R"({"Id": "a", "Name": "b"})"));
+    const Vorel::DataObject &base = record;
+    QCOMPARE(base.reference(), parse(R"({"Id": "a"})"));
+}
+
+void TestDataObject::copy_goesThroughJson()
+{
+    const TestCatalog source(parse(R"({"Id": "a", "Name": "b", "Deleted": "True", "Extra": [1, 2]})"));
+    toJsonCalls = 0;
+    const TestCatalog copy(source);
+    QCOMPARE(toJsonCalls, 1);
+    QCOMPARE(copy.id(), QStringLiteral("a"));
+    QVERIFY(copy.deleted());
+    QCOMPARE(copy.name(), QStringLiteral("b"));
+    QCOMPARE(copy.keptObject(), parse(R"({"Extra": [1, 2]})"));
+    QVERIFY(copy == source);
+}
+
+void TestDataObject::copy_derivedIntoBaseKeepsItsKeys()
+{
+    const TestDerived derived(parse(R"({"Id": "a", "Name": "b", "Code": "c", "Extra": 1})"));
+    const TestCatalog base(derived);
+    QCOMPARE(base.keptObject(), parse(R"({"Code": "c", "Extra": 1, "Secret": ""})"));
+    QCOMPARE(base.toJson(false), derived.toJson(false));
+}
+
+void TestDataObject::copy_isIndependent()
+{
+    TestDerived source(parse(R"({"Id": "a", "Name": "b", "Code": "c"})"));
+    TestDerived copy(source);
+    copy.setName(QStringLiteral("changed"));
+    copy.m_code = QStringLiteral("other");
+    copy.setDeleted(true);
+    QCOMPARE(source.name(), QStringLiteral("b"));
+    QCOMPARE(source.m_code, QStringLiteral("c"));
+    QVERIFY(!source.deleted());
+    QCOMPARE(copy.id(), source.id());
+}
+
+void TestDataObject::move_isMemberWise()
+{
+    TestDerived source(parse(R"({"Id": "a", "Name": "b", "Code": "c", "Deleted": "TRUE", "Extra": 1})"));
+    toJsonCalls = 0;
+    TestDerived moved(std::move(source));
+    QCOMPARE(toJsonCalls, 0);
+    QCOMPARE(moved.id(), QStringLiteral("a"));
+    QCOMPARE(moved.name(), QStringLiteral("b"));
+    QCOMPARE(moved.m_code, QStringLiteral("c"));
+    QVERIFY(moved.deleted());
+    QCOMPARE(moved.keptObject(), parse(R"({"Extra": 1})"));
+
+    TestDerived target;
+    target = std::move(moved);
+    QCOMPARE(toJsonCalls, 0);
+    QCOMPARE(target.id(), QStringLiteral("a"));
+    QCOMPARE(target.m_code, QStringLiteral("c"));
+}
+
+void TestDataObject::copyAssignment_isMemberWise()
+{
+    const TestDerived source(parse(R"({"Id": "a", "Name": "b", "Code": "c", "Extra": 1})"));
+    TestDerived target(parse(R"({"Id": "z", "Other": 2})"));
+    toJsonCalls = 0;
+    target = source;
+    QCOMPARE(toJsonCalls, 0);
+    QCOMPARE(target.id(), QStringLiteral("a"));
+    QCOMPARE(target.name(), QStringLiteral("b"));
+    QCOMPARE(target.m_code, QStringLiteral("c"));
+    QCOMPARE(target.keptObject(), parse(R"({"Extra": 1})"));
+}
+
+void TestDataObject::vectorGrowth_doesNotReread()
+{
+    QList<TestCatalog> list;
+    list.append(TestCatalog(parse(R"({"Id": "first"})")));
+    toJsonCalls = 0;
+    for (int i = 0; i < 100; ++i)
+        list.append(TestCatalog(QJsonObject{{QStringLiteral("Name"), QString::number(i)}}));
+    list.insert(0, TestCatalog(parse(R"({"Id": "front"})")));
+    list.removeAt(1);
+    QCOMPARE(toJsonCalls, 0);
+    QCOMPARE(list.size(), 101);
+    QCOMPARE(list.at(0).id(), QStringLiteral("front"));
+    QCOMPARE(list.at(100).name(), QStringLiteral("99"));
+}
+
+void TestDataObject::equality_byIdAlone()
+{
+    const TestCatalog a(parse(R"({"Id": "same", "Name": "one", "Deleted": true})"));
+    const TestDerived b(parse(R"({"Id": "same", "Name": "two", "Code": "x"})"));
+    const TestCatalog c(parse(R"({"Id": "SAME", "Name": "one"})"));
+    QVERIFY(a == b);
+    QVERIFY(!(a != b));
+    QVERIFY(a != c);
+}
+
+void TestDataObject::newId_replacesId()
+{
+    TestCatalog record(parse(R"({"Id": "a"})"));
+    const TestCatalog before(record);
+    record.newId();
+    QCOMPARE(record.id().size(), 36);
+    QVERIFY(record != before);
+}
+
+void TestDataObject::dateTime_roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("UTC with milliseconds") << QStringLiteral("2024-03-05T10:11:12.345Z")
+                                           << QStringLiteral("2024-03-05T10:11:12.345Z");
+    QTest::newRow("an offset time keeps its offset") << QStringLiteral("2024-03-05T10:11:12.345+03:00")
+                                                     << QStringLiteral("2024-03-05T10:11:12.345+03:00");
+    QTest::newRow("local time has no designator") << QStringLiteral("2024-03-05T10:11:12.345")
+                                                  << QStringLiteral("2024-03-05T10:11:12.345");
+    QTest::newRow("no milliseconds are read as zero") << QStringLiteral("2024-03-05T10:11:12Z")
+                                                       << QStringLiteral("2024-03-05T10:11:12.000Z");
+    QTest::newRow("the empty text is an invalid date-time") << QString() << QString();
+    QTest::newRow("garbage is an invalid date-time") << QStringLiteral("yesterday") << QString();
+}
+
+void TestDataObject::dateTime_roundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    const QDateTime value = Vorel::AbstractJsonObject::dateTimeFromText(text);
+    QCOMPARE(value.isValid(), !written.isEmpty());
+    QCOMPARE(Vorel::AbstractJsonObject::dateTimeToText(value), written);
+}
+
+void TestDataObject::date_fromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+
+    QTest::newRow("a date") << QStringLiteral("2024-03-05") << QDate(2024, 3, 5);
+    QTest::newRow("a date-time gives its date part") << QStringLiteral("2024-03-05T23:59:59.999Z") << QDate(2024, 3, 5);
+    QTest::newRow("empty") << QString() << QDate();
+    QTest::newRow("garbage") << QStringLiteral("2024-13-45") << QDate();
+    QTest::newRow("too short") << QStringLiteral("2024-3-5") << QDate();
+}
+
+void TestDataObject::date_fromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const QDate value = Vorel::AbstractJsonObject::dateFromText(text);
+    QCOMPARE(value, expected);
+    QCOMPARE(Vorel::AbstractJsonObject::dateToText(value), expected.isValid() ? text.left(10) : QString());
+}
+
+void TestDataObject::debugText_showsTypeAndFullForm()
+{
+    const TestCatalog record(parse(R"({"Id": "a", "Name": "b", "Extra": 1})"));
+    QString text;
+    QDebug(&text) << record << "next";
+    QCOMPARE(text, QStringLiteral(R"(DataObject(Type:TestCatalog({"Deleted":false,"Extra":1,"Id":"a","Name":"b"}))next)"));
+}
+
+void TestDataObject::debugText_masksSecrets()
+{
+    const TestDerived record(parse(R"({"Id": "a", "Secret": "s3", "Password": "p1",
+                                       "Nested": {"Password": "p2", "List": [{"Secret": "s4"}]}})"));
+    QString text;
+    QDebug(&text) << record;
+    QVERIFY2(!text.contains(QLatin1String("p1")) && !text.contains(QLatin1String("p2")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("s3")) && !text.contains(QLatin1String("s4")), qPrintable(text));
+    QCOMPARE(text.count(QLatin1String(R"("***")")), 4);
+    // What goes to the server is unchanged.
+    QCOMPARE(record.toJson(false).value(QLatin1String("Password")).toString(), QStringLiteral("p1"));
+}
+
+QTEST_GUILESS_MAIN(TestDataObject)
+#include "tst_dataobject.moc"
