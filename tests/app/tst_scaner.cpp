@@ -1,0 +1,247 @@
+#include "Scaner.h"
+
+#include "voreldebug.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A pseudo-terminal pair made by socat: the scanner opens one end, the test writes to the other.
+class PtyPair
+{
+public:
+    explicit PtyPair(const QString &folder)
+        : m_scannerEnd(folder + "/scanner")
+        , m_feederEnd(folder + "/feeder")
+    {
+    }
+    ~PtyPair() { stop(); }
+
+    bool start()
+    {
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("pty,raw,echo=0,link=") + m_scannerEnd,
+                       QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
+        if (!m_socat.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (m_socat.state() == QProcess::NotRunning)
+            return;
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+        // socat removes its links on exit; wait for that so a restart can make them again.
+        for (int i = 0; i < 100 && QFile::exists(m_scannerEnd); ++i)
+            QTest::qWait(20);
+    }
+    bool send(const QByteArray &bytes)
+    {
+        QFile feeder(m_feederEnd);
+        if (!feeder.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        return feeder.write(bytes) == bytes.size();
+    }
+    QString scannerEnd() const { return m_scannerEnd; }
+
+private:
+    QString m_scannerEnd;
+    QString m_feederEnd;
+    QProcess m_socat;
+};
+
+QJsonObject portSettings(const QString &port)
+{
+    return QJsonObject{{"Port", port}, {"Baudrate", 9600}};
+}
+
+} // namespace
+
+class TestScaner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void initCommScanner_settings_data();
+    void initCommScanner_settings();
+    void initCommScanner_missingPortFails();
+    void normalizeCode_cases_data();
+    void normalizeCode_cases();
+    void pollPort_reads_data();
+    void pollPort_reads();
+    void pollPort_unplugAndReplug();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestScaner::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QFAIL("socat is required (scripts/setup installs it)");
+}
+
+void TestScaner::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
+
+void TestScaner::initCommScanner_settings_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<QString>("expectedLog");
+
+    QTest::newRow("no port configured is skipped")
+        << QJsonObject{} << "Comm scanner port not defined, skip initialization.";
+    QTest::newRow("a port of the wrong type counts as missing")
+        << QJsonObject{{"Port", 5}} << "Comm scanner port not defined, skip initialization.";
+    QTest::newRow("baud rate given as text gives 9600")
+        << QJsonObject{{"Port", "PTY"}, {"Baudrate", "19200"}} << "Init with port [PTY] baudrate [9600]";
+    QTest::newRow("baud rate as number is used")
+        << QJsonObject{{"Port", "PTY"}, {"Baudrate", 19200}} << "Init with port [PTY] baudrate [19200]";
+}
+
+void TestScaner::initCommScanner_settings()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(QString, expectedLog);
+
+    PtyPair pty(m_dir.path());
+    QVERIFY(pty.start());
+    if (settings.value("Port").toString() == "PTY")
+        settings["Port"] = pty.scannerEnd();
+    expectedLog = formatTaggedLine("SCANNER", nullptr, expectedLog.replace("PTY", pty.scannerEnd()));
+
+    Scaner scaner;
+    QTest::ignoreMessage(expectedLog.contains("skip") ? QtInfoMsg : QtDebugMsg, qPrintable(expectedLog));
+    QVERIFY(scaner.initCommScanner(settings));
+    QVERIFY(scaner.getErrorText().isEmpty());
+}
+
+void TestScaner::initCommScanner_missingPortFails()
+{
+    Scaner scaner;
+    const QString port = m_dir.filePath("no-such-tty");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SCANNER +Open port .*no-such-tty error "));
+    QVERIFY(!scaner.initCommScanner(portSettings(port)));
+    QCOMPARE(scaner.getErrorText(), QStringLiteral("Ошибка открытия COM порта сканера штрихкодов ") + port);
+
+    // It stays silent afterwards: no timer polls a port that never opened.
+    QSignalSpy events(&scaner, &Scaner::scanerEvent);
+    QTest::qWait(400);
+    QCOMPARE(events.count(), 0);
+}
+
+void TestScaner::normalizeCode_cases_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    const QString gs(QChar(29));
+    QTest::newRow("plain EAN-13 stays") << "4810001234567" << "4810001234567";
+    QTest::newRow("doubled characters are undoubled") << "4466" << "46";
+    QTest::newRow("one differing pair keeps the code") << "4460" << "4460";
+    QTest::newRow("odd length is not undoubled") << "446" << "446";
+    QTest::newRow("GS1 with GTIN starting with 0 gives EAN-13")
+        << "0104810001234567" "21ABC123" << "4810001234567";
+    QTest::newRow("GS1 with GTIN not starting with 0 keeps 14 digits")
+        << "0114810001234567" "21ABC123" << "14810001234567";
+    QTest::newRow("extra leading zero goes first")
+        << "00104810001234567" "21ABC123" << "4810001234567";
+    QTest::newRow("group separator before 0 is removed")
+        << gs + "0123456789" << "0123456789";
+    QTest::newRow("group separator in a short code stays")
+        << gs + "01234567" << gs + "01234567";
+    QTest::newRow("blanks are trimmed") << "  123 " << "123";
+    QTest::newRow("only blanks give nothing") << "   " << "";
+}
+
+void TestScaner::normalizeCode_cases()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(Scaner::normalizeCode(code), expected);
+}
+
+void TestScaner::pollPort_reads_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one code with CR LF") << QList<QByteArray>{"4810001234567\r\n"} << QStringList{"4810001234567"};
+    QTest::newRow("two codes in one read") << QList<QByteArray>{"111\r\n222\r\n"} << QStringList{"111", "222"};
+    QTest::newRow("a code split across reads") << QList<QByteArray>{"48100", "01234567\n"} << QStringList{"4810001234567"};
+    QTest::newRow("CR and LF in separate reads") << QList<QByteArray>{"123\r", "\n456\r\n"} << QStringList{"123", "456"};
+    QTest::newRow("a blank line gives nothing") << QList<QByteArray>{"   \r\n", "789\n"} << QStringList{"789"};
+    QTest::newRow("cyrillic text arrives whole") << QList<QByteArray>{"Код-1\n"} << QStringList{QStringLiteral("Код-1")};
+}
+
+void TestScaner::pollPort_reads()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, expected);
+
+    PtyPair pty(m_dir.path());
+    QVERIFY(pty.start());
+    Scaner scaner;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
+    QVERIFY(scaner.initCommScanner(portSettings(pty.scannerEnd())));
+    QSignalSpy events(&scaner, &Scaner::scanerEvent);
+
+    for (const QByteArray &bytes : writes) {
+        QVERIFY(pty.send(bytes));
+        QTest::qWait(450); // more than one poll interval, so each write is its own read
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), expected.size(), 2000);
+    QStringList codes;
+    for (const QList<QVariant> &args : events)
+        codes << args.at(0).toString();
+    QCOMPARE(codes, expected);
+    scaner.finitCommScanner();
+}
+
+void TestScaner::pollPort_unplugAndReplug()
+{
+    PtyPair pty(m_dir.path());
+    QVERIFY(pty.start());
+    Scaner scaner;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
+    QVERIFY(scaner.initCommScanner(portSettings(pty.scannerEnd())));
+    QSignalSpy events(&scaner, &Scaner::scanerEvent);
+
+    QVERIFY(pty.send("111\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 2000);
+
+    // Unplugged for a few poll intervals: the loss and the failing reopen are reported once each.
+    QTest::ignoreMessage(QtWarningMsg, "Serial port scanner resoucre error - try close");
+    QTest::ignoreMessage(QtWarningMsg, "Serial port scanner - try reopen");
+    QTest::ignoreMessage(QtWarningMsg, "Serial port scanner - unable open port");
+    pty.stop();
+    QTest::qWait(1500);
+
+    QTest::ignoreMessage(QtInfoMsg, "Serial port scanner - sucess reopened port");
+    QVERIFY(pty.start());
+    QTest::qWait(700);
+    QVERIFY(pty.send("222\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 3000);
+    QCOMPARE(events.at(1).at(0).toString(), QStringLiteral("222"));
+    scaner.finitCommScanner();
+}
+
+QTEST_GUILESS_MAIN(TestScaner)
+#include "tst_scaner.moc"
