@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemModel;
+
+/**
+ * Writes a flat table model to "<Documents>/<title>.xlsx" (title in row 1, the subtitle in row 2
+ * when not empty, then the header row and the data rows) and opens the file with the desktop's
+ * default handler. Returns false, leaving the reason in errorText when given, if nothing was saved.
+ */
+bool exportTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
+                            QString *errorText = nullptr);
+
+/** The writing part of exportTableModelToXlsx: saves to filePath, replacing a file there; opens nothing. */
+bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
+                           const QString &filePath, QString *errorText = nullptr);

@@ -1,0 +1,199 @@
+#include "PrintHelper.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+QString runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &file)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(runTool(QStringLiteral("pdfinfo"), {file}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &file)
+{
+    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+}
+
+const QString kDocument = QStringLiteral("<html><body><h2>Документ операция продажи №17</h2>"
+                                         "<table><tr><td>Кассир: </td><td><b>Иванова</b></td></tr></table>"
+                                         "</body></html>");
+
+} // namespace
+
+class FileOpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestPrintHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void localPathFromText_cases_data();
+    void localPathFromText_cases();
+    void printHtmlToPdf_writesFile_data();
+    void printHtmlToPdf_writesFile();
+    void printHtmlToPdf_longDocumentHasSeveralPages();
+    void printHtmlToPdf_unwritablePathFails();
+    void printHtmlToPdf_emptyNameNeverPrints();
+    void printHtml_withoutPrinterWritesNothing();
+    void openUrl_pathIsTurnedIntoFileUrl_data();
+    void openUrl_pathIsTurnedIntoFileUrl();
+
+private:
+    QTemporaryDir m_dir;
+    FileOpenRecorder m_recorder;
+};
+
+void TestPrintHelper::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
+}
+
+void TestPrintHelper::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestPrintHelper::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    m_recorder.opened.clear();
+}
+
+void TestPrintHelper::localPathFromText_cases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file URL from a save dialog") << "file:///tmp/a%20b/doc.pdf" << "/tmp/a b/doc.pdf";
+    QTest::newRow("plain path stays as it is") << "/tmp/a b/doc.pdf" << "/tmp/a b/doc.pdf";
+    QTest::newRow("plain path with percent and hash") << "/tmp/50%20#1.pdf" << "/tmp/50%20#1.pdf";
+    QTest::newRow("cyrillic path") << QStringLiteral("/tmp/Отчеты/Чек №1.pdf") << QStringLiteral("/tmp/Отчеты/Чек №1.pdf");
+    QTest::newRow("relative name") << "doc.pdf" << "doc.pdf";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPrintHelper::localPathFromText_cases()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(PrintHelper::localPathFromText(text), QDir::toNativeSeparators(expected));
+}
+
+void TestPrintHelper::printHtmlToPdf_writesFile_data()
+{
+    QTest::addColumn<bool>("asUrl");
+    QTest::newRow("file URL") << true;
+    QTest::newRow("plain path") << false;
+}
+
+void TestPrintHelper::printHtmlToPdf_writesFile()
+{
+    QFETCH(bool, asUrl);
+    const QString path = m_dir.filePath(asUrl ? QStringLiteral("Чек из диалога.pdf") : QStringLiteral("plain path.pdf"));
+    const QString name = asUrl ? QUrl::fromLocalFile(path).toString() : path;
+    PrintHelper helper;
+    QVERIFY(helper.printHtmlToPdf(kDocument, name));
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(pdfPages(path), 1);
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("Документ операция продажи №17")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Иванова")));
+}
+
+void TestPrintHelper::printHtmlToPdf_longDocumentHasSeveralPages()
+{
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 1; i <= 150; ++i)
+        html += QStringLiteral("<p>Строка %1</p>").arg(i);
+    html += QStringLiteral("</body></html>");
+    const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
+    PrintHelper helper;
+    QVERIFY(helper.printHtmlToPdf(html, path));
+    QVERIFY(pdfPages(path) > 1);
+    const QString text = pdfText(path);
+    QVERIFY(text.contains(QStringLiteral("Строка 1\n")));
+    QVERIFY(text.contains(QStringLiteral("Строка 150")));
+}
+
+void TestPrintHelper::printHtmlToPdf_unwritablePathFails()
+{
+    const QString path = m_dir.filePath(QStringLiteral("no such folder/doc.pdf"));
+    PrintHelper helper;
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtmlToPdf error: file not written")));
+    QVERIFY(!helper.printHtmlToPdf(kDocument, path));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPrintHelper::printHtmlToPdf_emptyNameNeverPrints()
+{
+    PrintHelper helper;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtmlToPdf error: no file name")));
+    QVERIFY(!helper.printHtmlToPdf(kDocument, QString()));
+}
+
+void TestPrintHelper::printHtml_withoutPrinterWritesNothing()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a real default printer is installed; the test does not print on it");
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    PrintHelper helper;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
+    QVERIFY(!helper.printHtml(kDocument));
+    QCOMPARE(QDir::current().entryList(QDir::Files), before);
+}
+
+void TestPrintHelper::openUrl_pathIsTurnedIntoFileUrl_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    const QString spaced = m_dir.filePath(QStringLiteral("Ценники магазина #2.html"));
+    QTest::newRow("path with blanks, hash and cyrillic letters") << spaced << spaced;
+    QTest::newRow("file URL") << QUrl::fromLocalFile(spaced).toString() << spaced;
+}
+
+void TestPrintHelper::openUrl_pathIsTurnedIntoFileUrl()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    PrintHelper helper;
+    QVERIFY(helper.openUrl(text));
+    QCOMPARE(m_recorder.opened.size(), 1);
+    QCOMPARE(m_recorder.opened.first().toLocalFile(), path);
+}
+
+QTEST_MAIN(TestPrintHelper)
+#include "tst_printhelper.moc"

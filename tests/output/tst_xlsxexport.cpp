@@ -1,0 +1,322 @@
+#include "XlsxExport.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+struct Cell
+{
+    QString type; // "s" shared string, "n" number, "f" formula
+    QString value;
+};
+
+struct Sheet
+{
+    QMap<QString, Cell> cells;
+    QMap<int, double> widths; // 1-based column -> stored width
+    bool hasHyperlinks = false;
+    int rowCount = 0;
+};
+
+QByteArray unzipEntry(const QString &file, const QString &entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+Sheet readSheet(const QString &file)
+{
+    Sheet sheet;
+    QStringList shared;
+    QDomDocument stringsDoc;
+    const QByteArray stringsXml = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
+    if (!stringsXml.isEmpty() && stringsDoc.setContent(stringsXml)) {
+        const QDomNodeList items = stringsDoc.elementsByTagName(QStringLiteral("si"));
+        for (int i = 0; i < items.size(); ++i)
+            shared << items.at(i).toElement().text();
+    }
+
+    QDomDocument sheetDoc;
+    if (!sheetDoc.setContent(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"))))
+        return sheet;
+    sheet.hasHyperlinks = !sheetDoc.elementsByTagName(QStringLiteral("hyperlinks")).isEmpty();
+    sheet.rowCount = sheetDoc.elementsByTagName(QStringLiteral("row")).size();
+    const QDomNodeList cols = sheetDoc.elementsByTagName(QStringLiteral("col"));
+    for (int i = 0; i < cols.size(); ++i) {
+        const QDomElement col = cols.at(i).toElement();
+        for (int c = col.attribute("min").toInt(); c <= col.attribute("max").toInt(); ++c)
+            sheet.widths[c] = col.attribute("width").toDouble();
+    }
+    const QDomNodeList cells = sheetDoc.elementsByTagName(QStringLiteral("c"));
+    for (int i = 0; i < cells.size(); ++i) {
+        const QDomElement c = cells.at(i).toElement();
+        Cell cell;
+        const QString v = c.firstChildElement(QStringLiteral("v")).text();
+        if (!c.firstChildElement(QStringLiteral("f")).isNull()) {
+            cell.type = QStringLiteral("f");
+            cell.value = c.firstChildElement(QStringLiteral("f")).text();
+        } else if (c.attribute(QStringLiteral("t")) == QLatin1String("s")) {
+            cell.type = QStringLiteral("s");
+            cell.value = shared.value(v.toInt());
+        } else {
+            cell.type = QStringLiteral("n");
+            cell.value = v;
+        }
+        sheet.cells.insert(c.attribute(QStringLiteral("r")), cell);
+    }
+    return sheet;
+}
+
+// The width libxlsxwriter stores for a width in characters of the default font (7 px digits, 5 px padding).
+double storedWidth(int characters)
+{
+    return (characters * 7 + 5) / 7.0;
+}
+
+QStandardItemModel *makeGoodsModel(QObject *parent)
+{
+    auto *model = new QStandardItemModel(0, 3, parent);
+    model->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Цена"), QStringLiteral("Код")});
+    const QList<QStringList> rows = {
+        {QStringLiteral("Молоко 3,2%"), QStringLiteral("12.50"), QStringLiteral("=1+2")},
+        {QStringLiteral("Хлеб"), QStringLiteral("3.00"), QStringLiteral("https://example.com/x")},
+    };
+    for (const QStringList &texts : rows) {
+        QList<QStandardItem *> items;
+        for (const QString &text : texts)
+            items << new QStandardItem(text);
+        model->appendRow(items);
+    }
+    return model;
+}
+
+} // namespace
+
+class FileOpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestXlsxExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void write_layoutWithAndWithoutSubtitle_data();
+    void write_layoutWithAndWithoutSubtitle();
+    void write_textStaysTextNumbersStayNumbers();
+    void write_emptyModelGivesTitleAndHeaderOnly();
+    void write_columnWidthsFollowLongestText();
+    void write_tooLongCellSavesNothing();
+    void write_nullModelFails();
+    void export_createsDocumentsFolderAndOpensFile();
+    void export_sameTitleReplacesFile();
+    void export_unwritableFileFailsAndOpensNothing();
+
+private:
+    QTemporaryDir m_dir;
+    FileOpenRecorder m_recorder;
+    QString m_documents;
+};
+
+void TestXlsxExport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty());
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!m_documents.isEmpty());
+    // The test environment points HOME at a folder of its own; never touch a real Documents folder.
+    QVERIFY(m_documents.startsWith(QDir::homePath()));
+    QVERIFY(qEnvironmentVariable("HOME").contains(QStringLiteral("home")));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
+}
+
+void TestXlsxExport::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestXlsxExport::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    m_recorder.opened.clear();
+    QDir(m_documents).removeRecursively();
+}
+
+void TestXlsxExport::cleanup()
+{
+    QDir(m_documents).removeRecursively();
+}
+
+void TestXlsxExport::write_layoutWithAndWithoutSubtitle_data()
+{
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<int>("headerRow");
+    QTest::newRow("subtitle in row 2, header in row 3") << QStringLiteral("Период: 01.01.2026 - 31.01.2026") << 3;
+    QTest::newRow("no subtitle, header in row 2") << QString() << 2;
+}
+
+void TestXlsxExport::write_layoutWithAndWithoutSubtitle()
+{
+    QFETCH(QString, subtitle);
+    QFETCH(int, headerRow);
+    QStandardItemModel *model = makeGoodsModel(this);
+    const QString file = m_dir.filePath(QStringLiteral("layout.xlsx"));
+    QString error;
+    QVERIFY(writeTableModelToXlsx(model, QStringLiteral("Отчет"), subtitle, file, &error));
+    QVERIFY(error.isEmpty());
+
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.cells.value("A1").value, QStringLiteral("Отчет"));
+    if (!subtitle.isEmpty())
+        QCOMPARE(sheet.cells.value("A2").value, subtitle);
+    const QString h = QString::number(headerRow);
+    QCOMPARE(sheet.cells.value("A" + h).value, QStringLiteral("Наименование"));
+    QCOMPARE(sheet.cells.value("C" + h).value, QStringLiteral("Код"));
+    const QString first = QString::number(headerRow + 1);
+    const QString second = QString::number(headerRow + 2);
+    QCOMPARE(sheet.cells.value("A" + first).value, QStringLiteral("Молоко 3,2%"));
+    QCOMPARE(sheet.cells.value("B" + second).value, QStringLiteral("3.00"));
+    QCOMPARE(sheet.rowCount, headerRow + 2);
+    QCOMPARE(sheet.cells.size(), (headerRow - 1) + 3 * 3);
+}
+
+void TestXlsxExport::write_textStaysTextNumbersStayNumbers()
+{
+    QStandardItemModel *model = makeGoodsModel(this);
+    QList<QStandardItem *> numbers;
+    numbers << new QStandardItem() << new QStandardItem() << new QStandardItem();
+    numbers[0]->setData(42, Qt::DisplayRole);
+    numbers[1]->setData(3.25, Qt::DisplayRole);
+    numbers[2]->setData(std::numeric_limits<double>::quiet_NaN(), Qt::DisplayRole);
+    model->appendRow(numbers);
+    const QString file = m_dir.filePath(QStringLiteral("types.xlsx"));
+    QVERIFY(writeTableModelToXlsx(model, QStringLiteral("Типы"), QString(), file));
+
+    const Sheet sheet = readSheet(file);
+    // A number shown as text keeps its text (and its trailing zero).
+    QCOMPARE(sheet.cells.value("B3").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("B3").value, QStringLiteral("12.50"));
+    // Text that looks like a formula or a link is stored as that text.
+    QCOMPARE(sheet.cells.value("C3").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("C3").value, QStringLiteral("=1+2"));
+    QCOMPARE(sheet.cells.value("C4").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("C4").value, QStringLiteral("https://example.com/x"));
+    QVERIFY(!sheet.hasHyperlinks);
+    // Numeric values are numbers; a NaN has no number form and stays text.
+    QCOMPARE(sheet.cells.value("A5").type, QStringLiteral("n"));
+    QCOMPARE(sheet.cells.value("A5").value, QStringLiteral("42"));
+    QCOMPARE(sheet.cells.value("B5").type, QStringLiteral("n"));
+    QCOMPARE(sheet.cells.value("B5").value.toDouble(), 3.25);
+    QCOMPARE(sheet.cells.value("C5").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("C5").value, QStringLiteral("nan"));
+}
+
+void TestXlsxExport::write_emptyModelGivesTitleAndHeaderOnly()
+{
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Имя")});
+    const QString file = m_dir.filePath(QStringLiteral("empty.xlsx"));
+    QVERIFY(writeTableModelToXlsx(&model, QStringLiteral("Пусто"), QString(), file));
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.rowCount, 2);
+    QCOMPARE(sheet.cells.keys(), (QList<QString>{"A1", "A2", "B2"}));
+    QCOMPARE(sheet.cells.value("B2").value, QStringLiteral("Имя"));
+}
+
+void TestXlsxExport::write_columnWidthsFollowLongestText()
+{
+    QStandardItemModel *model = makeGoodsModel(this);
+    const QString title = QStringLiteral("Справочник товаров");
+    const QString file = m_dir.filePath(QStringLiteral("widths.xlsx"));
+    QVERIFY(writeTableModelToXlsx(model, title, QString(), file));
+    const Sheet sheet = readSheet(file);
+    // Column 1 holds the title, its longest text; the others their longest cell.
+    QVERIFY(qAbs(sheet.widths.value(1) - storedWidth(title.length() + 1)) < 0.01);
+    QVERIFY(qAbs(sheet.widths.value(2) - storedWidth(QStringLiteral("12.50").length() + 1)) < 0.01);
+    QVERIFY(qAbs(sheet.widths.value(3) - storedWidth(QStringLiteral("https://example.com/x").length() + 1)) < 0.01);
+}
+
+void TestXlsxExport::write_tooLongCellSavesNothing()
+{
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(QString(40000, QLatin1Char('x'))));
+    const QString file = m_dir.filePath(QStringLiteral("long.xlsx"));
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writeTableModelToXlsx error:")));
+    QVERIFY(!writeTableModelToXlsx(&model, QStringLiteral("Длинно"), QString(), file, &error));
+    QVERIFY(error.contains(QStringLiteral("(3, 1)")));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestXlsxExport::write_nullModelFails()
+{
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writeTableModelToXlsx error:")));
+    QVERIFY(!writeTableModelToXlsx(nullptr, QStringLiteral("x"), QString(), m_dir.filePath("null.xlsx"), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath("null.xlsx")));
+}
+
+void TestXlsxExport::export_createsDocumentsFolderAndOpensFile()
+{
+    QVERIFY(!QFileInfo::exists(m_documents));
+    QStandardItemModel *model = makeGoodsModel(this);
+    QVERIFY(exportTableModelToXlsx(model, QStringLiteral("Справочник пользователей"), QString()));
+    const QString file = QDir(m_documents).filePath(QStringLiteral("Справочник пользователей.xlsx"));
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(readSheet(file).cells.value("A1").value, QStringLiteral("Справочник пользователей"));
+}
+
+void TestXlsxExport::export_sameTitleReplacesFile()
+{
+    QStandardItemModel *model = makeGoodsModel(this);
+    QVERIFY(exportTableModelToXlsx(model, QStringLiteral("Дисконты"), QStringLiteral("первый")));
+    QVERIFY(exportTableModelToXlsx(model, QStringLiteral("Дисконты"), QString()));
+    const QString file = QDir(m_documents).filePath(QStringLiteral("Дисконты.xlsx"));
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.cells.value("A2").value, QStringLiteral("Наименование"));
+    QCOMPARE(QDir(m_documents).entryList(QDir::Files), QStringList{QStringLiteral("Дисконты.xlsx")});
+    QCOMPARE(m_recorder.opened.size(), 2);
+}
+
+void TestXlsxExport::export_unwritableFileFailsAndOpensNothing()
+{
+    // A folder standing where the file should go cannot be replaced, whoever runs the test.
+    QVERIFY(QDir().mkpath(QDir(m_documents).filePath(QStringLiteral("Прайсы.xlsx"))));
+    QStandardItemModel *model = makeGoodsModel(this);
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writeTableModelToXlsx error:.*Прайсы")));
+    QVERIFY(!exportTableModelToXlsx(model, QStringLiteral("Прайсы"), QString(), &error));
+    QVERIFY(error.contains(QStringLiteral("Прайсы.xlsx")));
+    QVERIFY(m_recorder.opened.isEmpty());
+}
+
+QTEST_MAIN(TestXlsxExport)
+#include "tst_xlsxexport.moc"
