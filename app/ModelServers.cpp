@@ -1,0 +1,170 @@
+#include "ModelServers.h"
+
+#include "AppInfo.h"
+#include "Locparams.h"
+#include "voreldebug.h"
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_Serv");
+const QString kGroup = QStringLiteral("Servers");
+} // namespace
+
+ModelServers::ModelServers()
+    : ModelServers(Locparams::instance()->settings())
+{
+}
+
+ModelServers::ModelServers(QSettings *settings)
+    : m_settings(settings)
+    , m_currentUser(QJsonObject())
+{
+    clearSelectedCredentials();
+    loadData();
+    if (m_servers.isEmpty()) {
+        initDefaultServersList();
+        saveData();
+    }
+    logDebug(kLogTag, this, QStringLiteral("ModelServers"));
+}
+
+ModelServers::~ModelServers() = default;
+
+int ModelServers::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_servers.size());
+}
+
+QVariant ModelServers::data(const QModelIndex &index, int role) const
+{
+    Q_UNUSED(role)
+    if (!index.isValid() || !isValidIndex(index.row()))
+        return {};
+    return m_servers.at(index.row()).name;
+}
+
+QHash<int, QByteArray> ModelServers::roleNames() const
+{
+    return {{Qt::DisplayRole, QByteArrayLiteral("text")}};
+}
+
+void ModelServers::refresh()
+{
+    logDebug(kLogTag, this, QStringLiteral("refresh"));
+    beginResetModel();
+    endResetModel();
+}
+
+Vorel::User ModelServers::getCurrentUser()
+{
+    return Vorel::User(m_currentUser.toJson(false));
+}
+
+void ModelServers::loadData()
+{
+    beginResetModel();
+    m_servers.clear();
+    m_settings->beginGroup(kGroup);
+    for (int i = 0; i < kMaxEntries; ++i) {
+        const QString name = m_settings->value(QStringLiteral("name%1").arg(i)).toString();
+        const QString addr = m_settings->value(QStringLiteral("addr%1").arg(i)).toString();
+        if (!name.isEmpty() && !addr.isEmpty())
+            m_servers.append({name, addr});
+    }
+    m_settings->endGroup();
+    logDebug(kLogTag, this, QStringLiteral("loadData loaded cnt:%1").arg(m_servers.size()));
+    endResetModel();
+}
+
+void ModelServers::saveData()
+{
+    logDebug(kLogTag, this, QStringLiteral("saveData"));
+    m_settings->beginGroup(kGroup);
+    m_settings->clear();
+    for (int i = 0; i < m_servers.size(); ++i) {
+        m_settings->setValue(QStringLiteral("name%1").arg(i), m_servers.at(i).name);
+        m_settings->setValue(QStringLiteral("addr%1").arg(i), m_servers.at(i).addr);
+    }
+    m_settings->endGroup();
+    m_settings->sync();
+}
+
+void ModelServers::initDefaultServersList()
+{
+    logDebug(kLogTag, this, QStringLiteral("initDefaultServersList"));
+    m_servers.clear();
+    m_servers.append({QStringLiteral("CS-локальный"), QStringLiteral("http://127.0.0.1:3332")});
+    m_servers.append({QStringLiteral("RS-облачный"), AppInfo::kCloudServerAddress});
+    m_settings->sync();
+}
+
+void ModelServers::addNewServer(QString name, QString addr)
+{
+    logDebug(kLogTag, this, QStringLiteral("addNewServer name:%1 addr:%2").arg(name, addr));
+    if (name.isEmpty() || addr.isEmpty())
+        return;
+    m_servers.append({name, addr});
+    saveData();
+    refresh();
+}
+
+void ModelServers::updateServerByIdx(int idx, QString name, QString addr)
+{
+    if (!isValidIndex(idx))
+        return;
+    m_servers[idx] = {name, addr};
+    saveData();
+    refresh();
+}
+
+void ModelServers::deleteServerByIdx(int idx)
+{
+    logDebug(kLogTag, this, QStringLiteral("deleteServerByIdx %1").arg(idx));
+    if (!isValidIndex(idx))
+        return;
+    m_servers.removeAt(idx);
+    saveData();
+    refresh();
+}
+
+void ModelServers::rememberSelectedCredentials(int idx, QString login, QString password)
+{
+    QString domain;
+    QString user = login;
+    if (login.contains(QLatin1Char('@'))) {
+        const QStringList parts = login.split(QLatin1Char('@'), Qt::KeepEmptyParts);
+        if (parts.size() != 2) {
+            logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect format of login [%1]").arg(login));
+            return;
+        }
+        domain = parts.at(0);
+        user = parts.at(1);
+    }
+    if (!isValidIndex(idx)) {
+        logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect index [%1]").arg(idx));
+        return;
+    }
+
+    m_serverAddr = m_servers.at(idx).addr;
+    m_serverName = m_servers.at(idx).name;
+    m_login = login;
+    m_user = user;
+    m_domain = domain;
+    m_password = password;
+    m_selected = true;
+    logDebug(kLogTag, this, QStringLiteral("rememberSelectedCredentials [%1] [%2] [%3]").arg(m_serverName, m_serverAddr, m_login));
+}
+
+void ModelServers::clearSelectedCredentials()
+{
+    logDebug(kLogTag, this, QStringLiteral("clearSelectedCredentials"));
+    m_serverName.clear();
+    m_serverAddr.clear();
+    m_login.clear();
+    m_password.clear();
+    m_selected = false;
+}
+
+QString ModelServers::getAddrByIdx(int idx)
+{
+    return isValidIndex(idx) ? m_servers.at(idx).addr : QString();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "User.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSettings>
+#include <QString>
+
+/** The known servers of the login form (a list model with the one role "text") and the choice made there. */
+class ModelServers : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    /** Reads the list from the local settings file; writes the two defaults when it is empty. */
+    ModelServers();
+    /** The same on another settings file (tests). The settings object is not owned. */
+    explicit ModelServers(QSettings *settings);
+    ~ModelServers() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The choice made at login, read by the application core.
+    bool isSelected() const { return m_selected; }
+    QString selectedServerName() const { return m_serverName; }
+    QString selectedServerAddr() const { return m_serverAddr; }
+    QString login() const { return m_login; }
+    QString domain() const { return m_domain; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    void setCurrentUser(const Vorel::User &user) { m_currentUser = user; }
+
+public slots:
+    void refresh();
+    /** A copy of the signed-in user; an empty user before login. */
+    Vorel::User getCurrentUser();
+
+public:
+    Q_INVOKABLE void loadData();
+    Q_INVOKABLE void saveData();
+    Q_INVOKABLE void addNewServer(QString name, QString addr);
+    Q_INVOKABLE void updateServerByIdx(int idx, QString name, QString addr);
+    Q_INVOKABLE void deleteServerByIdx(int idx);
+    /** Stores the chosen server and the login split at "@"; a malformed login or bad index stores nothing. */
+    Q_INVOKABLE void rememberSelectedCredentials(int idx, QString login, QString password);
+    Q_INVOKABLE void clearSelectedCredentials();
+    /** The address of an entry; empty for an index outside the list. */
+    Q_INVOKABLE QString getAddrByIdx(int idx);
+
+private:
+    struct Server
+    {
+        QString name;
+        QString addr;
+    };
+    void initDefaultServersList();
+    bool isValidIndex(int idx) const { return idx >= 0 && idx < m_servers.size(); }
+
+    QList<Server> m_servers;
+    QSettings *m_settings = nullptr;
+    QString m_serverName;
+    QString m_serverAddr;
+    QString m_login;
+    QString m_domain;
+    QString m_user;
+    QString m_password;
+    bool m_selected = false;
+    Vorel::User m_currentUser;
+    static constexpr int kMaxEntries = 100;
+};

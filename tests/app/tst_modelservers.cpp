@@ -1,0 +1,244 @@
+#include "ModelServers.h"
+
+#include "Locparams.h"
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList g_messages;
+
+void collectMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages << message;
+}
+
+QStringList names(const ModelServers &model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result << model.data(model.index(row)).toString();
+    return result;
+}
+
+} // namespace
+
+class TestModelServers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void construct_missingFileGivesDefaults();
+    void construct_localSettingsFileInDataFolder();
+    void loadData_skipsGapsAndRenumbersOnSave();
+    void editing_addUpdateDelete();
+    void addNewServer_emptyTextsChangeNothing_data();
+    void addNewServer_emptyTextsChangeNothing();
+    void rememberSelectedCredentials_login_data();
+    void rememberSelectedCredentials_login();
+    void rememberSelectedCredentials_passwordNeverLogged();
+    void getCurrentUser_emptyBeforeLoginAndCopyAfter();
+    void data_edges();
+
+private:
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("localsettings.conf")); }
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<QSettings> m_settings;
+};
+
+void TestModelServers::init()
+{
+    m_settings.reset();
+    m_dir.reset(new QTemporaryDir);
+    m_settings.reset(new QSettings(settingsPath(), QSettings::IniFormat));
+}
+
+void TestModelServers::construct_missingFileGivesDefaults()
+{
+    ModelServers model(m_settings.get());
+    QCOMPARE(names(model), QStringList({QStringLiteral("CS-локальный"), QStringLiteral("RS-облачный")}));
+    QCOMPARE(model.getAddrByIdx(0), QStringLiteral("http://127.0.0.1:3332"));
+    QVERIFY(model.getAddrByIdx(1).startsWith("https://"));
+    QVERIFY(model.getAddrByIdx(1).endsWith(":3331"));
+
+    QSettings file(settingsPath(), QSettings::IniFormat);
+    QCOMPARE(file.value("Servers/name0").toString(), QStringLiteral("CS-локальный"));
+    QCOMPARE(file.value("Servers/addr1").toString(), model.getAddrByIdx(1));
+}
+
+void TestModelServers::construct_localSettingsFileInDataFolder()
+{
+    ModelServers model;
+    QCOMPARE(Locparams::instance()->filePath(), Vorel::getDataFolder() + "localsettings.conf");
+    QVERIFY(QFile::exists(Locparams::instance()->filePath()));
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestModelServers::loadData_skipsGapsAndRenumbersOnSave()
+{
+    m_settings->setValue("Servers/name3", "Третий");
+    m_settings->setValue("Servers/addr3", "http://third:1");
+    m_settings->setValue("Servers/name5", "Без адреса");
+    m_settings->setValue("Servers/name7", "Седьмой");
+    m_settings->setValue("Servers/addr7", "http://seventh:1");
+    m_settings->setValue("Servers/name100", "Сотый");
+    m_settings->setValue("Servers/addr100", "http://hundredth:1");
+    m_settings->sync();
+
+    ModelServers model(m_settings.get());
+    QCOMPARE(names(model), QStringList({"Третий", "Седьмой"}));
+
+    model.saveData();
+    QSettings file(settingsPath(), QSettings::IniFormat);
+    file.beginGroup("Servers");
+    QCOMPARE(file.childKeys(), QStringList({"addr0", "addr1", "name0", "name1"}));
+    QCOMPARE(file.value("name1").toString(), QStringLiteral("Седьмой"));
+    QCOMPARE(file.value("addr0").toString(), QStringLiteral("http://third:1"));
+}
+
+void TestModelServers::editing_addUpdateDelete()
+{
+    ModelServers model(m_settings.get());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    model.addNewServer("Склад", "http://10.0.0.5:3332");
+    QCOMPARE(names(model), QStringList({"CS-локальный", "RS-облачный", "Склад"}));
+    model.updateServerByIdx(0, "Касса", "http://127.0.0.1:4000");
+    model.updateServerByIdx(3, "вне списка", "http://x");
+    model.deleteServerByIdx(1);
+    model.deleteServerByIdx(-1);
+    QCOMPARE(names(model), QStringList({"Касса", "Склад"}));
+    QCOMPARE(resets.count(), 3);
+
+    // What is on disk is what a new start reads.
+    QSettings reread(settingsPath(), QSettings::IniFormat);
+    ModelServers again(&reread);
+    QCOMPARE(names(again), QStringList({"Касса", "Склад"}));
+    QCOMPARE(again.getAddrByIdx(0), QStringLiteral("http://127.0.0.1:4000"));
+
+    // Deleting everything leaves an empty list; the defaults return only at the next start.
+    again.deleteServerByIdx(0);
+    again.deleteServerByIdx(0);
+    QCOMPARE(again.rowCount(), 0);
+    QCOMPARE(again.getAddrByIdx(0), QString());
+}
+
+void TestModelServers::addNewServer_emptyTextsChangeNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("addr");
+    QTest::newRow("empty name") << "" << "http://x:1";
+    QTest::newRow("empty address") << "Имя" << "";
+}
+
+void TestModelServers::addNewServer_emptyTextsChangeNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, addr);
+    ModelServers model(m_settings.get());
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    model.addNewServer(name, addr);
+
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestModelServers::rememberSelectedCredentials_login_data()
+{
+    QTest::addColumn<int>("idx");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("user");
+
+    QTest::newRow("login without domain") << 0 << "ivanov" << true << "" << "ivanov";
+    QTest::newRow("domain and user") << 1 << "shop1@ivanov" << true << "shop1" << "ivanov";
+    QTest::newRow("leading @ gives an empty domain") << 0 << "@ivanov" << true << "" << "ivanov";
+    QTest::newRow("trailing @ gives an empty user") << 0 << "shop1@" << true << "shop1" << "";
+    QTest::newRow("two @ are refused") << 0 << "a@b@c" << false << "" << "";
+    QTest::newRow("no server chosen is refused") << -1 << "a@b" << false << "" << "";
+    QTest::newRow("index past the list is refused") << 2 << "a@b" << false << "" << "";
+}
+
+void TestModelServers::rememberSelectedCredentials_login()
+{
+    QFETCH(int, idx);
+    QFETCH(QString, login);
+    QFETCH(bool, selected);
+    QFETCH(QString, domain);
+    QFETCH(QString, user);
+
+    ModelServers model(m_settings.get());
+    if (!selected)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rememberSelectedCredentials incorrect (format of login|index)"));
+    model.rememberSelectedCredentials(idx, login, "secret-pass");
+
+    QCOMPARE(model.isSelected(), selected);
+    if (!selected) {
+        QVERIFY(model.password().isEmpty());
+        return;
+    }
+    QCOMPARE(model.login(), login);
+    QCOMPARE(model.domain(), domain);
+    QCOMPARE(model.user(), user);
+    QCOMPARE(model.password(), QStringLiteral("secret-pass"));
+    QCOMPARE(model.selectedServerAddr(), model.getAddrByIdx(idx));
+
+    model.clearSelectedCredentials();
+    QVERIFY(!model.isSelected());
+    QVERIFY(model.password().isEmpty());
+    QVERIFY(model.login().isEmpty());
+    QCOMPARE(model.user(), user); // kept until the next choice
+}
+
+void TestModelServers::rememberSelectedCredentials_passwordNeverLogged()
+{
+    ModelServers model(m_settings.get());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+    model.rememberSelectedCredentials(0, "shop@user", "TopSecret123");
+    model.rememberSelectedCredentials(0, "a@b@c", "TopSecret123");
+    qInstallMessageHandler(previous);
+
+    QVERIFY(!g_messages.isEmpty());
+    for (const QString &message : qAsConst(g_messages))
+        QVERIFY2(!message.contains("TopSecret123"), qPrintable(message));
+}
+
+void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()
+{
+    ModelServers model(m_settings.get());
+    const Vorel::User before = model.getCurrentUser();
+    QVERIFY(before.name().isEmpty());
+    QCOMPARE(before.roleFlag(), 0);
+
+    Vorel::User user(QJsonObject{{"Id", "u1"}, {"Name", "Иванов"}, {"RoleFlag", 3}});
+    model.setCurrentUser(user);
+    const Vorel::User after = model.getCurrentUser();
+    QCOMPARE(after.id(), QStringLiteral("u1"));
+    QCOMPARE(after.name(), QStringLiteral("Иванов"));
+    QVERIFY(after.isAdmin());
+}
+
+void TestModelServers::data_edges()
+{
+    ModelServers model(m_settings.get());
+    QCOMPARE(model.data(model.index(5)), QVariant());
+    QCOMPARE(model.data(model.index(0), Qt::EditRole).toString(), QStringLiteral("CS-локальный"));
+    QCOMPARE(model.rowCount(model.index(0)), 0);
+    QCOMPARE(model.roleNames().value(Qt::DisplayRole), QByteArray("text"));
+}
+
+QTEST_GUILESS_MAIN(TestModelServers)
+#include "tst_modelservers.moc"
