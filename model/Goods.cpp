@@ -1,0 +1,139 @@
+#include "Goods.h"
+
+namespace Vorel {
+
+bool retailServerMode = false;
+
+namespace {
+
+[[maybe_unused]] const int kGoodsMetaTypeId = qRegisterMetaType<Vorel::Goods>("Vorel::Goods");
+
+} // namespace
+
+Goods::Goods(const QJsonObject &json) : Catalog(json)
+{
+    m_fractionFlag = takeInt(kFractionFlag);
+    m_measure = takeString(kMeasure);
+    m_fractionMeasure = takeString(kFractionMeasure);
+    m_price = takeDouble(kPrice);
+    m_barcode = takeString(kBarcode);
+    m_country = takeString(kCountry);
+    m_manufacturer = takeString(kManufacturer);
+    m_expDate = takeDateTime(kExpDate);
+    m_salesGroup = takeString(kSalesGroup);
+    m_vendorCode = takeString(kVendorCode);
+    m_sale = lenientBool(take(kSale));
+    m_ratingFlag = takeInt(kRatingFlag);
+    m_markType = takeInt(kMarkType);
+    // A missing or null rate means "no VAT"; any other non-number counts as a zero rate.
+    const QJsonValue vatRate = take(kVATrate);
+    m_vatRate = (vatRate.isNull() || vatRate.isUndefined()) ? -1 : vatRate.toDouble(0);
+    m_departament = takeInt(kDepartament);
+    m_netto = takeDouble(kNetto);
+    // Outside a retail server the price list belongs to the server alone: it stays among the kept
+    // keys and goes back untouched.
+    if (retailServerMode) {
+        const QJsonArray prices = takeArray(kPrices);
+        m_prices.reserve(prices.size());
+        for (const QJsonValue &entry : prices)
+            m_prices.append(PriceInGoodCls(entry.toObject()));
+    }
+    m_maximumMarkup = takeDouble(kMaximumMarkup);
+    m_supplierMarkup = takeDouble(kSupplierMarkup);
+    m_memo = takeString(kMemo);
+}
+
+Goods::Goods(const Goods &other) : Goods(other.toJson(false)) { }
+
+Goods::~Goods() = default;
+
+QJsonObject Goods::toJson(bool compact) const
+{
+    QJsonObject json = Catalog::toJson(compact);
+    json.insert(kBarcode, m_barcode);
+    json.insert(kPrice, m_price);
+    json.insert(kFractionFlag, m_fractionFlag);
+    json.insert(kVendorCode, m_vendorCode);
+    json.insert(kSale, m_sale);
+    json.insert(kMeasure, m_measure);
+    json.insert(kFractionMeasure, m_fractionMeasure);
+    json.insert(kCountry, m_country);
+    json.insert(kManufacturer, m_manufacturer);
+    json.insert(kSalesGroup, m_salesGroup);
+    json.insert(kRatingFlag, m_ratingFlag);
+    json.insert(kMarkType, m_markType);
+    json.insert(kVATrate, m_vatRate);
+    json.insert(kExpDate, dateTimeToText(m_expDate));
+    json.insert(kDepartament, m_departament);
+    json.insert(kNetto, m_netto);
+    json.insert(kMaximumMarkup, m_maximumMarkup);
+    json.insert(kSupplierMarkup, m_supplierMarkup);
+    json.insert(kMemo, m_memo);
+    if (retailServerMode) {
+        QJsonArray prices;
+        for (const PriceInGoodCls &entry : m_prices)
+            prices.append(entry.toJson(compact));
+        json.insert(kPrices, prices);
+    }
+    return json;
+}
+
+QString Goods::displayText() const
+{
+    const QString code = m_vendorCode.isEmpty() ? m_barcode : m_vendorCode;
+    const QString country = m_country.isEmpty() ? QString() : QStringLiteral(", ") + m_country;
+    return QStringLiteral("%1%2%3").arg(code + QLatin1Char(' '), name(), country);
+}
+
+QString Goods::typeName() const
+{
+    return QStringLiteral("Goods");
+}
+
+QString Goods::collectionName() const
+{
+    return QStringLiteral("Goods");
+}
+
+QJsonObject Goods::reference() const
+{
+    QJsonObject json = Catalog::reference();
+    json.insert(kBarcode, m_barcode);
+    return json;
+}
+
+bool Goods::addPrice(const PriceCls &priceKind)
+{
+    if (!retailServerMode)
+        return false;
+    for (const PriceInGoodCls &entry : std::as_const(m_prices)) {
+        if (entry.priceId() == priceKind.id())
+            return false;
+    }
+    m_prices.append(PriceInGoodCls(priceKind));
+    return true;
+}
+
+bool Goods::removePrice(const PriceCls &priceKind)
+{
+    if (!retailServerMode)
+        return false;
+    for (qsizetype i = 0; i < m_prices.size(); ++i) {
+        if (m_prices.at(i).priceId() == priceKind.id()) {
+            m_prices.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool pricesContainAnyOf(const QList<PriceInGoodCls> &prices, const QStringList &priceIds)
+{
+    for (const PriceInGoodCls &entry : prices) {
+        if (priceIds.contains(entry.priceId(), Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace Vorel

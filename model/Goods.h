@@ -1,0 +1,150 @@
+#pragma once
+
+#include "DataObject.h"
+#include "PriceCls.h"
+#include "PriceInGoodCls.h"
+
+#include <QList>
+#include <QMetaType>
+
+namespace Vorel {
+
+/**
+ * True while signed in to a retail server. Set by the application core after login and read only
+ * by goods records: they read and write their price list only while it is set.
+ */
+extern bool retailServerMode;
+
+/** An article of the goods catalog. Numbers are kept as read; nothing here rounds. */
+class Goods : public Catalog
+{
+public:
+    static constexpr QLatin1String kFractionFlag{"FractionFlag"};
+    static constexpr QLatin1String kMeasure{"Measure"};
+    static constexpr QLatin1String kFractionMeasure{"FractionMeasure"};
+    static constexpr QLatin1String kPrice{"Price"};
+    static constexpr QLatin1String kBarcode{"Barcode"};
+    static constexpr QLatin1String kCountry{"Country"};
+    static constexpr QLatin1String kManufacturer{"Manufacturer"};
+    static constexpr QLatin1String kExpDate{"ExpDate"};
+    static constexpr QLatin1String kSalesGroup{"SalesGroup"};
+    static constexpr QLatin1String kVendorCode{"VendorCode"};
+    static constexpr QLatin1String kSale{"Sale"};
+    static constexpr QLatin1String kRatingFlag{"RatingFlag"};
+    static constexpr QLatin1String kMarkType{"MarkType"};
+    static constexpr QLatin1String kVATrate{"VATrate"};
+    static constexpr QLatin1String kDepartament{"Departament"};
+    static constexpr QLatin1String kNetto{"Netto"};
+    static constexpr QLatin1String kPrices{"Prices"};
+    static constexpr QLatin1String kMaximumMarkup{"MaximumMarkup"};
+    static constexpr QLatin1String kSupplierMarkup{"SupplierMarkup"};
+    static constexpr QLatin1String kMemo{"Memo"};
+
+    /** Kinds of article in FractionFlag. */
+    enum Fraction {
+        FractionPieces = 0,
+        FractionWeighed = 1,
+        FractionService = 2,
+        FractionAdvance = 3,
+    };
+
+    explicit Goods(const QJsonObject &json = QJsonObject());
+    Goods(const Goods &other);
+    Goods(Goods &&other) noexcept = default;
+    Goods &operator=(const Goods &other) = default;
+    Goods &operator=(Goods &&other) noexcept = default;
+
+    /** "Prices" is written only while retailServerMode is set; otherwise the server's value stays kept. */
+    QJsonObject toJson(bool compact) const override;
+    ~Goods() override;
+    /** "<VendorCode, else Barcode> <Name>[, <Country>]". */
+    QString displayText() const override;
+    QString typeName() const override;
+    QString collectionName() const override;
+
+    /** {"Id", "Name", "Barcode"}: how warehouse-document lines embed goods. */
+    QJsonObject reference() const;
+
+    /** Appends an entry of that price kind unless one exists; false (and no change) without retailServerMode. */
+    bool addPrice(const PriceCls &priceKind);
+    /** Removes the first entry of that price kind; false when none or without retailServerMode. */
+    bool removePrice(const PriceCls &priceKind);
+
+    int fractionFlag() const { return m_fractionFlag; }
+    void setFractionFlag(int value) { m_fractionFlag = value; }
+    const QString &measure() const { return m_measure; }
+    void setMeasure(const QString &value) { m_measure = value; }
+    const QString &fractionMeasure() const { return m_fractionMeasure; }
+    void setFractionMeasure(const QString &value) { m_fractionMeasure = value; }
+    double price() const { return m_price; }
+    void setPrice(double value) { m_price = value; }
+    const QString &barcode() const { return m_barcode; }
+    void setBarcode(const QString &value) { m_barcode = value; }
+    const QString &country() const { return m_country; }
+    void setCountry(const QString &value) { m_country = value; }
+    const QString &manufacturer() const { return m_manufacturer; }
+    void setManufacturer(const QString &value) { m_manufacturer = value; }
+    /** Invalid when the article has no expiry date. */
+    const QDateTime &expDate() const { return m_expDate; }
+    void setExpDate(const QDateTime &value) { m_expDate = value; }
+    /** The Id of the sales group. */
+    const QString &salesGroup() const { return m_salesGroup; }
+    void setSalesGroup(const QString &value) { m_salesGroup = value; }
+    const QString &vendorCode() const { return m_vendorCode; }
+    void setVendorCode(const QString &value) { m_vendorCode = value; }
+    bool sale() const { return m_sale; }
+    void setSale(bool value) { m_sale = value; }
+    int ratingFlag() const { return m_ratingFlag; }
+    void setRatingFlag(int value) { m_ratingFlag = value; }
+    int markType() const { return m_markType; }
+    void setMarkType(int value) { m_markType = value; }
+    /** VAT as a fraction (0.2 for 20 %); -1 for none. */
+    double vatRate() const { return m_vatRate; }
+    void setVatRate(double value) { m_vatRate = value; }
+    int departament() const { return m_departament; }
+    void setDepartament(int value) { m_departament = value; }
+    /** Net mass per unit. */
+    double netto() const { return m_netto; }
+    void setNetto(double value) { m_netto = value; }
+    const QList<PriceInGoodCls> &prices() const { return m_prices; }
+    void setPrices(const QList<PriceInGoodCls> &value) { m_prices = value; }
+    /** In percent. */
+    double maximumMarkup() const { return m_maximumMarkup; }
+    void setMaximumMarkup(double value) { m_maximumMarkup = value; }
+    /** In percent. */
+    double supplierMarkup() const { return m_supplierMarkup; }
+    void setSupplierMarkup(double value) { m_supplierMarkup = value; }
+    const QString &memo() const { return m_memo; }
+    void setMemo(const QString &value) { m_memo = value; }
+
+private:
+    int m_fractionFlag = 0;
+    QString m_measure;
+    QString m_fractionMeasure;
+    double m_price = 0;
+    QString m_barcode;
+    QString m_country;
+    QString m_manufacturer;
+    QDateTime m_expDate;
+    QString m_salesGroup;
+    QString m_vendorCode;
+    bool m_sale = false;
+    int m_ratingFlag = 0;
+    int m_markType = 0;
+    double m_vatRate = -1;
+    int m_departament = 0;
+    double m_netto = 0;
+    QList<PriceInGoodCls> m_prices;
+    double m_maximumMarkup = 0;
+    double m_supplierMarkup = 0;
+    QString m_memo;
+};
+
+/** True when some entry's PriceId is among priceIds (exact text); false for an empty list on either side. */
+bool pricesContainAnyOf(const QList<PriceInGoodCls> &prices, const QStringList &priceIds);
+
+} // namespace Vorel
+
+using Vorel::pricesContainAnyOf;
+
+Q_DECLARE_METATYPE(Vorel::Goods)

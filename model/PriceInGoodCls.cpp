@@ -1,0 +1,41 @@
+#include "PriceInGoodCls.h"
+
+#include "PriceCls.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kPriceInGoodClsMetaTypeId =
+    qRegisterMetaType<Vorel::PriceInGoodCls>("Vorel::PriceInGoodCls");
+
+} // namespace
+
+PriceInGoodCls::PriceInGoodCls(const QJsonObject &json) : AbstractJsonObject(json)
+{
+    m_priceId = takeString(kPriceId);
+    m_name = takeString(kName);
+    m_specialPrice = takeBool(kSpecialPrice);
+    m_price = takeDouble(kPrice);
+}
+
+PriceInGoodCls::PriceInGoodCls(const PriceCls &priceKind)
+    : m_priceId(priceKind.id()), m_name(priceKind.name())
+{
+}
+
+PriceInGoodCls::PriceInGoodCls(const PriceInGoodCls &other) : PriceInGoodCls(other.toJson(false)) { }
+
+PriceInGoodCls::~PriceInGoodCls() = default;
+
+QJsonObject PriceInGoodCls::toJson(bool) const
+{
+    return QJsonObject{
+        {kPriceId, m_priceId},
+        {kName, m_name},
+        {kSpecialPrice, m_specialPrice},
+        {kPrice, m_price},
+    };
+}
+
+} // namespace Vorel
