@@ -1,0 +1,55 @@
+#include "CashBox.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kCashBoxMetaTypeId = qRegisterMetaType<Vorel::CashBox>("Vorel::CashBox");
+
+} // namespace
+
+CashBox::CashBox(const QJsonObject &json) : DataObject(json)
+{
+    m_serial = takeString(kSerial);
+    m_description = takeString(kDescription);
+    m_isCashBox = takeBool(kIsCashBox);
+    m_lastConnect = takeDateTime(kLastConnect);
+}
+
+CashBox::CashBox(const CashBox &other) : CashBox(other.toJson(false)) { }
+
+CashBox::~CashBox() = default;
+
+QJsonObject CashBox::toJson(bool compact) const
+{
+    QJsonObject json = DataObject::toJson(compact);
+    json.insert(kSerial, m_serial);
+    json.insert(kDescription, m_description);
+    json.insert(kIsCashBox, m_isCashBox);
+    json.insert(kLastConnect, dateTimeToText(m_lastConnect));
+    return json;
+}
+
+QString CashBox::displayText() const
+{
+    // Filled in one pass, so a "%1" inside the serial stays as it is. The description is left
+    // out: the text names the device, as the lists of the tills always have.
+    return QStringLiteral("%1 %2").arg(typeName(), m_serial);
+}
+
+QString CashBox::typeName() const
+{
+    return QStringLiteral("CashBox");
+}
+
+QString CashBox::collectionName() const
+{
+    return QStringLiteral("CashBox");
+}
+
+QStringList CashBox::defaultSort() const
+{
+    return QStringList{QLatin1String("+") + kSerial};
+}
+
+} // namespace Vorel

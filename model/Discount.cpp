@@ -1,0 +1,37 @@
+#include "Discount.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kDiscountMetaTypeId = qRegisterMetaType<Vorel::Discount>("Vorel::Discount");
+
+} // namespace
+
+Discount::Discount(const QJsonObject &json) : Catalog(json)
+{
+    m_rate = takeDouble(kRate);
+}
+
+Discount::Discount(const Discount &other) : Discount(other.toJson(false)) { }
+
+Discount::~Discount() = default;
+
+QJsonObject Discount::toJson(bool compact) const
+{
+    QJsonObject json = Catalog::toJson(compact);
+    json.insert(kRate, m_rate);
+    return json;
+}
+
+QString Discount::typeName() const
+{
+    return QStringLiteral("Discount");
+}
+
+QString Discount::collectionName() const
+{
+    return QStringLiteral("Discount");
+}
+
+} // namespace Vorel

@@ -1,0 +1,37 @@
+#include "SalesGroup.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kSalesGroupMetaTypeId = qRegisterMetaType<Vorel::SalesGroup>("Vorel::SalesGroup");
+
+} // namespace
+
+SalesGroup::SalesGroup(const QJsonObject &json) : Catalog(json)
+{
+    m_departament = takeInt(kDepartament);
+}
+
+SalesGroup::SalesGroup(const SalesGroup &other) : SalesGroup(other.toJson(false)) { }
+
+SalesGroup::~SalesGroup() = default;
+
+QJsonObject SalesGroup::toJson(bool compact) const
+{
+    QJsonObject json = Catalog::toJson(compact);
+    json.insert(kDepartament, m_departament);
+    return json;
+}
+
+QString SalesGroup::typeName() const
+{
+    return QStringLiteral("SalesGroup");
+}
+
+QString SalesGroup::collectionName() const
+{
+    return QStringLiteral("SalesGroup");
+}
+
+} // namespace Vorel
