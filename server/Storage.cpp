@@ -1,0 +1,264 @@
+#include "Storage.h"
+
+#include "PasswordDigest.h"
+#include "SecretMask.h"
+#include "WsRequester.h"
+#include "voreldebug.h"
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+const QString kLogTag = QStringLiteral("Storage");
+
+QString indented(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+Storage::Storage(const QJsonObject &settings)
+{
+    dumpQueryOn = settings.value(QLatin1String("DumpQuery")).toBool(false);
+    dumpRespOn = settings.value(QLatin1String("DumpResp")).toBool(false);
+    dumpToFilesOn = settings.value(QLatin1String("DumpToFiles")).toBool(false);
+    gzipEnabled = settings.value(QLatin1String("GzipEnabled")).toBool(true);
+
+    // The digest key used to be built in; it is a setting now, with the old value as its default.
+    setPasswordDigestKey(settings.value(QLatin1String("DigestKey")).toString());
+
+    if (dumpQueryOn)
+        logDebug(kLogTag, this, QStringLiteral("Dumping Query - activated"));
+    if (dumpRespOn)
+        logDebug(kLogTag, this, QStringLiteral("Dumping Resp - activated"));
+    if (dumpToFilesOn) {
+        dumpFolder =
+            QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("QueryDumps")));
+        QDir().mkpath(dumpFolder);
+        logDebug(kLogTag, this, QStringLiteral("Dumping to files  - activated ") + dumpFolder);
+    }
+}
+
+bool Storage::connectToServer(const QString &address)
+{
+    tokenAuth.authorize(address);
+    serverKind = serverKindFromVersion(tokenAuth.serverVersion);
+    serverKindText = ::serverKindText(serverKind);
+
+    errorText = tokenAuth.errorText;
+    if (!errorText.isEmpty())
+        return false;
+    if (!tokenAuth.gotPreToken) {
+        errorText = QStringLiteral("Попытка подключения к устаревшему серверу (нет токена)");
+        return false;
+    }
+
+    requester = new WsRequester(this);
+    requester->setTokenContext(tokenAuth.token, tokenAuth.serverUrl);
+    requester->gzipEnabled = gzipEnabled && tokenAuth.gzipSupported;
+    return true;
+}
+
+QJsonObject Storage::makeRequestHead(const QString &collection, const QString &action) const
+{
+    return QJsonObject{{QStringLiteral("Type"), collection}, {QStringLiteral("Action"), action}};
+}
+
+QString Storage::authProof(const QString &password, const QString &token)
+{
+    return md5Hex(passwordDigest(password) + token);
+}
+
+QString Storage::forLog(const QString &text) const
+{
+    return maskSecrets(text, {tokenAuth.token});
+}
+
+StorageResult Storage::notConnected(const QString &action)
+{
+    StorageResult result;
+    result.failed = 1;
+    result.message = QStringLiteral("Нет соединения с сервером");
+    logWarning(kLogTag, this, QStringLiteral("%1 before any connection to a server").arg(action));
+    return result;
+}
+
+StorageResult Storage::auth(const QString &login, const QString &password)
+{
+    if (!requester)
+        return notConnected(QStringLiteral("auth"));
+
+    const QJsonArray conditions{
+        QJsonObject{{QStringLiteral("Name"), QStringLiteral("Id")},
+                    {QStringLiteral("Type"), findOperatorText(OpEq)},
+                    {QStringLiteral("Value"), login}},
+        QJsonObject{{QStringLiteral("Name"), QStringLiteral("Secret")},
+                    {QStringLiteral("Type"), findOperatorText(OpEq)},
+                    {QStringLiteral("Value"), authProof(password, tokenAuth.token)}},
+    };
+    const QJsonObject request{{QStringLiteral("Action"), QStringLiteral("auth")},
+                              {QStringLiteral("Conditions"), conditions}};
+
+    const QJsonObject answer = requester->send(request);
+    StorageResult result;
+    result.failed = answer.value(QLatin1String("Status")).toString() == QLatin1String("OK") ? 0 : 1;
+    result.data = answer.value(QLatin1String("Data"));
+    if (result.data.isUndefined())
+        result.data = QJsonValue::Null;
+    result.message = answer.value(QLatin1String("Message")).toString();
+    logDebug(kLogTag, this, QStringLiteral("Answer %1 %2").arg(QString::number(result.failed), result.message));
+    return result;
+}
+
+StorageResult Storage::saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record)
+{
+    StorageResult result;
+    if (busy) {
+        errorText = QStringLiteral("Internal save error: Busy");
+        result.failed = 1;
+        result.message = errorText;
+        return result;
+    }
+    if (!requester) {
+        result = notConnected(QStringLiteral("saveInternal"));
+        errorText = result.message;
+        return result;
+    }
+    busy = true;
+
+    QJsonObject data = record;
+    if (recordType != collection)
+        data.insert(QStringLiteral("Type"), recordType);
+    QJsonObject request = makeRequestHead(collection, QStringLiteral("save"));
+    request.insert(QStringLiteral("Data"), data);
+
+    // Dumps show the record with its secrets masked; the request itself goes out unchanged.
+    const QString queryText = forLog(indented(request));
+    if (dumpQueryOn)
+        logDebug(kLogTag, this, QStringLiteral("Save query %1").arg(queryText));
+    if (dumpToFilesOn)
+        dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + recordType, queryText);
+
+    const QJsonObject answer = requester->send(request);
+    const QString status = answer.value(QLatin1String("Status")).toString();
+    result.failed = status == QLatin1String("OK") ? 0 : 1;
+    result.data = answer.value(QLatin1String("Data"));
+    if (result.data.isUndefined())
+        result.data = QJsonValue::Null;
+    result.message = answer.value(QLatin1String("Message")).toString();
+    errorText = result.message;
+
+    if (!errorText.isEmpty()) {
+        logCritical(kLogTag, this,
+                    QStringLiteral("saveInternal result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
+    } else {
+        const QString dataText = result.data.isNull()
+            ? QString()
+            : QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented));
+        if (dumpRespOn)
+            logDebug(kLogTag, this,
+                     QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]")
+                         .arg(status, result.message, forLog(dataText)));
+        else
+            logDebug(kLogTag, this, QStringLiteral("saveInternal, status: %1 [%2]").arg(status, result.message));
+        if (dumpToFilesOn)
+            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + recordType, forLog(dataText));
+    }
+
+    busy = false;
+    return result;
+}
+
+StorageResult Storage::find(const FindQuery &query, int mode)
+{
+    StorageResult result;
+    if (busy) {
+        errorText = QStringLiteral("Internal find error: Busy");
+        result.failed = 1;
+        result.message = errorText;
+        return result;
+    }
+    if (!requester) {
+        result = notConnected(QStringLiteral("find"));
+        errorText = result.message;
+        return result;
+    }
+    busy = true;
+    errorText.clear();
+    logDebug(kLogTag, this, QStringLiteral("Find begin, DataKind: %1").arg(query.collection));
+
+    const QString collection = query.collection.isEmpty() ? query.recordType : query.collection;
+    QJsonObject request =
+        makeRequestHead(collection, mode == 1 ? QStringLiteral("pipeline") : QStringLiteral("find"));
+
+    const bool typeCondition = !query.recordType.isEmpty() && query.recordType != collection;
+    if (!query.conditions.isEmpty() || query.recordType != collection) {
+        QJsonArray conditions;
+        if (typeCondition)
+            conditions.append(QJsonObject{{QStringLiteral("Name"), QStringLiteral("Type")},
+                                          {QStringLiteral("Type"), findOperatorText(OpEq)},
+                                          {QStringLiteral("Value"), query.recordType}});
+        for (const FindCondition &condition : query.conditions) {
+            QJsonObject object{{QStringLiteral("Name"), condition.name},
+                               {QStringLiteral("Type"), findOperatorText(condition.type)},
+                               {QStringLiteral("Value"), QJsonValue::fromVariant(condition.value)}};
+            if (!condition.value2.isNull())
+                object.insert(QStringLiteral("Value2"), QJsonValue::fromVariant(condition.value2));
+            conditions.append(object);
+        }
+        request.insert(QStringLiteral("Conditions"), conditions);
+    }
+    if (query.pipeline.isArray() && !query.pipeline.toArray().isEmpty())
+        request.insert(QStringLiteral("Pipeline"), query.pipeline);
+    if (!query.orderBy.isEmpty())
+        request.insert(QStringLiteral("OrderBy"), QJsonArray::fromStringList(query.orderBy));
+    if (query.limit != 0)
+        request.insert(QStringLiteral("Limit"), query.limit);
+    if (query.skip != 0)
+        request.insert(QStringLiteral("Skip"), query.skip);
+
+    const QString queryText = forLog(indented(request));
+    if (dumpQueryOn)
+        logDebug(kLogTag, this, QStringLiteral("Action query: ") + queryText);
+    else
+        logDebug(kLogTag, this, QStringLiteral("Action query. "));
+    if (dumpToFilesOn)
+        dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + query.recordType, queryText);
+
+    const QJsonObject answer = requester->send(request);
+    const QString status = answer.value(QLatin1String("Status")).toString();
+    result.failed = status == QLatin1String("OK") ? 0 : 1;
+    result.data = answer.value(QLatin1String("Data"));
+    if (result.data.isUndefined())
+        result.data = QJsonValue::Null;
+    result.message = answer.value(QLatin1String("Message")).toString();
+    errorText = result.message;
+
+    const QString dataText = result.data.isNull()
+        ? QString()
+        : forLog(QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented)));
+    if (!errorText.isEmpty()) {
+        logCritical(kLogTag, this,
+                    QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
+    } else {
+        if (dumpRespOn)
+            logDebug(kLogTag, this,
+                     QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, dataText));
+        else
+            logDebug(kLogTag, this, QStringLiteral("Response, status: %1 [%2]").arg(status, result.message));
+        if (dumpToFilesOn)
+            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + query.recordType, dataText);
+    }
+
+    busy = false;
+    return result;
+}
+
+void Storage::dumpQuery(const QString &name, const QString &text)
+{
+    if (dumpToFilesOn)
+        dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + name, forLog(text));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "StorageTypes.h"
+#include "TokenAuth.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class WsRequester;
+
+/** The program's one connection to the server: handshake, "auth", "save", "find" and "pipeline". */
+class Storage : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Takes the configuration section "Storage". */
+    explicit Storage(const QJsonObject &settings);
+
+    /** Handshake with the server at address; false with the reason in errorText. */
+    bool connectToServer(const QString &address);
+    /** Signs a user in; the password goes only as a proof made with the token. */
+    StorageResult auth(const QString &login, const QString &password);
+    StorageResult saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record);
+    /** mode 0 sends "find", 1 sends "pipeline". */
+    StorageResult find(const FindQuery &query, int mode = 0);
+    QJsonObject makeRequestHead(const QString &collection, const QString &action) const;
+    /** Writes text into a query dump file when dumping to files is on. */
+    void dumpQuery(const QString &name, const QString &text);
+
+    /** The proof of the "auth" action for a password under a connection token. */
+    static QString authProof(const QString &password, const QString &token);
+
+signals:
+    void connected();
+    void disconnected();
+    void appClose();
+
+public:
+    WsRequester *requester = nullptr;
+    TokenAuth tokenAuth;
+    ServerKind serverKind = ServerKindUnknown;
+    QString serverKindText;
+    QString domain;
+    QString errorText;
+    bool dumpQueryOn = false;
+    bool dumpRespOn = false;
+    bool dumpToFilesOn = false;
+    bool busy = false;
+    bool gzipEnabled = true;
+    QString dumpFolder;
+
+private:
+    StorageResult notConnected(const QString &action);
+    QString forLog(const QString &text) const;
+};

@@ -1,0 +1,180 @@
+#include "DemoServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+DemoServer::DemoServer(QObject *parent)
+    : QObject(parent)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+DemoServer::~DemoServer()
+{
+    stop();
+}
+
+QString DemoServer::serverDir()
+{
+    return QStringLiteral(VR_DEMO_SERVER_DIR);
+}
+
+QString DemoServer::defaultDigestKey()
+{
+    return QStringLiteral("Vr9k#Lp2Qz");
+}
+
+bool DemoServer::start(const QStringList &arguments, int timeoutMs)
+{
+    stop();
+    m_errorString.clear();
+    m_output.clear();
+    m_port = 0;
+
+    if (!m_dir.isValid()) {
+        m_errorString = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
+        return false;
+    }
+    QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    if (node.isEmpty()) {
+        m_errorString = QStringLiteral("node is not installed (run scripts/setup)");
+        return false;
+    }
+    if (!QFileInfo::exists(serverDir() + QStringLiteral("/node_modules/mingo"))) {
+        m_errorString = QStringLiteral("the demo server's packages are missing (run scripts/setup)");
+        return false;
+    }
+
+    QStringList args{serverDir(),         QStringLiteral("--port"),   QStringLiteral("0"),
+                     QStringLiteral("--data"), dataDir(),             QStringLiteral("--record"),
+                     recordFile(),        QStringLiteral("--test-hooks"), QStringLiteral("--quiet")};
+    args += arguments;
+    m_process.start(node, args);
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_errorString = QStringLiteral("node did not start: %1").arg(m_process.errorString());
+        return false;
+    }
+
+    // The server picks a free port itself and names it in its first line.
+    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() != QProcess::Running && m_process.bytesAvailable() == 0)
+            break;
+        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
+        m_output += QString::fromUtf8(m_process.readAll());
+        const QRegularExpressionMatch match = listening.match(m_output);
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    m_output += QString::fromUtf8(m_process.readAll());
+    m_errorString = QStringLiteral("the demo server did not start listening: %1").arg(m_output.trimmed());
+    stop();
+    return false;
+}
+
+void DemoServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    m_output += QString::fromUtf8(m_process.readAll());
+}
+
+bool DemoServer::isRunning() const
+{
+    return m_process.state() == QProcess::Running && m_port != 0;
+}
+
+quint16 DemoServer::port() const
+{
+    return m_port;
+}
+
+QString DemoServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QString DemoServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QString DemoServer::dataDir() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
+}
+
+QString DemoServer::recordFile() const
+{
+    return m_dir.filePath(QStringLiteral("requests.jsonl"));
+}
+
+QList<QJsonObject> DemoServer::records() const
+{
+    QList<QJsonObject> result;
+    QFile file(recordFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.trimmed().isEmpty())
+            result.append(QJsonDocument::fromJson(line).object());
+    }
+    return result;
+}
+
+QJsonObject DemoServer::lastRecord() const
+{
+    const QList<QJsonObject> all = records();
+    return all.isEmpty() ? QJsonObject() : all.last();
+}
+
+QJsonObject DemoServer::lastRequest() const
+{
+    return lastRecord().value(QLatin1String("request")).toObject();
+}
+
+void DemoServer::clearRecords()
+{
+    QFile::remove(recordFile());
+}
+
+QList<QJsonObject> DemoServer::storedRecords(const QString &collection, const QString &domain) const
+{
+    QList<QJsonObject> result;
+    const QString folder = domain.isEmpty() ? QStringLiteral("_default") : domain;
+    QFile file(QDir(dataDir()).filePath(folder + QLatin1Char('/') + collection + QStringLiteral(".json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QJsonArray array = QJsonDocument::fromJson(file.readAll()).array();
+    for (const QJsonValue &value : array)
+        result.append(value.toObject());
+    return result;
+}
+
+QString DemoServer::errorString() const
+{
+    return m_errorString;
+}
+
+QString DemoServer::output() const
+{
+    m_output += QString::fromUtf8(const_cast<QProcess &>(m_process).readAll());
+    return m_output;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+/**
+ * Runs tools/demo-server as a child process on 127.0.0.1 and a port of its own choosing (so that
+ * tests in parallel never collide), with fresh sample data in a temporary folder and every action
+ * it receives recorded for the test to read back.
+ */
+class DemoServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DemoServer(QObject *parent = nullptr);
+    ~DemoServer() override;
+
+    /**
+     * Starts the server with extra command-line switches ("--kind", "cash", "--delay", "500" ...)
+     * and waits until it listens, at most timeoutMs. A running server is stopped first.
+     */
+    bool start(const QStringList &arguments = {}, int timeoutMs = 15000);
+    /** Ends the process; the data folder stays until the object goes, so a restart keeps it. */
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const;
+    /** "127.0.0.1:<port>", the form an operator types. */
+    QString address() const;
+    /** "http://127.0.0.1:<port>/". */
+    QString url() const;
+    /** The folder of the collections, one subfolder per domain ("_default" for none). */
+    QString dataDir() const;
+    QString recordFile() const;
+
+    /** Every action received since the start or the last clearRecords, oldest first. */
+    QList<QJsonObject> records() const;
+    /** The JSON body of the last action received; empty when there was none. */
+    QJsonObject lastRequest() const;
+    /** The last record whole: "headers", "gzipped", "answerGzipped" and "request". */
+    QJsonObject lastRecord() const;
+    void clearRecords();
+
+    /** The records of one collection of a domain as the server keeps them on disk. */
+    QList<QJsonObject> storedRecords(const QString &collection, const QString &domain = QString()) const;
+
+    QString errorString() const;
+    /** What the process wrote to its standard output and error so far. */
+    QString output() const;
+    /** The folder of the demo server's sources. */
+    static QString serverDir();
+    /** The digest key the server uses unless told otherwise. */
+    static QString defaultDigestKey();
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QString m_errorString;
+    mutable QString m_output;
+};
