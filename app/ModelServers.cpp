@@ -128,12 +128,19 @@ void ModelServers::deleteServerByIdx(int idx)
 
 void ModelServers::rememberSelectedCredentials(int idx, QString login, QString password)
 {
+    m_refusalText.clear();
+    if (login.trimmed().isEmpty()) {
+        logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials empty login"));
+        m_refusalText = QStringLiteral("Не указан логин пользователя.");
+        return;
+    }
     QString domain;
     QString user = login;
     if (login.contains(QLatin1Char('@'))) {
         const QStringList parts = login.split(QLatin1Char('@'), Qt::KeepEmptyParts);
         if (parts.size() != 2) {
             logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect format of login [%1]").arg(login));
+            m_refusalText = QStringLiteral("Неверный формат логина: %1\nОжидается «пользователь» или «домен@пользователь».").arg(login);
             return;
         }
         domain = parts.at(0);
@@ -141,6 +148,7 @@ void ModelServers::rememberSelectedCredentials(int idx, QString login, QString p
     }
     if (!isValidIndex(idx)) {
         logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect index [%1]").arg(idx));
+        m_refusalText = QStringLiteral("Не выбран сервер для входа.");
         return;
     }
 
@@ -161,6 +169,7 @@ void ModelServers::clearSelectedCredentials()
     m_serverAddr.clear();
     m_login.clear();
     m_password.clear();
+    m_refusalText.clear();
     m_selected = false;
 }
 

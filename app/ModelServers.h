@@ -31,6 +31,8 @@ public:
     QString domain() const { return m_domain; }
     QString user() const { return m_user; }
     QString password() const { return m_password; }
+    /** Why the last choice was refused (empty login, malformed login, no server); empty otherwise. */
+    QString refusalText() const { return m_refusalText; }
     void setCurrentUser(const Vorel::User &user) { m_currentUser = user; }
 
 public slots:
@@ -67,6 +69,7 @@ private:
     QString m_domain;
     QString m_user;
     QString m_password;
+    QString m_refusalText;
     bool m_selected = false;
     Vorel::User m_currentUser;
     static constexpr int kMaxEntries = 100;

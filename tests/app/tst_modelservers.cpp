@@ -161,14 +161,16 @@ void TestModelServers::rememberSelectedCredentials_login_data()
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("login without domain") << 0 << "ivanov" << true << "" << "ivanov";
-    QTest::newRow("domain and user") << 1 << "shop1@ivanov" << true << "shop1" << "ivanov";
-    QTest::newRow("leading @ gives an empty domain") << 0 << "@ivanov" << true << "" << "ivanov";
-    QTest::newRow("trailing @ gives an empty user") << 0 << "shop1@" << true << "shop1" << "";
-    QTest::newRow("two @ are refused") << 0 << "a@b@c" << false << "" << "";
-    QTest::newRow("no server chosen is refused") << -1 << "a@b" << false << "" << "";
-    QTest::newRow("index past the list is refused") << 2 << "a@b" << false << "" << "";
+    QTest::newRow("login without domain") << 0 << "ivanov" << true << "" << "ivanov" << "";
+    QTest::newRow("domain and user") << 1 << "shop1@ivanov" << true << "shop1" << "ivanov" << "";
+    QTest::newRow("leading @ gives an empty domain") << 0 << "@ivanov" << true << "" << "ivanov" << "";
+    QTest::newRow("trailing @ gives an empty user") << 0 << "shop1@" << true << "shop1" << "" << "";
+    QTest::newRow("two @ are refused") << 0 << "a@b@c" << false << "" << "" << "Неверный формат логина: a@b@c\nОжидается «пользователь» или «домен@пользователь».";
+    QTest::newRow("no server chosen is refused") << -1 << "a@b" << false << "" << "" << "Не выбран сервер для входа.";
+    QTest::newRow("index past the list is refused") << 2 << "a@b" << false << "" << "" << "Не выбран сервер для входа.";
+    QTest::newRow("empty login is refused") << 0 << "  " << false << "" << "" << "Не указан логин пользователя.";
 }
 
 void TestModelServers::rememberSelectedCredentials_login()
@@ -178,13 +180,15 @@ void TestModelServers::rememberSelectedCredentials_login()
     QFETCH(bool, selected);
     QFETCH(QString, domain);
     QFETCH(QString, user);
+    QFETCH(QString, refusal);
 
     ModelServers model(m_settings.get());
     if (!selected)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rememberSelectedCredentials incorrect (format of login|index)"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rememberSelectedCredentials (incorrect|empty)"));
     model.rememberSelectedCredentials(idx, login, "secret-pass");
 
     QCOMPARE(model.isSelected(), selected);
+    QCOMPARE(model.refusalText(), refusal);
     if (!selected) {
         QVERIFY(model.password().isEmpty());
         return;

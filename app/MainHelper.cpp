@@ -1,0 +1,146 @@
+#include "MainHelper.h"
+
+#include "AppInfo.h"
+#include "QmlBase.h"
+#include "SettingsManager.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFont>
+#include <QGuiApplication>
+#include <QThread>
+
+namespace {
+constexpr qint64 kSplashMinimumMs = 400;
+constexpr int kSplashEventSliceMs = 200;
+} // namespace
+
+MainHelper::MainHelper(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QStringList MainHelper::warnFilterList()
+{
+    static const QStringList list{
+        QStringLiteral("Detected anchors on an item that is managed by a layout"),
+        QStringLiteral("Property 'open' of object"),
+        QStringLiteral("Could not attach Keys property"),
+        QStringLiteral("Cannot read property 'width' of null"),
+        QStringLiteral("Cannot read property 'left' of null"),
+        QStringLiteral("Cannot read property 'right' of null"),
+        QStringLiteral("QQuickItem"),
+        QStringLiteral("StackView"),
+        QStringLiteral("QGridLayoutEngine::addItem"),
+        QStringLiteral("Transitions may not execute properly"),
+        QStringLiteral("AutoFit()"),
+        QStringLiteral("Retrying to obtain clipboard"),
+        QStringLiteral("already taken"),
+    };
+    return list;
+}
+
+void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
+{
+    m_application = application;
+    m_qmlBase = qmlBase;
+}
+
+bool MainHelper::showSplash()
+{
+    m_qmlBase->registerContext(QStringLiteral("main_helper"), this);
+    if (!m_qmlBase->load(QString::fromLatin1(kSplashForm)))
+        return false;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    while (QDateTime::currentMSecsSinceEpoch() - started < kSplashMinimumMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kSplashEventSliceMs);
+    return true;
+}
+
+void MainHelper::setSettings(SettingsManager *settings)
+{
+    m_settings = settings;
+    initFonts();
+}
+
+void MainHelper::initFonts()
+{
+    m_normalFactor = 1.0f;
+    m_dialogFactor = 1.3f;
+    m_toolbarFactor = 1.1f;
+    m_listFactor = 1.5f;
+    m_excelAvail = true;
+
+    const QJsonValue fontSize = m_settings ? m_settings->getSection(QString()).value(QStringLiteral("FontSize")) : QJsonValue();
+    m_baseSize = fontSize.isDouble() ? float(fontSize.toDouble()) : float(QGuiApplication::font().pointSizeF());
+
+    m_fontNormal = m_baseSize * m_normalFactor;
+    m_fontDialog = m_baseSize * m_dialogFactor;
+    m_fontToolbar = m_baseSize * m_toolbarFactor;
+    m_fontList = m_baseSize * m_listFactor;
+    qDebug() << "Font system size: " << m_baseSize;
+    qDebug() << "FontNormal size: " << m_fontNormal;
+}
+
+void MainHelper::closeSplash()
+{
+    emit sgnDoCloseSplash();
+    QCoreApplication::processEvents();
+}
+
+bool MainHelper::runForm(const char *url)
+{
+    if (!m_qmlBase->load(QString::fromLatin1(url)))
+        return false;
+    QGuiApplication::exec();
+    return true;
+}
+
+bool MainHelper::showLogin()
+{
+    return runForm(kLoginForm);
+}
+
+bool MainHelper::showApplication()
+{
+    return runForm(kApplicationForm);
+}
+
+void MainHelper::showError(QString text)
+{
+    emit sgnDoCloseSplash();
+    QCoreApplication::processEvents();
+    qCritical() << "show error " << text;
+    m_qmlBase->registerContext(QStringLiteral("soErrorText"), QVariant(text));
+    if (!m_qmlBase->load(QString::fromLatin1(kErrorForm)))
+        return;
+    // Inside a running loop (a form's or a server call's) the error form stays open on its own and
+    // the call returns at once; only before any loop runs does it wait for the form to close.
+    if (QThread::currentThread()->loopLevel() == 0)
+        QGuiApplication::exec();
+}
+
+QString MainHelper::getAppName()
+{
+    return AppInfo::kAppName;
+}
+
+QString MainHelper::getAppVersion()
+{
+    return AppInfo::kAppVersion;
+}
+
+QString MainHelper::getBuildDate()
+{
+    return AppInfo::kBuildDate;
+}
+
+QString MainHelper::getCompanyDomain()
+{
+    return AppInfo::kCompanyDomain;
+}
+
+QString MainHelper::getCompanyName()
+{
+    return AppInfo::kCompanyName;
+}

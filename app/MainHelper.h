@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QGuiApplication;
+class QmlBase;
+class SettingsManager;
+
+/** Shows the top-level forms (splash, login, main, error) and holds the presentation constants. */
+class MainHelper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float fontNormal READ fontNormal CONSTANT)
+    Q_PROPERTY(float fontDialog READ fontDialog CONSTANT)
+    Q_PROPERTY(float fontToolbar READ fontToolbar CONSTANT)
+    Q_PROPERTY(float fontList READ fontList CONSTANT)
+    Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
+
+public:
+    static constexpr const char *kSplashForm = "qrc:/content/forms/FmSplash.qml";
+    static constexpr const char *kLoginForm = "qrc:/content/forms/FmLogin.qml";
+    static constexpr const char *kApplicationForm = "qrc:/content/Application.qml";
+    static constexpr const char *kErrorForm = "qrc:/content/forms/FmError.qml";
+
+    explicit MainHelper(QObject *parent = nullptr);
+
+    /** Fragments of Qt's own warnings that say nothing useful; dropped from the logs when "WarnFilter" is on. */
+    static QStringList warnFilterList();
+
+    void bind(QGuiApplication *application, QmlBase *qmlBase);
+    /** Shows the splash and keeps it up for at least 400 ms. */
+    bool showSplash();
+    void setSettings(SettingsManager *settings);
+    void initFonts();
+    void closeSplash();
+    /** Runs the login form until it closes; false when the form could not be loaded. */
+    bool showLogin();
+    /** Runs the main window until it closes; false when the form could not be loaded. */
+    bool showApplication();
+
+    float fontNormal() const { return m_fontNormal; }
+    float fontDialog() const { return m_fontDialog; }
+    float fontToolbar() const { return m_fontToolbar; }
+    float fontList() const { return m_fontList; }
+    bool excelAvail() const { return m_excelAvail; }
+
+signals:
+    void sgnDoCloseSplash();
+
+public slots:
+    /** Opens an error form; blocks until it closes only when no event loop is running yet. */
+    void showError(QString text);
+
+public:
+    Q_INVOKABLE QString getAppName();
+    Q_INVOKABLE QString getAppVersion();
+    Q_INVOKABLE QString getBuildDate();
+    Q_INVOKABLE QString getCompanyDomain();
+    Q_INVOKABLE QString getCompanyName();
+
+private:
+    bool runForm(const char *url);
+
+    QGuiApplication *m_application = nullptr;
+    QmlBase *m_qmlBase = nullptr;
+    SettingsManager *m_settings = nullptr;
+    float m_normalFactor = 1.0f;
+    float m_dialogFactor = 1.0f;
+    float m_toolbarFactor = 1.0f;
+    float m_listFactor = 1.0f;
+    float m_baseSize = 0.0f;
+    float m_fontNormal = 0.0f;
+    float m_fontDialog = 0.0f;
+    float m_fontToolbar = 0.0f;
+    float m_fontList = 0.0f;
+    bool m_excelAvail = false;
+};

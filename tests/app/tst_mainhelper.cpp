@@ -1,0 +1,145 @@
+#include "MainHelper.h"
+
+#include "QmlBase.h"
+#include "SettingsManager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+class TestMainHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void initFonts_sizes_data();
+    void initFonts_sizes();
+    void warnFilterList_thirteenFragments();
+    void showSplash_staysAtLeast400msAndCloses();
+    void showError_blocksBeforeAnyLoop();
+    void showError_returnsAtOnceInsideALoop();
+    void load_brokenFormFails();
+
+private:
+    QList<QQuickWindow *> visibleWindows(const QString &objectName) const;
+    QmlBase *m_qmlBase = nullptr;
+    MainHelper m_helper;
+};
+
+void TestMainHelper::initTestCase()
+{
+    m_qmlBase = new QmlBase();
+    m_helper.bind(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_qmlBase);
+}
+
+QList<QQuickWindow *> TestMainHelper::visibleWindows(const QString &objectName) const
+{
+    QList<QQuickWindow *> windows;
+    for (QObject *root : m_qmlBase->engine()->rootObjects()) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->isVisible() && window->objectName() == objectName)
+            windows << window;
+    }
+    return windows;
+}
+
+void TestMainHelper::initFonts_sizes_data()
+{
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<double>("base");
+
+    const double systemSize = QGuiApplication::font().pointSizeF();
+    QTest::newRow("no FontSize takes the system size") << QJsonObject{} << systemSize;
+    QTest::newRow("FontSize as number") << QJsonObject{{"FontSize", 12}} << 12.0;
+    QTest::newRow("FontSize as text takes the system size") << QJsonObject{{"FontSize", "12"}} << systemSize;
+}
+
+void TestMainHelper::initFonts_sizes()
+{
+    QFETCH(QJsonObject, config);
+    QFETCH(double, base);
+
+    SettingsManager settings;
+    settings.config = config;
+    MainHelper helper;
+    QVERIFY(!helper.excelAvail());
+    helper.setSettings(&settings);
+
+    QVERIFY(helper.excelAvail());
+    QCOMPARE(helper.fontNormal(), float(base));
+    QCOMPARE(helper.fontDialog(), float(base) * 1.3f);
+    QCOMPARE(helper.fontToolbar(), float(base) * 1.1f);
+    QCOMPARE(helper.fontList(), float(base) * 1.5f);
+    // QML reads them as constant properties.
+    QCOMPARE(helper.property("fontList").toFloat(), float(base) * 1.5f);
+}
+
+void TestMainHelper::warnFilterList_thirteenFragments()
+{
+    const QStringList list = MainHelper::warnFilterList();
+    QCOMPARE(list.size(), 13);
+    QCOMPARE(list.first(), QStringLiteral("Detected anchors on an item that is managed by a layout"));
+    QCOMPARE(list.last(), QStringLiteral("already taken"));
+}
+
+void TestMainHelper::showSplash_staysAtLeast400msAndCloses()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(m_helper.showSplash());
+    QVERIFY(elapsed.elapsed() >= 400);
+    QCOMPARE(visibleWindows("fmSplash").size(), 1);
+
+    m_helper.closeSplash();
+    QTRY_COMPARE(visibleWindows("fmSplash").size(), 0);
+}
+
+void TestMainHelper::showError_blocksBeforeAnyLoop()
+{
+    bool closedByTimer = false;
+    QTimer::singleShot(300, this, [&] {
+        const QList<QQuickWindow *> forms = visibleWindows("fmError");
+        if (forms.size() == 1 && forms.first()->property("shownText").toString() == QStringLiteral("Нет связи"))
+            closedByTimer = forms.first()->close();
+    });
+    m_helper.showError(QStringLiteral("Нет связи"));
+
+    // It came back only because the form was closed.
+    QVERIFY(closedByTimer);
+    QCOMPARE(visibleWindows("fmError").size(), 0);
+}
+
+void TestMainHelper::showError_returnsAtOnceInsideALoop()
+{
+    QEventLoop loop;
+    int returned = 0;
+    QTimer::singleShot(0, this, [&] {
+        m_helper.showError(QStringLiteral("первая"));
+        ++returned;
+        m_helper.showError(QStringLiteral("вторая"));
+        ++returned;
+        loop.quit();
+    });
+    loop.exec();
+
+    QCOMPARE(returned, 2);
+    const QList<QQuickWindow *> forms = visibleWindows("fmError");
+    QCOMPARE(forms.size(), 2);
+    for (QQuickWindow *form : forms)
+        form->close();
+}
+
+void TestMainHelper::load_brokenFormFails()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Broken.qml"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("load failed qrc:/content/forms/Broken.qml: .*Broken.qml"));
+    QVERIFY(!m_qmlBase->load(QStringLiteral("qrc:/content/forms/Broken.qml")));
+    QVERIFY(!m_qmlBase->lastLoadErrors().isEmpty());
+}
+
+QTEST_MAIN(TestMainHelper)
+#include "tst_mainhelper.moc"
