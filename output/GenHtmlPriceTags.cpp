@@ -1,0 +1,235 @@
+#include "GenHtmlPriceTags.h"
+
+#include "voreldebug.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QVariantMap>
+
+#include <qrcodegen.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+const QString kLogTag = QStringLiteral("PriceTags");
+
+constexpr int kTagsPerRow = 3;
+constexpr int kMaxNameLength = 110;
+constexpr int kQrImageSize = 40;
+
+const QString kNbsp = QStringLiteral("&nbsp;");
+
+QString orNbsp(const QString &text)
+{
+    return text.isEmpty() ? kNbsp : text.toHtmlEscaped();
+}
+
+QString unitPriceText(const Vorel::Goods &goods)
+{
+    if (goods.measure().isEmpty() || !(goods.netto() > 0))
+        return kNbsp;
+    const double unitPrice = std::floor(goods.price() / goods.netto() * 100 + 0.5) / 100;
+    return QStringLiteral("Цена %1 р. за 1 %2").arg(moneyToText(unitPrice), goods.measure().toHtmlEscaped());
+}
+
+} // namespace
+
+const QString &GenHtmlPriceTags::builtInHeader()
+{
+    static const QString header = QStringLiteral(
+        "\n"
+        "<!DOCTYPE html>\n"
+        "<html lang=\"ru\">\n"
+        "<head>\n"
+        "<meta charset=\"UTF-8\">\n"
+        "<title>Ценник</title>\n"
+        "<style>\n"
+        "@media print {\n"
+        "  body, html { margin: 0; padding: 0; width: 210mm; height: 290mm; }\n"
+        "}\n"
+        "table { width: 95%; border-collapse: collapse; table-layout: fixed; }\n"
+        "td { border: 1px solid black; width: 33.33%; height: 120px; padding: 5px; box-sizing: border-box; "
+        "vertical-align: top; font-family: Arial, sans-serif; }\n"
+        ".cell-content { display: flex; flex-direction: column; height: 120px; justify-content: flex-start; }\n"
+        ".firmname { font-size: 8px; text-align: center; }\n"
+        ".firmname:empty { display: none; }\n"
+        ".firmname.empty { display: none; }\n"
+        ".product-name { font-size: 12px; font-weight: bold; text-align: left; line-height: 1.0; max-height: 3.5em; "
+        "display: -webkit-box; -webkit-line-clamp: 2; -webkit-box-orient: vertical; margin-top: 1px; "
+        "margin-bottom: 10px; white-space: normal; word-break: break-all; overflow-wrap: break-word; "
+        "hyphens: auto; }\n"
+        ".price { font-size: 30px; font-weight: bold; text-align: center; margin-top: 3px; }\n"
+        ".print-row { font-size: 10px; display: flex; width: 100%; box-sizing: border-box; }\n"
+        ".left-text { margin-top: 5px; width: 80%; display: flex; flex-direction: column; "
+        "justify-content: flex-end; height: 30px; box-sizing: border-box; }\n"
+        ".left-text p { margin: 0; line-height: 1.0em; }\n"
+        ".right-qr { width: 20%; display: flex; justify-content: flex-end; align-items: center; }\n"
+        "</style>\n"
+        "</head>\n"
+        "<body>\n"
+        "<table>\n");
+    return header;
+}
+
+const QString &GenHtmlPriceTags::builtInRow()
+{
+    static const QString row = QStringLiteral("\n"
+                                              "<td>\n"
+                                              "  <div class=\"cell-content\">\n"
+                                              "    <div class=\"firmname\">%1</div>\n"
+                                              "    <div class=\"product-name\">%2</div>\n"
+                                              "    <div class=\"price\">%3 р</div>\n"
+                                              "    <div class=\"print-row\">\n"
+                                              "      <div class=\"left-text\">\n"
+                                              "        <p><br></p>\n"
+                                              "        <p><br></p>\n"
+                                              "        <p>%4</p>\n"
+                                              "        <p>%5</p>\n"
+                                              "        <p>%6</p>\n"
+                                              "        <p>%7</p>\n"
+                                              "      </div>\n"
+                                              "      <div class=\"right-qr\">\n"
+                                              "        %8\n"
+                                              "      </div>\n"
+                                              "    </div>\n"
+                                              "  </div>\n"
+                                              "</td>\n");
+    return row;
+}
+
+const QString &GenHtmlPriceTags::builtInFooter()
+{
+    static const QString footer = QStringLiteral("\n</table>\n</body>\n</html>\n");
+    return footer;
+}
+
+QString GenHtmlPriceTags::getHtml(QJsonObject document)
+{
+    Q_UNUSED(document)
+    return QStringLiteral("dummy");
+}
+
+QVariantList GenHtmlPriceTags::getTemplatesList()
+{
+    return getTemplatesList(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PrintTemplates")));
+}
+
+QVariantList GenHtmlPriceTags::getTemplatesList(const QString &folder)
+{
+    QVariantList list;
+    list << QVariantMap{{QStringLiteral("fldText"), QStringLiteral("Стандартный")},
+                        {QStringLiteral("fldValue"), StandardTemplateId}};
+    const QString prefix = QStringLiteral("PriceTag_");
+    const QString suffix = QStringLiteral(".html");
+    const QDir dir(folder);
+    const QFileInfoList files
+        = dir.entryInfoList({prefix + QLatin1Char('*') + suffix}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        list << QVariantMap{{QStringLiteral("fldText"), name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())},
+                            {QStringLiteral("fldValue"), file.absoluteFilePath()}};
+    }
+    return list;
+}
+
+QString GenHtmlPriceTags::getHtmlOfPriceTags(QList<Vorel::Goods> goods, const QString &firmName,
+                                             const QString &templateName)
+{
+    if (!loadTemplate(templateName, builtInHeader(), builtInRow(), builtInFooter())) {
+        // Half a template would make a broken page; the caller reports the reason kept in error.
+        logWarning(kLogTag, this, QStringLiteral("getHtmlOfPriceTags error: %1").arg(error));
+        return {};
+    }
+
+    QString page = header;
+    while (goods.size() % kTagsPerRow != 0)
+        goods.append(Vorel::Goods(QJsonObject()));
+
+    // Every data value is escaped; "&nbsp;" and the image element are our own markup.
+    const QString firm = firmName.toHtmlEscaped();
+    for (int i = 0; i < goods.size(); ++i) {
+        const Vorel::Goods &item = goods.at(i);
+        if (i % kTagsPerRow == 0)
+            page += QStringLiteral("<tr>\n");
+        const QStringList values = {
+            firm,
+            item.name().left(kMaxNameLength).toHtmlEscaped(),
+            moneyToText(item.price()),
+            orNbsp(item.country()),
+            unitPriceText(item),
+            orNbsp(item.vendorCode()),
+            item.barcode().toHtmlEscaped(),
+            makeQrImage(item.barcode()),
+        };
+        page += fillPlaceholders(row, values);
+        if (i % kTagsPerRow == kTagsPerRow - 1)
+            page += QStringLiteral("</tr>\n");
+    }
+    page += footer;
+    logDebug(kLogTag, this, QStringLiteral("getHtmlOfPriceTags tags:%1 template:%2")
+                                .arg(QString::number(goods.size()), templateName));
+    return page;
+}
+
+QString GenHtmlPriceTags::makeQrImage(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+
+    const QByteArray utf8 = text.toUtf8();
+    std::optional<qrcodegen::QrCode> encoded;
+    try {
+        if (utf8.contains('\0')) {
+            // The text encoder stops at a zero byte; such a text goes in as bytes.
+            encoded = qrcodegen::QrCode::encodeBinary(std::vector<std::uint8_t>(utf8.begin(), utf8.end()),
+                                                      qrcodegen::QrCode::Ecc::LOW);
+        } else {
+            encoded = qrcodegen::QrCode::encodeText(utf8.constData(), qrcodegen::QrCode::Ecc::LOW);
+        }
+    } catch (const qrcodegen::data_too_long &e) {
+        logWarning(kLogTag, nullptr,
+                   QStringLiteral("makeQrImage error: text of %1 bytes too long for a QR code (%2)")
+                       .arg(QString::number(utf8.size()), QString::fromUtf8(e.what())));
+        return {};
+    }
+    const qrcodegen::QrCode &code = *encoded;
+
+    const int modules = std::max(1, code.getSize());
+    const int span = modules + 2; // one light module of quiet zone on each side
+    // On 40 pixels a module of a big code would shrink below a pixel and vanish: such codes get a
+    // pixel per module instead.
+    const int size = std::max(kQrImageSize, span);
+    const double step = double(size) / span;
+    auto edge = [step](int k) { return int(std::floor(k * step + 0.5)); };
+
+    QImage image(size, size, QImage::Format_Mono);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 0));
+    image.fill(0);
+    for (int y = 0; y < code.getSize(); ++y) {
+        for (int x = 0; x < code.getSize(); ++x) {
+            if (!code.getModule(x, y))
+                continue;
+            for (int py = edge(y + 1); py < edge(y + 2); ++py) {
+                for (int px = edge(x + 1); px < edge(x + 2); ++px)
+                    image.setPixel(px, py, 1);
+            }
+        }
+    }
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        logWarning(kLogTag, nullptr, QStringLiteral("makeQrImage error: PNG not written"));
+        return {};
+    }
+    return QStringLiteral("<img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64())
+        + QStringLiteral("\"   />");
+}
