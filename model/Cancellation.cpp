@@ -1,0 +1,42 @@
+#include "Cancellation.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kCancellationMetaTypeId = qRegisterMetaType<Vorel::Cancellation>("Vorel::Cancellation");
+
+} // namespace
+
+Cancellation::Cancellation(const QJsonObject &json) : Document(json)
+{
+    m_canceledDocNumber = takeString(kCanceledDocNumber);
+}
+
+Cancellation::Cancellation(const Cancellation &other) : Cancellation(other.toJson(false)) { }
+
+Cancellation::~Cancellation() = default;
+
+QJsonObject Cancellation::toJson(bool compact) const
+{
+    QJsonObject json = Document::toJson(compact);
+    json.insert(kCanceledDocNumber, m_canceledDocNumber);
+    return json;
+}
+
+QString Cancellation::typeName() const
+{
+    return QStringLiteral("Cancellation");
+}
+
+QString Cancellation::collectionName() const
+{
+    return QStringLiteral("CashDocuments");
+}
+
+QString Cancellation::documentTitle() const
+{
+    return QStringLiteral("Аннулирование документа №%1").arg(m_canceledDocNumber);
+}
+
+} // namespace Vorel

@@ -1,0 +1,125 @@
+#include "CheckLine.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kCheckLineMetaTypeId = qRegisterMetaType<Vorel::CheckLine>("Vorel::CheckLine");
+
+} // namespace
+
+CheckLine::CheckLine(const QJsonObject &json) : AbstractJsonObject(json)
+{
+    const QJsonObject goods = takeObject(kGoods);
+    m_goods = Goods(goods);
+    m_quantity = takeDouble(kQuantity);
+    m_price = takeDouble(kPrice);
+    m_totalSum = takeDouble(kTotalSum);
+    m_discountSum = takeDouble(kDiscountSum);
+    m_discountRate = takeDouble(kDiscountRate);
+    // The short form of warehouse documents carries the discount as "PrePrice". Only a line
+    // without "DiscountSum" falls back to it: a discount set to 0 must stay 0 in every copy.
+    // "PrePrice" itself stays among the kept keys.
+    if (!json.contains(kDiscountSum))
+        m_discountSum = json.value(kPrePrice).toDouble(0);
+    // The short form embeds goods as a bare reference without a price. The line's price is then
+    // the goods item's price too, or the next recalculation would set the line's price to 0.
+    if (!goods.contains(Goods::kPrice))
+        m_goods.setPrice(m_price);
+}
+
+CheckLine::CheckLine(const Goods &goods, double quantity) : m_goods(goods), m_quantity(quantity)
+{
+    m_price = m_goods.price();
+    recalc();
+}
+
+CheckLine::CheckLine(const CheckLine &other) : CheckLine(other.toJson(false)) { }
+
+CheckLine::~CheckLine() = default;
+
+QJsonObject CheckLine::toJson(bool compact) const
+{
+    QJsonObject json = startJson(compact);
+    json.insert(kGoods, m_goods.toJson(compact));
+    json.insert(kQuantity, m_quantity);
+    json.insert(kPrice, m_price);
+    json.insert(kTotalSum, m_totalSum);
+    json.insert(kDiscountSum, m_discountSum);
+    json.insert(kDiscountRate, m_discountRate);
+    return json;
+}
+
+void CheckLine::setDiscountRate(double rate)
+{
+    m_discountRate = roundTo(rate, 2);
+    m_discountSum = m_discountRate == 0 ? 0 : roundTo(amount() * m_discountRate / 100, 2);
+    recalc();
+}
+
+double CheckLine::amount() const
+{
+    return roundTo(m_price * m_quantity, 2);
+}
+
+void CheckLine::recalc()
+{
+    m_price = m_goods.price();
+    m_totalSum = roundTo(amount() - m_discountSum, 2);
+}
+
+QJsonObject CheckLine::toShortJson() const
+{
+    QJsonObject json;
+    json.insert(kGoods, m_goods.reference());
+    json.insert(kQuantity, m_quantity);
+    json.insert(kPrice, m_price);
+    json.insert(kTotalSum, m_totalSum);
+    if (m_discountSum > 0)
+        json.insert(kPrePrice, m_discountSum);
+    return json;
+}
+
+QJsonArray CheckLine::listToJson(const QList<CheckLine> &lines, bool compact)
+{
+    QJsonArray array;
+    for (const CheckLine &line : lines)
+        array.append(line.toJson(compact));
+    return array;
+}
+
+QList<CheckLine> CheckLine::listFromJson(const QJsonArray &array)
+{
+    QList<CheckLine> lines;
+    lines.reserve(array.size());
+    for (const QJsonValue &element : array)
+        lines.append(CheckLine(element.toObject()));
+    return lines;
+}
+
+void CheckLine::setQuantity(double quantity)
+{
+    m_quantity = roundTo(quantity, 3);
+    recalc();
+}
+
+void CheckLine::setPrice(double price)
+{
+    m_price = roundTo(price, 4);
+    m_goods.setPrice(m_price);
+    recalc();
+}
+
+void CheckLine::setTotalSum(double totalSum)
+{
+    m_totalSum = roundTo(totalSum, 2);
+}
+
+void CheckLine::setGoods(const Goods &goods)
+{
+    m_goods = goods;
+    m_price = m_goods.price();
+    recalc();
+}
+
+} // namespace Vorel

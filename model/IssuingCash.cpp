@@ -1,0 +1,32 @@
+#include "IssuingCash.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kIssuingCashMetaTypeId = qRegisterMetaType<Vorel::IssuingCash>("Vorel::IssuingCash");
+
+} // namespace
+
+IssuingCash::IssuingCash(const QJsonObject &json) : Document(json) { }
+
+IssuingCash::IssuingCash(const IssuingCash &other) : IssuingCash(other.toJson(false)) { }
+
+IssuingCash::~IssuingCash() = default;
+
+QString IssuingCash::typeName() const
+{
+    return QStringLiteral("IssuingCash");
+}
+
+QString IssuingCash::collectionName() const
+{
+    return QStringLiteral("CashDocuments");
+}
+
+QString IssuingCash::documentTitle() const
+{
+    return QStringLiteral("Выдача");
+}
+
+} // namespace Vorel

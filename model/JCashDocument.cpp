@@ -1,0 +1,149 @@
+#include "JCashDocument.h"
+
+#include <QJsonArray>
+
+namespace Vorel {
+
+JCashDocument::JCashDocument(const QJsonObject &json) : DataObject(json)
+{
+    m_author = User(takeObject(kAuthor));
+    m_number = takeString(kNumber);
+    m_position = takeDateTime(kPosition);
+    m_cashPosition = takeDateTime(kCashPosition);
+    m_serialId = takeString(kSerialId);
+    m_statusFlag = takeInt(kStatusFlag);
+    m_totalSum = takeDouble(kTotalSum);
+    m_isDeposit = takeBool(kIsDeposit);
+    m_refund = takeBool(kRefund);
+    // "Type" stays among the kept keys: the full form carries it, so a copy derives the same kind.
+    m_srcType = m_kept.value(kType).toString();
+    m_operationKind = deriveOperationKind();
+    m_operationCaption = OperationKindCaptions().value(m_operationKind);
+    if (isOutgoing(m_operationKind))
+        m_totalSum = -m_totalSum;
+    const QJsonArray payments = takeArray(kPayments);
+    for (const QJsonValue &payment : payments)
+        m_payments.append(Payment(payment.toObject()));
+}
+
+JCashDocument::JCashDocument(const JCashDocument &other) : JCashDocument(other.toJson(false)) { }
+
+JCashDocument::~JCashDocument() = default;
+
+QJsonObject JCashDocument::toJson(bool compact) const
+{
+    QJsonObject json = DataObject::toJson(compact);
+    json.insert(kAuthor, m_author.toJson(true));
+    json.insert(kNumber, m_number);
+    json.insert(kPosition, dateTimeToText(m_position));
+    json.insert(kCashPosition, dateTimeToText(m_cashPosition));
+    json.insert(kSerialId, m_serialId);
+    json.insert(kStatusFlag, m_statusFlag);
+    json.insert(kTotalSum, isOutgoing(m_operationKind) ? -m_totalSum : m_totalSum);
+    json.insert(kIsDeposit, m_isDeposit);
+    json.insert(kRefund, m_refund);
+    json.insert(kSrcType, m_srcType);
+    if (!m_payments.isEmpty()) {
+        QJsonArray payments;
+        for (const Payment &payment : m_payments)
+            payments.append(payment.toJson(compact));
+        json.insert(kPayments, payments);
+    }
+    return json;
+}
+
+QString JCashDocument::displayText() const
+{
+    const QString position = m_position.toString(Qt::ISODate).replace(QLatin1Char('T'), QLatin1Char(' '));
+    return QStringLiteral("%1 %2 %3").arg(typeName(), m_number, position);
+}
+
+QString JCashDocument::typeName() const
+{
+    return QStringLiteral("JCashDocument");
+}
+
+QString JCashDocument::collectionName() const
+{
+    return QStringLiteral("JCashDocument");
+}
+
+QStringList JCashDocument::defaultSort() const
+{
+    static const QStringList sort{QStringLiteral("+Position")};
+    return sort;
+}
+
+QString JCashDocument::positionText() const
+{
+    return m_position.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString JCashDocument::paymentKindsText() const
+{
+    bool cash = false;
+    bool card = false;
+    bool other = false;
+    for (const Payment &payment : m_payments) {
+        cash = cash || payment.typeFlag() == PaymentCash;
+        card = card || payment.typeFlag() == PaymentCard;
+        other = other || payment.typeFlag() == PaymentCertificate;
+    }
+    QString text;
+    if (cash)
+        text += QStringLiteral("НАЛ. ");
+    if (card)
+        text += QStringLiteral("Б/К. ");
+    if (other)
+        text += QStringLiteral("ИНЫЕ ");
+    return text.trimmed();
+}
+
+bool JCashDocument::matchesOperationCodes(const QStringList &codes) const
+{
+    return codes.isEmpty() || codes.contains(OperationKindCodes().value(m_operationKind));
+}
+
+bool JCashDocument::matchesSerials(const QStringList &serials) const
+{
+    return serials.isEmpty() || serials.contains(m_serialId);
+}
+
+bool JCashDocument::matchesAuthors(const QStringList &authorIds) const
+{
+    return authorIds.isEmpty() || authorIds.contains(m_author.id());
+}
+
+bool JCashDocument::matchesPaymentTypes(const QList<int> &types) const
+{
+    if (types.isEmpty())
+        return true;
+    for (const Payment &payment : m_payments) {
+        if (types.contains(payment.typeFlag()))
+            return true;
+    }
+    return false;
+}
+
+bool JCashDocument::isOutgoing(int operationKind)
+{
+    return operationKind == OperationRefund || operationKind == OperationWithdrawal
+        || operationKind == OperationIssuing || operationKind == OperationCancellation;
+}
+
+int JCashDocument::deriveOperationKind() const
+{
+    if (m_srcType == QLatin1String("CashShift"))
+        return OperationShiftReport;
+    if (m_srcType == QLatin1String("Cancellation"))
+        return OperationCancellation;
+    if (m_srcType == QLatin1String("Check"))
+        return m_refund ? OperationRefund : OperationSale;
+    if (m_srcType == QLatin1String("MoneyOrder"))
+        return m_isDeposit ? OperationDeposit : OperationWithdrawal;
+    if (m_srcType == QLatin1String("IssuingCash"))
+        return OperationIssuing;
+    return OperationUnknown;
+}
+
+} // namespace Vorel

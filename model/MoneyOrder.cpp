@@ -1,0 +1,42 @@
+#include "MoneyOrder.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kMoneyOrderMetaTypeId = qRegisterMetaType<Vorel::MoneyOrder>("Vorel::MoneyOrder");
+
+} // namespace
+
+MoneyOrder::MoneyOrder(const QJsonObject &json) : Document(json)
+{
+    m_isDeposit = takeBool(kIsDeposit);
+}
+
+MoneyOrder::MoneyOrder(const MoneyOrder &other) : MoneyOrder(other.toJson(false)) { }
+
+MoneyOrder::~MoneyOrder() = default;
+
+QJsonObject MoneyOrder::toJson(bool compact) const
+{
+    QJsonObject json = Document::toJson(compact);
+    json.insert(kIsDeposit, m_isDeposit);
+    return json;
+}
+
+QString MoneyOrder::typeName() const
+{
+    return QStringLiteral("MoneyOrder");
+}
+
+QString MoneyOrder::collectionName() const
+{
+    return QStringLiteral("CashDocuments");
+}
+
+QString MoneyOrder::documentTitle() const
+{
+    return QStringLiteral("%1 денег").arg(m_isDeposit ? QStringLiteral("Внесение") : QStringLiteral("Изъятие"));
+}
+
+} // namespace Vorel

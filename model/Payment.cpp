@@ -1,0 +1,39 @@
+#include "Payment.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kPaymentMetaTypeId = qRegisterMetaType<Vorel::Payment>("Vorel::Payment");
+
+} // namespace
+
+Payment::Payment(const QJsonObject &json) : AbstractJsonObject(json)
+{
+    m_typeFlag = takeInt(kTypeFlag);
+    m_sum = takeDouble(kSum);
+    m_description = takeString(kDescription);
+}
+
+Payment::Payment(int typeFlag, double sum, const QString &description)
+    : m_typeFlag(typeFlag), m_sum(sum), m_description(description)
+{
+}
+
+Payment::Payment(const Payment &other) : Payment(other.toJson(false)) { }
+
+Payment::~Payment() = default;
+
+QJsonObject Payment::toJson(bool compact) const
+{
+    Q_UNUSED(compact)
+    // The servers take a payment with its own keys only; whatever else came with it is dropped.
+    QJsonObject json;
+    json.insert(kTypeFlag, m_typeFlag);
+    json.insert(kSum, m_sum);
+    if (!m_description.isEmpty())
+        json.insert(kDescription, m_description);
+    return json;
+}
+
+} // namespace Vorel

@@ -1,0 +1,55 @@
+#include "PredCheck.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kPredCheckMetaTypeId = qRegisterMetaType<Vorel::PredCheck>("Vorel::PredCheck");
+
+} // namespace
+
+PredCheck::PredCheck(const QJsonObject &json) : Document(json)
+{
+    m_barcode = takeString(kBarcode);
+    m_template = takeBool(kTemplate);
+    m_lines = CheckLine::listFromJson(takeArray(kLines));
+}
+
+PredCheck::PredCheck(const PredCheck &other) : PredCheck(other.toJson(false)) { }
+
+PredCheck::~PredCheck() = default;
+
+QJsonObject PredCheck::toJson(bool compact) const
+{
+    QJsonObject json = Document::toJson(compact);
+    json.insert(kBarcode, m_barcode);
+    json.insert(kTemplate, m_template);
+    if (!m_lines.isEmpty())
+        json.insert(kLines, CheckLine::listToJson(m_lines, compact));
+    return json;
+}
+
+QString PredCheck::typeName() const
+{
+    return QStringLiteral("PredCheck");
+}
+
+QString PredCheck::collectionName() const
+{
+    return QStringLiteral("PredCheck");
+}
+
+QString PredCheck::documentTitle() const
+{
+    return QStringLiteral("Предчек");
+}
+
+void PredCheck::recalcTotals()
+{
+    double total = 0;
+    for (const CheckLine &line : m_lines)
+        total += line.totalSum();
+    setTotalSum(roundTo(total, 2));
+}
+
+} // namespace Vorel
