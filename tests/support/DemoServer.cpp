@@ -128,6 +128,26 @@ QString DemoServer::recordFile() const
 QList<QJsonObject> DemoServer::records() const
 {
     QList<QJsonObject> result;
+    for (const QJsonObject &record : allRecords()) {
+        if (record.contains(QLatin1String("request")))
+            result.append(record);
+    }
+    return result;
+}
+
+QList<QJsonObject> DemoServer::handshakes() const
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject &record : allRecords()) {
+        if (record.contains(QLatin1String("handshake")))
+            result.append(record);
+    }
+    return result;
+}
+
+QList<QJsonObject> DemoServer::allRecords() const
+{
+    QList<QJsonObject> result;
     QFile file(recordFile());
     if (!file.open(QIODevice::ReadOnly))
         return result;

@@ -41,6 +41,8 @@ public:
 
     /** Every action received since the start or the last clearRecords, oldest first. */
     QList<QJsonObject> records() const;
+    /** Every handshake step since then: {"handshake": "GET" or "PUT", "path", "status"}. */
+    QList<QJsonObject> handshakes() const;
     /** The JSON body of the last action received; empty when there was none. */
     QJsonObject lastRequest() const;
     /** The last record whole: "headers", "gzipped", "answerGzipped" and "request". */
@@ -59,6 +61,8 @@ public:
     static QString defaultDigestKey();
 
 private:
+    QList<QJsonObject> allRecords() const;
+
     QProcess m_process;
     QTemporaryDir m_dir;
     quint16 m_port = 0;

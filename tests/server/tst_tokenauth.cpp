@@ -1,0 +1,216 @@
+#include "DemoServer.h"
+#include "LogCapture.h"
+#include "TokenAuth.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class TestTokenAuth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void normalizeAddress_data();
+    void normalizeAddress();
+    void authorize_success();
+    void authorize_failures_data();
+    void authorize_failures();
+    void authorize_gzipFlagFollowsEachServer();
+    void authorize_afterGetErrorUsesNewManager();
+    void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
+    void periodicalPing_skipsTickWhileWaiting();
+};
+
+void TestTokenAuth::normalizeAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("host and port with blanks") << QStringLiteral("  127.0.0.1:3332  ")
+                                               << QStringLiteral("http://127.0.0.1:3332/");
+    QTest::newRow("http with slash unchanged") << QStringLiteral("http://server:3332/")
+                                               << QStringLiteral("http://server:3332/");
+    QTest::newRow("https keeps its scheme") << QStringLiteral("https://cloud.example/api")
+                                            << QStringLiteral("https://cloud.example/api/");
+    QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://server:3332") << QStringLiteral("HTTP://server:3332/");
+    // A host whose name merely begins with "http" still gets a scheme.
+    QTest::newRow("host named http-something") << QStringLiteral("httpserver.local:3332")
+                                               << QStringLiteral("http://httpserver.local:3332/");
+    QTest::newRow("host named https-something") << QStringLiteral("httpsgate:80/")
+                                                << QStringLiteral("http://httpsgate:80/");
+}
+
+void TestTokenAuth::normalizeAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+    QCOMPARE(TokenAuth::normalizeAddress(address), expected);
+}
+
+void TestTokenAuth::authorize_success()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    TokenAuth auth;
+    auth.authorize(QStringLiteral("  %1  ").arg(server.address()));
+    QCOMPARE(auth.serverUrl, server.url());
+    QVERIFY(auth.errorText.isEmpty());
+    QVERIFY(auth.gotPreToken);
+    QVERIFY(!auth.authFailed);
+    QCOMPARE(auth.token.size(), 32);
+    QCOMPARE(auth.serverVersion, QStringLiteral("RetailServer 2.0.5 (demo)"));
+    QVERIFY(auth.gzipSupported);
+    QCOMPARE(auth.authUrl, QStringLiteral("%1auth/%2/%3").arg(server.url(), auth.token,
+                                                            TokenAuth::challengeResponse(auth.token)));
+
+    const QList<QJsonObject> steps = server.handshakes();
+    QCOMPARE(steps.size(), 2);
+    QCOMPARE(steps.at(0).value("path").toString(), QStringLiteral("/auth"));
+    QCOMPARE(steps.at(1).value("handshake").toString(), QStringLiteral("PUT"));
+    QCOMPARE(steps.at(1).value("status").toInt(), 200);
+}
+
+void TestTokenAuth::authorize_failures_data()
+{
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expectedError");
+    QTest::addColumn<bool>("gotPreToken");
+    QTest::addColumn<bool>("authFailed");
+    QTest::addColumn<int>("puts");
+
+    QTest::newRow("old server gives a short pre-token and gets no PUT")
+        << QStringList{QStringLiteral("--old-server")} << QString() << QString() << false << false << 0;
+    QTest::newRow("refused PUT names its status")
+        << QStringList{QStringLiteral("--refuse-put")} << QString()
+        << QStringLiteral("Ошибка получения токена авторизации CashServer (401)") << true << true << 1;
+    QTest::newRow("GET answered with an HTTP error")
+        << QStringList() << QStringLiteral("nothing/here/") << QStringLiteral("Ошибка соединения с сервером:\n")
+        << false << false << 0;
+}
+
+void TestTokenAuth::authorize_failures()
+{
+    QFETCH(QStringList, serverArgs);
+    QFETCH(QString, path);
+    QFETCH(QString, expectedError);
+    QFETCH(bool, gotPreToken);
+    QFETCH(bool, authFailed);
+    QFETCH(int, puts);
+
+    DemoServer server;
+    QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
+    TokenAuth auth;
+    auth.authorize(server.url() + path);
+
+    if (expectedError.endsWith(QLatin1Char('\n'))) {
+        QVERIFY2(auth.errorText.startsWith(expectedError), qPrintable(auth.errorText));
+        QVERIFY(auth.errorText.contains(QLatin1String("Not Found")));
+        QVERIFY(auth.serverVersion.isEmpty());
+    } else {
+        QCOMPARE(auth.errorText, expectedError);
+    }
+    QCOMPARE(auth.gotPreToken, gotPreToken);
+    QCOMPARE(auth.authFailed, authFailed);
+    int putCount = 0;
+    for (const QJsonObject &step : server.handshakes())
+        putCount += step.value("handshake").toString() == QLatin1String("PUT") ? 1 : 0;
+    QCOMPARE(putCount, puts);
+}
+
+void TestTokenAuth::authorize_gzipFlagFollowsEachServer()
+{
+    DemoServer withGzip;
+    DemoServer withoutGzip;
+    QVERIFY2(withGzip.start(), qPrintable(withGzip.errorString()));
+    QVERIFY2(withoutGzip.start({QStringLiteral("--no-gzip"), QStringLiteral("--kind"), QStringLiteral("cash")}),
+             qPrintable(withoutGzip.errorString()));
+
+    TokenAuth auth;
+    auth.authorize(withGzip.address());
+    QVERIFY(auth.gzipSupported);
+    auth.authorize(withoutGzip.address());
+    QVERIFY(!auth.gzipSupported);
+    QCOMPARE(auth.serverVersion, QStringLiteral("CashServer 3.2.1 (demo)"));
+    QVERIFY(auth.errorText.isEmpty());
+}
+
+void TestTokenAuth::authorize_afterGetErrorUsesNewManager()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString address = server.address();
+    server.stop();
+
+    TokenAuth auth;
+    const QNetworkAccessManager *first = auth.networkManager;
+    auth.authorize(address);
+    QVERIFY2(auth.errorText.startsWith(QStringLiteral("Ошибка соединения с сервером:\n")), qPrintable(auth.errorText));
+    QVERIFY(auth.errorText.size() > QStringLiteral("Ошибка соединения с сервером:\n").size());
+    QVERIFY(auth.networkManager != first);
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    auth.authorize(server.address());
+    QVERIFY2(auth.errorText.isEmpty(), qPrintable(auth.errorText));
+    QVERIFY(auth.gotPreToken);
+}
+
+void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    TokenAuth auth;
+    auth.authorize(server.address());
+    QVERIFY(auth.gotPreToken);
+
+    auth.PeriodicalPing();
+    auth.PeriodicalPing();
+    const QList<QJsonObject> steps = server.handshakes();
+    QCOMPARE(steps.size(), 4);
+    QCOMPARE(steps.at(2).value("path"), steps.at(1).value("path"));
+    QCOMPARE(steps.at(3).value("path"), steps.at(1).value("path"));
+    QCOMPARE(steps.at(3).value("status").toInt(), 200);
+
+    // A failed keep-alive is only logged, never with the token.
+    server.stop();
+    const QString token = auth.token;
+    const QString authUrl = auth.authUrl;
+    LogCapture log;
+    auth.PeriodicalPing();
+    QCOMPARE(log.count(QStringLiteral("PeriodicalPing PUT token error: 0 - ")), 1);
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(token), qPrintable(line));
+    QCOMPARE(auth.token, token);
+    QCOMPARE(auth.authUrl, authUrl);
+    QVERIFY(auth.gotPreToken);
+    QVERIFY(!auth.authFailed);
+    QVERIFY(auth.errorText.isEmpty());
+}
+
+void TestTokenAuth::periodicalPing_skipsTickWhileWaiting()
+{
+    DemoServer server;
+    QVERIFY2(server.start({QStringLiteral("--put-delay"), QStringLiteral("600")}), qPrintable(server.errorString()));
+    TokenAuth auth;
+    auth.authorize(server.address());
+    QVERIFY(auth.gotPreToken);
+
+    LogCapture log;
+    // Ticks that fall into the wait of a slow keep-alive start no further PUT.
+    QTimer::singleShot(100, &auth, &TokenAuth::PeriodicalPing);
+    QTimer::singleShot(200, &auth, &TokenAuth::PeriodicalPing);
+    auth.PeriodicalPing();
+    QCOMPARE(log.count(QStringLiteral("PeriodicalPing skipped")), 2);
+    QCOMPARE(server.handshakes().size(), 3);
+
+    // Once it has its answer, the next tick goes out again.
+    auth.PeriodicalPing();
+    QCOMPARE(server.handshakes().size(), 4);
+    QVERIFY(!log.contains(auth.token));
+}
+
+QTEST_GUILESS_MAIN(TestTokenAuth)
+#include "tst_tokenauth.moc"

@@ -1,0 +1,249 @@
+#include "DemoServer.h"
+#include "LogCapture.h"
+#include "WsRequester.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+class TestWsRequester : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void adviceText_shape();
+    void send_normalisesAnswer_data();
+    void send_normalisesAnswer();
+    void send_refusedConnectionGivesQtText();
+    void send_gzipBothWays_data();
+    void send_gzipBothWays();
+    void send_headers_data();
+    void send_headers();
+    void send_resolvesTrAgainstServerRoot();
+    void send_logsNoSecrets();
+    void compress_roundTripAndPassThrough();
+
+private:
+    QJsonObject hook(int http, const QString &body) const;
+    DemoServer *m_server = nullptr;
+};
+
+void TestWsRequester::initTestCase()
+{
+    m_server = new DemoServer(this);
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+}
+
+void TestWsRequester::cleanupTestCase()
+{
+    m_server->stop();
+}
+
+QJsonObject TestWsRequester::hook(int http, const QString &body) const
+{
+    // The demo server's test hook answers with exactly this status and body.
+    return QJsonObject{{"Action", "testAnswer"}, {"Data", QJsonObject{{"Http", http}, {"Body", body}}}};
+}
+
+void TestWsRequester::adviceText_shape()
+{
+    QCOMPARE(errorAdviceText.toUtf8().size(), 236);
+    QVERIFY(errorAdviceText.startsWith(QStringLiteral("\n\nРекомендуемые действия:\n")));
+    QVERIFY(errorAdviceText.endsWith(QStringLiteral("3. Обратитесь в тех. поддержку\n")));
+}
+
+void TestWsRequester::send_normalisesAnswer_data()
+{
+    QTest::addColumn<int>("http");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QString noStatus = QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText;
+    const QString unknownStatus = QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText;
+    const QString noText = QStringLiteral("Текст ошибки отсутствует");
+    const auto err = [](const QString &message) { return QJsonObject{{"Status", "ERR"}, {"Message", message}}; };
+
+    QTest::newRow("ok in lower case with array data")
+        << 200 << R"({"Status":"ok","Data":[1,"два"]})"
+        << QJsonObject{{"Status", "OK"}, {"Data", QJsonArray{1, QStringLiteral("два")}}};
+    QTest::newRow("ok without data gives null data")
+        << 200 << R"({"Status":"OK"})" << QJsonObject{{"Status", "OK"}, {"Data", QJsonValue::Null}};
+    QTest::newRow("ok keeps a number message")
+        << 200 << R"({"Status":"OK","Message":5,"Data":{"a":1}})"
+        << QJsonObject{{"Status", "OK"}, {"Message", 5}, {"Data", QJsonObject{{"a", 1}}}};
+    QTest::newRow("Err in mixed case without message") << 200 << R"({"Status":"Err"})" << err(noText);
+    QTest::newRow("ERR with an object message") << 200 << R"({"Status":"ERR","Message":{"a":1}})" << err(noText);
+    QTest::newRow("ERR with its own text") << 200 << R"({"Status":"ERR","Message":"Нет товара"})"
+                                           << err(QStringLiteral("Нет товара"));
+    QTest::newRow("status given as a number") << 200 << R"({"Status":1,"Data":[]})" << err(noStatus);
+    QTest::newRow("status missing") << 200 << R"({"Data":[]})" << err(noStatus);
+    QTest::newRow("unknown status text") << 200 << R"({"Status":"DONE"})" << err(unknownStatus);
+    QTest::newRow("empty body") << 200 << "" << err(noStatus);
+    QTest::newRow("html page") << 200 << "<html><body>Bad gateway</body></html>" << err(noStatus);
+    QTest::newRow("json array") << 200 << R"([{"Status":"OK"}])" << err(noStatus);
+    QTest::newRow("http error keeps the server's message")
+        << 500 << R"({"Status":"ERR","Message":"Сервер перегружен"})" << err(QStringLiteral("Сервер перегружен"));
+    QTest::newRow("http error status wins over OK") << 503 << R"({"Status":"OK","Message":"Занят"})"
+                                                    << err(QStringLiteral("Занят"));
+}
+
+void TestWsRequester::send_normalisesAnswer()
+{
+    QFETCH(int, http);
+    QFETCH(QString, body);
+    QFETCH(QJsonObject, expected);
+
+    WsRequester requester;
+    requester.setTokenContext(QString(), m_server->url());
+    QCOMPARE(requester.send(hook(http, body)), expected);
+}
+
+void TestWsRequester::send_refusedConnectionGivesQtText()
+{
+    DemoServer gone;
+    QVERIFY2(gone.start(), qPrintable(gone.errorString()));
+    const QString url = gone.url();
+    gone.stop();
+
+    WsRequester requester;
+    requester.setTokenContext(QStringLiteral("t"), url);
+    const QJsonObject answer = requester.send(QJsonObject{{"Action", "find"}, {"Type", "Goods"}});
+    QCOMPARE(answer.value("Status").toString(), QStringLiteral("ERR"));
+    QVERIFY2(answer.value("Message").toString().contains(QLatin1String("refused")),
+             qPrintable(answer.value("Message").toString()));
+    QVERIFY(!answer.value("Message").toString().contains(errorAdviceText));
+    QVERIFY(!answer.contains("Data"));
+
+    // An HTTP error without a JSON message gives Qt's text for it.
+    WsRequester other;
+    other.setTokenContext(QString(), m_server->url());
+    const QJsonObject notJson = other.send(hook(500, QStringLiteral("oops")));
+    QCOMPARE(notJson.value("Status").toString(), QStringLiteral("ERR"));
+    QVERIFY2(notJson.value("Message").toString().contains(QLatin1String("Internal Server Error")),
+             qPrintable(notJson.value("Message").toString()));
+}
+
+void TestWsRequester::send_gzipBothWays_data()
+{
+    QTest::addColumn<bool>("gzipEnabled");
+    QTest::addColumn<QString>("answerMode");
+    QTest::addColumn<bool>("answerGzipped");
+
+    QTest::newRow("off, plain both ways") << false << "auto" << false;
+    QTest::newRow("on, gzip both ways") << true << "auto" << true;
+    QTest::newRow("off, gzip answer still expanded") << false << "always" << true;
+    QTest::newRow("on, plain answer passes unchanged") << true << "never" << false;
+}
+
+void TestWsRequester::send_gzipBothWays()
+{
+    QFETCH(bool, gzipEnabled);
+    QFETCH(QString, answerMode);
+    QFETCH(bool, answerGzipped);
+
+    DemoServer server;
+    QVERIFY2(server.start({QStringLiteral("--gzip-answers"), answerMode}), qPrintable(server.errorString()));
+    WsRequester requester;
+    requester.setTokenContext(QString(), server.url());
+    requester.gzipEnabled = gzipEnabled;
+
+    const QJsonArray data{QStringLiteral("Молоко 3,2% 1 л"), QStringLiteral("Хлеб «Дарницкий»"), 12.5};
+    const QString body = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"Status", "OK"}, {"Data", data}}).toJson(QJsonDocument::Compact));
+    LogCapture log;
+    const QJsonObject answer = requester.send(hook(200, body));
+    QCOMPARE(answer, (QJsonObject{{"Status", "OK"}, {"Data", data}}));
+
+    const QJsonObject record = server.lastRecord();
+    QCOMPARE(record.value("gzipped").toBool(), gzipEnabled);
+    QCOMPARE(record.value("answerGzipped").toBool(), answerGzipped);
+    QCOMPARE(record.value("headers").toObject().value("content-encoding").toString(),
+             gzipEnabled ? QStringLiteral("gzip") : QString());
+    QCOMPARE(record.value("request").toObject(), hook(200, body));
+    QCOMPARE(log.count(QStringLiteral("GZip ")), gzipEnabled ? 1 : 0);
+    const int plainSize = body.toUtf8().size();
+    if (answerGzipped) {
+        QVERIFY(!log.contains(QStringLiteral("UnZip %1 bytes to %1 bytes").arg(plainSize)));
+        QVERIFY(log.contains(QStringLiteral("bytes to %1 bytes").arg(plainSize)));
+    } else {
+        QVERIFY(log.contains(QStringLiteral("UnZip %1 bytes to %1 bytes").arg(plainSize)));
+    }
+}
+
+void TestWsRequester::send_headers_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("token sent as it is") << QStringLiteral("0123456789abcdef0123456789abcdef");
+    QTest::newRow("empty token still sends the header") << QString();
+}
+
+void TestWsRequester::send_headers()
+{
+    QFETCH(QString, token);
+    WsRequester requester;
+    QCOMPARE(requester.objectName(), QStringLiteral("sys"));
+    requester.setTokenContext(token, m_server->url());
+    requester.send(QJsonObject{{"Action", "find"}, {"Type", "Goods"}});
+
+    const QJsonObject headers = m_server->lastRecord().value("headers").toObject();
+    QVERIFY(headers.value("client-application-id").isString());
+    QCOMPARE(headers.value("client-application-id").toString(), token);
+    QCOMPARE(headers.value("client-application-type").toString(), QStringLiteral("retail"));
+    QCOMPARE(headers.value("content-type").toString(), QStringLiteral("application/json"));
+    QVERIFY(headers.value("content-encoding").isNull());
+}
+
+void TestWsRequester::send_resolvesTrAgainstServerRoot()
+{
+    WsRequester requester;
+    requester.setTokenContext(QString(), m_server->url() + QStringLiteral("api/v1/"));
+    const QJsonObject answer = requester.send(hook(200, QStringLiteral(R"({"Status":"OK","Data":[]})")));
+    QCOMPARE(answer.value("Status").toString(), QStringLiteral("OK"));
+}
+
+void TestWsRequester::send_logsNoSecrets()
+{
+    const QString token = QStringLiteral("fedcba9876543210fedcba9876543210");
+    const QString digest = QString(96, QLatin1Char('c'));
+    LogCapture log;
+    WsRequester requester;
+    requester.setTokenContext(token, m_server->url());
+    const QString body = QStringLiteral(R"({"Status":"OK","Data":[{"Id":"u","Password":"%1","Secret":"%2"}]})")
+                             .arg(digest, token);
+    requester.send(hook(200, body));
+    QVERIFY(log.contains(QStringLiteral("set token context ***")));
+    QVERIFY(log.contains(QStringLiteral("\"Password\":\"***\"")));
+    for (const QString &line : log.messages()) {
+        QVERIFY2(!line.contains(token), qPrintable(line));
+        QVERIFY2(!line.contains(digest.left(20)), qPrintable(line));
+    }
+}
+
+void TestWsRequester::compress_roundTripAndPassThrough()
+{
+    WsRequester requester;
+    const QByteArray original = QStringLiteral("{\"Name\":\"Сыр «Российский»\"}").repeated(50).toUtf8();
+    QByteArray packed = original;
+    requester.compress(packed);
+    QVERIFY(packed.size() < original.size());
+    QCOMPARE(quint8(packed.at(0)), quint8(0x1f));
+    QCOMPARE(quint8(packed.at(1)), quint8(0x8b));
+    QCOMPARE(requester.uncompress(packed), original);
+
+    QByteArray empty;
+    requester.compress(empty);
+    QVERIFY(empty.isEmpty());
+    QVERIFY(requester.uncompress(QByteArray()).isEmpty());
+    QCOMPARE(requester.uncompress(QByteArray("{\"Status\":\"OK\"}")), QByteArray("{\"Status\":\"OK\"}"));
+    QCOMPARE(requester.uncompress(QByteArray("\x1f\x8b\x08")), QByteArray("\x1f\x8b\x08"));
+
+    // A damaged stream is not passed on half-expanded.
+    QByteArray damaged = packed.left(packed.size() / 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("UnZip error")));
+    QVERIFY(requester.uncompress(damaged).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestWsRequester)
+#include "tst_wsrequester.moc"

@@ -1,0 +1,570 @@
+#!/usr/bin/env node
+// Local server of the VorelRetail protocol: the token handshake, the keep-alive and the JSON
+// actions posted to "/tr", over collections of sample data kept per domain in JSON files.
+'use strict';
+
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const zlib = require('zlib');
+const mingo = require('mingo');
+
+const DEFAULT_DIGEST_KEY = 'Vr9k#Lp2Qz';
+// Shared with the client: which pre-token characters form the challenge, which digest characters
+// form the response.
+const CHALLENGE_POSITIONS = [0, 2, 5, 7, 11, 13, 17, 19, 23, 29, 31];
+const RESPONSE_POSITIONS = [3, 10, 17, 24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94, 95];
+const OPERATORS = ['$eq', '$ne', '$gt', '$gte', '$lt', '$lte', '$in', '$nin', '$regex', 'i$regex', '$between', '$match'];
+const DOMAIN_PATTERN = /^[A-Za-z0-9_-]{1,40}$/;
+// The sample users' passwords; their digests are made at seeding with the configured key, so the
+// sample files hold no password in any form.
+const SAMPLE_PASSWORDS = {
+    admin: 'admin123',
+    kassir: 'kassa1',
+    starshiy: 'kassa2',
+    prodavec: 'prod1',
+    uvolen: 'old1',
+};
+
+const USAGE = `Usage: node tools/demo-server [options]
+
+  --port N            port on 127.0.0.1 (default 3332; 0 picks a free one)
+  --kind KIND         cash or retail (default retail): CashServer or RetailServer
+  --app-id TEXT       the "Server-Application-Id" header as given
+  --no-gzip           do not announce gzip in "Supported-Features"
+  --gzip-answers M    auto (gzip when the request was), always or never (default auto)
+  --old-server        answer the GET with a short pre-token, as an old server does
+  --refuse-put        refuse the token PUT with 401
+  --status TEXT       put TEXT as "Status" into every action answer
+  --delay MS          answer every action MS milliseconds late
+  --put-delay MS      answer every token PUT MS milliseconds late
+  --data DIR          folder of the collections (default: var/ beside this file)
+  --reset             seed the collections again from the sample data
+  --digest-key KEY    key of the password digests (default: the program's built-in key)
+  --config FILE       read the key from "Storage"/"DigestKey" of a VorelRetail.conf
+  --record FILE       append every handshake step and action received to FILE,
+                      one JSON object a line (test use: it holds tokens)
+  --test-hooks        accept the action "testAnswer", which answers with the given raw body
+  --quiet             no line per request
+  --help              this text
+`;
+
+function parseArgs(argv) {
+    const options = {
+        port: 3332,
+        kind: 'retail',
+        appId: null,
+        gzip: true,
+        gzipAnswers: 'auto',
+        oldServer: false,
+        refusePut: false,
+        status: null,
+        delay: 0,
+        putDelay: 0,
+        dataDir: path.join(__dirname, 'var'),
+        reset: false,
+        digestKey: null,
+        config: null,
+        record: null,
+        testHooks: false,
+        quiet: false,
+    };
+    const value = (i) => {
+        if (i + 1 >= argv.length)
+            throw new Error(`${argv[i]} needs a value`);
+        return argv[i + 1];
+    };
+    const number = (i) => {
+        const n = Number(value(i));
+        if (!Number.isInteger(n) || n < 0)
+            throw new Error(`${argv[i]} needs a whole number`);
+        return n;
+    };
+    for (let i = 0; i < argv.length; ++i) {
+        switch (argv[i]) {
+        case '--port': options.port = number(i); ++i; break;
+        case '--kind':
+            options.kind = value(i).toLowerCase(); ++i;
+            if (!['cash', 'retail'].includes(options.kind))
+                throw new Error('--kind is cash or retail');
+            break;
+        case '--app-id': options.appId = value(i); ++i; break;
+        case '--no-gzip': options.gzip = false; break;
+        case '--gzip-answers':
+            options.gzipAnswers = value(i); ++i;
+            if (!['auto', 'always', 'never'].includes(options.gzipAnswers))
+                throw new Error('--gzip-answers is auto, always or never');
+            break;
+        case '--old-server': options.oldServer = true; break;
+        case '--refuse-put': options.refusePut = true; break;
+        case '--status': options.status = value(i); ++i; break;
+        case '--delay': options.delay = number(i); ++i; break;
+        case '--put-delay': options.putDelay = number(i); ++i; break;
+        case '--data': options.dataDir = path.resolve(value(i)); ++i; break;
+        case '--reset': options.reset = true; break;
+        case '--digest-key': options.digestKey = value(i); ++i; break;
+        case '--config': options.config = path.resolve(value(i)); ++i; break;
+        case '--record': options.record = path.resolve(value(i)); ++i; break;
+        case '--test-hooks': options.testHooks = true; break;
+        case '--quiet': options.quiet = true; break;
+        case '--help': case '-h': process.stdout.write(USAGE); process.exit(0); break;
+        default: throw new Error(`unknown option ${argv[i]}`);
+        }
+    }
+    if (options.port > 65535)
+        throw new Error('--port is at most 65535');
+    return options;
+}
+
+function digestKeyOf(options) {
+    if (options.digestKey)
+        return options.digestKey;
+    if (options.config) {
+        const config = JSON.parse(fs.readFileSync(options.config, 'utf8'));
+        const key = config && config.Storage && config.Storage.DigestKey;
+        if (typeof key === 'string' && key.length > 0)
+            return key;
+    }
+    return DEFAULT_DIGEST_KEY;
+}
+
+const md5Hex = (text) => crypto.createHash('md5').update(Buffer.from(text, 'utf8')).digest('hex');
+const keyedDigest = (key, message) =>
+    md5Hex(message + key) + md5Hex(md5Hex(message) + md5Hex(key)) + md5Hex(key + message);
+
+function challengeResponse(preToken) {
+    const challenge = CHALLENGE_POSITIONS.map((p) => preToken[p]).join('');
+    const digest = keyedDigest(preToken, challenge);
+    return RESPONSE_POSITIONS.map((p) => digest[p]).join('');
+}
+
+function sameText(a, b) {
+    const x = Buffer.from(String(a), 'utf8');
+    const y = Buffer.from(String(b), 'utf8');
+    return x.length === y.length && crypto.timingSafeEqual(x, y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collections: one JSON array per collection and domain, seeded from seed/ on first use.
+
+class DataStore {
+    constructor(dataDir, digestKey, reset) {
+        this.dataDir = dataDir;
+        this.digestKey = digestKey;
+        this.seedDir = path.join(__dirname, 'seed');
+        this.cache = new Map();
+        this.seeded = new Set();
+        this.reset = reset;
+        fs.mkdirSync(dataDir, { recursive: true });
+    }
+
+    folderOf(domain) {
+        return path.join(this.dataDir, domain ? domain : '_default');
+    }
+
+    ensureDomain(domain) {
+        if (this.seeded.has(domain))
+            return;
+        const folder = this.folderOf(domain);
+        const fresh = this.reset || !fs.existsSync(folder);
+        fs.mkdirSync(folder, { recursive: true });
+        if (fresh) {
+            for (const file of fs.readdirSync(this.seedDir)) {
+                if (!file.endsWith('.json'))
+                    continue;
+                let records = JSON.parse(fs.readFileSync(path.join(this.seedDir, file), 'utf8'));
+                if (file === 'User.json') {
+                    records = records.map((user) => {
+                        const plain = SAMPLE_PASSWORDS[user.Id];
+                        return plain === undefined ? user : { ...user, Password: keyedDigest(this.digestKey, plain) };
+                    });
+                }
+                this.writeFile(path.join(folder, file), records);
+            }
+        }
+        this.seeded.add(domain);
+    }
+
+    fileOf(domain, collection) {
+        // Collection names come from the client: keep them to plain file names.
+        if (!/^[A-Za-z0-9_.-]{1,80}$/.test(collection) || collection.startsWith('.'))
+            throw new Error(`Недопустимое имя коллекции: ${collection}`);
+        return path.join(this.folderOf(domain), `${collection}.json`);
+    }
+
+    load(domain, collection) {
+        if (collection === 'CashDocuments.Journal')
+            return this.load(domain, 'CashDocuments').map(journalRow);
+        this.ensureDomain(domain);
+        const file = this.fileOf(domain, collection);
+        if (!this.cache.has(file)) {
+            let records = [];
+            if (fs.existsSync(file))
+                records = JSON.parse(fs.readFileSync(file, 'utf8'));
+            this.cache.set(file, Array.isArray(records) ? records : []);
+        }
+        return this.cache.get(file);
+    }
+
+    save(domain, collection, record) {
+        if (collection === 'CashDocuments.Journal')
+            throw new Error('Журнал кассовых документов только для чтения');
+        const records = this.load(domain, collection);
+        const stored = { ...record, Modified: new Date().toISOString() };
+        const at = records.findIndex((r) => r.Id === stored.Id);
+        if (at >= 0)
+            records[at] = stored;
+        else
+            records.push(stored);
+        this.writeFile(this.fileOf(domain, collection), records);
+        return stored;
+    }
+
+    writeFile(file, records) {
+        const temporary = `${file}.${process.pid}.tmp`;
+        fs.writeFileSync(temporary, JSON.stringify(records, null, 2));
+        fs.renameSync(temporary, file);
+    }
+}
+
+// The journal shows every cash document without its lines.
+function journalRow(document) {
+    const keys = ['Id', 'Deleted', 'Type', 'Number', 'Position', 'CashPosition', 'SerialId', 'StatusFlag',
+        'TotalSum', 'IsDeposit', 'Refund', 'Author', 'Payments'];
+    const row = {};
+    for (const key of keys) {
+        if (document[key] !== undefined)
+            row[key] = document[key];
+    }
+    return row;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+class ActionError extends Error {}
+
+function conditionToQuery(condition) {
+    if (!condition || typeof condition !== 'object' || typeof condition.Name !== 'string')
+        throw new ActionError('Некорректное условие отбора');
+    const name = condition.Name;
+    const value = condition.Value;
+    switch (condition.Type) {
+    case '$eq': case '$ne': case '$gt': case '$gte': case '$lt': case '$lte':
+        return { [name]: { [condition.Type]: value } };
+    case '$in': case '$nin':
+        return { [name]: { [condition.Type]: Array.isArray(value) ? value : [value] } };
+    case '$regex': case 'i$regex': {
+        let pattern;
+        try {
+            pattern = new RegExp(String(value), condition.Type === 'i$regex' ? 'i' : '');
+        } catch (e) {
+            throw new ActionError(`Некорректное регулярное выражение: ${e.message}`);
+        }
+        return { [name]: { $regex: pattern } };
+    }
+    case '$between':
+        return { [name]: { $gte: value, $lte: condition.Value2 } };
+    case '$match':
+        return { [name]: { $elemMatch: value } };
+    default:
+        throw new ActionError(`Неизвестный оператор условия: ${condition.Type}`);
+    }
+}
+
+function queryOf(conditions) {
+    if (conditions === undefined)
+        return {};
+    if (!Array.isArray(conditions))
+        throw new ActionError('Условия отбора должны быть массивом');
+    const parts = conditions.map(conditionToQuery);
+    return parts.length ? { $and: parts } : {};
+}
+
+function sortOf(orderBy) {
+    const sort = {};
+    for (const key of Array.isArray(orderBy) ? orderBy : []) {
+        if (typeof key !== 'string' || key.length < 2)
+            continue;
+        if (key[0] === '-')
+            sort[key.slice(1)] = -1;
+        else if (key[0] === '+')
+            sort[key.slice(1)] = 1;
+        else
+            sort[key] = 1;
+    }
+    return sort;
+}
+
+class DemoServer {
+    constructor(options) {
+        this.options = options;
+        this.digestKey = digestKeyOf(options);
+        this.store = new DataStore(options.dataDir, this.digestKey, options.reset);
+        this.sessions = new Map(); // token -> { valid, domain, user }
+    }
+
+    log(line) {
+        if (!this.options.quiet)
+            process.stdout.write(`${new Date().toISOString()} ${line}\n`);
+    }
+
+    applicationId() {
+        if (this.options.appId !== null)
+            return this.options.appId;
+        return this.options.kind === 'cash' ? 'CashServer 3.2.1 (demo)' : 'RetailServer 2.0.5 (demo)';
+    }
+
+    handle(req, res) {
+        const url = new URL(req.url, 'http://127.0.0.1');
+        const parts = url.pathname.split('/').filter((p) => p.length > 0);
+        if (req.method === 'GET' && parts.length === 1 && parts[0] === 'auth')
+            return this.getAuth(res);
+        if (req.method === 'PUT' && parts.length === 3 && parts[0] === 'auth')
+            return this.putAuth(res, parts[1], parts[2]);
+        if (req.method === 'POST' && url.pathname === '/tr')
+            return this.readBody(req, (error, body) => this.postAction(req, res, error, body));
+        res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' });
+        res.end('Not found');
+    }
+
+    getAuth(res) {
+        const headers = { 'Server-Application-Id': this.applicationId(), 'Content-Type': 'text/plain' };
+        if (this.options.gzip)
+            headers['Supported-Features'] = 'json,tokens,gzip';
+        else
+            headers['Supported-Features'] = 'json,tokens';
+        // An old server hands out a shorter pre-token, which the program refuses.
+        const preToken = crypto.randomBytes(16).toString('hex');
+        const body = this.options.oldServer ? preToken.slice(0, 16) : preToken;
+        if (!this.options.oldServer)
+            this.sessions.set(preToken, { valid: false, domain: '', user: null });
+        this.log('GET /auth');
+        this.record({ handshake: 'GET', path: '/auth', status: 200 });
+        res.writeHead(200, headers);
+        res.end(body);
+    }
+
+    putAuth(res, preToken, response) {
+        const session = this.sessions.get(preToken);
+        const answer = (status) => {
+            this.log(`PUT /auth ${status}`);
+            this.record({ handshake: 'PUT', path: `/auth/${preToken}/${response}`, status });
+            res.writeHead(status, { 'Content-Type': 'text/plain' });
+            res.end(status === 200 ? 'OK' : 'Unauthorized');
+        };
+        setTimeout(() => {
+            if (this.options.refusePut || !session || !sameText(response, challengeResponse(preToken)))
+                return answer(401);
+            session.valid = true;
+            answer(200);
+        }, this.options.putDelay);
+    }
+
+    readBody(req, done) {
+        const chunks = [];
+        req.on('data', (c) => chunks.push(c));
+        req.on('error', (e) => done(e));
+        req.on('end', () => {
+            let body = Buffer.concat(chunks);
+            const gzipped = /gzip/i.test(req.headers['content-encoding'] || '');
+            if (gzipped) {
+                try {
+                    body = zlib.gunzipSync(body);
+                } catch (e) {
+                    return done(new ActionError('Тело запроса не является gzip'));
+                }
+            }
+            done(null, { text: body.toString('utf8'), gzipped });
+        });
+    }
+
+    record(entry) {
+        if (this.options.record)
+            fs.appendFileSync(this.options.record, `${JSON.stringify(entry)}\n`);
+    }
+
+    postAction(req, res, error, body) {
+        const requestGzipped = body ? body.gzipped : false;
+        const gzipAnswer = this.options.gzipAnswers === 'always'
+            || (this.options.gzipAnswers === 'auto' && requestGzipped);
+        const reply = (httpStatus, answer, raw) => {
+            let payload = raw !== undefined ? Buffer.from(raw, 'utf8') : Buffer.from(JSON.stringify(answer), 'utf8');
+            if (gzipAnswer)
+                payload = zlib.gzipSync(payload);
+            setTimeout(() => {
+                res.writeHead(httpStatus, { 'Content-Type': 'application/json; charset=utf-8' });
+                res.end(payload);
+            }, this.options.delay);
+        };
+        const fail = (httpStatus, message) => reply(httpStatus, { Status: 'ERR', Message: message });
+
+        if (error)
+            return fail(400, error.message);
+        let request;
+        try {
+            request = JSON.parse(body.text);
+        } catch (e) {
+            return fail(400, 'Некорректный JSON запроса');
+        }
+        const token = req.headers['client-application-id'];
+        this.record({
+            headers: {
+                'client-application-id': token === undefined ? null : token,
+                'client-application-type': req.headers['client-application-type'] || null,
+                'content-type': req.headers['content-type'] || null,
+                'content-encoding': req.headers['content-encoding'] || null,
+            },
+            gzipped: requestGzipped,
+            answerGzipped: gzipAnswer,
+            request,
+        });
+        if (!request || typeof request !== 'object' || Array.isArray(request))
+            return fail(400, 'Запрос должен быть объектом JSON');
+        this.log(`POST /tr ${request.Action} ${request.Type || ''}`);
+
+        if (request.Action === 'testAnswer' && this.options.testHooks) {
+            const hook = request.Data || {};
+            return reply(hook.Http || 200, null, typeof hook.Body === 'string' ? hook.Body : JSON.stringify(hook.Json));
+        }
+
+        const session = typeof token === 'string' ? this.sessions.get(token) : undefined;
+        if (!session || !session.valid)
+            return fail(401, 'Токен авторизации недействителен');
+
+        let answer;
+        try {
+            answer = this.runAction(session, request, token);
+        } catch (e) {
+            if (!(e instanceof ActionError) && !(e instanceof Error))
+                throw e;
+            answer = { Status: 'ERR', Message: e.message };
+        }
+        if (this.options.status !== null)
+            answer.Status = this.options.status;
+        reply(200, answer);
+    }
+
+    runAction(session, request, token) {
+        if (request.Action === 'auth')
+            return this.auth(session, request, token);
+        if (!session.user)
+            throw new ActionError('Пользователь не авторизован');
+        const collection = request.Type;
+        if (typeof collection !== 'string' || collection.length === 0)
+            throw new ActionError('Не указан тип данных запроса');
+        switch (request.Action) {
+        case 'find':
+        case 'pipeline':
+            return { Status: 'OK', Data: this.find(session, collection, request) };
+        case 'save': {
+            const record = request.Data;
+            if (!record || typeof record !== 'object' || Array.isArray(record))
+                throw new ActionError('Нет данных для сохранения');
+            if (typeof record.Id !== 'string' || record.Id.length === 0)
+                throw new ActionError('Запись без Id не может быть сохранена');
+            return { Status: 'OK', Data: this.store.save(session.domain, collection, record) };
+        }
+        default:
+            throw new ActionError(`Неизвестное действие: ${request.Action}`);
+        }
+    }
+
+    auth(session, request, token) {
+        const conditions = Array.isArray(request.Conditions) ? request.Conditions : [];
+        const valueOf = (name) => {
+            const c = conditions.find((x) => x && x.Name === name);
+            return c && typeof c.Value === 'string' ? c.Value : null;
+        };
+        const login = valueOf('Id');
+        const proof = valueOf('Secret');
+        const refused = { Status: 'ERR', Message: 'Неверное имя пользователя или пароль' };
+        if (login === null || proof === null)
+            return refused;
+        // A retail server gets the login with its domain; a cash server only the user.
+        let domain = '';
+        let userId = login;
+        const at = login.indexOf('@');
+        if (this.options.kind === 'retail' && at >= 0) {
+            domain = login.slice(0, at);
+            userId = login.slice(at + 1);
+        }
+        if (domain && !DOMAIN_PATTERN.test(domain))
+            return refused;
+        const user = this.store.load(domain, 'User').find((u) => u.Id === userId && u.Deleted !== true);
+        if (!user || typeof user.Password !== 'string' || !sameText(proof, md5Hex(user.Password + token)))
+            return refused;
+        session.domain = domain;
+        session.user = user.Id;
+        return { Status: 'OK', Data: { Id: user.Id, Name: user.Name, RoleFlag: user.RoleFlag } };
+    }
+
+    find(session, collection, request) {
+        const domain = session.domain;
+        let records = this.store.load(domain, collection);
+        const query = queryOf(request.Conditions);
+        let cursor = mingo.find(records, query);
+        const sort = sortOf(request.OrderBy);
+        if (Object.keys(sort).length)
+            cursor = cursor.sort(sort);
+        if (Number.isInteger(request.Skip) && request.Skip > 0)
+            cursor = cursor.skip(request.Skip);
+        if (Number.isInteger(request.Limit) && request.Limit > 0)
+            cursor = cursor.limit(request.Limit);
+        records = cursor.all();
+        if (Array.isArray(request.Pipeline) && request.Pipeline.length > 0) {
+            const resolver = (name) => {
+                const own = domain && name.startsWith(domain) ? name.slice(domain.length) : name;
+                return this.store.load(domain, own);
+            };
+            try {
+                records = mingo.aggregate(records, request.Pipeline, { collectionResolver: resolver });
+            } catch (e) {
+                throw new ActionError(`Ошибка выполнения конвейера: ${e.message}`);
+            }
+        }
+        // Copies: the answer must not share objects with the stored collection.
+        return JSON.parse(JSON.stringify(records));
+    }
+}
+
+function main() {
+    let options;
+    try {
+        options = parseArgs(process.argv.slice(2));
+    } catch (e) {
+        process.stderr.write(`${e.message}\n\n${USAGE}`);
+        process.exit(2);
+    }
+    const server = new DemoServer(options);
+    const httpServer = http.createServer((req, res) => {
+        try {
+            server.handle(req, res);
+        } catch (e) {
+            process.stderr.write(`${e.stack}\n`);
+            if (!res.headersSent) {
+                res.writeHead(500, { 'Content-Type': 'application/json; charset=utf-8' });
+                res.end(JSON.stringify({ Status: 'ERR', Message: 'Внутренняя ошибка сервера' }));
+            }
+        }
+    });
+    httpServer.on('error', (e) => {
+        process.stderr.write(`demo-server: ${e.message}\n`);
+        process.exit(1);
+    });
+    // Only the loopback address: the server is for tests and demonstrations on this machine.
+    httpServer.listen(options.port, '127.0.0.1', () => {
+        const { port } = httpServer.address();
+        process.stdout.write(`listening on 127.0.0.1:${port} as ${server.applicationId()}\n`);
+    });
+    // Clients keep their connections open, so the process ends without waiting for them.
+    const stop = () => process.exit(0);
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+}
+
+if (require.main === module)
+    main();
+
+module.exports = { md5Hex, keyedDigest, challengeResponse, DEFAULT_DIGEST_KEY };
