@@ -1,0 +1,208 @@
+#include "Check.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kCheckMetaTypeId = qRegisterMetaType<Vorel::Check>("Vorel::Check");
+
+template<typename T>
+QList<T> listFromJson(const QJsonArray &array)
+{
+    QList<T> list;
+    list.reserve(array.size());
+    for (const QJsonValue &element : array)
+        list.append(T(element.toObject()));
+    return list;
+}
+
+template<typename T>
+QJsonArray listToJson(const QList<T> &list, bool compact)
+{
+    QJsonArray array;
+    for (const T &record : list)
+        array.append(record.toJson(compact));
+    return array;
+}
+
+} // namespace
+
+Check::Check(const QJsonObject &json) : Document(json)
+{
+    m_refund = takeBool(kRefund);
+    m_discountSum = takeDouble(kDiscountSum);
+    m_createdAt = takeDateTime(kCreatedAt);
+    m_lines = CheckLine::listFromJson(takeArray(kLines));
+    m_discounts = listFromJson<Discount>(takeArray(kDiscounts));
+    m_payments = listFromJson<Payment>(takeArray(kPayments));
+    m_predChecks = listFromJson<PredCheck>(takeArray(kPredChecks));
+}
+
+Check::Check(const Check &other) : Check(other.toJson(false)) { }
+
+Check::~Check() = default;
+
+QJsonObject Check::toJson(bool compact) const
+{
+    QJsonObject json = Document::toJson(compact);
+    json.insert(kRefund, m_refund);
+    json.insert(kDiscountSum, m_discountSum);
+    json.insert(kCreatedAt, dateTimeToText(m_createdAt));
+    if (!m_lines.isEmpty())
+        json.insert(kLines, CheckLine::listToJson(m_lines, compact));
+    if (!m_discounts.isEmpty())
+        json.insert(kDiscounts, listToJson(m_discounts, compact));
+    if (!m_payments.isEmpty())
+        json.insert(kPayments, listToJson(m_payments, compact));
+    if (!m_predChecks.isEmpty())
+        json.insert(kPredChecks, listToJson(m_predChecks, compact));
+    return json;
+}
+
+QString Check::typeName() const
+{
+    return QStringLiteral("Check");
+}
+
+QString Check::collectionName() const
+{
+    return QStringLiteral("CashDocuments");
+}
+
+QString Check::documentTitle() const
+{
+    return QStringLiteral("Кассовый чек%1").arg(m_refund ? QStringLiteral(" (возврат)") : QString());
+}
+
+void Check::initNew()
+{
+    m_refund = false;
+    if (!m_createdAt.isValid())
+        m_createdAt = QDateTime::currentDateTime();
+    Document::initNew();
+}
+
+bool Check::reopen()
+{
+    // The payments go only with a reopen that takes place: a refused one changes nothing.
+    if (!Document::reopen())
+        return false;
+    m_payments.clear();
+    return true;
+}
+
+void Check::addGoods(const Goods &goods, double quantity)
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    if (quantity <= 0)
+        quantity = 1;
+    m_lines.append(CheckLine(goods, quantity));
+    recalcTotals();
+}
+
+void Check::addOrMergeGoods(const Goods &goods, double quantity)
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    if (quantity <= 0)
+        quantity = 1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_lines.at(i).goods().id() == goods.id()) {
+            quantity += m_lines.at(i).quantity();
+            m_lines.removeAt(i);
+            break;
+        }
+    }
+    m_lines.append(CheckLine(goods, quantity));
+    recalcTotals();
+}
+
+void Check::clearLines()
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    m_lines.clear();
+    recalcTotals();
+}
+
+void Check::addDiscount(const Discount &discount)
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    for (const Discount &present : std::as_const(m_discounts)) {
+        if (present.id() == discount.id())
+            return;
+    }
+    m_discounts.append(discount);
+}
+
+void Check::removeDiscount(const Discount &discount)
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    for (int i = 0; i < m_discounts.size(); ++i) {
+        if (m_discounts.at(i).id() == discount.id()) {
+            m_discounts.removeAt(i);
+            return;
+        }
+    }
+}
+
+void Check::clearDiscounts()
+{
+    if (statusFlag() != StatusEditable)
+        return;
+    m_discounts.clear();
+}
+
+void Check::clearPayments()
+{
+    m_payments.clear();
+}
+
+void Check::addPayment(const Payment &payment)
+{
+    if (statusFlag() != StatusClosing)
+        return;
+    m_payments.append(payment);
+}
+
+bool Check::addPredCheck(const PredCheck &predCheck)
+{
+    for (const PredCheck &present : std::as_const(m_predChecks)) {
+        if (present.id() == predCheck.id())
+            return false;
+    }
+    m_predChecks.append(predCheck);
+    return true;
+}
+
+void Check::recalcTotals()
+{
+    double discountSum = 0;
+    double total = 0;
+    for (const CheckLine &line : std::as_const(m_lines)) {
+        discountSum += line.discountSum();
+        total += line.totalSum();
+    }
+    setTotalSum(roundTo(total, 2));
+    m_discountSum = roundTo(discountSum, 2);
+}
+
+CheckLine Check::getLineByIdx(int index) const
+{
+    if (!isValidLineIdx(index))
+        return CheckLine();
+    return m_lines.at(index);
+}
+
+void Check::removeLine(int index)
+{
+    if (!isValidLineIdx(index) || statusFlag() != StatusEditable)
+        return;
+    m_lines.removeAt(index);
+    recalcTotals();
+}
+
+} // namespace Vorel

@@ -1,0 +1,39 @@
+#include "PeriodicElement.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kPeriodicElementMetaTypeId =
+    qRegisterMetaType<Vorel::PeriodicElement>("Vorel::PeriodicElement");
+
+} // namespace
+
+PeriodicElement::PeriodicElement(const QJsonObject &json) : AbstractJsonObject(json)
+{
+    m_type = takeString(kType);
+    m_id = takeString(kId);
+    m_value = takeDouble(kValue);
+    m_position = takeDateTime(kPosition);
+}
+
+PeriodicElement::PeriodicElement(const CheckLine &line, const QString &type, double value)
+    : m_type(type), m_id(line.goods().id()), m_value(value)
+{
+}
+
+PeriodicElement::PeriodicElement(const PeriodicElement &other) : PeriodicElement(other.toJson(false)) { }
+
+PeriodicElement::~PeriodicElement() = default;
+
+QJsonObject PeriodicElement::toJson(bool compact) const
+{
+    QJsonObject json = startJson(compact);
+    json.insert(kId, m_id);
+    json.insert(kType, m_type);
+    json.insert(kValue, m_value);
+    json.insert(kPosition, dateTimeToText(m_position));
+    return json;
+}
+
+} // namespace Vorel

@@ -1,0 +1,105 @@
+#include "WhDocument.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kWhDocumentMetaTypeId = qRegisterMetaType<Vorel::WhDocument>("Vorel::WhDocument");
+
+} // namespace
+
+WhDocument::WhDocument(const QJsonObject &json) : Catalog(json)
+{
+    m_type = takeString(kType);
+    m_statusFlag = takeInt(kStatusFlag);
+    m_totalSum = takeDouble(kTotalSum);
+    m_position = takeDateTime(kPosition);
+    m_number = takeString(kNumber);
+    m_author = User(takeObject(kAuthor));
+    m_storage = RsStorage(takeObject(kStorage));
+    m_storageSrc = RsStorage(takeObject(kStorageSrc));
+    m_contractor = Contractor(takeObject(kContractor));
+    m_referalId = takeString(kReferalId);
+    m_lines = CheckLine::listFromJson(takeArray(kLines));
+    // Warehouse documents are posted when saved; the server's value does not matter here.
+    m_statusFlag = kClosedStatus;
+}
+
+WhDocument::WhDocument(const WhDocument &other) : WhDocument(other.toJson(false)) { }
+
+WhDocument::~WhDocument() = default;
+
+QJsonObject WhDocument::toJson(bool compact) const
+{
+    QJsonObject json = Catalog::toJson(compact);
+    json.insert(kType, m_type);
+    json.insert(kStatusFlag, m_statusFlag);
+    json.insert(kTotalSum, m_totalSum);
+    json.insert(kPosition, dateTimeToText(m_position));
+    json.insert(kNumber, m_number);
+    json.insert(kReferalId, m_referalId);
+    json.insert(kAuthor, m_author.reference());
+    // A place or contractor without a name is one the user never chose: it is left out.
+    if (!m_storage.name().isEmpty())
+        json.insert(kStorage, m_storage.reference());
+    if (!m_storageSrc.name().isEmpty())
+        json.insert(kStorageSrc, m_storageSrc.reference());
+    if (!m_contractor.name().isEmpty())
+        json.insert(kContractor, m_contractor.reference());
+    QJsonArray lines;
+    for (const CheckLine &line : m_lines)
+        lines.append(line.toShortJson());
+    json.insert(kLines, lines);
+    return json;
+}
+
+QString WhDocument::typeName() const
+{
+    return QStringLiteral("WhDocument");
+}
+
+QString WhDocument::collectionName() const
+{
+    return QStringLiteral("WhDocument");
+}
+
+void WhDocument::recalcTotalSum()
+{
+    double total = 0;
+    for (const CheckLine &line : m_lines)
+        total += line.totalSum();
+    m_totalSum = roundTo(total, 2);
+}
+
+QString WhDocument::positionText() const
+{
+    return m_position.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+bool WhDocument::matchesTypes(const QStringList &types) const
+{
+    return types.isEmpty() || types.contains(m_type);
+}
+
+bool WhDocument::matchesAuthors(const QStringList &authorIds) const
+{
+    return authorIds.isEmpty() || authorIds.contains(m_author.id());
+}
+
+bool WhDocument::matchesContractors(const QStringList &contractorIds) const
+{
+    if (contractorIds.isEmpty())
+        return true;
+    return !m_contractor.id().isEmpty() && contractorIds.contains(m_contractor.id());
+}
+
+bool WhDocument::matchesStorages(const QStringList &storageIds) const
+{
+    if (storageIds.isEmpty())
+        return true;
+    if (!m_storage.id().isEmpty() && storageIds.contains(m_storage.id()))
+        return true;
+    return !m_storageSrc.id().isEmpty() && storageIds.contains(m_storageSrc.id());
+}
+
+} // namespace Vorel
