@@ -1,0 +1,55 @@
+#include "GoodsBalanceGroupedPlain.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kGoodsBalanceGroupedPlainMetaTypeId =
+    qRegisterMetaType<Vorel::GoodsBalanceGroupedPlain>("Vorel::GoodsBalanceGroupedPlain");
+
+} // namespace
+
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const QJsonObject &json) : DataObject(json)
+{
+    m_quantity = takeDouble(kQuantity);
+    const QJsonObject group = json.value(kGroupId).toObject();
+    m_goodsId = group.value(kGoodsId).toString();
+    m_type = group.value(kType).toString();
+}
+
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const GoodsBalanceGroupedPlain &other)
+    : GoodsBalanceGroupedPlain(other.toJson(false))
+{
+}
+
+GoodsBalanceGroupedPlain::~GoodsBalanceGroupedPlain() = default;
+
+QJsonObject GoodsBalanceGroupedPlain::toJson(bool compact) const
+{
+    QJsonObject json = DataObject::toJson(compact);
+    json.insert(kQuantity, m_quantity);
+    json.insert(kGroupId, QJsonObject{{kGoodsId, m_goodsId}, {kType, m_type}});
+    return json;
+}
+
+QString GoodsBalanceGroupedPlain::displayText() const
+{
+    return QString();
+}
+
+QString GoodsBalanceGroupedPlain::typeName() const
+{
+    return QStringLiteral("GoodsBalanceGroupedPlain");
+}
+
+QString GoodsBalanceGroupedPlain::collectionName() const
+{
+    return QStringLiteral("GoodsBalanceGroupedPlain");
+}
+
+QStringList GoodsBalanceGroupedPlain::defaultSort() const
+{
+    return QStringList();
+}
+
+} // namespace Vorel

@@ -1,0 +1,61 @@
+#include "RepSalesItemPlain.h"
+
+namespace Vorel {
+
+namespace {
+
+[[maybe_unused]] const int kRepSalesItemPlainMetaTypeId =
+    qRegisterMetaType<Vorel::RepSalesItemPlain>("Vorel::RepSalesItemPlain");
+
+} // namespace
+
+RepSalesItemPlain::RepSalesItemPlain(const QJsonObject &json) : DataObject(json)
+{
+    m_goods = takeString(kGoods);
+    m_barcode = takeString(kBarcode);
+    m_vendorCode = takeString(kVendorCode);
+    m_salesGroup = takeString(kSalesGroup);
+    m_saleDate = takeDate(kSaleDate);
+    // The row's own flag is a strict JSON bool, unlike the base record's lenient reading.
+    m_goodsDeleted = json.value(kDeleted).toBool(false);
+    m_sum = takeDouble(kSum);
+}
+
+RepSalesItemPlain::RepSalesItemPlain(const RepSalesItemPlain &other) : RepSalesItemPlain(other.toJson(false)) { }
+
+RepSalesItemPlain::~RepSalesItemPlain() = default;
+
+QJsonObject RepSalesItemPlain::toJson(bool compact) const
+{
+    QJsonObject json = DataObject::toJson(compact);
+    json.insert(kGoods, m_goods);
+    json.insert(kBarcode, m_barcode);
+    json.insert(kVendorCode, m_vendorCode);
+    json.insert(kSalesGroup, m_salesGroup);
+    json.insert(kSaleDate, dateToText(m_saleDate));
+    json.insert(kDeleted, m_goodsDeleted);
+    json.insert(kSum, m_sum);
+    return json;
+}
+
+QString RepSalesItemPlain::displayText() const
+{
+    return m_goods;
+}
+
+QString RepSalesItemPlain::typeName() const
+{
+    return QStringLiteral("RepSalesItemPlain");
+}
+
+QString RepSalesItemPlain::collectionName() const
+{
+    return QStringLiteral("RepSalesItemPlain");
+}
+
+QStringList RepSalesItemPlain::defaultSort() const
+{
+    return QStringList{QLatin1String("+") + kGoods};
+}
+
+} // namespace Vorel
