@@ -141,6 +141,11 @@ QString GenHtmlBase::fillPlaceholders(const QString &pattern, const QStringList 
     return result;
 }
 
+QString GenHtmlBase::dateTimeText(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+}
+
 bool GenHtmlBase::loadTemplate(const QString &templateName, const QString &builtInHeader, const QString &builtInRow,
                                const QString &builtInFooter)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ public:
      * reads them (one or two digits); other markers stay untouched.
      */
     static QString fillPlaceholders(const QString &pattern, const QStringList &values);
+
+    /** A document's date and time as printed, "dd.MM.yyyy hh:mm:ss"; empty for an unset one. */
+    static QString dateTimeText(const QDateTime &value);
 
     /**
      * Fills header, row and footer: from the built-in parts when templateName is empty or
