@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+CashBox::CashBox() : CashBox(QJsonObject()) { }
+
 CashBox::CashBox(const QJsonObject &json) : DataObject(json)
 {
     m_serial = takeString(kSerial);

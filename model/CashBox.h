@@ -15,7 +15,9 @@ public:
     static constexpr QLatin1String kIsCashBox{"IsCashBox"};
     static constexpr QLatin1String kLastConnect{"LastConnect"};
 
-    explicit CashBox(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    CashBox();
+    explicit CashBox(const QJsonObject &json);
     CashBox(const CashBox &other);
     CashBox(CashBox &&other) noexcept = default;
     CashBox &operator=(const CashBox &other) = default;

@@ -31,6 +31,8 @@ QJsonArray textArray(const QStringList &list)
 
 } // namespace
 
+CashServerSettings::CashServerSettings() : CashServerSettings(QJsonObject()) { }
+
 CashServerSettings::CashServerSettings(const QJsonObject &json) : DataObject(json)
 {
     m_storage = takeString(kStorage);

@@ -20,7 +20,9 @@ public:
     static constexpr QLatin1String kSerialId{"SerialId"};
     static constexpr QLatin1String kCashierId{"CashierId"};
 
-    explicit CashServerSettings(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    CashServerSettings();
+    explicit CashServerSettings(const QJsonObject &json);
     CashServerSettings(const CashServerSettings &other);
     CashServerSettings(CashServerSettings &&other) noexcept = default;
     CashServerSettings &operator=(const CashServerSettings &other) = default;

@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+Contractor::Contractor() : Contractor(QJsonObject()) { }
+
 Contractor::Contractor(const QJsonObject &json) : Catalog(json)
 {
     m_unp = takeString(kUnp);

@@ -14,7 +14,9 @@ public:
     static constexpr QLatin1String kAddr{"Addr"};
     static constexpr QLatin1String kMemo{"Memo"};
 
-    explicit Contractor(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Contractor();
+    explicit Contractor(const QJsonObject &json);
     Contractor(const Contractor &other);
     Contractor(Contractor &&other) noexcept = default;
     Contractor &operator=(const Contractor &other) = default;

@@ -12,6 +12,8 @@ constexpr QLatin1String kLineValue("Value");
 
 } // namespace
 
+Coupon::Coupon() : Coupon(QJsonObject()) { }
+
 Coupon::Coupon(const QJsonObject &json) : Catalog(json)
 {
     const QJsonArray lines = takeArray(kLines);

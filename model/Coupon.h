@@ -20,7 +20,9 @@ class Coupon : public Catalog
 public:
     static constexpr QLatin1String kLines{"Lines"};
 
-    explicit Coupon(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Coupon();
+    explicit Coupon(const QJsonObject &json);
     Coupon(const Coupon &other);
     Coupon(Coupon &&other) noexcept = default;
     Coupon &operator=(const Coupon &other) = default;

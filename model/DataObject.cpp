@@ -16,6 +16,8 @@ double roundTo(double value, int decimals)
 // ---------------------------------------------------------------------------------------------
 // AbstractJsonObject
 
+AbstractJsonObject::AbstractJsonObject() = default;
+
 AbstractJsonObject::AbstractJsonObject(const QJsonObject &json) : m_kept(json) { }
 
 AbstractJsonObject::~AbstractJsonObject() = default;
@@ -107,6 +109,8 @@ AbstractDataObject::~AbstractDataObject() = default;
 // ---------------------------------------------------------------------------------------------
 // DataObject
 
+DataObject::DataObject() : DataObject(QJsonObject()) { }
+
 DataObject::DataObject(const QJsonObject &json) : AbstractDataObject(json)
 {
     m_id = takeString(kId);
@@ -145,6 +149,8 @@ QString DataObject::createId()
 
 // ---------------------------------------------------------------------------------------------
 // Catalog
+
+Catalog::Catalog() : Catalog(QJsonObject()) { }
 
 Catalog::Catalog(const QJsonObject &json) : DataObject(json)
 {

@@ -25,7 +25,8 @@ double roundTo(double value, int decimals);
 class AbstractJsonObject
 {
 public:
-    explicit AbstractJsonObject(const QJsonObject &json = QJsonObject());
+    AbstractJsonObject();
+    explicit AbstractJsonObject(const QJsonObject &json);
     AbstractJsonObject(const AbstractJsonObject &other) = default;
     AbstractJsonObject(AbstractJsonObject &&other) noexcept = default;
     AbstractJsonObject &operator=(const AbstractJsonObject &other) = default;
@@ -72,6 +73,7 @@ protected:
 class AbstractDataObject : public AbstractJsonObject
 {
 public:
+    AbstractDataObject() = default;
     using AbstractJsonObject::AbstractJsonObject;
     AbstractDataObject(const AbstractDataObject &other) = default;
     AbstractDataObject(AbstractDataObject &&other) noexcept = default;
@@ -87,7 +89,8 @@ public:
     static constexpr QLatin1String kId{"Id"};
     static constexpr QLatin1String kDeleted{"Deleted"};
 
-    explicit DataObject(const QJsonObject &json = QJsonObject());
+    DataObject();
+    explicit DataObject(const QJsonObject &json);
     /** Goes through the full JSON form of the source, which may be a derived record. */
     DataObject(const DataObject &other);
     DataObject(DataObject &&other) noexcept = default;
@@ -130,7 +133,8 @@ class Catalog : public DataObject
 public:
     static constexpr QLatin1String kName{"Name"};
 
-    explicit Catalog(const QJsonObject &json = QJsonObject());
+    Catalog();
+    explicit Catalog(const QJsonObject &json);
     Catalog(const Catalog &other);
     Catalog(Catalog &&other) noexcept = default;
     Catalog &operator=(const Catalog &other) = default;

@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+Discount::Discount() : Discount(QJsonObject()) { }
+
 Discount::Discount(const QJsonObject &json) : Catalog(json)
 {
     m_rate = takeDouble(kRate);

@@ -12,7 +12,9 @@ class Discount : public Catalog
 public:
     static constexpr QLatin1String kRate{"Rate"};
 
-    explicit Discount(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Discount();
+    explicit Discount(const QJsonObject &json);
     Discount(const Discount &other);
     Discount(Discount &&other) noexcept = default;
     Discount &operator=(const Discount &other) = default;

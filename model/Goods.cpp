@@ -10,6 +10,8 @@ namespace {
 
 } // namespace
 
+Goods::Goods() : Goods(QJsonObject()) { }
+
 Goods::Goods(const QJsonObject &json) : Catalog(json)
 {
     m_fractionFlag = takeInt(kFractionFlag);

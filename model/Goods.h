@@ -48,7 +48,9 @@ public:
         FractionAdvance = 3,
     };
 
-    explicit Goods(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Goods();
+    explicit Goods(const QJsonObject &json);
     Goods(const Goods &other);
     Goods(Goods &&other) noexcept = default;
     Goods &operator=(const Goods &other) = default;

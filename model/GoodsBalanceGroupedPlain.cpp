@@ -9,6 +9,8 @@ namespace {
 
 } // namespace
 
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain() : GoodsBalanceGroupedPlain(QJsonObject()) { }
+
 GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const QJsonObject &json) : DataObject(json)
 {
     m_quantity = takeDouble(kQuantity);

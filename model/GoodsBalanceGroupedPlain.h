@@ -15,7 +15,9 @@ public:
     static constexpr QLatin1String kType{"Type"};
     static constexpr QLatin1String kGroupId{"_id"};
 
-    explicit GoodsBalanceGroupedPlain(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    GoodsBalanceGroupedPlain();
+    explicit GoodsBalanceGroupedPlain(const QJsonObject &json);
     GoodsBalanceGroupedPlain(const GoodsBalanceGroupedPlain &other);
     GoodsBalanceGroupedPlain(GoodsBalanceGroupedPlain &&other) noexcept = default;
     GoodsBalanceGroupedPlain &operator=(const GoodsBalanceGroupedPlain &other) = default;

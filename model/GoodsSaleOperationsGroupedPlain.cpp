@@ -9,6 +9,8 @@ namespace {
 
 } // namespace
 
+GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain() : GoodsSaleOperationsGroupedPlain(QJsonObject()) { }
+
 GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(const QJsonObject &json) : DataObject(json)
 {
     m_goodsId = takeString(kGoodsId);

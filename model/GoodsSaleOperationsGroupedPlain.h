@@ -20,7 +20,9 @@ public:
     static constexpr QLatin1String kSellingSum{"SellingSum"};
     static constexpr QLatin1String kGroupId{"_id"};
 
-    explicit GoodsSaleOperationsGroupedPlain(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    GoodsSaleOperationsGroupedPlain();
+    explicit GoodsSaleOperationsGroupedPlain(const QJsonObject &json);
     GoodsSaleOperationsGroupedPlain(const GoodsSaleOperationsGroupedPlain &other);
     GoodsSaleOperationsGroupedPlain(GoodsSaleOperationsGroupedPlain &&other) noexcept = default;
     GoodsSaleOperationsGroupedPlain &operator=(const GoodsSaleOperationsGroupedPlain &other) = default;

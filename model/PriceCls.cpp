@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+PriceCls::PriceCls() : PriceCls(QJsonObject()) { }
+
 PriceCls::PriceCls(const QJsonObject &json) : Catalog(json)
 {
     m_memo = takeString(kMemo);

@@ -12,7 +12,9 @@ class PriceCls : public Catalog
 public:
     static constexpr QLatin1String kMemo{"Memo"};
 
-    explicit PriceCls(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    PriceCls();
+    explicit PriceCls(const QJsonObject &json);
     PriceCls(const PriceCls &other);
     PriceCls(PriceCls &&other) noexcept = default;
     PriceCls &operator=(const PriceCls &other) = default;

@@ -11,6 +11,8 @@ namespace {
 
 } // namespace
 
+PriceInGoodCls::PriceInGoodCls() : PriceInGoodCls(QJsonObject()) { }
+
 PriceInGoodCls::PriceInGoodCls(const QJsonObject &json) : AbstractJsonObject(json)
 {
     m_priceId = takeString(kPriceId);

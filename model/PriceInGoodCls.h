@@ -17,7 +17,9 @@ public:
     static constexpr QLatin1String kSpecialPrice{"SpecialPrice"};
     static constexpr QLatin1String kPrice{"Price"};
 
-    explicit PriceInGoodCls(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    PriceInGoodCls();
+    explicit PriceInGoodCls(const QJsonObject &json);
     /** A new entry of that price kind: its Id and Name, no special price, price 0. */
     explicit PriceInGoodCls(const PriceCls &priceKind);
     PriceInGoodCls(const PriceInGoodCls &other);

@@ -9,6 +9,8 @@ namespace {
 
 } // namespace
 
+RepRestGoodsItemPlain::RepRestGoodsItemPlain() : RepRestGoodsItemPlain(QJsonObject()) { }
+
 RepRestGoodsItemPlain::RepRestGoodsItemPlain(const QJsonObject &json) : DataObject(json)
 {
     m_position = takeDate(kPosition);

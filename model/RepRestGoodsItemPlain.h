@@ -23,7 +23,9 @@ public:
     static constexpr QLatin1String kSalesGroup{"SalesGroup"};
     static constexpr QLatin1String kGroupId{"_id"};
 
-    explicit RepRestGoodsItemPlain(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    RepRestGoodsItemPlain();
+    explicit RepRestGoodsItemPlain(const QJsonObject &json);
     RepRestGoodsItemPlain(const RepRestGoodsItemPlain &other);
     RepRestGoodsItemPlain(RepRestGoodsItemPlain &&other) noexcept = default;
     RepRestGoodsItemPlain &operator=(const RepRestGoodsItemPlain &other) = default;

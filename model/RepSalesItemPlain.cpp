@@ -9,6 +9,8 @@ namespace {
 
 } // namespace
 
+RepSalesItemPlain::RepSalesItemPlain() : RepSalesItemPlain(QJsonObject()) { }
+
 RepSalesItemPlain::RepSalesItemPlain(const QJsonObject &json) : DataObject(json)
 {
     m_goods = takeString(kGoods);

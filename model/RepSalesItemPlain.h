@@ -17,7 +17,9 @@ public:
     static constexpr QLatin1String kSaleDate{"SaleDate"};
     static constexpr QLatin1String kSum{"Sum"};
 
-    explicit RepSalesItemPlain(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    RepSalesItemPlain();
+    explicit RepSalesItemPlain(const QJsonObject &json);
     RepSalesItemPlain(const RepSalesItemPlain &other);
     RepSalesItemPlain(RepSalesItemPlain &&other) noexcept = default;
     RepSalesItemPlain &operator=(const RepSalesItemPlain &other) = default;

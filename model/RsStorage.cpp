@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+RsStorage::RsStorage() : RsStorage(QJsonObject()) { }
+
 RsStorage::RsStorage(const QJsonObject &json) : Catalog(json)
 {
     m_memo = takeString(kMemo);

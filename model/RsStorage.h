@@ -12,7 +12,9 @@ class RsStorage : public Catalog
 public:
     static constexpr QLatin1String kMemo{"Memo"};
 
-    explicit RsStorage(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    RsStorage();
+    explicit RsStorage(const QJsonObject &json);
     RsStorage(const RsStorage &other);
     RsStorage(RsStorage &&other) noexcept = default;
     RsStorage &operator=(const RsStorage &other) = default;

@@ -8,6 +8,8 @@ namespace {
 
 } // namespace
 
+SalesGroup::SalesGroup() : SalesGroup(QJsonObject()) { }
+
 SalesGroup::SalesGroup(const QJsonObject &json) : Catalog(json)
 {
     m_departament = takeInt(kDepartament);

@@ -12,7 +12,9 @@ class SalesGroup : public Catalog
 public:
     static constexpr QLatin1String kDepartament{"Departament"};
 
-    explicit SalesGroup(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    SalesGroup();
+    explicit SalesGroup(const QJsonObject &json);
     SalesGroup(const SalesGroup &other);
     SalesGroup(SalesGroup &&other) noexcept = default;
     SalesGroup &operator=(const SalesGroup &other) = default;

@@ -11,6 +11,8 @@ constexpr int kRoleBits[] = {User::RoleAdmin, User::RoleCashier, User::RoleSenio
 
 } // namespace
 
+User::User() : User(QJsonObject()) { }
+
 User::User(const QJsonObject &json) : Catalog(json)
 {
     m_password = takeString(kPassword);

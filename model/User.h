@@ -23,7 +23,9 @@ public:
         RoleSeller = 16,
     };
 
-    explicit User(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    User();
+    explicit User(const QJsonObject &json);
     User(const User &other);
     User(User &&other) noexcept = default;
     User &operator=(const User &other) = default;

@@ -19,7 +19,8 @@ QJsonObject parse(const char *text)
 class TestCatalog : public Vorel::Catalog
 {
 public:
-    explicit TestCatalog(const QJsonObject &json = QJsonObject()) : Vorel::Catalog(json) { }
+    TestCatalog() : TestCatalog(QJsonObject()) { }
+    explicit TestCatalog(const QJsonObject &json) : Vorel::Catalog(json) { }
     TestCatalog(const TestCatalog &other) : TestCatalog(other.toJson(false)) { }
     TestCatalog(TestCatalog &&other) noexcept = default;
     TestCatalog &operator=(const TestCatalog &other) = default;
@@ -38,7 +39,8 @@ public:
 class TestDerived : public TestCatalog
 {
 public:
-    explicit TestDerived(const QJsonObject &json = QJsonObject()) : TestCatalog(json)
+    TestDerived() : TestDerived(QJsonObject()) { }
+    explicit TestDerived(const QJsonObject &json) : TestCatalog(json)
     {
         m_code = takeString(QLatin1String("Code"));
         m_secret = takeString(QLatin1String("Secret"));
@@ -66,6 +68,12 @@ static_assert(std::is_nothrow_move_assignable_v<TestCatalog>);
 static_assert(std::is_nothrow_move_constructible_v<TestDerived>);
 static_assert(std::is_abstract_v<Vorel::DataObject>);
 static_assert(std::is_abstract_v<Vorel::Catalog>);
+// Server data becomes a record only on purpose, while `return {};` still gives the empty record.
+static_assert(!std::is_convertible_v<QJsonObject, TestCatalog>);
+[[maybe_unused]] TestCatalog emptyRecord()
+{
+    return {};
+}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 static_assert(std::is_nothrow_move_constructible_v<Vorel::User>);
 static_assert(std::is_nothrow_move_assignable_v<Vorel::User>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::User>);
 
 namespace {
 
@@ -138,8 +139,22 @@ void TestUser::read_ownKeys()
     QCOMPARE(user.defaultSort(), QStringList{QStringLiteral("+Name")});
 }
 
+namespace {
+
+// What a model returns for an index out of range.
+Vorel::User emptyUser()
+{
+    return {};
+}
+
+} // namespace
+
 void TestUser::read_authorReference()
 {
+    const Vorel::User empty = emptyUser();
+    QCOMPARE(empty.id().size(), 36);
+    QVERIFY(empty.name().isEmpty());
+
     const Vorel::User author(parse(R"({"Id": "u1", "Name": "Petrov"})"));
     QCOMPARE(author.roleFlag(), 0);
     QCOMPARE(author.cashierCodeFlag(), 0);
