@@ -1,5 +1,6 @@
 // The HTML of every cash-document kind, compared with the expected pages in data/.
 #include "GenHtmlCancellation.h"
+#include "GenHtmlCheck.h"
 #include "GenHtmlCashShift.h"
 #include "GenHtmlIssuingCash.h"
 #include "GenHtmlMoneyOrder.h"
@@ -15,6 +16,8 @@ namespace {
 
 std::unique_ptr<GenHtmlBase> generatorFor(const QString &kind)
 {
+    if (kind == QLatin1String("Check"))
+        return std::make_unique<GenHtmlCheck>();
     if (kind == QLatin1String("CashShift"))
         return std::make_unique<GenHtmlCashShift>();
     if (kind == QLatin1String("MoneyOrder"))
@@ -51,6 +54,7 @@ private slots:
     void getHtml_emptyObjectGivesDefaults_data();
     void getHtml_emptyObjectGivesDefaults();
     void getHtml_dataIsEscapedAndFilledOnce();
+    void getHtml_checkWithoutLinesAndPayments();
     void getHtml_shiftDatesAndSums();
 };
 
@@ -63,6 +67,8 @@ void TestGenHtmlDocuments::getHtml_matchesExpectedPage_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
+    QTest::newRow("sale check") << "Check" << "check_sale";
+    QTest::newRow("refund check with several payments") << "Check" << "check_refund";
     QTest::newRow("shift report") << "CashShift" << "cashshift";
     QTest::newRow("deposit") << "MoneyOrder" << "moneyorder_deposit";
     QTest::newRow("withdrawal") << "MoneyOrder" << "moneyorder_withdrawal";
@@ -85,17 +91,25 @@ void TestGenHtmlDocuments::getHtml_emptyObjectGivesDefaults_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("shift report, whose record numbers it 0") << "CashShift"
-                                                      << QStringLiteral("Документ закрытия смены (Z-отчет) №0");
-    QTest::newRow("money order is a withdrawal") << "MoneyOrder" << QStringLiteral("Документ изъятия денежных средств №");
-    QTest::newRow("issuing of cash") << "IssuingCash" << QStringLiteral("владельцам банковских карт №");
-    QTest::newRow("cancellation") << "Cancellation" << QStringLiteral("Документ аннулирования операции продажи №");
+    QTest::addColumn<QString>("sumRow");
+    QTest::newRow("check is a sale") << "Check" << QStringLiteral("Документ операция продажи №")
+                                     << QStringLiteral("ИТОГО: ");
+    QTest::newRow("shift report, whose record numbers it 0")
+        << "CashShift" << QStringLiteral("Документ закрытия смены (Z-отчет) №0")
+        << QStringLiteral("Итог сменных продаж: ");
+    QTest::newRow("money order is a withdrawal")
+        << "MoneyOrder" << QStringLiteral("Документ изъятия денежных средств №") << QStringLiteral("Сумма: ");
+    QTest::newRow("issuing of cash") << "IssuingCash" << QStringLiteral("владельцам банковских карт №")
+                                     << QStringLiteral("Сумма: ");
+    QTest::newRow("cancellation") << "Cancellation" << QStringLiteral("Документ аннулирования операции продажи №")
+                                  << QStringLiteral("Сумма: ");
 }
 
 void TestGenHtmlDocuments::getHtml_emptyObjectGivesDefaults()
 {
     QFETCH(QString, kind);
     QFETCH(QString, heading);
+    QFETCH(QString, sumRow);
     const QString html = generatorFor(kind)->getHtml(QJsonObject());
     QVERIFY(html.startsWith(QStringLiteral("<html><head><meta charset=\"UTF-8\"></head><body>\n")));
     QVERIFY(html.endsWith(QStringLiteral("</table>\n<hr>\n</body></html>\n")));
@@ -103,10 +117,7 @@ void TestGenHtmlDocuments::getHtml_emptyObjectGivesDefaults()
     // An unset date prints as an empty value, a missing sum as 0.00.
     const QString emptyValue = QStringLiteral("<td align=\"left\" style=\"width:50%\"><b></b></td>");
     QVERIFY(html.contains(QStringLiteral("style=\"width:50%\">УИ: </td>") + emptyValue));
-    if (kind != QLatin1String("CashShift"))
-        QVERIFY(html.contains(QStringLiteral("Сумма: </td><td align=\"left\" style=\"width:50%\"><b>0.00</b>")));
-    else
-        QVERIFY(html.contains(QStringLiteral("Открытие смены: </td>") + emptyValue));
+    QVERIFY(html.contains(sumRow + QStringLiteral("</td><td align=\"left\" style=\"width:50%\"><b>0.00</b>")));
 }
 
 void TestGenHtmlDocuments::getHtml_dataIsEscapedAndFilledOnce()
@@ -120,6 +131,18 @@ void TestGenHtmlDocuments::getHtml_dataIsEscapedAndFilledOnce()
     const QString issuing = GenHtmlIssuingCash().getHtml(QJsonObject{{"Number", "%1"}});
     QVERIFY(issuing.contains(QStringLiteral("Документ выдачи денежных средств</p>")));
     QVERIFY(issuing.contains(QStringLiteral("владельцам банковских карт №%1</p>")));
+}
+
+void TestGenHtmlDocuments::getHtml_checkWithoutLinesAndPayments()
+{
+    const QString html = GenHtmlCheck().getHtml(QJsonObject{{"Number", "5"}, {"Refund", true}});
+    QVERIFY(html.contains(QStringLiteral("Документ операция возврата №5</p>")));
+    QVERIFY(html.endsWith(QStringLiteral("</table>\n<br>\n<br>\n<table width=\"100%\">\n<br>\n"
+                                         "<tr><td align=\"right\" style=\"width:50%\">ИТОГО: </td>"
+                                         "<td align=\"left\" style=\"width:50%\"><b>0.00</b></td></tr>\n"
+                                         "</table>\n<hr>\n</body></html>\n")));
+    QVERIFY(!html.contains(QStringLiteral("width=\"70%\"")));
+    QVERIFY(!html.contains(QStringLiteral("всего: ")));
 }
 
 void TestGenHtmlDocuments::getHtml_shiftDatesAndSums()
