@@ -8,9 +8,13 @@ namespace {
 
 } // namespace
 
-CashBox::CashBox() : CashBox(QJsonObject()) { }
+CashBox::CashBox()
+    : CashBox(QJsonObject())
+{
+}
 
-CashBox::CashBox(const QJsonObject &json) : DataObject(json)
+CashBox::CashBox(const QJsonObject &json)
+    : DataObject(json)
 {
     m_serial = takeString(kSerial);
     m_description = takeString(kDescription);
@@ -18,7 +22,10 @@ CashBox::CashBox(const QJsonObject &json) : DataObject(json)
     m_lastConnect = takeDateTime(kLastConnect);
 }
 
-CashBox::CashBox(const CashBox &other) : CashBox(other.toJson(false)) { }
+CashBox::CashBox(const CashBox &other)
+    : CashBox(other.toJson(false))
+{
+}
 
 CashBox::~CashBox() = default;
 
@@ -51,7 +58,7 @@ QString CashBox::collectionName() const
 
 QStringList CashBox::defaultSort() const
 {
-    return QStringList{QLatin1String("+") + kSerial};
+    return QStringList {QLatin1String("+") + kSerial};
 }
 
 } // namespace Vorel

@@ -10,10 +10,10 @@ namespace Vorel {
 class CashBox : public DataObject
 {
 public:
-    static constexpr QLatin1String kSerial{"Serial"};
-    static constexpr QLatin1String kDescription{"Description"};
-    static constexpr QLatin1String kIsCashBox{"IsCashBox"};
-    static constexpr QLatin1String kLastConnect{"LastConnect"};
+    static constexpr QLatin1String kSerial {"Serial"};
+    static constexpr QLatin1String kDescription {"Description"};
+    static constexpr QLatin1String kIsCashBox {"IsCashBox"};
+    static constexpr QLatin1String kLastConnect {"LastConnect"};
 
     /** The record read from {}, with a fresh Id. */
     CashBox();

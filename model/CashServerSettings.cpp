@@ -8,8 +8,8 @@ namespace {
 
 const QString kLogTag = QStringLiteral("CashSrvSet");
 
-[[maybe_unused]] const int kCashServerSettingsMetaTypeId =
-    qRegisterMetaType<Vorel::CashServerSettings>("Vorel::CashServerSettings");
+[[maybe_unused]] const int kCashServerSettingsMetaTypeId
+    = qRegisterMetaType<Vorel::CashServerSettings>("Vorel::CashServerSettings");
 
 // Every element counts, so the list keeps the array's length: a non-text element is an empty text.
 QStringList textList(const QJsonArray &array)
@@ -31,9 +31,13 @@ QJsonArray textArray(const QStringList &list)
 
 } // namespace
 
-CashServerSettings::CashServerSettings() : CashServerSettings(QJsonObject()) { }
+CashServerSettings::CashServerSettings()
+    : CashServerSettings(QJsonObject())
+{
+}
 
-CashServerSettings::CashServerSettings(const QJsonObject &json) : DataObject(json)
+CashServerSettings::CashServerSettings(const QJsonObject &json)
+    : DataObject(json)
 {
     m_storage = takeString(kStorage);
     m_users = textList(takeArray(kUsers));
@@ -50,7 +54,10 @@ CashServerSettings::CashServerSettings(const QJsonObject &json) : DataObject(jso
     m_priceId = takeString(kPriceId);
 }
 
-CashServerSettings::CashServerSettings(const CashServerSettings &other) : CashServerSettings(other.toJson(false)) { }
+CashServerSettings::CashServerSettings(const CashServerSettings &other)
+    : CashServerSettings(other.toJson(false))
+{
+}
 
 CashServerSettings::~CashServerSettings() = default;
 
@@ -71,7 +78,7 @@ QJsonObject CashServerSettings::toJson(bool compact) const
             logWarning(kLogTag, this, QStringLiteral("toJson dropped DefaultCashiers entry:%1").arg(text));
             continue;
         }
-        cashiers.append(QJsonObject{{kSerialId, parts.at(0)}, {kCashierId, parts.at(1)}});
+        cashiers.append(QJsonObject {{kSerialId, parts.at(0)}, {kCashierId, parts.at(1)}});
     }
     json.insert(kDefaultCashiers, cashiers);
     return json;
@@ -94,7 +101,7 @@ QString CashServerSettings::collectionName() const
 
 QStringList CashServerSettings::defaultSort() const
 {
-    return QStringList{QLatin1String("+") + kId};
+    return QStringList {QLatin1String("+") + kId};
 }
 
 } // namespace Vorel

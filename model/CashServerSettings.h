@@ -10,15 +10,15 @@ namespace Vorel {
 class CashServerSettings : public DataObject
 {
 public:
-    static constexpr QLatin1String kStorage{"Storage"};
-    static constexpr QLatin1String kUsers{"Users"};
-    static constexpr QLatin1String kAddress{"Address"};
-    static constexpr QLatin1String kRetailName{"RetailName"};
-    static constexpr QLatin1String kWorkingHours{"WorkingHours"};
-    static constexpr QLatin1String kDefaultCashiers{"DefaultCashiers"};
-    static constexpr QLatin1String kPriceId{"PriceId"};
-    static constexpr QLatin1String kSerialId{"SerialId"};
-    static constexpr QLatin1String kCashierId{"CashierId"};
+    static constexpr QLatin1String kStorage {"Storage"};
+    static constexpr QLatin1String kUsers {"Users"};
+    static constexpr QLatin1String kAddress {"Address"};
+    static constexpr QLatin1String kRetailName {"RetailName"};
+    static constexpr QLatin1String kWorkingHours {"WorkingHours"};
+    static constexpr QLatin1String kDefaultCashiers {"DefaultCashiers"};
+    static constexpr QLatin1String kPriceId {"PriceId"};
+    static constexpr QLatin1String kSerialId {"SerialId"};
+    static constexpr QLatin1String kCashierId {"CashierId"};
 
     /** The record read from {}, with a fresh Id. */
     CashServerSettings();

@@ -8,16 +8,23 @@ namespace {
 
 } // namespace
 
-Contractor::Contractor() : Contractor(QJsonObject()) { }
+Contractor::Contractor()
+    : Contractor(QJsonObject())
+{
+}
 
-Contractor::Contractor(const QJsonObject &json) : Catalog(json)
+Contractor::Contractor(const QJsonObject &json)
+    : Catalog(json)
 {
     m_unp = takeString(kUnp);
     m_addr = takeString(kAddr);
     m_memo = takeString(kMemo);
 }
 
-Contractor::Contractor(const Contractor &other) : Contractor(other.toJson(false)) { }
+Contractor::Contractor(const Contractor &other)
+    : Contractor(other.toJson(false))
+{
+}
 
 Contractor::~Contractor() = default;
 

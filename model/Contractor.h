@@ -10,9 +10,9 @@ namespace Vorel {
 class Contractor : public Catalog
 {
 public:
-    static constexpr QLatin1String kUnp{"Unp"};
-    static constexpr QLatin1String kAddr{"Addr"};
-    static constexpr QLatin1String kMemo{"Memo"};
+    static constexpr QLatin1String kUnp {"Unp"};
+    static constexpr QLatin1String kAddr {"Addr"};
+    static constexpr QLatin1String kMemo {"Memo"};
 
     /** The record read from {}, with a fresh Id. */
     Contractor();

@@ -12,19 +12,26 @@ constexpr QLatin1String kLineValue("Value");
 
 } // namespace
 
-Coupon::Coupon() : Coupon(QJsonObject()) { }
+Coupon::Coupon()
+    : Coupon(QJsonObject())
+{
+}
 
-Coupon::Coupon(const QJsonObject &json) : Catalog(json)
+Coupon::Coupon(const QJsonObject &json)
+    : Catalog(json)
 {
     const QJsonArray lines = takeArray(kLines);
     m_lines.reserve(lines.size());
     for (const QJsonValue &element : lines) {
         const QJsonObject line = element.toObject();
-        m_lines.append(CouponLine{line.value(kLineType).toInt(0), line.value(kLineValue).toString()});
+        m_lines.append(CouponLine {line.value(kLineType).toInt(0), line.value(kLineValue).toString()});
     }
 }
 
-Coupon::Coupon(const Coupon &other) : Coupon(other.toJson(false)) { }
+Coupon::Coupon(const Coupon &other)
+    : Coupon(other.toJson(false))
+{
+}
 
 Coupon::~Coupon() = default;
 
@@ -34,7 +41,7 @@ QJsonObject Coupon::toJson(bool compact) const
     if (!m_lines.isEmpty()) {
         QJsonArray lines;
         for (const CouponLine &line : m_lines)
-            lines.append(QJsonObject{{kLineType, line.type}, {kLineValue, line.value}});
+            lines.append(QJsonObject {{kLineType, line.type}, {kLineValue, line.value}});
         json.insert(kLines, lines);
     }
     return json;
@@ -52,7 +59,7 @@ QString Coupon::collectionName() const
 
 void Coupon::addLine(int type, const QString &value)
 {
-    m_lines.append(CouponLine{type, value});
+    m_lines.append(CouponLine {type, value});
 }
 
 void Coupon::addLine(const QString &value)

@@ -18,7 +18,7 @@ struct CouponLine
 class Coupon : public Catalog
 {
 public:
-    static constexpr QLatin1String kLines{"Lines"};
+    static constexpr QLatin1String kLines {"Lines"};
 
     /** The record read from {}, with a fresh Id. */
     Coupon();

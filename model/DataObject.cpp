@@ -18,7 +18,10 @@ double roundTo(double value, int decimals)
 
 AbstractJsonObject::AbstractJsonObject() = default;
 
-AbstractJsonObject::AbstractJsonObject(const QJsonObject &json) : m_kept(json) { }
+AbstractJsonObject::AbstractJsonObject(const QJsonObject &json)
+    : m_kept(json)
+{
+}
 
 AbstractJsonObject::~AbstractJsonObject() = default;
 
@@ -109,9 +112,13 @@ AbstractDataObject::~AbstractDataObject() = default;
 // ---------------------------------------------------------------------------------------------
 // DataObject
 
-DataObject::DataObject() : DataObject(QJsonObject()) { }
+DataObject::DataObject()
+    : DataObject(QJsonObject())
+{
+}
 
-DataObject::DataObject(const QJsonObject &json) : AbstractDataObject(json)
+DataObject::DataObject(const QJsonObject &json)
+    : AbstractDataObject(json)
 {
     m_id = takeString(kId);
     if (m_id.isEmpty())
@@ -119,7 +126,10 @@ DataObject::DataObject(const QJsonObject &json) : AbstractDataObject(json)
     m_deleted = lenientBool(take(kDeleted));
 }
 
-DataObject::DataObject(const DataObject &other) : DataObject(other.toJson(false)) { }
+DataObject::DataObject(const DataObject &other)
+    : DataObject(other.toJson(false))
+{
+}
 
 DataObject::~DataObject() = default;
 
@@ -134,7 +144,7 @@ QJsonObject DataObject::toJson(bool compact) const
 
 QJsonObject DataObject::reference() const
 {
-    return QJsonObject{{kId, m_id}};
+    return QJsonObject {{kId, m_id}};
 }
 
 void DataObject::newId()
@@ -150,14 +160,21 @@ QString DataObject::createId()
 // ---------------------------------------------------------------------------------------------
 // Catalog
 
-Catalog::Catalog() : Catalog(QJsonObject()) { }
+Catalog::Catalog()
+    : Catalog(QJsonObject())
+{
+}
 
-Catalog::Catalog(const QJsonObject &json) : DataObject(json)
+Catalog::Catalog(const QJsonObject &json)
+    : DataObject(json)
 {
     m_name = takeString(kName);
 }
 
-Catalog::Catalog(const Catalog &other) : Catalog(other.toJson(false)) { }
+Catalog::Catalog(const Catalog &other)
+    : Catalog(other.toJson(false))
+{
+}
 
 Catalog::~Catalog() = default;
 
@@ -180,13 +197,13 @@ QStringList Catalog::defaultSort() const
 
 QJsonObject Catalog::reference() const
 {
-    return QJsonObject{{kId, id()}, {kName, m_name}};
+    return QJsonObject {{kId, id()}, {kName, m_name}};
 }
 
 const QStringList &Catalog::sortByName()
 {
     // Built on first use, so it never depends on another unit's constants being ready.
-    static const QStringList sort{QLatin1String("+") + kName};
+    static const QStringList sort {QLatin1String("+") + kName};
     return sort;
 }
 

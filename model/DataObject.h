@@ -86,8 +86,8 @@ public:
 class DataObject : public AbstractDataObject
 {
 public:
-    static constexpr QLatin1String kId{"Id"};
-    static constexpr QLatin1String kDeleted{"Deleted"};
+    static constexpr QLatin1String kId {"Id"};
+    static constexpr QLatin1String kDeleted {"Deleted"};
 
     DataObject();
     explicit DataObject(const QJsonObject &json);
@@ -131,7 +131,7 @@ private:
 class Catalog : public DataObject
 {
 public:
-    static constexpr QLatin1String kName{"Name"};
+    static constexpr QLatin1String kName {"Name"};
 
     Catalog();
     explicit Catalog(const QJsonObject &json);

@@ -8,14 +8,21 @@ namespace {
 
 } // namespace
 
-Discount::Discount() : Discount(QJsonObject()) { }
+Discount::Discount()
+    : Discount(QJsonObject())
+{
+}
 
-Discount::Discount(const QJsonObject &json) : Catalog(json)
+Discount::Discount(const QJsonObject &json)
+    : Catalog(json)
 {
     m_rate = takeDouble(kRate);
 }
 
-Discount::Discount(const Discount &other) : Discount(other.toJson(false)) { }
+Discount::Discount(const Discount &other)
+    : Discount(other.toJson(false))
+{
+}
 
 Discount::~Discount() = default;
 

@@ -10,7 +10,7 @@ namespace Vorel {
 class Discount : public Catalog
 {
 public:
-    static constexpr QLatin1String kRate{"Rate"};
+    static constexpr QLatin1String kRate {"Rate"};
 
     /** The record read from {}, with a fresh Id. */
     Discount();

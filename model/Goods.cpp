@@ -10,9 +10,13 @@ namespace {
 
 } // namespace
 
-Goods::Goods() : Goods(QJsonObject()) { }
+Goods::Goods()
+    : Goods(QJsonObject())
+{
+}
 
-Goods::Goods(const QJsonObject &json) : Catalog(json)
+Goods::Goods(const QJsonObject &json)
+    : Catalog(json)
 {
     m_fractionFlag = takeInt(kFractionFlag);
     m_measure = takeString(kMeasure);
@@ -45,7 +49,10 @@ Goods::Goods(const QJsonObject &json) : Catalog(json)
     m_memo = takeString(kMemo);
 }
 
-Goods::Goods(const Goods &other) : Goods(other.toJson(false)) { }
+Goods::Goods(const Goods &other)
+    : Goods(other.toJson(false))
+{
+}
 
 Goods::~Goods() = default;
 

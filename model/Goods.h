@@ -19,29 +19,30 @@ extern bool retailServerMode;
 class Goods : public Catalog
 {
 public:
-    static constexpr QLatin1String kFractionFlag{"FractionFlag"};
-    static constexpr QLatin1String kMeasure{"Measure"};
-    static constexpr QLatin1String kFractionMeasure{"FractionMeasure"};
-    static constexpr QLatin1String kPrice{"Price"};
-    static constexpr QLatin1String kBarcode{"Barcode"};
-    static constexpr QLatin1String kCountry{"Country"};
-    static constexpr QLatin1String kManufacturer{"Manufacturer"};
-    static constexpr QLatin1String kExpDate{"ExpDate"};
-    static constexpr QLatin1String kSalesGroup{"SalesGroup"};
-    static constexpr QLatin1String kVendorCode{"VendorCode"};
-    static constexpr QLatin1String kSale{"Sale"};
-    static constexpr QLatin1String kRatingFlag{"RatingFlag"};
-    static constexpr QLatin1String kMarkType{"MarkType"};
-    static constexpr QLatin1String kVATrate{"VATrate"};
-    static constexpr QLatin1String kDepartament{"Departament"};
-    static constexpr QLatin1String kNetto{"Netto"};
-    static constexpr QLatin1String kPrices{"Prices"};
-    static constexpr QLatin1String kMaximumMarkup{"MaximumMarkup"};
-    static constexpr QLatin1String kSupplierMarkup{"SupplierMarkup"};
-    static constexpr QLatin1String kMemo{"Memo"};
+    static constexpr QLatin1String kFractionFlag {"FractionFlag"};
+    static constexpr QLatin1String kMeasure {"Measure"};
+    static constexpr QLatin1String kFractionMeasure {"FractionMeasure"};
+    static constexpr QLatin1String kPrice {"Price"};
+    static constexpr QLatin1String kBarcode {"Barcode"};
+    static constexpr QLatin1String kCountry {"Country"};
+    static constexpr QLatin1String kManufacturer {"Manufacturer"};
+    static constexpr QLatin1String kExpDate {"ExpDate"};
+    static constexpr QLatin1String kSalesGroup {"SalesGroup"};
+    static constexpr QLatin1String kVendorCode {"VendorCode"};
+    static constexpr QLatin1String kSale {"Sale"};
+    static constexpr QLatin1String kRatingFlag {"RatingFlag"};
+    static constexpr QLatin1String kMarkType {"MarkType"};
+    static constexpr QLatin1String kVATrate {"VATrate"};
+    static constexpr QLatin1String kDepartament {"Departament"};
+    static constexpr QLatin1String kNetto {"Netto"};
+    static constexpr QLatin1String kPrices {"Prices"};
+    static constexpr QLatin1String kMaximumMarkup {"MaximumMarkup"};
+    static constexpr QLatin1String kSupplierMarkup {"SupplierMarkup"};
+    static constexpr QLatin1String kMemo {"Memo"};
 
     /** Kinds of article in FractionFlag. */
-    enum Fraction {
+    enum Fraction
+    {
         FractionPieces = 0,
         FractionWeighed = 1,
         FractionService = 2,

@@ -4,14 +4,18 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kGoodsBalanceGroupedPlainMetaTypeId =
-    qRegisterMetaType<Vorel::GoodsBalanceGroupedPlain>("Vorel::GoodsBalanceGroupedPlain");
+[[maybe_unused]] const int kGoodsBalanceGroupedPlainMetaTypeId
+    = qRegisterMetaType<Vorel::GoodsBalanceGroupedPlain>("Vorel::GoodsBalanceGroupedPlain");
 
 } // namespace
 
-GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain() : GoodsBalanceGroupedPlain(QJsonObject()) { }
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain()
+    : GoodsBalanceGroupedPlain(QJsonObject())
+{
+}
 
-GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const QJsonObject &json) : DataObject(json)
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const QJsonObject &json)
+    : DataObject(json)
 {
     m_quantity = takeDouble(kQuantity);
     const QJsonObject group = json.value(kGroupId).toObject();
@@ -30,7 +34,7 @@ QJsonObject GoodsBalanceGroupedPlain::toJson(bool compact) const
 {
     QJsonObject json = DataObject::toJson(compact);
     json.insert(kQuantity, m_quantity);
-    json.insert(kGroupId, QJsonObject{{kGoodsId, m_goodsId}, {kType, m_type}});
+    json.insert(kGroupId, QJsonObject {{kGoodsId, m_goodsId}, {kType, m_type}});
     return json;
 }
 

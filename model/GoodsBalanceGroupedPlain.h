@@ -10,10 +10,10 @@ namespace Vorel {
 class GoodsBalanceGroupedPlain : public DataObject
 {
 public:
-    static constexpr QLatin1String kQuantity{"Quantity"};
-    static constexpr QLatin1String kGoodsId{"GoodsId"};
-    static constexpr QLatin1String kType{"Type"};
-    static constexpr QLatin1String kGroupId{"_id"};
+    static constexpr QLatin1String kQuantity {"Quantity"};
+    static constexpr QLatin1String kGoodsId {"GoodsId"};
+    static constexpr QLatin1String kType {"Type"};
+    static constexpr QLatin1String kGroupId {"_id"};
 
     /** The record read from {}, with a fresh Id. */
     GoodsBalanceGroupedPlain();

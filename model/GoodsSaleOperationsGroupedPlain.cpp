@@ -4,14 +4,18 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kGoodsSaleOperationsGroupedPlainMetaTypeId =
-    qRegisterMetaType<Vorel::GoodsSaleOperationsGroupedPlain>("Vorel::GoodsSaleOperationsGroupedPlain");
+[[maybe_unused]] const int kGoodsSaleOperationsGroupedPlainMetaTypeId
+    = qRegisterMetaType<Vorel::GoodsSaleOperationsGroupedPlain>("Vorel::GoodsSaleOperationsGroupedPlain");
 
 } // namespace
 
-GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain() : GoodsSaleOperationsGroupedPlain(QJsonObject()) { }
+GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain()
+    : GoodsSaleOperationsGroupedPlain(QJsonObject())
+{
+}
 
-GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(const QJsonObject &json) : DataObject(json)
+GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(const QJsonObject &json)
+    : DataObject(json)
 {
     m_goodsId = takeString(kGoodsId);
     m_goodsName = takeString(kGoodsName);

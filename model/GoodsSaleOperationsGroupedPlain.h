@@ -6,19 +6,20 @@
 
 namespace Vorel {
 
-/** A row of the sale-operations query: checks, refunds and cancellations of one goods item. Numbers are kept as read. */
+/** A row of the sale-operations query: checks, refunds and cancellations of one goods item. Numbers are kept as read.
+ */
 class GoodsSaleOperationsGroupedPlain : public DataObject
 {
 public:
-    static constexpr QLatin1String kGoodsId{"GoodsId"};
-    static constexpr QLatin1String kGoodsName{"GoodsName"};
-    static constexpr QLatin1String kBarcode{"Barcode"};
-    static constexpr QLatin1String kVendorCode{"VendorCode"};
-    static constexpr QLatin1String kPrice{"Price"};
-    static constexpr QLatin1String kQuantity{"Quantity"};
-    static constexpr QLatin1String kCostSum{"CostSum"};
-    static constexpr QLatin1String kSellingSum{"SellingSum"};
-    static constexpr QLatin1String kGroupId{"_id"};
+    static constexpr QLatin1String kGoodsId {"GoodsId"};
+    static constexpr QLatin1String kGoodsName {"GoodsName"};
+    static constexpr QLatin1String kBarcode {"Barcode"};
+    static constexpr QLatin1String kVendorCode {"VendorCode"};
+    static constexpr QLatin1String kPrice {"Price"};
+    static constexpr QLatin1String kQuantity {"Quantity"};
+    static constexpr QLatin1String kCostSum {"CostSum"};
+    static constexpr QLatin1String kSellingSum {"SellingSum"};
+    static constexpr QLatin1String kGroupId {"_id"};
 
     /** The record read from {}, with a fresh Id. */
     GoodsSaleOperationsGroupedPlain();

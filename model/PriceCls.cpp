@@ -8,14 +8,21 @@ namespace {
 
 } // namespace
 
-PriceCls::PriceCls() : PriceCls(QJsonObject()) { }
+PriceCls::PriceCls()
+    : PriceCls(QJsonObject())
+{
+}
 
-PriceCls::PriceCls(const QJsonObject &json) : Catalog(json)
+PriceCls::PriceCls(const QJsonObject &json)
+    : Catalog(json)
 {
     m_memo = takeString(kMemo);
 }
 
-PriceCls::PriceCls(const PriceCls &other) : PriceCls(other.toJson(false)) { }
+PriceCls::PriceCls(const PriceCls &other)
+    : PriceCls(other.toJson(false))
+{
+}
 
 PriceCls::~PriceCls() = default;
 

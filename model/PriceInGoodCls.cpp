@@ -6,14 +6,18 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kPriceInGoodClsMetaTypeId =
-    qRegisterMetaType<Vorel::PriceInGoodCls>("Vorel::PriceInGoodCls");
+[[maybe_unused]] const int kPriceInGoodClsMetaTypeId
+    = qRegisterMetaType<Vorel::PriceInGoodCls>("Vorel::PriceInGoodCls");
 
 } // namespace
 
-PriceInGoodCls::PriceInGoodCls() : PriceInGoodCls(QJsonObject()) { }
+PriceInGoodCls::PriceInGoodCls()
+    : PriceInGoodCls(QJsonObject())
+{
+}
 
-PriceInGoodCls::PriceInGoodCls(const QJsonObject &json) : AbstractJsonObject(json)
+PriceInGoodCls::PriceInGoodCls(const QJsonObject &json)
+    : AbstractJsonObject(json)
 {
     m_priceId = takeString(kPriceId);
     m_name = takeString(kName);
@@ -22,17 +26,21 @@ PriceInGoodCls::PriceInGoodCls(const QJsonObject &json) : AbstractJsonObject(jso
 }
 
 PriceInGoodCls::PriceInGoodCls(const PriceCls &priceKind)
-    : m_priceId(priceKind.id()), m_name(priceKind.name())
+    : m_priceId(priceKind.id())
+    , m_name(priceKind.name())
 {
 }
 
-PriceInGoodCls::PriceInGoodCls(const PriceInGoodCls &other) : PriceInGoodCls(other.toJson(false)) { }
+PriceInGoodCls::PriceInGoodCls(const PriceInGoodCls &other)
+    : PriceInGoodCls(other.toJson(false))
+{
+}
 
 PriceInGoodCls::~PriceInGoodCls() = default;
 
 QJsonObject PriceInGoodCls::toJson(bool) const
 {
-    return QJsonObject{
+    return QJsonObject {
         {kPriceId, m_priceId},
         {kName, m_name},
         {kSpecialPrice, m_specialPrice},

@@ -12,10 +12,10 @@ class PriceCls;
 class PriceInGoodCls : public AbstractJsonObject
 {
 public:
-    static constexpr QLatin1String kPriceId{"PriceId"};
-    static constexpr QLatin1String kName{"Name"};
-    static constexpr QLatin1String kSpecialPrice{"SpecialPrice"};
-    static constexpr QLatin1String kPrice{"Price"};
+    static constexpr QLatin1String kPriceId {"PriceId"};
+    static constexpr QLatin1String kName {"Name"};
+    static constexpr QLatin1String kSpecialPrice {"SpecialPrice"};
+    static constexpr QLatin1String kPrice {"Price"};
 
     /** The record read from {}, with a fresh Id. */
     PriceInGoodCls();

@@ -4,14 +4,18 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kRepRestGoodsItemPlainMetaTypeId =
-    qRegisterMetaType<Vorel::RepRestGoodsItemPlain>("Vorel::RepRestGoodsItemPlain");
+[[maybe_unused]] const int kRepRestGoodsItemPlainMetaTypeId
+    = qRegisterMetaType<Vorel::RepRestGoodsItemPlain>("Vorel::RepRestGoodsItemPlain");
 
 } // namespace
 
-RepRestGoodsItemPlain::RepRestGoodsItemPlain() : RepRestGoodsItemPlain(QJsonObject()) { }
+RepRestGoodsItemPlain::RepRestGoodsItemPlain()
+    : RepRestGoodsItemPlain(QJsonObject())
+{
+}
 
-RepRestGoodsItemPlain::RepRestGoodsItemPlain(const QJsonObject &json) : DataObject(json)
+RepRestGoodsItemPlain::RepRestGoodsItemPlain(const QJsonObject &json)
+    : DataObject(json)
 {
     m_position = takeDate(kPosition);
     m_quantity = takeDouble(kQuantity);

@@ -6,22 +6,23 @@
 
 namespace Vorel {
 
-/** A row of the goods-rests queries: the last balance of a goods item, optionally per storage place. Numbers are kept as read. */
+/** A row of the goods-rests queries: the last balance of a goods item, optionally per storage place. Numbers are kept
+ * as read. */
 class RepRestGoodsItemPlain : public DataObject
 {
 public:
-    static constexpr QLatin1String kPosition{"Position"};
-    static constexpr QLatin1String kGoodsId{"GoodsId"};
-    static constexpr QLatin1String kStorageId{"StorageId"};
-    static constexpr QLatin1String kQuantity{"Quantity"};
-    static constexpr QLatin1String kCostSum{"CostSum"};
-    static constexpr QLatin1String kName{"Name"};
-    static constexpr QLatin1String kBarcode{"Barcode"};
-    static constexpr QLatin1String kVendorCode{"VendorCode"};
-    static constexpr QLatin1String kMemo{"Memo"};
-    static constexpr QLatin1String kPrice{"Price"};
-    static constexpr QLatin1String kSalesGroup{"SalesGroup"};
-    static constexpr QLatin1String kGroupId{"_id"};
+    static constexpr QLatin1String kPosition {"Position"};
+    static constexpr QLatin1String kGoodsId {"GoodsId"};
+    static constexpr QLatin1String kStorageId {"StorageId"};
+    static constexpr QLatin1String kQuantity {"Quantity"};
+    static constexpr QLatin1String kCostSum {"CostSum"};
+    static constexpr QLatin1String kName {"Name"};
+    static constexpr QLatin1String kBarcode {"Barcode"};
+    static constexpr QLatin1String kVendorCode {"VendorCode"};
+    static constexpr QLatin1String kMemo {"Memo"};
+    static constexpr QLatin1String kPrice {"Price"};
+    static constexpr QLatin1String kSalesGroup {"SalesGroup"};
+    static constexpr QLatin1String kGroupId {"_id"};
 
     /** The record read from {}, with a fresh Id. */
     RepRestGoodsItemPlain();

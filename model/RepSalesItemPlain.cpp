@@ -4,14 +4,18 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kRepSalesItemPlainMetaTypeId =
-    qRegisterMetaType<Vorel::RepSalesItemPlain>("Vorel::RepSalesItemPlain");
+[[maybe_unused]] const int kRepSalesItemPlainMetaTypeId
+    = qRegisterMetaType<Vorel::RepSalesItemPlain>("Vorel::RepSalesItemPlain");
 
 } // namespace
 
-RepSalesItemPlain::RepSalesItemPlain() : RepSalesItemPlain(QJsonObject()) { }
+RepSalesItemPlain::RepSalesItemPlain()
+    : RepSalesItemPlain(QJsonObject())
+{
+}
 
-RepSalesItemPlain::RepSalesItemPlain(const QJsonObject &json) : DataObject(json)
+RepSalesItemPlain::RepSalesItemPlain(const QJsonObject &json)
+    : DataObject(json)
 {
     m_goods = takeString(kGoods);
     m_barcode = takeString(kBarcode);
@@ -23,7 +27,10 @@ RepSalesItemPlain::RepSalesItemPlain(const QJsonObject &json) : DataObject(json)
     m_sum = takeDouble(kSum);
 }
 
-RepSalesItemPlain::RepSalesItemPlain(const RepSalesItemPlain &other) : RepSalesItemPlain(other.toJson(false)) { }
+RepSalesItemPlain::RepSalesItemPlain(const RepSalesItemPlain &other)
+    : RepSalesItemPlain(other.toJson(false))
+{
+}
 
 RepSalesItemPlain::~RepSalesItemPlain() = default;
 
@@ -57,7 +64,7 @@ QString RepSalesItemPlain::collectionName() const
 
 QStringList RepSalesItemPlain::defaultSort() const
 {
-    return QStringList{QLatin1String("+") + kGoods};
+    return QStringList {QLatin1String("+") + kGoods};
 }
 
 } // namespace Vorel

@@ -10,12 +10,12 @@ namespace Vorel {
 class RepSalesItemPlain : public DataObject
 {
 public:
-    static constexpr QLatin1String kGoods{"Goods"};
-    static constexpr QLatin1String kBarcode{"Barcode"};
-    static constexpr QLatin1String kVendorCode{"VendorCode"};
-    static constexpr QLatin1String kSalesGroup{"SalesGroup"};
-    static constexpr QLatin1String kSaleDate{"SaleDate"};
-    static constexpr QLatin1String kSum{"Sum"};
+    static constexpr QLatin1String kGoods {"Goods"};
+    static constexpr QLatin1String kBarcode {"Barcode"};
+    static constexpr QLatin1String kVendorCode {"VendorCode"};
+    static constexpr QLatin1String kSalesGroup {"SalesGroup"};
+    static constexpr QLatin1String kSaleDate {"SaleDate"};
+    static constexpr QLatin1String kSum {"Sum"};
 
     /** The record read from {}, with a fresh Id. */
     RepSalesItemPlain();

@@ -8,14 +8,21 @@ namespace {
 
 } // namespace
 
-RsStorage::RsStorage() : RsStorage(QJsonObject()) { }
+RsStorage::RsStorage()
+    : RsStorage(QJsonObject())
+{
+}
 
-RsStorage::RsStorage(const QJsonObject &json) : Catalog(json)
+RsStorage::RsStorage(const QJsonObject &json)
+    : Catalog(json)
 {
     m_memo = takeString(kMemo);
 }
 
-RsStorage::RsStorage(const RsStorage &other) : RsStorage(other.toJson(false)) { }
+RsStorage::RsStorage(const RsStorage &other)
+    : RsStorage(other.toJson(false))
+{
+}
 
 RsStorage::~RsStorage() = default;
 

@@ -10,7 +10,7 @@ namespace Vorel {
 class RsStorage : public Catalog
 {
 public:
-    static constexpr QLatin1String kMemo{"Memo"};
+    static constexpr QLatin1String kMemo {"Memo"};
 
     /** The record read from {}, with a fresh Id. */
     RsStorage();

@@ -8,14 +8,21 @@ namespace {
 
 } // namespace
 
-SalesGroup::SalesGroup() : SalesGroup(QJsonObject()) { }
+SalesGroup::SalesGroup()
+    : SalesGroup(QJsonObject())
+{
+}
 
-SalesGroup::SalesGroup(const QJsonObject &json) : Catalog(json)
+SalesGroup::SalesGroup(const QJsonObject &json)
+    : Catalog(json)
 {
     m_departament = takeInt(kDepartament);
 }
 
-SalesGroup::SalesGroup(const SalesGroup &other) : SalesGroup(other.toJson(false)) { }
+SalesGroup::SalesGroup(const SalesGroup &other)
+    : SalesGroup(other.toJson(false))
+{
+}
 
 SalesGroup::~SalesGroup() = default;
 

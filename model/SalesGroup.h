@@ -10,7 +10,7 @@ namespace Vorel {
 class SalesGroup : public Catalog
 {
 public:
-    static constexpr QLatin1String kDepartament{"Departament"};
+    static constexpr QLatin1String kDepartament {"Departament"};
 
     /** The record read from {}, with a fresh Id. */
     SalesGroup();

@@ -6,21 +6,28 @@ namespace {
 
 [[maybe_unused]] const int kUserMetaTypeId = qRegisterMetaType<Vorel::User>("Vorel::User");
 
-constexpr int kRoleBits[] = {User::RoleAdmin, User::RoleCashier, User::RoleSeniorCashier, User::RoleConsultant,
-                             User::RoleSeller};
+constexpr int kRoleBits[]
+    = {User::RoleAdmin, User::RoleCashier, User::RoleSeniorCashier, User::RoleConsultant, User::RoleSeller};
 
 } // namespace
 
-User::User() : User(QJsonObject()) { }
+User::User()
+    : User(QJsonObject())
+{
+}
 
-User::User(const QJsonObject &json) : Catalog(json)
+User::User(const QJsonObject &json)
+    : Catalog(json)
 {
     m_password = takeString(kPassword);
     m_roleFlag = takeInt(kRoleFlag);
     m_cashierCodeFlag = takeInt(kCashierCodeFlag);
 }
 
-User::User(const User &other) : User(other.toJson(false)) { }
+User::User(const User &other)
+    : User(other.toJson(false))
+{
+}
 
 User::~User() = default;
 

@@ -10,12 +10,13 @@ namespace Vorel {
 class User : public Catalog
 {
 public:
-    static constexpr QLatin1String kPassword{"Password"};
-    static constexpr QLatin1String kRoleFlag{"RoleFlag"};
-    static constexpr QLatin1String kCashierCodeFlag{"CashierCodeFlag"};
+    static constexpr QLatin1String kPassword {"Password"};
+    static constexpr QLatin1String kRoleFlag {"RoleFlag"};
+    static constexpr QLatin1String kCashierCodeFlag {"CashierCodeFlag"};
 
     /** Role bits of RoleFlag, in the order the role text lists them. */
-    enum Role {
+    enum Role
+    {
         RoleAdmin = 1,
         RoleCashier = 2,
         RoleSeniorCashier = 4,

@@ -47,14 +47,15 @@ void TestCashServerSettings::read_members()
         "DefaultCashiers": [{"SerialId": "S1", "CashierId": "U7"}], "Extra": true})"));
     QCOMPARE(settings.id(), QStringLiteral("cs1"));
     QCOMPARE(settings.storage(), QStringLiteral("st1"));
-    QCOMPARE(settings.users(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+    QCOMPARE(settings.users(), (QStringList {QStringLiteral("a"), QString(), QStringLiteral("b")}));
     QCOMPARE(settings.address(), QStringLiteral("Minsk"));
     QCOMPARE(settings.retailName(), QStringLiteral("Shop"));
-    QCOMPARE(settings.workingHours(), (QStringList{QStringLiteral("9-18"), QStringLiteral("10-16")}));
-    QCOMPARE(settings.defaultCashiers(), QStringList{QStringLiteral("S1=U7")});
+    QCOMPARE(settings.workingHours(), (QStringList {QStringLiteral("9-18"), QStringLiteral("10-16")}));
+    QCOMPARE(settings.defaultCashiers(), QStringList {QStringLiteral("S1=U7")});
     QCOMPARE(settings.priceId(), QStringLiteral("p1"));
     QCOMPARE(settings.keptObject(), parse(R"({"Extra": true})"));
-    QCOMPARE(settings.toJson(false).value(QLatin1String("Users")), QJsonValue(parse(R"({"a": ["a", "", "b"]})").value(QLatin1String("a"))));
+    QCOMPARE(settings.toJson(false).value(QLatin1String("Users")),
+        QJsonValue(parse(R"({"a": ["a", "", "b"]})").value(QLatin1String("a"))));
     QCOMPARE(settings.toJson(false).value(QLatin1String("Extra")), QJsonValue(true));
     QVERIFY(!settings.toJson(true).contains(QLatin1String("Extra")));
 }
@@ -77,17 +78,16 @@ void TestCashServerSettings::defaultCashiers_roundTrip_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("one register") << QByteArray(R"([{"SerialId": "S1", "CashierId": "U7"}])")
-                                  << QStringList{QStringLiteral("S1=U7")}
+                                  << QStringList {QStringLiteral("S1=U7")}
                                   << QByteArray(R"([{"SerialId": "S1", "CashierId": "U7"}])");
-    QTest::newRow("an empty object becomes = and comes back with empty texts")
-        << QByteArray("[{}]") << QStringList{QStringLiteral("=")}
-        << QByteArray(R"([{"SerialId": "", "CashierId": ""}])");
+    QTest::newRow("an empty object becomes = and comes back with empty texts") << QByteArray(
+        "[{}]") << QStringList {QStringLiteral("=")} << QByteArray(R"([{"SerialId": "", "CashierId": ""}])");
     QTest::newRow("a numeric serial reads as the empty text")
         << QByteArray(R"([{"SerialId": 12, "CashierId": "U1"}, "x"])")
-        << QStringList{QStringLiteral("=U1"), QStringLiteral("=")}
+        << QStringList {QStringLiteral("=U1"), QStringLiteral("=")}
         << QByteArray(R"([{"SerialId": "", "CashierId": "U1"}, {"SerialId": "", "CashierId": ""}])");
     QTest::newRow("place markers in ids are kept as they are")
-        << QByteArray(R"([{"SerialId": "%2", "CashierId": "%1"}])") << QStringList{QStringLiteral("%2=%1")}
+        << QByteArray(R"([{"SerialId": "%2", "CashierId": "%1"}])") << QStringList {QStringLiteral("%2=%1")}
         << QByteArray(R"([{"SerialId": "%2", "CashierId": "%1"}])");
 }
 
@@ -119,13 +119,13 @@ void TestCashServerSettings::defaultCashiers_droppedWithWarning()
     QCOMPARE(settings.defaultCashiers().size(), 2); // the member keeps it until read back
 
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("toJson dropped DefaultCashiers entry:%1$")
-                                                .arg(QRegularExpression::escape(bad))));
+        QRegularExpression(
+            QStringLiteral("toJson dropped DefaultCashiers entry:%1$").arg(QRegularExpression::escape(bad))));
     const QJsonObject saved = settings.toJson(false);
     QCOMPARE(saved.value(QLatin1String("DefaultCashiers")).toArray(),
-             QJsonDocument::fromJson(R"([{"SerialId": "S0", "CashierId": "U0"}])").array());
+        QJsonDocument::fromJson(R"([{"SerialId": "S0", "CashierId": "U0"}])").array());
     const Vorel::CashServerSettings readBack(saved);
-    QCOMPARE(readBack.defaultCashiers(), QStringList{QStringLiteral("S0=U0")});
+    QCOMPARE(readBack.defaultCashiers(), QStringList {QStringLiteral("S0=U0")});
 }
 
 void TestCashServerSettings::names_andMetaType()
@@ -136,7 +136,7 @@ void TestCashServerSettings::names_andMetaType()
     QCOMPARE(settings.displayText(), QStringLiteral("--"));
     QCOMPARE(settings.typeName(), QStringLiteral("CashServerSettings"));
     QCOMPARE(settings.collectionName(), QStringLiteral("CashServerSettings"));
-    QCOMPARE(settings.defaultSort(), QStringList{QStringLiteral("+Id")});
+    QCOMPARE(settings.defaultSort(), QStringList {QStringLiteral("+Id")});
 
     QVERIFY(QMetaType::fromName("Vorel::CashServerSettings").isValid());
     const QVariant variant = QVariant::fromValue(settings);

@@ -30,15 +30,14 @@ QJsonObject parse(const QByteArray &text)
 
 using RecordPtr = std::unique_ptr<Vorel::DataObject>;
 
-template<typename T>
-RecordPtr makeRecord(const QJsonObject &json)
+template <typename T> RecordPtr makeRecord(const QJsonObject &json)
 {
     return std::make_unique<T>(json);
 }
 
 RecordPtr make(const QString &type, const QJsonObject &json)
 {
-    static const QHash<QString, std::function<RecordPtr(const QJsonObject &)>> factories{
+    static const QHash<QString, std::function<RecordPtr(const QJsonObject &)>> factories {
         {QStringLiteral("Contractor"), makeRecord<Vorel::Contractor>},
         {QStringLiteral("SalesGroup"), makeRecord<Vorel::SalesGroup>},
         {QStringLiteral("Discount"), makeRecord<Vorel::Discount>},
@@ -143,13 +142,13 @@ void TestCatalog::names_andSort_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QStringList>("sort");
 
-    const QStringList byName{QStringLiteral("+Name")};
+    const QStringList byName {QStringLiteral("+Name")};
     for (const char *type : {"Contractor", "SalesGroup", "Discount", "RsStorage", "Coupon"}) {
         QTest::newRow(type) << QString::fromLatin1(type) << QString::fromLatin1(type) << QStringLiteral("Shown")
                             << byName;
     }
     QTest::newRow("CashBox") << QStringLiteral("CashBox") << QStringLiteral("CashBox") << QStringLiteral("CashBox S9")
-                             << QStringList{QStringLiteral("+Serial")};
+                             << QStringList {QStringLiteral("+Serial")};
 }
 
 void TestCatalog::names_andSort()
@@ -158,8 +157,7 @@ void TestCatalog::names_andSort()
     QFETCH(QString, collection);
     QFETCH(QString, display);
     QFETCH(QStringList, sort);
-    const RecordPtr record =
-        make(type, parse(R"({"Name": "Shown", "Serial": "S9", "Description": "about the box"})"));
+    const RecordPtr record = make(type, parse(R"({"Name": "Shown", "Serial": "S9", "Description": "about the box"})"));
     QCOMPARE(record->typeName(), type);
     QCOMPARE(record->collectionName(), collection);
     QCOMPARE(record->displayText(), display);
@@ -232,7 +230,8 @@ void TestCatalog::cashBox_displayText_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("type name and serial") << QStringLiteral("S-100") << QStringLiteral("hall") << QStringLiteral("CashBox S-100");
+    QTest::newRow("type name and serial")
+        << QStringLiteral("S-100") << QStringLiteral("hall") << QStringLiteral("CashBox S-100");
     QTest::newRow("a place marker in the serial is not filled with the description")
         << QStringLiteral("S%1") << QStringLiteral("hall") << QStringLiteral("CashBox S%1");
     QTest::newRow("no serial") << QString() << QString() << QStringLiteral("CashBox ");

@@ -19,9 +19,18 @@ QJsonObject parse(const char *text)
 class TestCatalog : public Vorel::Catalog
 {
 public:
-    TestCatalog() : TestCatalog(QJsonObject()) { }
-    explicit TestCatalog(const QJsonObject &json) : Vorel::Catalog(json) { }
-    TestCatalog(const TestCatalog &other) : TestCatalog(other.toJson(false)) { }
+    TestCatalog()
+        : TestCatalog(QJsonObject())
+    {
+    }
+    explicit TestCatalog(const QJsonObject &json)
+        : Vorel::Catalog(json)
+    {
+    }
+    TestCatalog(const TestCatalog &other)
+        : TestCatalog(other.toJson(false))
+    {
+    }
     TestCatalog(TestCatalog &&other) noexcept = default;
     TestCatalog &operator=(const TestCatalog &other) = default;
     TestCatalog &operator=(TestCatalog &&other) noexcept = default;
@@ -39,13 +48,20 @@ public:
 class TestDerived : public TestCatalog
 {
 public:
-    TestDerived() : TestDerived(QJsonObject()) { }
-    explicit TestDerived(const QJsonObject &json) : TestCatalog(json)
+    TestDerived()
+        : TestDerived(QJsonObject())
+    {
+    }
+    explicit TestDerived(const QJsonObject &json)
+        : TestCatalog(json)
     {
         m_code = takeString(QLatin1String("Code"));
         m_secret = takeString(QLatin1String("Secret"));
     }
-    TestDerived(const TestDerived &other) : TestDerived(other.toJson(false)) { }
+    TestDerived(const TestDerived &other)
+        : TestDerived(other.toJson(false))
+    {
+    }
     TestDerived(TestDerived &&other) noexcept = default;
     TestDerived &operator=(const TestDerived &other) = default;
     TestDerived &operator=(TestDerived &&other) noexcept = default;
@@ -144,7 +160,7 @@ void TestDataObject::roundTo_edgeValues()
 void TestDataObject::read_emptyObject()
 {
     const TestCatalog first;
-    const TestCatalog second{QJsonObject()};
+    const TestCatalog second {QJsonObject()};
     QCOMPARE(first.id().size(), 36);
     QVERIFY(!first.id().contains(QLatin1Char('{')));
     QCOMPARE(first.id().count(QLatin1Char('-')), 4);
@@ -233,8 +249,7 @@ void TestDataObject::toJson_fullAndCompact_data()
         << QByteArray(R"({"Deleted": true, "Id": "a", "Name": "b", "Nested": {"Password": "p"}})")
         << QByteArray(R"({"Id": "a", "Name": "b"})");
     QTest::newRow("a non-text name is written as the empty text")
-        << QByteArray(R"({"Id": "a", "Name": 5})")
-        << QByteArray(R"({"Deleted": false, "Id": "a", "Name": ""})")
+        << QByteArray(R"({"Id": "a", "Name": 5})") << QByteArray(R"({"Deleted": false, "Id": "a", "Name": ""})")
         << QByteArray(R"({"Id": "a", "Name": ""})");
 }
 
@@ -328,7 +343,7 @@ void TestDataObject::vectorGrowth_doesNotReread()
     list.append(TestCatalog(parse(R"({"Id": "first"})")));
     toJsonCalls = 0;
     for (int i = 0; i < 100; ++i)
-        list.append(TestCatalog(QJsonObject{{QStringLiteral("Name"), QString::number(i)}}));
+        list.append(TestCatalog(QJsonObject {{QStringLiteral("Name"), QString::number(i)}}));
     list.insert(0, TestCatalog(parse(R"({"Id": "front"})")));
     list.removeAt(1);
     QCOMPARE(toJsonCalls, 0);
@@ -361,14 +376,14 @@ void TestDataObject::dateTime_roundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("UTC with milliseconds") << QStringLiteral("2024-03-05T10:11:12.345Z")
-                                           << QStringLiteral("2024-03-05T10:11:12.345Z");
-    QTest::newRow("an offset time keeps its offset") << QStringLiteral("2024-03-05T10:11:12.345+03:00")
-                                                     << QStringLiteral("2024-03-05T10:11:12.345+03:00");
-    QTest::newRow("local time has no designator") << QStringLiteral("2024-03-05T10:11:12.345")
-                                                  << QStringLiteral("2024-03-05T10:11:12.345");
-    QTest::newRow("no milliseconds are read as zero") << QStringLiteral("2024-03-05T10:11:12Z")
-                                                       << QStringLiteral("2024-03-05T10:11:12.000Z");
+    QTest::newRow("UTC with milliseconds")
+        << QStringLiteral("2024-03-05T10:11:12.345Z") << QStringLiteral("2024-03-05T10:11:12.345Z");
+    QTest::newRow("an offset time keeps its offset")
+        << QStringLiteral("2024-03-05T10:11:12.345+03:00") << QStringLiteral("2024-03-05T10:11:12.345+03:00");
+    QTest::newRow("local time has no designator")
+        << QStringLiteral("2024-03-05T10:11:12.345") << QStringLiteral("2024-03-05T10:11:12.345");
+    QTest::newRow("no milliseconds are read as zero")
+        << QStringLiteral("2024-03-05T10:11:12Z") << QStringLiteral("2024-03-05T10:11:12.000Z");
     QTest::newRow("the empty text is an invalid date-time") << QString() << QString();
     QTest::newRow("garbage is an invalid date-time") << QStringLiteral("yesterday") << QString();
 }
@@ -408,7 +423,8 @@ void TestDataObject::debugText_showsTypeAndFullForm()
     const TestCatalog record(parse(R"({"Id": "a", "Name": "b", "Extra": 1})"));
     QString text;
     QDebug(&text) << record << "next";
-    QCOMPARE(text, QStringLiteral(R"(DataObject(Type:TestCatalog({"Deleted":false,"Extra":1,"Id":"a","Name":"b"}))next)"));
+    QCOMPARE(
+        text, QStringLiteral(R"(DataObject(Type:TestCatalog({"Deleted":false,"Extra":1,"Id":"a","Name":"b"}))next)"));
 }
 
 void TestDataObject::debugText_masksSecrets()

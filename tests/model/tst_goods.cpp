@@ -109,7 +109,7 @@ void TestGoods::read_allFields()
     QCOMPARE(goods.keptObject(), parse(R"({"Unknown": [1]})"));
     QCOMPARE(goods.typeName(), QStringLiteral("Goods"));
     QCOMPARE(goods.collectionName(), QStringLiteral("Goods"));
-    QCOMPARE(goods.defaultSort(), QStringList{QStringLiteral("+Name")});
+    QCOMPARE(goods.defaultSort(), QStringList {QStringLiteral("+Name")});
 }
 
 void TestGoods::read_sale_data()
@@ -192,12 +192,11 @@ void TestGoods::toJson_expDate_data()
     QTest::addColumn<QString>("written");
 
     QTest::newRow("missing is written as the empty text") << QByteArray("{}") << QString();
-    QTest::newRow("unparsable is written as the empty text") << QByteArray(R"({"ExpDate": "31.12.2025"})")
-                                                             << QString();
-    QTest::newRow("UTC with milliseconds") << QByteArray(R"({"ExpDate": "2025-12-31T00:00:00.000Z"})")
-                                           << QStringLiteral("2025-12-31T00:00:00.000Z");
-    QTest::newRow("no milliseconds gains them") << QByteArray(R"({"ExpDate": "2025-12-31T10:20:30Z"})")
-                                                << QStringLiteral("2025-12-31T10:20:30.000Z");
+    QTest::newRow("unparsable is written as the empty text") << QByteArray(R"({"ExpDate": "31.12.2025"})") << QString();
+    QTest::newRow("UTC with milliseconds")
+        << QByteArray(R"({"ExpDate": "2025-12-31T00:00:00.000Z"})") << QStringLiteral("2025-12-31T00:00:00.000Z");
+    QTest::newRow("no milliseconds gains them")
+        << QByteArray(R"({"ExpDate": "2025-12-31T10:20:30Z"})") << QStringLiteral("2025-12-31T10:20:30.000Z");
 }
 
 void TestGoods::toJson_expDate()
@@ -290,11 +289,11 @@ void TestGoods::pricesContainAnyOf_table_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<bool>("expected");
 
-    const QStringList two{QStringLiteral("p1"), QStringLiteral("p2")};
-    QTest::newRow("one entry in the list") << two << QStringList{QStringLiteral("x"), QStringLiteral("p2")} << true;
-    QTest::newRow("none in the list") << two << QStringList{QStringLiteral("x")} << false;
-    QTest::newRow("case matters") << two << QStringList{QStringLiteral("P1")} << false;
-    QTest::newRow("no entries") << QStringList() << QStringList{QStringLiteral("p1")} << false;
+    const QStringList two {QStringLiteral("p1"), QStringLiteral("p2")};
+    QTest::newRow("one entry in the list") << two << QStringList {QStringLiteral("x"), QStringLiteral("p2")} << true;
+    QTest::newRow("none in the list") << two << QStringList {QStringLiteral("x")} << false;
+    QTest::newRow("case matters") << two << QStringList {QStringLiteral("P1")} << false;
+    QTest::newRow("no entries") << QStringList() << QStringList {QStringLiteral("p1")} << false;
     QTest::newRow("no ids") << two << QStringList() << false;
 }
 
@@ -305,7 +304,7 @@ void TestGoods::pricesContainAnyOf_table()
     QFETCH(bool, expected);
     QList<Vorel::PriceInGoodCls> entries;
     for (const QString &id : entryIds)
-        entries.append(Vorel::PriceInGoodCls(QJsonObject{{QStringLiteral("PriceId"), id}}));
+        entries.append(Vorel::PriceInGoodCls(QJsonObject {{QStringLiteral("PriceId"), id}}));
     QCOMPARE(pricesContainAnyOf(entries, ids), expected);
     QCOMPARE(Vorel::pricesContainAnyOf(entries, ids), expected);
 }
@@ -340,7 +339,7 @@ void TestGoods::priceKind_memoAndNames()
     QCOMPARE(kind.displayText(), QStringLiteral("Retail"));
     QCOMPARE(kind.typeName(), QStringLiteral("PriceCls"));
     QCOMPARE(kind.collectionName(), QStringLiteral("PriceCls"));
-    QCOMPARE(kind.defaultSort(), QStringList{QStringLiteral("+Name")});
+    QCOMPARE(kind.defaultSort(), QStringList {QStringLiteral("+Name")});
 }
 
 void TestGoods::reference_idNameBarcode()
@@ -362,10 +361,10 @@ void TestGoods::displayText_codeNameCountry_data()
     QTest::newRow("vendor code wins over barcode")
         << QStringLiteral("A-17") << QStringLiteral("481") << QStringLiteral("Milk") << QStringLiteral("Belarus")
         << QStringLiteral("A-17 Milk, Belarus");
-    QTest::newRow("barcode without vendor code") << QString() << QStringLiteral("481") << QStringLiteral("Milk")
-                                                 << QString() << QStringLiteral("481 Milk");
-    QTest::newRow("neither gives a leading blank") << QString() << QString() << QStringLiteral("Milk") << QString()
-                                                   << QStringLiteral(" Milk");
+    QTest::newRow("barcode without vendor code")
+        << QString() << QStringLiteral("481") << QStringLiteral("Milk") << QString() << QStringLiteral("481 Milk");
+    QTest::newRow("neither gives a leading blank")
+        << QString() << QString() << QStringLiteral("Milk") << QString() << QStringLiteral(" Milk");
     QTest::newRow("place markers in values are not filled again")
         << QStringLiteral("%3") << QString() << QStringLiteral("%1 Milk") << QStringLiteral("%2")
         << QStringLiteral("%3 %1 Milk, %2");

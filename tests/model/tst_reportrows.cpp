@@ -100,8 +100,8 @@ void TestReportRows::salesRow_saleDate_data()
 
     QTest::newRow("a date") << QJsonValue(QStringLiteral("2024-01-31")) << QDate(2024, 1, 31)
                             << QStringLiteral("2024-01-31");
-    QTest::newRow("a date-time gives its date part") << QJsonValue(QStringLiteral("2024-01-31T22:00:00.000Z"))
-                                                      << QDate(2024, 1, 31) << QStringLiteral("2024-01-31");
+    QTest::newRow("a date-time gives its date part")
+        << QJsonValue(QStringLiteral("2024-01-31T22:00:00.000Z")) << QDate(2024, 1, 31) << QStringLiteral("2024-01-31");
     QTest::newRow("empty") << QJsonValue(QString()) << QDate() << QString();
     QTest::newRow("not a date") << QJsonValue(QStringLiteral("31.01.2024")) << QDate() << QString();
     QTest::newRow("a number") << QJsonValue(20240131) << QDate() << QString();
@@ -112,14 +112,15 @@ void TestReportRows::salesRow_saleDate()
     QFETCH(QJsonValue, value);
     QFETCH(QDate, date);
     QFETCH(QString, written);
-    const Vorel::RepSalesItemPlain row(QJsonObject{{QStringLiteral("SaleDate"), value}});
+    const Vorel::RepSalesItemPlain row(QJsonObject {{QStringLiteral("SaleDate"), value}});
     QCOMPARE(row.saleDate(), date);
     QCOMPARE(row.toJson(false).value(QLatin1String("SaleDate")).toString(), written);
 }
 
 void TestReportRows::restsRow_perGoodsAndPerStorage()
 {
-    const Vorel::RepRestGoodsItemPlain perGoods(parse(R"({"_id": {"GoodsId": "g1"}, "Position": "2024-03-01T10:00:00.000Z",
+    const Vorel::RepRestGoodsItemPlain perGoods(
+        parse(R"({"_id": {"GoodsId": "g1"}, "Position": "2024-03-01T10:00:00.000Z",
         "Quantity": 5.5, "CostSum": 11.25, "Name": "Milk", "Barcode": "481", "VendorCode": "A", "Memo": "m",
         "Price": 2.5, "SalesGroup": "sg", "Deleted": true})"));
     QCOMPARE(perGoods.goodsId(), QStringLiteral("g1"));
@@ -199,14 +200,14 @@ void TestReportRows::saleOperationsRow_goodsId_data()
     QTest::addColumn<QString>("goodsId");
     QTest::addColumn<bool>("groupKept");
 
-    QTest::newRow("the group text when there is no GoodsId") << QByteArray(R"({"_id": "g7"})")
-                                                             << QStringLiteral("g7") << false;
-    QTest::newRow("the group text when GoodsId is empty") << QByteArray(R"({"_id": "g7", "GoodsId": ""})")
-                                                          << QStringLiteral("g7") << false;
-    QTest::newRow("GoodsId wins and the group stays kept") << QByteArray(R"({"_id": "g7", "GoodsId": "g1"})")
-                                                          << QStringLiteral("g1") << true;
-    QTest::newRow("a group that is not a text gives nothing") << QByteArray(R"({"_id": {"GoodsId": "g7"}})")
-                                                              << QString() << false;
+    QTest::newRow("the group text when there is no GoodsId")
+        << QByteArray(R"({"_id": "g7"})") << QStringLiteral("g7") << false;
+    QTest::newRow("the group text when GoodsId is empty")
+        << QByteArray(R"({"_id": "g7", "GoodsId": ""})") << QStringLiteral("g7") << false;
+    QTest::newRow("GoodsId wins and the group stays kept")
+        << QByteArray(R"({"_id": "g7", "GoodsId": "g1"})") << QStringLiteral("g1") << true;
+    QTest::newRow("a group that is not a text gives nothing")
+        << QByteArray(R"({"_id": {"GoodsId": "g7"}})") << QString() << false;
     QTest::newRow("an empty row is empty") << QByteArray("{}") << QString() << false;
 }
 
@@ -262,10 +263,10 @@ void TestReportRows::rows_namesAndMetaTypes_data()
 
     const QJsonObject json = parse(R"({"Goods": "Milk", "Name": "Milk", "GoodsName": "Milk"})");
     auto add = [](const Vorel::DataObject &row, const QString &display, const QStringList &sort) {
-        QTest::newRow(qPrintable(row.typeName())) << row.typeName() << row.collectionName() << row.displayText()
-                                                  << row.defaultSort() << display << sort;
+        QTest::newRow(qPrintable(row.typeName()))
+            << row.typeName() << row.collectionName() << row.displayText() << row.defaultSort() << display << sort;
     };
-    add(Vorel::RepSalesItemPlain(json), QStringLiteral("Milk"), QStringList{QStringLiteral("+Goods")});
+    add(Vorel::RepSalesItemPlain(json), QStringLiteral("Milk"), QStringList {QStringLiteral("+Goods")});
     add(Vorel::RepRestGoodsItemPlain(json), QString(), QStringList());
     add(Vorel::GoodsBalanceGroupedPlain(json), QString(), QStringList());
     add(Vorel::GoodsSaleOperationsGroupedPlain(json), QString(), QStringList());

@@ -47,15 +47,15 @@ void TestUser::rolesText_byFlag_data()
 
     QTest::newRow("no role") << 0 << QStringLiteral("не определена") << QStringLiteral("<НЕ ОПР>");
     QTest::newRow("administrator") << 1 << QStringLiteral("Администратор") << QStringLiteral("AДМ");
-    QTest::newRow("administrator and cashier") << 3 << QStringLiteral("Администратор,Кассир")
-                                               << QStringLiteral("AДМ,КАС");
+    QTest::newRow("administrator and cashier")
+        << 3 << QStringLiteral("Администратор,Кассир") << QStringLiteral("AДМ,КАС");
     QTest::newRow("senior cashier") << 4 << QStringLiteral("Старший кассир") << QStringLiteral("СТК");
     QTest::newRow("all five roles in table order")
         << 31 << QStringLiteral("Администратор,Кассир,Старший кассир,Консультант,Продавец")
         << QStringLiteral("AДМ,КАС,СТК,КНС,ПРД");
     QTest::newRow("only an unnamed bit gives the empty text") << 32 << QString() << QString();
-    QTest::newRow("an unnamed bit beside a named one") << (32 | 16) << QStringLiteral("Продавец")
-                                                       << QStringLiteral("ПРД");
+    QTest::newRow("an unnamed bit beside a named one")
+        << (32 | 16) << QStringLiteral("Продавец") << QStringLiteral("ПРД");
     QTest::newRow("every bit set") << -1 << QStringLiteral("Администратор,Кассир,Старший кассир,Консультант,Продавец")
                                    << QStringLiteral("AДМ,КАС,СТК,КНС,ПРД");
 }
@@ -105,8 +105,8 @@ void TestUser::displayText_nameAndLongRoles_data()
 
     QTest::newRow("senior cashier") << QStringLiteral("Ivanov") << 4 << QStringLiteral("Ivanov (Старший кассир)");
     QTest::newRow("no role") << QStringLiteral("Ivanov") << 0 << QStringLiteral("Ivanov (не определена)");
-    QTest::newRow("an unnamed bit leaves empty parentheses") << QStringLiteral("Ivanov") << 32
-                                                            << QStringLiteral("Ivanov ()");
+    QTest::newRow("an unnamed bit leaves empty parentheses")
+        << QStringLiteral("Ivanov") << 32 << QStringLiteral("Ivanov ()");
     QTest::newRow("a place marker in the name is not filled again")
         << QStringLiteral("Shop %2 %1") << 2 << QStringLiteral("Shop %2 %1 (Кассир)");
 }
@@ -136,7 +136,7 @@ void TestUser::read_ownKeys()
     QCOMPARE(user.keptObject(), parse(R"({"Phone": "123"})"));
     QCOMPARE(user.typeName(), QStringLiteral("User"));
     QCOMPARE(user.collectionName(), QStringLiteral("User"));
-    QCOMPARE(user.defaultSort(), QStringList{QStringLiteral("+Name")});
+    QCOMPARE(user.defaultSort(), QStringList {QStringLiteral("+Name")});
 }
 
 namespace {
@@ -166,15 +166,15 @@ void TestUser::read_authorReference()
 void TestUser::toJson_fullAndCompact()
 {
     const Vorel::User noPassword(parse(R"({"Id": "u1", "Name": "N", "RoleFlag": 2, "Phone": "1"})"));
-    QCOMPARE(noPassword.toJson(false),
-             parse(R"({"Id": "u1", "Name": "N", "Deleted": false, "RoleFlag": 2, "Password": "",
+    QCOMPARE(
+        noPassword.toJson(false), parse(R"({"Id": "u1", "Name": "N", "Deleted": false, "RoleFlag": 2, "Password": "",
                        "CashierCodeFlag": 0, "Phone": "1"})"));
     QCOMPARE(noPassword.toJson(true), parse(R"({"Id": "u1", "Name": "N"})"));
 
     const Vorel::User withPassword(parse(R"({"Id": "u2", "Name": "M", "Password": "x", "RoleFlag": 1,
                                              "CashierCodeFlag": 3, "Deleted": true})"));
     const QJsonObject compact = withPassword.toJson(true);
-    QCOMPARE(compact.keys(), (QStringList{QStringLiteral("Id"), QStringLiteral("Name")}));
+    QCOMPARE(compact.keys(), (QStringList {QStringLiteral("Id"), QStringLiteral("Name")}));
     const Vorel::User copy(withPassword);
     QCOMPARE(copy.password(), QStringLiteral("x"));
     QCOMPARE(copy.cashierCodeFlag(), 3);
