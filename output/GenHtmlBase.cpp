@@ -86,20 +86,20 @@ void GenHtmlBase::tableEnd(QString &out)
 void GenHtmlBase::addRow2(QString &out, const QString &label, const QString &value)
 {
     appendPiece(out,
-                QStringLiteral("<tr><td align=\"right\" style=\"width:50%\">%1</td>"
-                               "<td align=\"left\" style=\"width:50%\"><b>%2</b></td></tr>\n"),
-                {label, value});
+        QStringLiteral("<tr><td align=\"right\" style=\"width:50%\">%1</td>"
+                       "<td align=\"left\" style=\"width:50%\"><b>%2</b></td></tr>\n"),
+        {label, value});
 }
 
-void GenHtmlBase::addRow4(QString &out, const QString &cell1, const QString &cell2, const QString &cell3,
-                          const QString &cell4)
+void GenHtmlBase::addRow4(
+    QString &out, const QString &cell1, const QString &cell2, const QString &cell3, const QString &cell4)
 {
     appendPiece(out,
-                QStringLiteral("<tr><td align=\"right\" style=\"width:25%\">%1</td>"
-                               "<td align=\"right\" style=\"width:25%\">%2</td>"
-                               "<td align=\"right\" style=\"width:25%\">%3</td>"
-                               "<td align=\"right\" style=\"width:25%\">%4</td></tr>\n"),
-                {cell1, cell2, cell3, cell4});
+        QStringLiteral("<tr><td align=\"right\" style=\"width:25%\">%1</td>"
+                       "<td align=\"right\" style=\"width:25%\">%2</td>"
+                       "<td align=\"right\" style=\"width:25%\">%3</td>"
+                       "<td align=\"right\" style=\"width:25%\">%4</td></tr>\n"),
+        {cell1, cell2, cell3, cell4});
 }
 
 void GenHtmlBase::addUnderlined(QString &out, const QString &text)
@@ -146,8 +146,8 @@ QString GenHtmlBase::dateTimeText(const QDateTime &value)
     return value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
 }
 
-bool GenHtmlBase::loadTemplate(const QString &templateName, const QString &builtInHeader, const QString &builtInRow,
-                               const QString &builtInFooter)
+bool GenHtmlBase::loadTemplate(
+    const QString &templateName, const QString &builtInHeader, const QString &builtInRow, const QString &builtInFooter)
 {
     error.clear();
     if (templateName.isEmpty() || templateName == StandardTemplateId) {

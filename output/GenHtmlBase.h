@@ -37,8 +37,8 @@ public:
     static void tableBegin(QString &out, const QString &width);
     static void tableEnd(QString &out);
     static void addRow2(QString &out, const QString &label, const QString &value);
-    static void addRow4(QString &out, const QString &cell1, const QString &cell2, const QString &cell3,
-                        const QString &cell4);
+    static void addRow4(
+        QString &out, const QString &cell1, const QString &cell2, const QString &cell3, const QString &cell4);
     static void addUnderlined(QString &out, const QString &text);
     static void addLine(QString &out, const QString &text);
 
@@ -58,7 +58,7 @@ public:
      * under the root of the XML file templateName. False with a message in error on failure.
      */
     bool loadTemplate(const QString &templateName, const QString &builtInHeader, const QString &builtInRow,
-                      const QString &builtInFooter);
+        const QString &builtInFooter);
 
     QString error;
     QString header;

@@ -8,8 +8,8 @@ QString GenHtmlCancellation::getHtml(QJsonObject document)
 
     QString out;
     htmlBegin(out);
-    addH2(out, fillPlaceholders(QStringLiteral("Документ аннулирования операции продажи №%1"),
-                                {cancellation.number()}));
+    addH2(
+        out, fillPlaceholders(QStringLiteral("Документ аннулирования операции продажи №%1"), {cancellation.number()}));
     addBr(out);
     tableBegin(out, QStringLiteral("100%"));
     addRow2(out, QStringLiteral("Серийный номер кассы: "), cancellation.serialId());

@@ -27,8 +27,8 @@ QString GenHtmlCashShift::getHtml(QJsonObject document)
     addRow2(out, QStringLiteral("Итог сменных продаж: "), moneyToText(shift.saleSum()));
     addRow2(out, QStringLiteral("Из них наличными: "), moneyToText(shift.saleCashSum()));
     addRow2(out, QStringLiteral("Из них безналичными: "), moneyToText(shift.saleCashlessSum()));
-    addRow2(out, QStringLiteral("... В том числе иными способами безналичной оплаты: "),
-            moneyToText(shift.saleOtherSum()));
+    addRow2(
+        out, QStringLiteral("... В том числе иными способами безналичной оплаты: "), moneyToText(shift.saleOtherSum()));
     addBr(out);
     addRow2(out, QStringLiteral("Операций внесения, колич.: "), count(shift.depositCount()));
     addRow2(out, QStringLiteral("Операций внесения на сумму: "), moneyToText(shift.depositSum()));

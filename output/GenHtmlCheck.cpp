@@ -37,9 +37,9 @@ QString GenHtmlCheck::getHtml(QJsonObject document)
 
     QString out;
     htmlBegin(out);
-    addH2(out, fillPlaceholders(QStringLiteral("Документ операция %1 №%2"),
-                                {check.refund() ? QStringLiteral("возврата") : QStringLiteral("продажи"),
-                                 check.number()}));
+    addH2(out,
+        fillPlaceholders(QStringLiteral("Документ операция %1 №%2"),
+            {check.refund() ? QStringLiteral("возврата") : QStringLiteral("продажи"), check.number()}));
     addBr(out);
     tableBegin(out, QStringLiteral("100%"));
     addRow2(out, QStringLiteral("Серийный номер кассы: "), check.serialId());
@@ -55,20 +55,19 @@ QString GenHtmlCheck::getHtml(QJsonObject document)
     for (const Vorel::CheckLine &line : check.lines()) {
         ++lineNumber;
         out += fillPlaceholders(QStringLiteral("%1) %2 %3"),
-                                {QString::number(lineNumber), line.goods().barcode().toHtmlEscaped(),
-                                 line.goods().name().toHtmlEscaped()});
+            {QString::number(lineNumber), line.goods().barcode().toHtmlEscaped(), line.goods().name().toHtmlEscaped()});
         tableBegin(out, QStringLiteral("70%"));
         if (line.discountSum() != 0)
             addRow4(out, QStringLiteral("скидка/надбавка"), QString(), QString(), f2(-line.discountSum()));
         addRow4(out, line.goods().markType() != 0 ? QStringLiteral("[M]") : QString(), f2(line.price()),
-                QStringLiteral("*") + f3(line.quantity()), QStringLiteral("=") + f2(line.totalSum()));
+            QStringLiteral("*") + f3(line.quantity()), QStringLiteral("=") + f2(line.totalSum()));
         tableEnd(out);
     }
 
     tableBegin(out, QStringLiteral("100%"));
     if (check.discountSum() != 0) {
         addRow2(out, check.discountSum() > 0 ? QStringLiteral("Скидка всего: ") : QStringLiteral("Надбавка всего: "),
-                f2(-check.discountSum()));
+            f2(-check.discountSum()));
     }
     addBr(out);
     for (const Vorel::Payment &payment : check.payments())

@@ -8,9 +8,9 @@ QString GenHtmlMoneyOrder::getHtml(QJsonObject document)
 
     QString out;
     htmlBegin(out);
-    addH2(out, fillPlaceholders(QStringLiteral("Документ %1 денежных средств №%2"),
-                                {order.isDeposit() ? QStringLiteral("внесения") : QStringLiteral("изъятия"),
-                                 order.number()}));
+    addH2(out,
+        fillPlaceholders(QStringLiteral("Документ %1 денежных средств №%2"),
+            {order.isDeposit() ? QStringLiteral("внесения") : QStringLiteral("изъятия"), order.number()}));
     addBr(out);
     tableBegin(out, QStringLiteral("100%"));
     addRow2(out, QStringLiteral("Серийный номер кассы: "), order.serialId());

@@ -123,8 +123,8 @@ QVariantList GenHtmlPriceTags::getTemplatesList()
 QVariantList GenHtmlPriceTags::getTemplatesList(const QString &folder)
 {
     QVariantList list;
-    list << QVariantMap{{QStringLiteral("fldText"), QStringLiteral("Стандартный")},
-                        {QStringLiteral("fldValue"), StandardTemplateId}};
+    list << QVariantMap {
+        {QStringLiteral("fldText"), QStringLiteral("Стандартный")}, {QStringLiteral("fldValue"), StandardTemplateId}};
     const QString prefix = QStringLiteral("PriceTag_");
     const QString suffix = QStringLiteral(".html");
     const QDir dir(folder);
@@ -132,14 +132,15 @@ QVariantList GenHtmlPriceTags::getTemplatesList(const QString &folder)
         = dir.entryInfoList({prefix + QLatin1Char('*') + suffix}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        list << QVariantMap{{QStringLiteral("fldText"), name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())},
-                            {QStringLiteral("fldValue"), file.absoluteFilePath()}};
+        list << QVariantMap {
+            {QStringLiteral("fldText"), name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())},
+            {QStringLiteral("fldValue"), file.absoluteFilePath()}};
     }
     return list;
 }
 
-QString GenHtmlPriceTags::getHtmlOfPriceTags(QList<Vorel::Goods> goods, const QString &firmName,
-                                             const QString &templateName)
+QString GenHtmlPriceTags::getHtmlOfPriceTags(
+    QList<Vorel::Goods> goods, const QString &firmName, const QString &templateName)
 {
     if (!loadTemplate(templateName, builtInHeader(), builtInRow(), builtInFooter())) {
         // Half a template would make a broken page; the caller reports the reason kept in error.
@@ -172,8 +173,8 @@ QString GenHtmlPriceTags::getHtmlOfPriceTags(QList<Vorel::Goods> goods, const QS
             page += QStringLiteral("</tr>\n");
     }
     page += footer;
-    logDebug(kLogTag, this, QStringLiteral("getHtmlOfPriceTags tags:%1 template:%2")
-                                .arg(QString::number(goods.size()), templateName));
+    logDebug(kLogTag, this,
+        QStringLiteral("getHtmlOfPriceTags tags:%1 template:%2").arg(QString::number(goods.size()), templateName));
     return page;
 }
 
@@ -187,15 +188,15 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
     try {
         if (utf8.contains('\0')) {
             // The text encoder stops at a zero byte; such a text goes in as bytes.
-            encoded = qrcodegen::QrCode::encodeBinary(std::vector<std::uint8_t>(utf8.begin(), utf8.end()),
-                                                      qrcodegen::QrCode::Ecc::LOW);
+            encoded = qrcodegen::QrCode::encodeBinary(
+                std::vector<std::uint8_t>(utf8.begin(), utf8.end()), qrcodegen::QrCode::Ecc::LOW);
         } else {
             encoded = qrcodegen::QrCode::encodeText(utf8.constData(), qrcodegen::QrCode::Ecc::LOW);
         }
     } catch (const qrcodegen::data_too_long &e) {
         logWarning(kLogTag, nullptr,
-                   QStringLiteral("makeQrImage error: text of %1 bytes too long for a QR code (%2)")
-                       .arg(QString::number(utf8.size()), QString::fromUtf8(e.what())));
+            QStringLiteral("makeQrImage error: text of %1 bytes too long for a QR code (%2)")
+                .arg(QString::number(utf8.size()), QString::fromUtf8(e.what())));
         return {};
     }
     const qrcodegen::QrCode &code = *encoded;

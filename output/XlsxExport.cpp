@@ -61,8 +61,8 @@ public:
         if (isNumber(value))
             result = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value.toDouble(), nullptr);
         else
-            result = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
-                                            nullptr);
+            result
+                = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
         if (result != LXW_NO_ERROR) {
             m_error = result;
             m_errorRow = row;
@@ -118,7 +118,7 @@ bool fail(QString *errorText, const QString &message)
 }
 
 bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
-                           const QString &filePath, QString *errorText)
+    const QString &filePath, QString *errorText)
 {
     if (errorText)
         errorText->clear();
@@ -127,7 +127,8 @@ bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title
 
     lxw_workbook *workbook = workbook_new(encodedFileName(filePath).constData());
     if (!workbook)
-        return fail(errorText, QStringLiteral("writeTableModelToXlsx error: не удалось создать книгу %1").arg(filePath));
+        return fail(
+            errorText, QStringLiteral("writeTableModelToXlsx error: не удалось создать книгу %1").arg(filePath));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet) {
         lxw_workbook_free(workbook);
@@ -155,23 +156,24 @@ bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title
     if (!writer.applyWidths()) {
         const QString reason = QString::fromUtf8(lxw_strerror(writer.error()));
         lxw_workbook_free(workbook);
-        return fail(errorText, QStringLiteral("writeTableModelToXlsx error: ячейка (%1, %2) не записана: %3")
-                                   .arg(QString::number(writer.errorRow() + 1),
-                                        QString::number(writer.errorCol() + 1), reason));
+        return fail(errorText,
+            QStringLiteral("writeTableModelToXlsx error: ячейка (%1, %2) не записана: %3")
+                .arg(QString::number(writer.errorRow() + 1), QString::number(writer.errorCol() + 1), reason));
     }
 
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {
-        return fail(errorText, QStringLiteral("writeTableModelToXlsx error: файл %1 не сохранен: %2")
-                                   .arg(filePath, QString::fromUtf8(lxw_strerror(result))));
+        return fail(errorText,
+            QStringLiteral("writeTableModelToXlsx error: файл %1 не сохранен: %2")
+                .arg(filePath, QString::fromUtf8(lxw_strerror(result))));
     }
     logDebug(kLogTag, nullptr,
-             QStringLiteral("writeTableModelToXlsx saved rows:%1 file:%2").arg(QString::number(rowCount), filePath));
+        QStringLiteral("writeTableModelToXlsx saved rows:%1 file:%2").arg(QString::number(rowCount), filePath));
     return true;
 }
 
-bool exportTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
-                            QString *errorText)
+bool exportTableModelToXlsx(
+    const QAbstractItemModel *model, const QString &title, const QString &subtitle, QString *errorText)
 {
     if (errorText)
         errorText->clear();
@@ -179,8 +181,8 @@ bool exportTableModelToXlsx(const QAbstractItemModel *model, const QString &titl
     if (documents.isEmpty())
         return fail(errorText, QStringLiteral("exportTableModelToXlsx error: не найдена папка документов"));
     if (!QDir().mkpath(documents)) {
-        return fail(errorText,
-                    QStringLiteral("exportTableModelToXlsx error: не удалось создать папку %1").arg(documents));
+        return fail(
+            errorText, QStringLiteral("exportTableModelToXlsx error: не удалось создать папку %1").arg(documents));
     }
     const QString filePath = QDir::toNativeSeparators(QDir(documents).filePath(title + QStringLiteral(".xlsx")));
     if (!writeTableModelToXlsx(model, title, subtitle, filePath, errorText))

@@ -9,9 +9,9 @@ class QAbstractItemModel;
  * when not empty, then the header row and the data rows) and opens the file with the desktop's
  * default handler. Returns false, leaving the reason in errorText when given, if nothing was saved.
  */
-bool exportTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
-                            QString *errorText = nullptr);
+bool exportTableModelToXlsx(
+    const QAbstractItemModel *model, const QString &title, const QString &subtitle, QString *errorText = nullptr);
 
 /** The writing part of exportTableModelToXlsx: saves to filePath, replacing a file there; opens nothing. */
 bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
-                           const QString &filePath, QString *errorText = nullptr);
+    const QString &filePath, QString *errorText = nullptr);

@@ -119,9 +119,9 @@ void TestGenHtmlBase::appenders_escapeDataAndFillInOnePass()
     QString out;
     GenHtmlBase::addRow2(out, QStringLiteral("Товар %2: "), QStringLiteral("<script>alert(\"x\")</script> & Co"));
     QCOMPARE(out,
-             QStringLiteral("<tr><td align=\"right\" style=\"width:50%\">Товар %2: </td>"
-                            "<td align=\"left\" style=\"width:50%\"><b>&lt;script&gt;alert(&quot;x&quot;)"
-                            "&lt;/script&gt; &amp; Co</b></td></tr>\n"));
+        QStringLiteral("<tr><td align=\"right\" style=\"width:50%\">Товар %2: </td>"
+                       "<td align=\"left\" style=\"width:50%\"><b>&lt;script&gt;alert(&quot;x&quot;)"
+                       "&lt;/script&gt; &amp; Co</b></td></tr>\n"));
     out.clear();
     GenHtmlBase::addCenteredBold(out, QStringLiteral("%2%1"), QStringLiteral("<i>"));
     QCOMPARE(out, QStringLiteral("<p style=\"text-align:center\">%2%1<b>&lt;i&gt;</b></p>\n"));
@@ -132,15 +132,14 @@ void TestGenHtmlBase::fillPlaceholders_cases_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("in order") << "%1-%2" << QStringList{"a", "b"} << "a-b";
-    QTest::newRow("repeated and reversed") << "%2%1%2" << QStringList{"a", "b"} << "bab";
-    QTest::newRow("value holding a later marker is not filled again")
-        << "%1 %2" << QStringList{"x%2", "y"} << "x%2 y";
-    QTest::newRow("missing marker does not shift the values") << "%1 %3" << QStringList{"a", "b", "c"} << "a c";
-    QTest::newRow("marker past the values stays") << "%1 %4" << QStringList{"a"} << "a %4";
-    QTest::newRow("two-digit marker") << "%10|%1" << QStringList{"a"} << "%10|a";
-    QTest::newRow("percent signs without digits stay") << "100% %% %" << QStringList{"a"} << "100% %% %";
-    QTest::newRow("zero marker stays") << "%0%1" << QStringList{"a"} << "%0a";
+    QTest::newRow("in order") << "%1-%2" << QStringList {"a", "b"} << "a-b";
+    QTest::newRow("repeated and reversed") << "%2%1%2" << QStringList {"a", "b"} << "bab";
+    QTest::newRow("value holding a later marker is not filled again") << "%1 %2" << QStringList {"x%2", "y"} << "x%2 y";
+    QTest::newRow("missing marker does not shift the values") << "%1 %3" << QStringList {"a", "b", "c"} << "a c";
+    QTest::newRow("marker past the values stays") << "%1 %4" << QStringList {"a"} << "a %4";
+    QTest::newRow("two-digit marker") << "%10|%1" << QStringList {"a"} << "%10|a";
+    QTest::newRow("percent signs without digits stay") << "100% %% %" << QStringList {"a"} << "100% %% %";
+    QTest::newRow("zero marker stays") << "%0%1" << QStringList {"a"} << "%0a";
 }
 
 void TestGenHtmlBase::fillPlaceholders_cases()
@@ -191,13 +190,14 @@ void TestGenHtmlBase::loadTemplate_builtInParts()
 void TestGenHtmlBase::loadTemplate_fileParts()
 {
     const QString path = m_dir.filePath(QStringLiteral("PriceTag_Test.html"));
-    QVERIFY(writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<template>\n"
-                            "  <__HEADER__>\n\n   &lt;table&gt;\n\n  </__HEADER__>\n"
-                            "  <__ROW__><![CDATA[<td>%1 <b>%2</b></td>]]></__ROW__>\n"
-                            "  <__FOOTER__>   \n\t  </__FOOTER__>\n"
-                            "  <group><__ROW__>deeper</__ROW__></group>\n"
-                            "</template>\n"));
+    QVERIFY(writeFile(path,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<template>\n"
+        "  <__HEADER__>\n\n   &lt;table&gt;\n\n  </__HEADER__>\n"
+        "  <__ROW__><![CDATA[<td>%1 <b>%2</b></td>]]></__ROW__>\n"
+        "  <__FOOTER__>   \n\t  </__FOOTER__>\n"
+        "  <group><__ROW__>deeper</__ROW__></group>\n"
+        "</template>\n"));
     PlainGen gen;
     QVERIFY(gen.loadTemplate(path, "H", "R", "F"));
     QCOMPARE(gen.error, QString());
@@ -207,8 +207,9 @@ void TestGenHtmlBase::loadTemplate_fileParts()
 
     // The parts count only directly under the root: a deeper "__ROW__" is not found.
     const QString nested = m_dir.filePath(QStringLiteral("nested.html"));
-    QVERIFY(writeFile(nested, "<t><__HEADER__>h</__HEADER__><x><__ROW__>r</__ROW__></x>"
-                              "<__FOOTER__>f</__FOOTER__></t>"));
+    QVERIFY(writeFile(nested,
+        "<t><__HEADER__>h</__HEADER__><x><__ROW__>r</__ROW__></x>"
+        "<__FOOTER__>f</__FOOTER__></t>"));
     QVERIFY(!gen.loadTemplate(nested, "H", "R", "F"));
     QVERIFY(gen.error.contains(QStringLiteral("[__ROW__]")));
 }
@@ -219,13 +220,13 @@ void TestGenHtmlBase::loadTemplate_failures_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expectedPattern");
     QTest::newRow("missing file") << QByteArray() << "none.html" << QStringLiteral("Ошибка открытия файла %1");
-    QTest::newRow("not well-formed")
-        << QByteArray("<t><__HEADER__>h</t>") << "bad.html" << QStringLiteral("Ошибка парсинга XML шаблона файла %1");
+    QTest::newRow("not well-formed") << QByteArray("<t><__HEADER__>h</t>") << "bad.html"
+                                     << QStringLiteral("Ошибка парсинга XML шаблона файла %1");
     QTest::newRow("no header") << QByteArray("<t><__ROW__>r</__ROW__></t>") << "nohead.html"
                                << QStringLiteral("Не найден элемент заголовка [__HEADER__] файла шаблона %1 ");
-    QTest::newRow("no footer")
-        << QByteArray("<t><__HEADER__>h</__HEADER__><__ROW__>r</__ROW__></t>") << "nofoot %2.html"
-        << QStringLiteral("Не найден элемент окончания [__FOOTER__] файла шаблона %1 ");
+    QTest::newRow("no footer") << QByteArray("<t><__HEADER__>h</__HEADER__><__ROW__>r</__ROW__></t>")
+                               << "nofoot %2.html"
+                               << QStringLiteral("Не найден элемент окончания [__FOOTER__] файла шаблона %1 ");
 }
 
 void TestGenHtmlBase::loadTemplate_failures()

@@ -1,7 +1,7 @@
 // The HTML of every cash-document kind, compared with the expected pages in data/.
 #include "GenHtmlCancellation.h"
-#include "GenHtmlCheck.h"
 #include "GenHtmlCashShift.h"
+#include "GenHtmlCheck.h"
 #include "GenHtmlIssuingCash.h"
 #include "GenHtmlMoneyOrder.h"
 
@@ -67,13 +67,20 @@ void TestGenHtmlDocuments::getHtml_matchesExpectedPage_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::newRow("sale check") << "Check" << "check_sale";
-    QTest::newRow("refund check with several payments") << "Check" << "check_refund";
-    QTest::newRow("shift report") << "CashShift" << "cashshift";
-    QTest::newRow("deposit") << "MoneyOrder" << "moneyorder_deposit";
-    QTest::newRow("withdrawal") << "MoneyOrder" << "moneyorder_withdrawal";
-    QTest::newRow("issuing of cash") << "IssuingCash" << "issuingcash";
-    QTest::newRow("cancellation") << "Cancellation" << "cancellation";
+    QTest::newRow("sale check") << "Check"
+                                << "check_sale";
+    QTest::newRow("refund check with several payments") << "Check"
+                                                        << "check_refund";
+    QTest::newRow("shift report") << "CashShift"
+                                  << "cashshift";
+    QTest::newRow("deposit") << "MoneyOrder"
+                             << "moneyorder_deposit";
+    QTest::newRow("withdrawal") << "MoneyOrder"
+                                << "moneyorder_withdrawal";
+    QTest::newRow("issuing of cash") << "IssuingCash"
+                                     << "issuingcash";
+    QTest::newRow("cancellation") << "Cancellation"
+                                  << "cancellation";
 }
 
 void TestGenHtmlDocuments::getHtml_matchesExpectedPage()
@@ -122,20 +129,20 @@ void TestGenHtmlDocuments::getHtml_emptyObjectGivesDefaults()
 
 void TestGenHtmlDocuments::getHtml_dataIsEscapedAndFilledOnce()
 {
-    const QJsonObject order{{"Number", "7%2<i>"}, {"IsDeposit", true}, {"Author", QJsonObject{{"Name", "<b>x</b>"}}}};
+    const QJsonObject order {{"Number", "7%2<i>"}, {"IsDeposit", true}, {"Author", QJsonObject {{"Name", "<b>x</b>"}}}};
     const QString html = GenHtmlMoneyOrder().getHtml(order);
     QVERIFY(html.contains(QStringLiteral("Документ внесения денежных средств №7%2&lt;i&gt;</p>")));
     QVERIFY(html.contains(QStringLiteral("<b>&lt;b&gt;x&lt;/b&gt;</b>")));
     QVERIFY(!html.contains(QStringLiteral("<i>")));
 
-    const QString issuing = GenHtmlIssuingCash().getHtml(QJsonObject{{"Number", "%1"}});
+    const QString issuing = GenHtmlIssuingCash().getHtml(QJsonObject {{"Number", "%1"}});
     QVERIFY(issuing.contains(QStringLiteral("Документ выдачи денежных средств</p>")));
     QVERIFY(issuing.contains(QStringLiteral("владельцам банковских карт №%1</p>")));
 }
 
 void TestGenHtmlDocuments::getHtml_checkWithoutLinesAndPayments()
 {
-    const QString html = GenHtmlCheck().getHtml(QJsonObject{{"Number", "5"}, {"Refund", true}});
+    const QString html = GenHtmlCheck().getHtml(QJsonObject {{"Number", "5"}, {"Refund", true}});
     QVERIFY(html.contains(QStringLiteral("Документ операция возврата №5</p>")));
     QVERIFY(html.endsWith(QStringLiteral("</table>\n<br>\n<br>\n<table width=\"100%\">\n<br>\n"
                                          "<tr><td align=\"right\" style=\"width:50%\">ИТОГО: </td>"
@@ -152,7 +159,8 @@ void TestGenHtmlDocuments::getHtml_shiftDatesAndSums()
     shift.insert(QStringLiteral("MoneyBackSum"), -0.5);
     const QString html = GenHtmlCashShift().getHtml(shift);
     auto row = [](const QString &label, const QString &value) {
-        return QStringLiteral("style=\"width:50%\">%1</td><td align=\"left\" style=\"width:50%\"><b>%2</b>").arg(label, value);
+        return QStringLiteral("style=\"width:50%\">%1</td><td align=\"left\" style=\"width:50%\"><b>%2</b>")
+            .arg(label, value);
     };
     QVERIFY(html.contains(row(QStringLiteral("Из них безналичными: "), QStringLiteral("1234.50"))));
     QVERIFY(html.contains(row(QStringLiteral("Возвратов средств платежа на сумму: "), QStringLiteral("-0.50"))));

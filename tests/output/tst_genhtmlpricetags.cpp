@@ -28,10 +28,10 @@ QList<Vorel::Goods> fourGoods()
 {
     return {
         goods(QStringLiteral("Молоко 3,2%"), 3, QStringLiteral("4810000000017"),
-              {{"Netto", 0.5}, {"Measure", QStringLiteral("кг")}, {"Country", QStringLiteral("Беларусь")},
-               {"VendorCode", "A-17"}}),
+            {{"Netto", 0.5}, {"Measure", QStringLiteral("кг")}, {"Country", QStringLiteral("Беларусь")},
+                {"VendorCode", "A-17"}}),
         goods(QStringLiteral("Хлеб \"Дарницкий\""), 1.2, QStringLiteral("4810000000024"),
-              {{"Netto", 0.0}, {"Measure", QStringLiteral("кг")}}),
+            {{"Netto", 0.0}, {"Measure", QStringLiteral("кг")}}),
         goods(QStringLiteral("Соль"), 0.99, QString(), {{"Netto", 1.0}, {"Measure", ""}}),
         goods(QStringLiteral("Сыр <Гауда> & %5"), 12.345, QStringLiteral("<qr>")),
     };
@@ -106,18 +106,18 @@ void TestGenHtmlPriceTags::init()
 void TestGenHtmlPriceTags::getHtml_isDummy()
 {
     GenHtmlPriceTags gen;
-    QCOMPARE(gen.getHtml(QJsonObject{{"Number", "1"}}), QStringLiteral("dummy"));
+    QCOMPARE(gen.getHtml(QJsonObject {{"Number", "1"}}), QStringLiteral("dummy"));
 }
 
 void TestGenHtmlPriceTags::getTemplatesList_standardFirstThenFilesByName()
 {
     const QString folder = m_dir.filePath(QStringLiteral("templates"));
     QCOMPARE(GenHtmlPriceTags::getTemplatesList(folder),
-             (QVariantList{QVariantMap{{"fldText", QStringLiteral("Стандартный")}, {"fldValue", "_STANDARD_"}}}));
+        (QVariantList {QVariantMap {{"fldText", QStringLiteral("Стандартный")}, {"fldValue", "_STANDARD_"}}}));
 
     QVERIFY(QDir().mkpath(folder));
-    for (const char *name : {"PriceTag_big.html", "PriceTag_Alpha.html", "PriceTag_Cyr Ценник.html", "other.html",
-                             "PriceTag_x.xml"})
+    for (const char *name :
+        {"PriceTag_big.html", "PriceTag_Alpha.html", "PriceTag_Cyr Ценник.html", "other.html", "PriceTag_x.xml"})
         QVERIFY(writeFile(QDir(folder).filePath(QString::fromUtf8(name)), "<t/>"));
     const QVariantList list = GenHtmlPriceTags::getTemplatesList(folder);
     QCOMPARE(list.size(), 4);
@@ -125,7 +125,7 @@ void TestGenHtmlPriceTags::getTemplatesList_standardFirstThenFilesByName()
     QStringList texts;
     for (const QVariant &entry : list.mid(1))
         texts << entry.toMap().value("fldText").toString();
-    QCOMPARE(texts, (QStringList{"Alpha", "big", QStringLiteral("Cyr Ценник")}));
+    QCOMPARE(texts, (QStringList {"Alpha", "big", QStringLiteral("Cyr Ценник")}));
     QCOMPARE(list.at(2).toMap().value("fldValue").toString(), QDir(folder).absoluteFilePath("PriceTag_big.html"));
 }
 
@@ -189,11 +189,11 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_rowsOfThree()
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_valuesAreEscapedAndFilledOnce()
 {
     const QString path = m_dir.filePath(QStringLiteral("PriceTag_Min.html"));
-    QVERIFY(writeFile(path, "<t><__HEADER__>[</__HEADER__><__ROW__><![CDATA[<td>%1|%2|%4|%5|%6|%7</td>]]>"
-                            "</__ROW__><__FOOTER__>]</__FOOTER__></t>"));
+    QVERIFY(writeFile(path,
+        "<t><__HEADER__>[</__HEADER__><__ROW__><![CDATA[<td>%1|%2|%4|%5|%6|%7</td>]]>"
+        "</__ROW__><__FOOTER__>]</__FOOTER__></t>"));
     const QList<Vorel::Goods> list = {goods(QStringLiteral("Сыр <b>%5</b> & %1"), 3, QStringLiteral("\"1\""),
-                                            {{"Country", "<i>"}, {"VendorCode", "%6&"}, {"Netto", 2.0},
-                                             {"Measure", "<kg>"}})};
+        {{"Country", "<i>"}, {"VendorCode", "%6&"}, {"Netto", 2.0}, {"Measure", "<kg>"}})};
     GenHtmlPriceTags gen;
     const QString page = gen.getHtmlOfPriceTags(list, QStringLiteral("<Firm %2>"), path);
     const QString expected = QStringLiteral("[<tr>\n<td>&lt;Firm %2&gt;|Сыр &lt;b&gt;%5&lt;/b&gt; &amp; %1|&lt;i&gt;|"
@@ -206,9 +206,9 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_nameCutAt110()
 {
     const QString name110 = QString(109, QChar(0x0416)) + QLatin1Char('&');
     GenHtmlPriceTags gen;
-    const QString page = gen.getHtmlOfPriceTags({goods(name110 + QStringLiteral("XYZ"), 1, QString()),
-                                                 goods(name110, 1, QString())},
-                                                QString(), StandardTemplateId);
+    const QString page
+        = gen.getHtmlOfPriceTags({goods(name110 + QStringLiteral("XYZ"), 1, QString()), goods(name110, 1, QString())},
+            QString(), StandardTemplateId);
     const QString expected = QStringLiteral("<div class=\"product-name\">%1</div>").arg(name110.toHtmlEscaped());
     QCOMPARE(page.count(expected), 2);
     QVERIFY(!page.contains(QStringLiteral("XYZ")));
@@ -217,23 +217,25 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_nameCutAt110()
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_fileTemplate()
 {
     const QString path = m_dir.filePath(QStringLiteral("PriceTag_Small.html"));
-    QVERIFY(writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
-                            "<__HEADER__><![CDATA[<html><body><table>]]></__HEADER__>\n"
-                            "<__ROW__>\n  &lt;td&gt;%2: %3 (%1)&lt;br&gt;%8&lt;/td&gt;\n</__ROW__>\n"
-                            "<__FOOTER__><![CDATA[</table></body></html>]]></__FOOTER__>\n</template>\n"));
+    QVERIFY(writeFile(path,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
+        "<__HEADER__><![CDATA[<html><body><table>]]></__HEADER__>\n"
+        "<__ROW__>\n  &lt;td&gt;%2: %3 (%1)&lt;br&gt;%8&lt;/td&gt;\n</__ROW__>\n"
+        "<__FOOTER__><![CDATA[</table></body></html>]]></__FOOTER__>\n</template>\n"));
     QList<Vorel::Goods> list;
     for (int i = 1; i <= 4; ++i)
         list << goods(QStringLiteral("Товар %1").arg(i), i * 1.5, QStringLiteral("481000000000%1").arg(i));
     GenHtmlPriceTags gen;
     const QString page = withoutImages(gen.getHtmlOfPriceTags(list, QStringLiteral("Ромашка"), path));
-    QCOMPARE(page, QStringLiteral("<html><body><table><tr>\n"
-                                  "<td>Товар 1: 1.50 (Ромашка)<br><img QR></td>"
-                                  "<td>Товар 2: 3.00 (Ромашка)<br><img QR></td>"
-                                  "<td>Товар 3: 4.50 (Ромашка)<br><img QR></td></tr>\n<tr>\n"
-                                  "<td>Товар 4: 6.00 (Ромашка)<br><img QR></td>"
-                                  "<td>: 0.00 (Ромашка)<br></td>"
-                                  "<td>: 0.00 (Ромашка)<br></td></tr>\n"
-                                  "</table></body></html>"));
+    QCOMPARE(page,
+        QStringLiteral("<html><body><table><tr>\n"
+                       "<td>Товар 1: 1.50 (Ромашка)<br><img QR></td>"
+                       "<td>Товар 2: 3.00 (Ромашка)<br><img QR></td>"
+                       "<td>Товар 3: 4.50 (Ромашка)<br><img QR></td></tr>\n<tr>\n"
+                       "<td>Товар 4: 6.00 (Ромашка)<br><img QR></td>"
+                       "<td>: 0.00 (Ромашка)<br></td>"
+                       "<td>: 0.00 (Ромашка)<br></td></tr>\n"
+                       "</table></body></html>"));
 }
 
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_brokenTemplateGivesNoPage()
@@ -264,7 +266,8 @@ void TestGenHtmlPriceTags::makeQrImage_decodesToTheLibraryCode()
 {
     QFETCH(QString, text);
     QFETCH(int, imageSize);
-    const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
+    const qrcodegen::QrCode code
+        = qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
     const int n = code.getSize();
     if (imageSize < 0)
         imageSize = n + 2;
@@ -304,8 +307,8 @@ void TestGenHtmlPriceTags::makeQrImage_emptyAndTooLongGiveNoImage()
     // A page with such a barcode still comes out, without that one image.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("makeQrImage error: text of 5000 bytes")));
     GenHtmlPriceTags gen;
-    const QString page = gen.getHtmlOfPriceTags({goods("A", 1, QString(5000, QLatin1Char('x'))), goods("B", 2, "1")},
-                                                QString(), StandardTemplateId);
+    const QString page = gen.getHtmlOfPriceTags(
+        {goods("A", 1, QString(5000, QLatin1Char('x'))), goods("B", 2, "1")}, QString(), StandardTemplateId);
     QCOMPARE(page.count(kImage), 1);
     QVERIFY(page.contains(QString(5000, QLatin1Char('x'))));
 }

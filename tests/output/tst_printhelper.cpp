@@ -31,7 +31,8 @@ int pdfPages(const QString &file)
 
 QString pdfText(const QString &file)
 {
-    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    return runTool(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
 }
 
 const QString kDocument = QStringLiteral("<html><body><h2>Документ операция продажи №17</h2>"
@@ -97,12 +98,18 @@ void TestPrintHelper::localPathFromText_cases_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file URL from a save dialog") << "file:///tmp/a%20b/doc.pdf" << "/tmp/a b/doc.pdf";
-    QTest::newRow("plain path stays as it is") << "/tmp/a b/doc.pdf" << "/tmp/a b/doc.pdf";
-    QTest::newRow("plain path with percent and hash") << "/tmp/50%20#1.pdf" << "/tmp/50%20#1.pdf";
-    QTest::newRow("cyrillic path") << QStringLiteral("/tmp/Отчеты/Чек №1.pdf") << QStringLiteral("/tmp/Отчеты/Чек №1.pdf");
-    QTest::newRow("relative name") << "doc.pdf" << "doc.pdf";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("file URL from a save dialog") << "file:///tmp/a%20b/doc.pdf"
+                                                 << "/tmp/a b/doc.pdf";
+    QTest::newRow("plain path stays as it is") << "/tmp/a b/doc.pdf"
+                                               << "/tmp/a b/doc.pdf";
+    QTest::newRow("plain path with percent and hash") << "/tmp/50%20#1.pdf"
+                                                      << "/tmp/50%20#1.pdf";
+    QTest::newRow("cyrillic path") << QStringLiteral("/tmp/Отчеты/Чек №1.pdf")
+                                   << QStringLiteral("/tmp/Отчеты/Чек №1.pdf");
+    QTest::newRow("relative name") << "doc.pdf"
+                                   << "doc.pdf";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPrintHelper::localPathFromText_cases()
@@ -122,7 +129,8 @@ void TestPrintHelper::printHtmlToPdf_writesFile_data()
 void TestPrintHelper::printHtmlToPdf_writesFile()
 {
     QFETCH(bool, asUrl);
-    const QString path = m_dir.filePath(asUrl ? QStringLiteral("Чек из диалога.pdf") : QStringLiteral("plain path.pdf"));
+    const QString path
+        = m_dir.filePath(asUrl ? QStringLiteral("Чек из диалога.pdf") : QStringLiteral("plain path.pdf"));
     const QString name = asUrl ? QUrl::fromLocalFile(path).toString() : path;
     PrintHelper helper;
     QVERIFY(helper.printHtmlToPdf(kDocument, name));

@@ -245,7 +245,7 @@ void TestXlsxExport::write_emptyModelGivesTitleAndHeaderOnly()
     QVERIFY(writeTableModelToXlsx(&model, QStringLiteral("Пусто"), QString(), file));
     const Sheet sheet = readSheet(file);
     QCOMPARE(sheet.rowCount, 2);
-    QCOMPARE(sheet.cells.keys(), (QList<QString>{"A1", "A2", "B2"}));
+    QCOMPARE(sheet.cells.keys(), (QList<QString> {"A1", "A2", "B2"}));
     QCOMPARE(sheet.cells.value("B2").value, QStringLiteral("Имя"));
 }
 
@@ -290,7 +290,7 @@ void TestXlsxExport::export_createsDocumentsFolderAndOpensFile()
     QVERIFY(exportTableModelToXlsx(model, QStringLiteral("Справочник пользователей"), QString()));
     const QString file = QDir(m_documents).filePath(QStringLiteral("Справочник пользователей.xlsx"));
     QVERIFY(QFileInfo::exists(file));
-    QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(m_recorder.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
     QCOMPARE(readSheet(file).cells.value("A1").value, QStringLiteral("Справочник пользователей"));
 }
 
@@ -302,7 +302,7 @@ void TestXlsxExport::export_sameTitleReplacesFile()
     const QString file = QDir(m_documents).filePath(QStringLiteral("Дисконты.xlsx"));
     const Sheet sheet = readSheet(file);
     QCOMPARE(sheet.cells.value("A2").value, QStringLiteral("Наименование"));
-    QCOMPARE(QDir(m_documents).entryList(QDir::Files), QStringList{QStringLiteral("Дисконты.xlsx")});
+    QCOMPARE(QDir(m_documents).entryList(QDir::Files), QStringList {QStringLiteral("Дисконты.xlsx")});
     QCOMPARE(m_recorder.opened.size(), 2);
 }
 
