@@ -1,8 +1,11 @@
 #include "PrintHelper.h"
 
+#include "GenHtmlCheck.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,6 +67,7 @@ private slots:
     void printHtmlToPdf_writesFile_data();
     void printHtmlToPdf_writesFile();
     void printHtmlToPdf_longDocumentHasSeveralPages();
+    void printHtmlToPdf_checkPageShowsItsTexts();
     void printHtmlToPdf_unwritablePathFails();
     void printHtmlToPdf_emptyNameNeverPrints();
     void printHtml_withoutPrinterWritesNothing();
@@ -154,6 +158,22 @@ void TestPrintHelper::printHtmlToPdf_longDocumentHasSeveralPages()
     const QString text = pdfText(path);
     QVERIFY(text.contains(QStringLiteral("Строка 1\n")));
     QVERIFY(text.contains(QStringLiteral("Строка 150")));
+}
+
+void TestPrintHelper::printHtmlToPdf_checkPageShowsItsTexts()
+{
+    QFile fixture(QStringLiteral(VR_TEST_DATA_DIR "/check_sale.json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QString html = GenHtmlCheck().getHtml(QJsonDocument::fromJson(fixture.readAll()).object());
+    const QString path = m_dir.filePath(QStringLiteral("check.pdf"));
+    PrintHelper helper;
+    QVERIFY(helper.printHtmlToPdf(html, QUrl::fromLocalFile(path).toString()));
+    QCOMPARE(pdfPages(path), 1);
+    const QString text = pdfText(path);
+    for (const QString &expected : {QStringLiteral("Документ операция продажи №117"), QStringLiteral("Иванова Мария"),
+             QStringLiteral("Сигареты \"Бонд\""), QStringLiteral("*1.235"), QStringLiteral("ИТОГО:"),
+             QStringLiteral("8.02")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
 }
 
 void TestPrintHelper::printHtmlToPdf_unwritablePathFails()
