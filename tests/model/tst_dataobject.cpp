@@ -84,6 +84,9 @@ static_assert(std::is_nothrow_move_assignable_v<TestCatalog>);
 static_assert(std::is_nothrow_move_constructible_v<TestDerived>);
 static_assert(std::is_abstract_v<Vorel::DataObject>);
 static_assert(std::is_abstract_v<Vorel::Catalog>);
+// Key constants are compile-time constants, so no static initialiser can see them unbuilt.
+static_assert(Vorel::DataObject::kId.size() == 2);
+static_assert(Vorel::Catalog::kName.size() == 4);
 // Server data becomes a record only on purpose, while `return {};` still gives the empty record.
 static_assert(!std::is_convertible_v<QJsonObject, TestCatalog>);
 [[maybe_unused]] TestCatalog emptyRecord()
