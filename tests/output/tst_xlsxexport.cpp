@@ -148,11 +148,13 @@ void TestXlsxExport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty());
+    // The Documents folder is created and emptied here: keep it inside a temporary home, whoever runs the test.
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
     m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVERIFY(!m_documents.isEmpty());
-    // The test environment points HOME at a folder of its own; never touch a real Documents folder.
-    QVERIFY(m_documents.startsWith(QDir::homePath()));
-    QVERIFY(qEnvironmentVariable("HOME").contains(QStringLiteral("home")));
+    QVERIFY(m_documents.startsWith(home));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
 }
 
