@@ -37,6 +37,7 @@ const USAGE = `Usage: node tools/demo-server [options]
   --old-server        answer the GET with a short pre-token, as an old server does
   --refuse-put        refuse the token PUT with 401
   --status TEXT       put TEXT as "Status" into every action answer
+  --object-answers    answer "find" with "Data" as an object instead of an array
   --delay MS          answer every action MS milliseconds late
   --put-delay MS      answer every token PUT MS milliseconds late
   --data DIR          folder of the collections (default: var/ beside this file)
@@ -60,6 +61,7 @@ function parseArgs(argv) {
         oldServer: false,
         refusePut: false,
         status: null,
+        objectAnswers: false,
         delay: 0,
         putDelay: 0,
         dataDir: path.join(__dirname, 'var'),
@@ -99,6 +101,7 @@ function parseArgs(argv) {
         case '--old-server': options.oldServer = true; break;
         case '--refuse-put': options.refusePut = true; break;
         case '--status': options.status = value(i); ++i; break;
+        case '--object-answers': options.objectAnswers = true; break;
         case '--delay': options.delay = number(i); ++i; break;
         case '--put-delay': options.putDelay = number(i); ++i; break;
         case '--data': options.dataDir = path.resolve(value(i)); ++i; break;
@@ -456,8 +459,10 @@ class DemoServer {
             throw new ActionError('Не указан тип данных запроса');
         switch (request.Action) {
         case 'find':
-        case 'pipeline':
-            return { Status: 'OK', Data: this.find(session, collection, request) };
+        case 'pipeline': {
+            const rows = this.find(session, collection, request);
+            return { Status: 'OK', Data: this.options.objectAnswers ? { Rows: rows } : rows };
+        }
         case 'save': {
             const record = request.Data;
             if (!record || typeof record !== 'object' || Array.isArray(record))
