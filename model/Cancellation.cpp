@@ -8,12 +8,16 @@ namespace {
 
 } // namespace
 
-Cancellation::Cancellation(const QJsonObject &json) : Document(json)
+Cancellation::Cancellation(const QJsonObject &json)
+    : Document(json)
 {
     m_canceledDocNumber = takeString(kCanceledDocNumber);
 }
 
-Cancellation::Cancellation(const Cancellation &other) : Cancellation(other.toJson(false)) { }
+Cancellation::Cancellation(const Cancellation &other)
+    : Cancellation(other.toJson(false))
+{
+}
 
 Cancellation::~Cancellation() = default;
 

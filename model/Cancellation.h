@@ -10,7 +10,7 @@ namespace Vorel {
 class Cancellation : public Document
 {
 public:
-    static constexpr QLatin1String kCanceledDocNumber{"CanceledDocNumber"};
+    static constexpr QLatin1String kCanceledDocNumber {"CanceledDocNumber"};
 
     explicit Cancellation(const QJsonObject &json = QJsonObject());
     Cancellation(const Cancellation &other);

@@ -4,7 +4,7 @@ namespace Vorel {
 
 const QMap<int, QString> &PaymentKindNames()
 {
-    static const QMap<int, QString> names{
+    static const QMap<int, QString> names {
         {PaymentCash, QStringLiteral("НАЛИЧНЫЕ")},
         {PaymentCard, QStringLiteral("КАРТА")},
         {PaymentCertificate, QStringLiteral("СЕРТИФИКАТ")},
@@ -17,7 +17,7 @@ const QMap<int, QString> &PaymentKindNames()
 const QMap<int, QString> &OperationKindCaptions()
 {
     // The trailing blanks of "Изъятие " and "Аннулир " are part of the captions the tills print.
-    static const QMap<int, QString> captions{
+    static const QMap<int, QString> captions {
         {OperationUnknown, QStringLiteral("?")},
         {OperationShiftReport, QStringLiteral("Z-отчет")},
         {OperationSale, QStringLiteral("Продажа")},
@@ -32,7 +32,7 @@ const QMap<int, QString> &OperationKindCaptions()
 
 const QMap<int, QString> &OperationKindCodes()
 {
-    static const QMap<int, QString> codes{
+    static const QMap<int, QString> codes {
         {OperationUnknown, QStringLiteral("OPR_UNKN")},
         {OperationShiftReport, QStringLiteral("OPR_ZREP")},
         {OperationSale, QStringLiteral("OPR_SALE")},

@@ -6,7 +6,8 @@
 namespace Vorel {
 
 /** Kinds of cash operation that the journal of cash documents tells apart. */
-enum OperationKind {
+enum OperationKind
+{
     OperationUnknown = 0,
     OperationShiftReport = 1,
     OperationSale = 2,
@@ -18,7 +19,8 @@ enum OperationKind {
 };
 
 /** Kinds of payment, the TypeFlag of a Payment. */
-enum PaymentKind {
+enum PaymentKind
+{
     PaymentCash = 1,
     PaymentCard = 2,
     PaymentCertificate = 3,

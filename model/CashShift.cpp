@@ -16,7 +16,8 @@ bool isEarlier(const QDateTime &left, const QDateTime &right)
 
 } // namespace
 
-CashShift::CashShift(const QJsonObject &json) : Document(json)
+CashShift::CashShift(const QJsonObject &json)
+    : Document(json)
 {
     // The shift keys are looked up, not taken: the writer puts every one of them back anyway.
     m_shiftOpening = json.value(kShiftOpening).toBool(false);
@@ -72,7 +73,10 @@ CashShift::CashShift(const QJsonObject &json) : Document(json)
         setPosition(dateTimeFromText(source.value(kDate).toString()));
 }
 
-CashShift::CashShift(const CashShift &other) : CashShift(other.toJson(false)) { }
+CashShift::CashShift(const CashShift &other)
+    : CashShift(other.toJson(false))
+{
+}
 
 CashShift::~CashShift() = default;
 

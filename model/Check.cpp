@@ -6,8 +6,7 @@ namespace {
 
 [[maybe_unused]] const int kCheckMetaTypeId = qRegisterMetaType<Vorel::Check>("Vorel::Check");
 
-template<typename T>
-QList<T> listFromJson(const QJsonArray &array)
+template <typename T> QList<T> listFromJson(const QJsonArray &array)
 {
     QList<T> list;
     list.reserve(array.size());
@@ -16,8 +15,7 @@ QList<T> listFromJson(const QJsonArray &array)
     return list;
 }
 
-template<typename T>
-QJsonArray listToJson(const QList<T> &list, bool compact)
+template <typename T> QJsonArray listToJson(const QList<T> &list, bool compact)
 {
     QJsonArray array;
     for (const T &record : list)
@@ -27,7 +25,8 @@ QJsonArray listToJson(const QList<T> &list, bool compact)
 
 } // namespace
 
-Check::Check(const QJsonObject &json) : Document(json)
+Check::Check(const QJsonObject &json)
+    : Document(json)
 {
     m_refund = takeBool(kRefund);
     m_discountSum = takeDouble(kDiscountSum);
@@ -38,7 +37,10 @@ Check::Check(const QJsonObject &json) : Document(json)
     m_predChecks = listFromJson<PredCheck>(takeArray(kPredChecks));
 }
 
-Check::Check(const Check &other) : Check(other.toJson(false)) { }
+Check::Check(const Check &other)
+    : Check(other.toJson(false))
+{
+}
 
 Check::~Check() = default;
 

@@ -19,13 +19,13 @@ namespace Vorel {
 class Check : public Document
 {
 public:
-    static constexpr QLatin1String kRefund{"Refund"};
-    static constexpr QLatin1String kDiscountSum{"DiscountSum"};
-    static constexpr QLatin1String kDiscounts{"Discounts"};
-    static constexpr QLatin1String kPayments{"Payments"};
-    static constexpr QLatin1String kPredChecks{"PredChecks"};
-    static constexpr QLatin1String kCreatedAt{"CreatedAt"};
-    static constexpr QLatin1String kLines{"Lines"};
+    static constexpr QLatin1String kRefund {"Refund"};
+    static constexpr QLatin1String kDiscountSum {"DiscountSum"};
+    static constexpr QLatin1String kDiscounts {"Discounts"};
+    static constexpr QLatin1String kPayments {"Payments"};
+    static constexpr QLatin1String kPredChecks {"PredChecks"};
+    static constexpr QLatin1String kCreatedAt {"CreatedAt"};
+    static constexpr QLatin1String kLines {"Lines"};
 
     explicit Check(const QJsonObject &json = QJsonObject());
     Check(const Check &other);

@@ -8,7 +8,8 @@ namespace {
 
 } // namespace
 
-CheckLine::CheckLine(const QJsonObject &json) : AbstractJsonObject(json)
+CheckLine::CheckLine(const QJsonObject &json)
+    : AbstractJsonObject(json)
 {
     const QJsonObject goods = takeObject(kGoods);
     m_goods = Goods(goods);
@@ -28,13 +29,18 @@ CheckLine::CheckLine(const QJsonObject &json) : AbstractJsonObject(json)
         m_goods.setPrice(m_price);
 }
 
-CheckLine::CheckLine(const Goods &goods, double quantity) : m_goods(goods), m_quantity(quantity)
+CheckLine::CheckLine(const Goods &goods, double quantity)
+    : m_goods(goods)
+    , m_quantity(quantity)
 {
     m_price = m_goods.price();
     recalc();
 }
 
-CheckLine::CheckLine(const CheckLine &other) : CheckLine(other.toJson(false)) { }
+CheckLine::CheckLine(const CheckLine &other)
+    : CheckLine(other.toJson(false))
+{
+}
 
 CheckLine::~CheckLine() = default;
 

@@ -16,14 +16,14 @@ namespace Vorel {
 class CheckLine : public AbstractJsonObject
 {
 public:
-    static constexpr QLatin1String kGoods{"Goods"};
-    static constexpr QLatin1String kQuantity{"Quantity"};
-    static constexpr QLatin1String kPrice{"Price"};
-    static constexpr QLatin1String kTotalSum{"TotalSum"};
-    static constexpr QLatin1String kDiscountSum{"DiscountSum"};
-    static constexpr QLatin1String kDiscountRate{"DiscountRate"};
+    static constexpr QLatin1String kGoods {"Goods"};
+    static constexpr QLatin1String kQuantity {"Quantity"};
+    static constexpr QLatin1String kPrice {"Price"};
+    static constexpr QLatin1String kTotalSum {"TotalSum"};
+    static constexpr QLatin1String kDiscountSum {"DiscountSum"};
+    static constexpr QLatin1String kDiscountRate {"DiscountRate"};
     /** The discount sum in the short form of warehouse documents. */
-    static constexpr QLatin1String kPrePrice{"PrePrice"};
+    static constexpr QLatin1String kPrePrice {"PrePrice"};
 
     /** Reads the numbers as they stand; nothing is rounded or recalculated. */
     explicit CheckLine(const QJsonObject &json = QJsonObject());

@@ -2,7 +2,8 @@
 
 namespace Vorel {
 
-Document::Document(const QJsonObject &json) : DataObject(json)
+Document::Document(const QJsonObject &json)
+    : DataObject(json)
 {
     m_statusFlag = takeInt(kStatusFlag);
     m_position = takeDateTime(kPosition);
@@ -14,14 +15,18 @@ Document::Document(const QJsonObject &json) : DataObject(json)
     m_totalSum = takeDouble(kTotalSum);
 }
 
-Document::Document(const User &author, const QString &serialId, double totalSum) : Document(QJsonObject())
+Document::Document(const User &author, const QString &serialId, double totalSum)
+    : Document(QJsonObject())
 {
     m_author = author;
     m_totalSum = totalSum;
     m_serialId = serialId;
 }
 
-Document::Document(const Document &other) : Document(other.toJson(false)) { }
+Document::Document(const Document &other)
+    : Document(other.toJson(false))
+{
+}
 
 Document::~Document() = default;
 
@@ -116,7 +121,7 @@ bool Document::reopen()
 const QStringList &Document::sortByPosition()
 {
     // Built on first use, so it never depends on another unit's constants being ready.
-    static const QStringList sort{QLatin1String("+") + kPosition};
+    static const QStringList sort {QLatin1String("+") + kPosition};
     return sort;
 }
 

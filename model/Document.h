@@ -14,16 +14,17 @@ namespace Vorel {
 class Document : public DataObject
 {
 public:
-    static constexpr QLatin1String kStatusFlag{"StatusFlag"};
-    static constexpr QLatin1String kPosition{"Position"};
-    static constexpr QLatin1String kCashPosition{"CashPosition"};
-    static constexpr QLatin1String kNumber{"Number"};
-    static constexpr QLatin1String kSignature{"Signature"};
-    static constexpr QLatin1String kSerialId{"SerialId"};
-    static constexpr QLatin1String kAuthor{"Author"};
-    static constexpr QLatin1String kTotalSum{"TotalSum"};
+    static constexpr QLatin1String kStatusFlag {"StatusFlag"};
+    static constexpr QLatin1String kPosition {"Position"};
+    static constexpr QLatin1String kCashPosition {"CashPosition"};
+    static constexpr QLatin1String kNumber {"Number"};
+    static constexpr QLatin1String kSignature {"Signature"};
+    static constexpr QLatin1String kSerialId {"SerialId"};
+    static constexpr QLatin1String kAuthor {"Author"};
+    static constexpr QLatin1String kTotalSum {"TotalSum"};
 
-    enum Status {
+    enum Status
+    {
         StatusEditable = 0,
         StatusClosing = 1,
         StatusClosed = 2,

@@ -8,9 +8,15 @@ namespace {
 
 } // namespace
 
-IssuingCash::IssuingCash(const QJsonObject &json) : Document(json) { }
+IssuingCash::IssuingCash(const QJsonObject &json)
+    : Document(json)
+{
+}
 
-IssuingCash::IssuingCash(const IssuingCash &other) : IssuingCash(other.toJson(false)) { }
+IssuingCash::IssuingCash(const IssuingCash &other)
+    : IssuingCash(other.toJson(false))
+{
+}
 
 IssuingCash::~IssuingCash() = default;
 

@@ -4,7 +4,8 @@
 
 namespace Vorel {
 
-JCashDocument::JCashDocument(const QJsonObject &json) : DataObject(json)
+JCashDocument::JCashDocument(const QJsonObject &json)
+    : DataObject(json)
 {
     m_author = User(takeObject(kAuthor));
     m_number = takeString(kNumber);
@@ -26,7 +27,10 @@ JCashDocument::JCashDocument(const QJsonObject &json) : DataObject(json)
         m_payments.append(Payment(payment.toObject()));
 }
 
-JCashDocument::JCashDocument(const JCashDocument &other) : JCashDocument(other.toJson(false)) { }
+JCashDocument::JCashDocument(const JCashDocument &other)
+    : JCashDocument(other.toJson(false))
+{
+}
 
 JCashDocument::~JCashDocument() = default;
 
@@ -70,7 +74,7 @@ QString JCashDocument::collectionName() const
 
 QStringList JCashDocument::defaultSort() const
 {
-    static const QStringList sort{QStringLiteral("+Position")};
+    static const QStringList sort {QStringLiteral("+Position")};
     return sort;
 }
 
@@ -127,8 +131,8 @@ bool JCashDocument::matchesPaymentTypes(const QList<int> &types) const
 
 bool JCashDocument::isOutgoing(int operationKind)
 {
-    return operationKind == OperationRefund || operationKind == OperationWithdrawal
-        || operationKind == OperationIssuing || operationKind == OperationCancellation;
+    return operationKind == OperationRefund || operationKind == OperationWithdrawal || operationKind == OperationIssuing
+        || operationKind == OperationCancellation;
 }
 
 int JCashDocument::deriveOperationKind() const

@@ -17,18 +17,18 @@ namespace Vorel {
 class JCashDocument : public DataObject
 {
 public:
-    static constexpr QLatin1String kAuthor{"Author"};
-    static constexpr QLatin1String kNumber{"Number"};
-    static constexpr QLatin1String kPosition{"Position"};
-    static constexpr QLatin1String kCashPosition{"CashPosition"};
-    static constexpr QLatin1String kSerialId{"SerialId"};
-    static constexpr QLatin1String kStatusFlag{"StatusFlag"};
-    static constexpr QLatin1String kTotalSum{"TotalSum"};
-    static constexpr QLatin1String kIsDeposit{"IsDeposit"};
-    static constexpr QLatin1String kRefund{"Refund"};
-    static constexpr QLatin1String kType{"Type"};
-    static constexpr QLatin1String kSrcType{"SrcType"};
-    static constexpr QLatin1String kPayments{"Payments"};
+    static constexpr QLatin1String kAuthor {"Author"};
+    static constexpr QLatin1String kNumber {"Number"};
+    static constexpr QLatin1String kPosition {"Position"};
+    static constexpr QLatin1String kCashPosition {"CashPosition"};
+    static constexpr QLatin1String kSerialId {"SerialId"};
+    static constexpr QLatin1String kStatusFlag {"StatusFlag"};
+    static constexpr QLatin1String kTotalSum {"TotalSum"};
+    static constexpr QLatin1String kIsDeposit {"IsDeposit"};
+    static constexpr QLatin1String kRefund {"Refund"};
+    static constexpr QLatin1String kType {"Type"};
+    static constexpr QLatin1String kSrcType {"SrcType"};
+    static constexpr QLatin1String kPayments {"Payments"};
 
     explicit JCashDocument(const QJsonObject &json = QJsonObject());
     JCashDocument(const JCashDocument &other);

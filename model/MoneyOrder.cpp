@@ -8,12 +8,16 @@ namespace {
 
 } // namespace
 
-MoneyOrder::MoneyOrder(const QJsonObject &json) : Document(json)
+MoneyOrder::MoneyOrder(const QJsonObject &json)
+    : Document(json)
 {
     m_isDeposit = takeBool(kIsDeposit);
 }
 
-MoneyOrder::MoneyOrder(const MoneyOrder &other) : MoneyOrder(other.toJson(false)) { }
+MoneyOrder::MoneyOrder(const MoneyOrder &other)
+    : MoneyOrder(other.toJson(false))
+{
+}
 
 MoneyOrder::~MoneyOrder() = default;
 

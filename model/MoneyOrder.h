@@ -10,7 +10,7 @@ namespace Vorel {
 class MoneyOrder : public Document
 {
 public:
-    static constexpr QLatin1String kIsDeposit{"IsDeposit"};
+    static constexpr QLatin1String kIsDeposit {"IsDeposit"};
 
     explicit MoneyOrder(const QJsonObject &json = QJsonObject());
     MoneyOrder(const MoneyOrder &other);

@@ -8,7 +8,8 @@ namespace {
 
 } // namespace
 
-Payment::Payment(const QJsonObject &json) : AbstractJsonObject(json)
+Payment::Payment(const QJsonObject &json)
+    : AbstractJsonObject(json)
 {
     m_typeFlag = takeInt(kTypeFlag);
     m_sum = takeDouble(kSum);
@@ -16,11 +17,16 @@ Payment::Payment(const QJsonObject &json) : AbstractJsonObject(json)
 }
 
 Payment::Payment(int typeFlag, double sum, const QString &description)
-    : m_typeFlag(typeFlag), m_sum(sum), m_description(description)
+    : m_typeFlag(typeFlag)
+    , m_sum(sum)
+    , m_description(description)
 {
 }
 
-Payment::Payment(const Payment &other) : Payment(other.toJson(false)) { }
+Payment::Payment(const Payment &other)
+    : Payment(other.toJson(false))
+{
+}
 
 Payment::~Payment() = default;
 

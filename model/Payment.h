@@ -13,9 +13,9 @@ namespace Vorel {
 class Payment : public AbstractJsonObject
 {
 public:
-    static constexpr QLatin1String kTypeFlag{"TypeFlag"};
-    static constexpr QLatin1String kSum{"Sum"};
-    static constexpr QLatin1String kDescription{"Description"};
+    static constexpr QLatin1String kTypeFlag {"TypeFlag"};
+    static constexpr QLatin1String kSum {"Sum"};
+    static constexpr QLatin1String kDescription {"Description"};
 
     explicit Payment(const QJsonObject &json = QJsonObject());
     Payment(int typeFlag, double sum, const QString &description = QString());

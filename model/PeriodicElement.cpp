@@ -4,12 +4,13 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kPeriodicElementMetaTypeId =
-    qRegisterMetaType<Vorel::PeriodicElement>("Vorel::PeriodicElement");
+[[maybe_unused]] const int kPeriodicElementMetaTypeId
+    = qRegisterMetaType<Vorel::PeriodicElement>("Vorel::PeriodicElement");
 
 } // namespace
 
-PeriodicElement::PeriodicElement(const QJsonObject &json) : AbstractJsonObject(json)
+PeriodicElement::PeriodicElement(const QJsonObject &json)
+    : AbstractJsonObject(json)
 {
     m_type = takeString(kType);
     m_id = takeString(kId);
@@ -18,11 +19,16 @@ PeriodicElement::PeriodicElement(const QJsonObject &json) : AbstractJsonObject(j
 }
 
 PeriodicElement::PeriodicElement(const CheckLine &line, const QString &type, double value)
-    : m_type(type), m_id(line.goods().id()), m_value(value)
+    : m_type(type)
+    , m_id(line.goods().id())
+    , m_value(value)
 {
 }
 
-PeriodicElement::PeriodicElement(const PeriodicElement &other) : PeriodicElement(other.toJson(false)) { }
+PeriodicElement::PeriodicElement(const PeriodicElement &other)
+    : PeriodicElement(other.toJson(false))
+{
+}
 
 PeriodicElement::~PeriodicElement() = default;
 

@@ -14,10 +14,10 @@ namespace Vorel {
 class PeriodicElement : public AbstractJsonObject
 {
 public:
-    static constexpr QLatin1String kPosition{"Position"};
-    static constexpr QLatin1String kType{"Type"};
-    static constexpr QLatin1String kId{"Id"};
-    static constexpr QLatin1String kValue{"Value"};
+    static constexpr QLatin1String kPosition {"Position"};
+    static constexpr QLatin1String kType {"Type"};
+    static constexpr QLatin1String kId {"Id"};
+    static constexpr QLatin1String kValue {"Value"};
 
     explicit PeriodicElement(const QJsonObject &json = QJsonObject());
     /** The value of the line's goods item; Position unset. */

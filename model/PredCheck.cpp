@@ -8,14 +8,18 @@ namespace {
 
 } // namespace
 
-PredCheck::PredCheck(const QJsonObject &json) : Document(json)
+PredCheck::PredCheck(const QJsonObject &json)
+    : Document(json)
 {
     m_barcode = takeString(kBarcode);
     m_template = takeBool(kTemplate);
     m_lines = CheckLine::listFromJson(takeArray(kLines));
 }
 
-PredCheck::PredCheck(const PredCheck &other) : PredCheck(other.toJson(false)) { }
+PredCheck::PredCheck(const PredCheck &other)
+    : PredCheck(other.toJson(false))
+{
+}
 
 PredCheck::~PredCheck() = default;
 

@@ -12,9 +12,9 @@ namespace Vorel {
 class PredCheck : public Document
 {
 public:
-    static constexpr QLatin1String kBarcode{"Barcode"};
-    static constexpr QLatin1String kTemplate{"Template"};
-    static constexpr QLatin1String kLines{"Lines"};
+    static constexpr QLatin1String kBarcode {"Barcode"};
+    static constexpr QLatin1String kTemplate {"Template"};
+    static constexpr QLatin1String kLines {"Lines"};
 
     explicit PredCheck(const QJsonObject &json = QJsonObject());
     PredCheck(const PredCheck &other);

@@ -8,7 +8,8 @@ namespace {
 
 } // namespace
 
-WhDocument::WhDocument(const QJsonObject &json) : Catalog(json)
+WhDocument::WhDocument(const QJsonObject &json)
+    : Catalog(json)
 {
     m_type = takeString(kType);
     m_statusFlag = takeInt(kStatusFlag);
@@ -25,7 +26,10 @@ WhDocument::WhDocument(const QJsonObject &json) : Catalog(json)
     m_statusFlag = kClosedStatus;
 }
 
-WhDocument::WhDocument(const WhDocument &other) : WhDocument(other.toJson(false)) { }
+WhDocument::WhDocument(const WhDocument &other)
+    : WhDocument(other.toJson(false))
+{
+}
 
 WhDocument::~WhDocument() = default;
 

@@ -19,17 +19,17 @@ namespace Vorel {
 class WhDocument : public Catalog
 {
 public:
-    static constexpr QLatin1String kType{"Type"};
-    static constexpr QLatin1String kStatusFlag{"StatusFlag"};
-    static constexpr QLatin1String kTotalSum{"TotalSum"};
-    static constexpr QLatin1String kPosition{"Position"};
-    static constexpr QLatin1String kNumber{"Number"};
-    static constexpr QLatin1String kLines{"Lines"};
-    static constexpr QLatin1String kAuthor{"Author"};
-    static constexpr QLatin1String kStorage{"Storage"};
-    static constexpr QLatin1String kStorageSrc{"StorageSrc"};
-    static constexpr QLatin1String kContractor{"Contractor"};
-    static constexpr QLatin1String kReferalId{"ReferalId"};
+    static constexpr QLatin1String kType {"Type"};
+    static constexpr QLatin1String kStatusFlag {"StatusFlag"};
+    static constexpr QLatin1String kTotalSum {"TotalSum"};
+    static constexpr QLatin1String kPosition {"Position"};
+    static constexpr QLatin1String kNumber {"Number"};
+    static constexpr QLatin1String kLines {"Lines"};
+    static constexpr QLatin1String kAuthor {"Author"};
+    static constexpr QLatin1String kStorage {"Storage"};
+    static constexpr QLatin1String kStorageSrc {"StorageSrc"};
+    static constexpr QLatin1String kContractor {"Contractor"};
+    static constexpr QLatin1String kReferalId {"ReferalId"};
 
     /** The StatusFlag of every warehouse document in memory, whatever was read. */
     static constexpr int kClosedStatus = 2;

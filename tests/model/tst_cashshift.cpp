@@ -47,22 +47,28 @@ void TestCashShift::read_counterSource_data()
     QTest::addColumn<QString>("number");
 
     QTest::newRow("counters at the top level")
-        << parse(R"({"SaleCount": 3, "SaleSum": 30.5, "UID": "top", "Number": 4})") << 3 << 30.5 << "top" << "4";
+        << parse(R"({"SaleCount": 3, "SaleSum": 30.5, "UID": "top", "Number": 4})") << 3 << 30.5 << "top"
+        << "4";
     QTest::newRow("counters in CurrCounters win over the top level")
         << parse(R"({"SaleCount": 3, "SaleSum": 30.5, "UID": "top", "Number": 4,
                      "CurrCounters": [{"SaleCount": 5, "SaleSum": 50.25, "UID": "inner", "Number": 8}, {}]})")
-        << 5 << 50.25 << "inner" << "8";
+        << 5 << 50.25 << "inner"
+        << "8";
     QTest::newRow("an empty CurrCounters gives zero counters")
-        << parse(R"({"SaleCount": 3, "UID": "top", "CurrCounters": []})") << 0 << 0.0 << "" << "0";
+        << parse(R"({"SaleCount": 3, "UID": "top", "CurrCounters": []})") << 0 << 0.0 << ""
+        << "0";
     QTest::newRow("a CurrCounters whose first element is no object gives zero counters")
-        << parse(R"({"SaleCount": 3, "CurrCounters": [7, {"SaleCount": 2}]})") << 0 << 0.0 << "" << "0";
+        << parse(R"({"SaleCount": 3, "CurrCounters": [7, {"SaleCount": 2}]})") << 0 << 0.0 << ""
+        << "0";
     QTest::newRow("a CurrCounters object is ignored")
-        << parse(R"({"SaleCount": 3, "CurrCounters": {"SaleCount": 9}})") << 3 << 0.0 << "" << "0";
+        << parse(R"({"SaleCount": 3, "CurrCounters": {"SaleCount": 9}})") << 3 << 0.0 << ""
+        << "0";
     QTest::newRow("a count that is no whole number reads as 0") << parse(R"({"SaleCount": 2.5})") << 0 << 0.0 << ""
                                                                 << "0";
     QTest::newRow("the document's own texts stay")
         << parse(R"({"Number": "N-1", "Signature": "own", "CurrCounters": [{"Number": 8, "UID": "inner"}]})") << 0
-        << 0.0 << "own" << "N-1";
+        << 0.0 << "own"
+        << "N-1";
 }
 
 void TestCashShift::read_counterSource()
@@ -87,8 +93,8 @@ void TestCashShift::read_cashlessSumSpellings_data()
 
     QTest::newRow("the usual spelling") << parse(R"({"SaleCashlessSum": 7.5, "SaleCashLessSum": 12.5})") << 7.5;
     QTest::newRow("the older spelling with a capital L") << parse(R"({"SaleCashLessSum": 12.5})") << 12.5;
-    QTest::newRow("the usual key not a number") << parse(R"({"SaleCashlessSum": "7", "SaleCashLessSum": 12.5})")
-                                                << 12.5;
+    QTest::newRow("the usual key not a number")
+        << parse(R"({"SaleCashlessSum": "7", "SaleCashLessSum": 12.5})") << 12.5;
     QTest::newRow("neither") << parse(R"({})") << 0.0;
 }
 
@@ -143,8 +149,8 @@ void TestCashShift::read_totalFallback()
     QFETCH(double, totalSum);
     QFETCH(double, saleSum);
     QFETCH(double, expected);
-    const Vorel::CashShift shift(QJsonObject{{QStringLiteral("TotalSum"), totalSum},
-                                             {QStringLiteral("SaleSum"), saleSum}});
+    const Vorel::CashShift shift(
+        QJsonObject {{QStringLiteral("TotalSum"), totalSum}, {QStringLiteral("SaleSum"), saleSum}});
     QCOMPARE(shift.totalSum(), expected);
 }
 
@@ -158,8 +164,8 @@ void TestCashShift::read_positionFallback_data()
     const QString closed = QStringLiteral("2024-03-05T18:00:00.000Z");
     const QString date = QStringLiteral("2024-03-05T18:30:00.000Z");
     QTest::newRow("a position after the opening stays") << closed << open << closed;
-    QTest::newRow("a position before the opening takes Date") << QStringLiteral("2024-03-04T18:00:00.000Z") << open
-                                                              << date;
+    QTest::newRow("a position before the opening takes Date")
+        << QStringLiteral("2024-03-04T18:00:00.000Z") << open << date;
     QTest::newRow("no position takes Date when the opening is known") << QString() << open << date;
     QTest::newRow("no position and no opening stays unset") << QString() << QString() << QString();
     QTest::newRow("a position without an opening stays") << closed << QString() << closed;
@@ -170,10 +176,9 @@ void TestCashShift::read_positionFallback()
     QFETCH(QString, position);
     QFETCH(QString, openDate);
     QFETCH(QString, expected);
-    const QJsonObject counters{{QStringLiteral("Date"), QStringLiteral("2024-03-05T18:30:00.000Z")}};
-    const Vorel::CashShift shift(QJsonObject{{QStringLiteral("Position"), position},
-                                             {QStringLiteral("ShiftOpenDate"), openDate},
-                                             {QStringLiteral("CurrCounters"), QJsonArray{counters}}});
+    const QJsonObject counters {{QStringLiteral("Date"), QStringLiteral("2024-03-05T18:30:00.000Z")}};
+    const Vorel::CashShift shift(QJsonObject {{QStringLiteral("Position"), position},
+        {QStringLiteral("ShiftOpenDate"), openDate}, {QStringLiteral("CurrCounters"), QJsonArray {counters}}});
     QCOMPARE(Vorel::CashShift::dateTimeToText(shift.position()), expected);
 }
 

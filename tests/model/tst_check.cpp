@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QVariant>
 
 #include <type_traits>
 
@@ -15,12 +16,12 @@ QJsonObject parse(const char *text)
 Vorel::Goods goods(const QString &id, double price)
 {
     return Vorel::Goods(
-        QJsonObject{{QStringLiteral("Id"), id}, {QStringLiteral("Name"), id}, {QStringLiteral("Price"), price}});
+        QJsonObject {{QStringLiteral("Id"), id}, {QStringLiteral("Name"), id}, {QStringLiteral("Price"), price}});
 }
 
 Vorel::Discount discount(const QString &id)
 {
-    return Vorel::Discount(QJsonObject{{QStringLiteral("Id"), id}, {QStringLiteral("Rate"), 5}});
+    return Vorel::Discount(QJsonObject {{QStringLiteral("Id"), id}, {QStringLiteral("Rate"), 5}});
 }
 
 QStringList lineGoodsIds(const Vorel::Check &check)
@@ -77,6 +78,7 @@ private slots:
     void displayText_data();
     void displayText();
     void growingList_movesChecks();
+    void metaTypes_registeredByName();
 };
 
 void TestCheck::init()
@@ -92,8 +94,8 @@ void TestCheck::recalcTotals_sumsRoundedLineTotals()
     QCOMPARE(discounted.totalSum(), 28.5);
     QCOMPARE(small.totalSum(), 0.67);
 
-    Vorel::Check check(QJsonObject{{QStringLiteral("TotalSum"), 99},
-                                   {QStringLiteral("Lines"), QJsonArray{discounted.toJson(false), small.toJson(false)}}});
+    Vorel::Check check(QJsonObject {{QStringLiteral("TotalSum"), 99},
+        {QStringLiteral("Lines"), QJsonArray {discounted.toJson(false), small.toJson(false)}}});
     QCOMPARE(check.totalSum(), 99.0); // reading recalculates nothing
     check.recalcTotals();
     QCOMPARE(check.totalSum(), 29.17);
@@ -121,12 +123,12 @@ void TestCheck::addOrMergeGoods_mergesIntoLastLine()
     check.addOrMergeGoods(goods(QStringLiteral("a"), 2), 2);
     check.addGoods(goods(QStringLiteral("y"), 1), 1);
     check.addOrMergeGoods(goods(QStringLiteral("a"), 2), 0);
-    QCOMPARE(lineGoodsIds(check), (QStringList{"x", "y", "a"}));
+    QCOMPARE(lineGoodsIds(check), (QStringList {"x", "y", "a"}));
     QCOMPARE(check.lines().last().quantity(), 4.0);
     QCOMPARE(check.totalSum(), 10.0);
 
     check.addOrMergeGoods(goods(QStringLiteral("A"), 2), 1);
-    QCOMPARE(lineGoodsIds(check), (QStringList{"x", "y", "a", "A"}));
+    QCOMPARE(lineGoodsIds(check), (QStringList {"x", "y", "a", "A"}));
 }
 
 void TestCheck::addOrMergeGoods_movesMergedLineToEnd()
@@ -137,7 +139,7 @@ void TestCheck::addOrMergeGoods_movesMergedLineToEnd()
     check.addGoods(goods(QStringLiteral("C"), 1), 1);
     check.addGoods(goods(QStringLiteral("B"), 1), 5); // a second line of B, left alone
     check.addOrMergeGoods(goods(QStringLiteral("B"), 1), 1);
-    QCOMPARE(lineGoodsIds(check), (QStringList{"A", "C", "B", "B"}));
+    QCOMPARE(lineGoodsIds(check), (QStringList {"A", "C", "B", "B"}));
     QCOMPARE(check.lines().at(2).quantity(), 5.0);
     QCOMPARE(check.lines().at(3).quantity(), 2.0);
 }
@@ -183,7 +185,7 @@ void TestCheck::lineAccess_outOfRange()
     check.removeLine(-1);
     QCOMPARE(check.lines().size(), 2);
     check.removeLine(0);
-    QCOMPARE(lineGoodsIds(check), QStringList{"b"});
+    QCOMPARE(lineGoodsIds(check), QStringList {"b"});
     QCOMPARE(check.totalSum(), 3.0);
 }
 
@@ -193,8 +195,8 @@ void TestCheck::editing_dependsOnStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("acts");
 
-    const QStringList editable{"addGoods", "addOrMergeGoods", "removeLine", "clearLines",
-                               "addDiscount", "removeDiscount", "clearDiscounts"};
+    const QStringList editable {
+        "addGoods", "addOrMergeGoods", "removeLine", "clearLines", "addDiscount", "removeDiscount", "clearDiscounts"};
     for (int status = 0; status <= 2; ++status) {
         for (const QString &operation : editable)
             QTest::addRow("%s in status %d", qPrintable(operation), status) << operation << status << (status == 0);
@@ -331,11 +333,11 @@ void TestCheck::toJson_fullKeepsUnknownKeys()
     QCOMPARE(full.value(QLatin1String("FiscalSign")).toString(), QStringLiteral("FS1"));
     QCOMPARE(full.value(QLatin1String("CreatedAt")).toString(), QStringLiteral("2024-01-31T12:00:00.000Z"));
     QCOMPARE(full.value(QLatin1String("DiscountSum")).toDouble(), 1.5);
-    QCOMPARE(full.value(QLatin1String("Payments")).toArray(), QJsonArray{parse(R"({"TypeFlag": 1, "Sum": 30})")});
+    QCOMPARE(full.value(QLatin1String("Payments")).toArray(), QJsonArray {parse(R"({"TypeFlag": 1, "Sum": 30})")});
     QCOMPARE(full.value(QLatin1String("Discounts")).toArray().first().toObject().value(QLatin1String("Deleted")),
-             QJsonValue(false));
+        QJsonValue(false));
     QCOMPARE(full.value(QLatin1String("PredChecks")).toArray().first().toObject().value(QLatin1String("Barcode")),
-             QJsonValue(QStringLiteral("2001")));
+        QJsonValue(QStringLiteral("2001")));
 
     const QJsonObject compact = check.toJson(true);
     QVERIFY(!compact.contains(QLatin1String("FiscalSign")));
@@ -396,6 +398,21 @@ void TestCheck::growingList_movesChecks()
     list.removeAt(0);
     for (const Vorel::Check &check : std::as_const(list))
         QCOMPARE(check.author().roleFlag(), 2);
+}
+
+void TestCheck::metaTypes_registeredByName()
+{
+    for (const char *name : {"Vorel::Check", "Vorel::PredCheck", "Vorel::CheckLine", "Vorel::Payment"})
+        QVERIFY2(QMetaType::fromName(name).isValid(), name);
+
+    Vorel::Check check(parse(R"({"Id": "c1", "Number": "3"})"));
+    check.addGoods(goods(QStringLiteral("a"), 2), 1);
+    const QVariant variant = QVariant::fromValue(check);
+    QCOMPARE(variant.typeName(), "Vorel::Check");
+    const Vorel::Check back = variant.value<Vorel::Check>();
+    QCOMPARE(back.number(), QStringLiteral("3"));
+    QCOMPARE(back.lines().size(), 1);
+    QVERIFY(variant == QVariant::fromValue(Vorel::Check(parse(R"({"Id": "c1"})"))));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

@@ -15,11 +15,9 @@ QJsonObject parse(const char *text)
 
 Vorel::Goods goods(double price, const char *id = "g1")
 {
-    return Vorel::Goods(QJsonObject{{QStringLiteral("Id"), QString::fromLatin1(id)},
-                                    {QStringLiteral("Name"), QStringLiteral("Хлеб")},
-                                    {QStringLiteral("Barcode"), QStringLiteral("4810001")},
-                                    {QStringLiteral("Measure"), QStringLiteral("шт")},
-                                    {QStringLiteral("Price"), price}});
+    return Vorel::Goods(QJsonObject {{QStringLiteral("Id"), QString::fromLatin1(id)},
+        {QStringLiteral("Name"), QStringLiteral("Хлеб")}, {QStringLiteral("Barcode"), QStringLiteral("4810001")},
+        {QStringLiteral("Measure"), QStringLiteral("шт")}, {QStringLiteral("Price"), price}});
 }
 
 static_assert(std::is_nothrow_move_constructible_v<Vorel::CheckLine>);
@@ -68,10 +66,9 @@ void TestCheckLine::read_discountSum_data()
 
     QTest::newRow("the short form's PrePrice stands in for DiscountSum")
         << parse(R"({"Quantity": 2, "Price": 10, "TotalSum": 18.5, "PrePrice": 1.5})") << 1.5;
-    QTest::newRow("a DiscountSum wins over PrePrice")
-        << parse(R"({"DiscountSum": 0.5, "PrePrice": 1.5})") << 0.5;
-    QTest::newRow("a DiscountSum of 0 stays 0 beside a PrePrice") << parse(R"({"DiscountSum": 0, "PrePrice": 1.5})")
-                                                                  << 0.0;
+    QTest::newRow("a DiscountSum wins over PrePrice") << parse(R"({"DiscountSum": 0.5, "PrePrice": 1.5})") << 0.5;
+    QTest::newRow("a DiscountSum of 0 stays 0 beside a PrePrice")
+        << parse(R"({"DiscountSum": 0, "PrePrice": 1.5})") << 0.0;
     QTest::newRow("a mark-up is read as it stands") << parse(R"({"DiscountSum": -0.3})") << -0.3;
     QTest::newRow("neither key gives 0") << parse(R"({"Quantity": 1})") << 0.0;
     QTest::newRow("a PrePrice that is no number gives 0") << parse(R"({"PrePrice": "1.5"})") << 0.0;
@@ -117,7 +114,7 @@ void TestCheckLine::zeroDiscount_staysZeroInEveryCopy()
     QCOMPARE(copyOfCopy.discountSum(), 0.0);
     const QVariant variant = QVariant::fromValue(line);
     QCOMPARE(variant.value<Vorel::CheckLine>().discountSum(), 0.0);
-    QList<Vorel::CheckLine> list{line};
+    QList<Vorel::CheckLine> list {line};
     QCOMPARE(QList<Vorel::CheckLine>(list).first().discountSum(), 0.0);
     QVERIFY(!line.toShortJson().contains(QLatin1String("PrePrice")));
 }
@@ -135,7 +132,7 @@ void TestCheckLine::toJson_fullAndCompact()
     QCOMPARE(full.value(QLatin1String("DiscountRate")).toDouble(), 10.0);
 
     const QJsonObject compact = line.toJson(true);
-    QCOMPARE(compact.keys(), (QStringList{"DiscountRate", "DiscountSum", "Goods", "Price", "Quantity", "TotalSum"}));
+    QCOMPARE(compact.keys(), (QStringList {"DiscountRate", "DiscountSum", "Goods", "Price", "Quantity", "TotalSum"}));
     QCOMPARE(compact.value(QLatin1String("Goods")).toObject(), line.goods().toJson(true));
     QCOMPARE(compact.value(QLatin1String("TotalSum")).toDouble(), 5.4);
 }
@@ -160,10 +157,9 @@ void TestCheckLine::toShortJson()
     line.setDiscountSum(discountSum);
     line.recalc();
 
-    QJsonObject expected{{QStringLiteral("Goods"), parse(R"({"Id": "g1", "Name": "Хлеб", "Barcode": "4810001"})")},
-                         {QStringLiteral("Quantity"), 2.0},
-                         {QStringLiteral("Price"), 4.5},
-                         {QStringLiteral("TotalSum"), roundTo(9 - discountSum, 2)}};
+    QJsonObject expected {{QStringLiteral("Goods"), parse(R"({"Id": "g1", "Name": "Хлеб", "Barcode": "4810001"})")},
+        {QStringLiteral("Quantity"), 2.0}, {QStringLiteral("Price"), 4.5},
+        {QStringLiteral("TotalSum"), roundTo(9 - discountSum, 2)}};
     if (hasPrePrice)
         expected.insert(QStringLiteral("PrePrice"), discountSum);
     QCOMPARE(line.toShortJson(), expected);
@@ -175,10 +171,9 @@ void TestCheckLine::shortGoodsReference_keepsPrice_data()
     QTest::addColumn<double>("expectedPrice");
     QTest::addColumn<double>("expectedTotal");
 
-    QTest::newRow("a bare goods reference takes the line's price")
-        << parse(R"({"Goods": {"Id": "g1", "Name": "Хлеб", "Barcode": "1"}, "Quantity": 2, "Price": 12.5,
-                     "TotalSum": 25})")
-        << 12.5 << 37.5;
+    QTest::newRow("a bare goods reference takes the line's price") << parse(
+        R"({"Goods": {"Id": "g1", "Name": "Хлеб", "Barcode": "1"}, "Quantity": 2, "Price": 12.5,
+                     "TotalSum": 25})") << 12.5 << 37.5;
     QTest::newRow("a reference with a discount keeps both")
         << parse(R"({"Goods": {"Id": "g1"}, "Quantity": 1, "Price": 10, "TotalSum": 9, "PrePrice": 1})") << 10.0
         << 29.0;
@@ -218,8 +213,8 @@ void TestCheckLine::setters_round_data()
     QTest::newRow("a quantity rounds to 3 decimals") << "setQuantity" << 1.23456 << 1.235 << 2.0 << 2.47;
     QTest::newRow("a quantity half rounds up") << "setQuantity" << 0.0005 << 0.001 << 2.0 << 0.0;
     QTest::newRow("a price rounds to 4 decimals") << "setPrice" << 9.87654 << 1.0 << 9.8765 << 9.88;
-    QTest::newRow("a total rounds to 2 decimals, 1.005 falls below the half") << "setTotalSum" << 1.005 << 1.0
-                                                                             << 2.0 << 1.0;
+    QTest::newRow("a total rounds to 2 decimals, 1.005 falls below the half")
+        << "setTotalSum" << 1.005 << 1.0 << 2.0 << 1.0;
     QTest::newRow("a total is not recalculated") << "setTotalSum" << 7.777 << 1.0 << 2.0 << 7.78;
 }
 

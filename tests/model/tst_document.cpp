@@ -83,12 +83,12 @@ void TestDocument::read_emptyObject()
     const QJsonObject json = document.toJson(false);
     QCOMPARE(json.value(QLatin1String("Position")).toString(), QString());
     QCOMPARE(json.value(QLatin1String("CashPosition")).toString(), QString());
-    const QJsonObject author{{QStringLiteral("Id"), document.author().id()}, {QStringLiteral("Name"), QString()}};
+    const QJsonObject author {{QStringLiteral("Id"), document.author().id()}, {QStringLiteral("Name"), QString()}};
     QCOMPARE(json.value(QLatin1String("Author")).toObject(), author);
     QVERIFY(document.displayText().endsWith(QStringLiteral("от ")));
     QCOMPARE(document.typeName(), QStringLiteral("Document"));
     QCOMPARE(document.collectionName(), QStringLiteral("Document"));
-    QCOMPARE(document.defaultSort(), QStringList{QStringLiteral("+Position")});
+    QCOMPARE(document.defaultSort(), QStringList {QStringLiteral("+Position")});
 }
 
 void TestDocument::toJson_fullAndCompact()
@@ -130,9 +130,12 @@ void TestDocument::statusOperation_data()
     QTest::addColumn<QString>("expectedNumber");
     QTest::addColumn<bool>("positionMoves");
 
-    QTest::newRow("beginClose of an editable document") << "beginClose" << 0 << false << true << 1 << false << "N" << true;
-    QTest::newRow("beginClose refused while closing") << "beginClose" << 1 << false << false << 1 << false << "old" << false;
-    QTest::newRow("beginClose refused when closed") << "beginClose" << 2 << false << false << 2 << false << "old" << false;
+    QTest::newRow("beginClose of an editable document")
+        << "beginClose" << 0 << false << true << 1 << false << "N" << true;
+    QTest::newRow("beginClose refused while closing")
+        << "beginClose" << 1 << false << false << 1 << false << "old" << false;
+    QTest::newRow("beginClose refused when closed")
+        << "beginClose" << 2 << false << false << 2 << false << "old" << false;
     QTest::newRow("close from editable") << "close" << 0 << false << true << 2 << false << "N" << true;
     QTest::newRow("close from closing") << "close" << 1 << false << true << 2 << false << "N" << true;
     QTest::newRow("close of a closed document") << "close" << 2 << false << true << 2 << false << "N" << true;
@@ -211,11 +214,17 @@ void TestDocument::displayText_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("local time, milliseconds dropped") << "2024-01-31T12:34:56.789" << "15"
+    QTest::newRow("local time, milliseconds dropped") << "2024-01-31T12:34:56.789"
+                                                      << "15"
                                                       << " № 15 от 2024-01-31 12:34:56";
-    QTest::newRow("UTC keeps its designator") << "2024-01-31T12:34:56.000Z" << "7" << " № 7 от 2024-01-31 12:34:56Z";
-    QTest::newRow("no position") << "" << "1" << " № 1 от ";
-    QTest::newRow("a number holding %1 is not filled again") << "2024-01-31T12:34:56" << "%3%1"
+    QTest::newRow("UTC keeps its designator") << "2024-01-31T12:34:56.000Z"
+                                              << "7"
+                                              << " № 7 от 2024-01-31 12:34:56Z";
+    QTest::newRow("no position") << ""
+                                 << "1"
+                                 << " № 1 от ";
+    QTest::newRow("a number holding %1 is not filled again") << "2024-01-31T12:34:56"
+                                                             << "%3%1"
                                                              << " № %3%1 от 2024-01-31 12:34:56";
 }
 
@@ -225,7 +234,7 @@ void TestDocument::displayText()
     QFETCH(QString, number);
     QFETCH(QString, expected);
     const Vorel::Document document(
-        QJsonObject{{QStringLiteral("Position"), position}, {QStringLiteral("Number"), number}});
+        QJsonObject {{QStringLiteral("Position"), position}, {QStringLiteral("Number"), number}});
     QCOMPARE(document.displayText(), expected);
 }
 
@@ -287,8 +296,7 @@ void TestDocument::debugText_masksPassword()
     document.setAuthor(userWithSecrets());
     QString text;
     QDebug(&text) << document;
-    QVERIFY2(!text.contains(QLatin1String("kept-secret")) && !text.contains(QLatin1String("digest")),
-             qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("kept-secret")) && !text.contains(QLatin1String("digest")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String(R"("Password":"***")")), qPrintable(text));
 }
 

@@ -14,8 +14,8 @@ QJsonObject withPayments(const QList<int> &kinds)
 {
     QJsonArray payments;
     for (int kind : kinds)
-        payments.append(QJsonObject{{QStringLiteral("TypeFlag"), kind}, {QStringLiteral("Sum"), 1}});
-    return QJsonObject{{QStringLiteral("Type"), QStringLiteral("Check")}, {QStringLiteral("Payments"), payments}};
+        payments.append(QJsonObject {{QStringLiteral("TypeFlag"), kind}, {QStringLiteral("Sum"), 1}});
+    return QJsonObject {{QStringLiteral("Type"), QStringLiteral("Check")}, {QStringLiteral("Payments"), payments}};
 }
 
 } // namespace
@@ -45,11 +45,11 @@ void TestJCashDocument::init()
 
 void TestJCashDocument::kindTables_exactTexts()
 {
-    const QMap<int, QString> payments{{1, "НАЛИЧНЫЕ"}, {2, "КАРТА"}, {3, "СЕРТИФИКАТ"}, {4, "КРЕДИТ"}, {5, "ПРОЧИЕ"}};
-    const QMap<int, QString> captions{{0, "?"},        {1, "Z-отчет"},  {2, "Продажа"}, {3, "Возврат"},
-                                      {4, "Внесение"}, {5, "Изъятие "}, {6, "Выдача"},  {7, "Аннулир "}};
-    const QMap<int, QString> codes{{0, "OPR_UNKN"}, {1, "OPR_ZREP"}, {2, "OPR_SALE"}, {3, "OPR_RTRN"},
-                                   {4, "OPR_DEPT"}, {5, "OPR_WTDR"}, {6, "OPR_ISNG"}, {7, "OPR_CNCL"}};
+    const QMap<int, QString> payments {{1, "НАЛИЧНЫЕ"}, {2, "КАРТА"}, {3, "СЕРТИФИКАТ"}, {4, "КРЕДИТ"}, {5, "ПРОЧИЕ"}};
+    const QMap<int, QString> captions {{0, "?"}, {1, "Z-отчет"}, {2, "Продажа"}, {3, "Возврат"}, {4, "Внесение"},
+        {5, "Изъятие "}, {6, "Выдача"}, {7, "Аннулир "}};
+    const QMap<int, QString> codes {{0, "OPR_UNKN"}, {1, "OPR_ZREP"}, {2, "OPR_SALE"}, {3, "OPR_RTRN"}, {4, "OPR_DEPT"},
+        {5, "OPR_WTDR"}, {6, "OPR_ISNG"}, {7, "OPR_CNCL"}};
     QCOMPARE(PaymentKindNames(), payments);
     QCOMPARE(OperationKindCaptions(), captions);
     QCOMPARE(OperationKindCodes(), codes);
@@ -68,16 +68,16 @@ void TestJCashDocument::operationKind_data()
     QTest::newRow("sale") << parse(R"({"Type": "Check", "TotalSum": 150})") << 2 << "Продажа" << 150.0;
     QTest::newRow("refund is negative") << parse(R"({"Type": "Check", "Refund": true, "TotalSum": 150})") << 3
                                         << "Возврат" << -150.0;
-    QTest::newRow("deposit") << parse(R"({"Type": "MoneyOrder", "IsDeposit": true, "TotalSum": 20})") << 4
-                             << "Внесение" << 20.0;
+    QTest::newRow("deposit") << parse(R"({"Type": "MoneyOrder", "IsDeposit": true, "TotalSum": 20})") << 4 << "Внесение"
+                             << 20.0;
     QTest::newRow("a money order without IsDeposit is a withdrawal")
         << parse(R"({"Type": "MoneyOrder", "TotalSum": 20})") << 5 << "Изъятие " << -20.0;
     QTest::newRow("issuing is negative") << parse(R"({"Type": "IssuingCash", "TotalSum": 30})") << 6 << "Выдача"
                                          << -30.0;
     QTest::newRow("cancellation is negative, flags aside")
         << parse(R"({"Type": "Cancellation", "Refund": true, "TotalSum": 40})") << 7 << "Аннулир " << -40.0;
-    QTest::newRow("the type is compared in its case") << parse(R"({"Type": "check", "Refund": true, "TotalSum": 9})")
-                                                      << 0 << "?" << 9.0;
+    QTest::newRow("the type is compared in its case")
+        << parse(R"({"Type": "check", "Refund": true, "TotalSum": 9})") << 0 << "?" << 9.0;
     QTest::newRow("no type") << parse(R"({"TotalSum": 9})") << 0 << "?" << 9.0;
     QTest::newRow("a type that is no text") << parse(R"({"Type": 2, "TotalSum": 9})") << 0 << "?" << 9.0;
 }
@@ -126,13 +126,13 @@ void TestJCashDocument::paymentKindsText_data()
     QTest::addColumn<QList<int>>("kinds");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no payments") << QList<int>{} << QString();
-    QTest::newRow("cash only, several times") << QList<int>{1, 1, 1} << "НАЛ.";
-    QTest::newRow("three cash and one card") << QList<int>{1, 1, 2, 1} << "НАЛ. Б/К.";
-    QTest::newRow("card before cash gives the same order") << QList<int>{2, 1} << "НАЛ. Б/К.";
-    QTest::newRow("all three") << QList<int>{3, 2, 1} << "НАЛ. Б/К. ИНЫЕ";
-    QTest::newRow("certificate only") << QList<int>{3} << "ИНЫЕ";
-    QTest::newRow("credit and other add nothing") << QList<int>{4, 5} << QString();
+    QTest::newRow("no payments") << QList<int> {} << QString();
+    QTest::newRow("cash only, several times") << QList<int> {1, 1, 1} << "НАЛ.";
+    QTest::newRow("three cash and one card") << QList<int> {1, 1, 2, 1} << "НАЛ. Б/К.";
+    QTest::newRow("card before cash gives the same order") << QList<int> {2, 1} << "НАЛ. Б/К.";
+    QTest::newRow("all three") << QList<int> {3, 2, 1} << "НАЛ. Б/К. ИНЫЕ";
+    QTest::newRow("certificate only") << QList<int> {3} << "ИНЫЕ";
+    QTest::newRow("credit and other add nothing") << QList<int> {4, 5} << QString();
 }
 
 void TestJCashDocument::paymentKindsText()
@@ -151,19 +151,19 @@ void TestJCashDocument::filters_data()
     QTest::addColumn<bool>("expected");
 
     // The document: a sale of cash box SN-1 by user u1, paid by card.
-    QTest::newRow("empty filters let it through") << QStringList() << QStringList() << QStringList() << QList<int>()
-                                                  << true;
-    QTest::newRow("its operation code") << QStringList{"OPR_RTRN", "OPR_SALE"} << QStringList() << QStringList()
+    QTest::newRow("empty filters let it through")
+        << QStringList() << QStringList() << QStringList() << QList<int>() << true;
+    QTest::newRow("its operation code") << QStringList {"OPR_RTRN", "OPR_SALE"} << QStringList() << QStringList()
                                         << QList<int>() << true;
-    QTest::newRow("another operation code") << QStringList{"OPR_RTRN"} << QStringList() << QStringList()
-                                            << QList<int>() << false;
-    QTest::newRow("its cash box") << QStringList() << QStringList{"SN-1"} << QStringList() << QList<int>() << true;
-    QTest::newRow("a cash box in another case") << QStringList() << QStringList{"sn-1"} << QStringList()
-                                                << QList<int>() << false;
-    QTest::newRow("its author") << QStringList() << QStringList() << QStringList{"u1"} << QList<int>() << true;
-    QTest::newRow("another author") << QStringList() << QStringList() << QStringList{"U1"} << QList<int>() << false;
-    QTest::newRow("its payment kind") << QStringList() << QStringList() << QStringList() << QList<int>{1, 2} << true;
-    QTest::newRow("other payment kinds") << QStringList() << QStringList() << QStringList() << QList<int>{1, 3}
+    QTest::newRow("another operation code")
+        << QStringList {"OPR_RTRN"} << QStringList() << QStringList() << QList<int>() << false;
+    QTest::newRow("its cash box") << QStringList() << QStringList {"SN-1"} << QStringList() << QList<int>() << true;
+    QTest::newRow("a cash box in another case")
+        << QStringList() << QStringList {"sn-1"} << QStringList() << QList<int>() << false;
+    QTest::newRow("its author") << QStringList() << QStringList() << QStringList {"u1"} << QList<int>() << true;
+    QTest::newRow("another author") << QStringList() << QStringList() << QStringList {"U1"} << QList<int>() << false;
+    QTest::newRow("its payment kind") << QStringList() << QStringList() << QStringList() << QList<int> {1, 2} << true;
+    QTest::newRow("other payment kinds") << QStringList() << QStringList() << QStringList() << QList<int> {1, 3}
                                          << false;
 }
 
@@ -194,7 +194,7 @@ void TestJCashDocument::texts()
     QCOMPARE(document.positionText(), QStringLiteral("03.02.2024 04:05:06"));
     QCOMPARE(document.displayText(), QStringLiteral("JCashDocument %2 2024-02-03 04:05:06"));
     QCOMPARE(document.authorName(), QStringLiteral("Сидорова"));
-    QCOMPARE(document.defaultSort(), QStringList{QStringLiteral("+Position")});
+    QCOMPARE(document.defaultSort(), QStringList {QStringLiteral("+Position")});
     QCOMPARE(Vorel::JCashDocument(parse(R"({"Position": "03.02.2024"})")).positionText(), QString());
 }
 

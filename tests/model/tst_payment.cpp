@@ -39,12 +39,12 @@ void TestPayment::toJson_knownKeysOnly_data()
 
     QTest::newRow("a description is written") << parse(R"({"TypeFlag": 2, "Sum": 10.5, "Description": "****1234"})")
                                               << parse(R"({"TypeFlag": 2, "Sum": 10.5, "Description": "****1234"})");
-    QTest::newRow("an empty description is left out") << parse(R"({"TypeFlag": 1, "Sum": 3, "Description": ""})")
-                                                      << parse(R"({"TypeFlag": 1, "Sum": 3})");
-    QTest::newRow("unknown keys are dropped") << parse(R"({"TypeFlag": 1, "Sum": 3, "Rrn": "x", "Id": "p"})")
-                                              << parse(R"({"TypeFlag": 1, "Sum": 3})");
-    QTest::newRow("wrong types read as empty values") << parse(R"({"TypeFlag": "1", "Sum": null, "Description": 5})")
-                                                      << parse(R"({"TypeFlag": 0, "Sum": 0})");
+    QTest::newRow("an empty description is left out")
+        << parse(R"({"TypeFlag": 1, "Sum": 3, "Description": ""})") << parse(R"({"TypeFlag": 1, "Sum": 3})");
+    QTest::newRow("unknown keys are dropped")
+        << parse(R"({"TypeFlag": 1, "Sum": 3, "Rrn": "x", "Id": "p"})") << parse(R"({"TypeFlag": 1, "Sum": 3})");
+    QTest::newRow("wrong types read as empty values")
+        << parse(R"({"TypeFlag": "1", "Sum": null, "Description": 5})") << parse(R"({"TypeFlag": 0, "Sum": 0})");
 }
 
 void TestPayment::toJson_knownKeysOnly()

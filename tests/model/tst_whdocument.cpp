@@ -81,10 +81,10 @@ void TestWhDocument::toJson_references_data()
     QTest::newRow("named references are written")
         << parse(R"({"Storage": {"Id": "s1", "Name": "Склад", "Memo": "m"}, "StorageSrc": {"Id": "s2", "Name": "Зал"},
                      "Contractor": {"Id": "c1", "Name": "ООО", "Unp": "123"}})")
-        << QStringList{"Storage", "StorageSrc", "Contractor"};
+        << QStringList {"Storage", "StorageSrc", "Contractor"};
     QTest::newRow("a reference without a name is left out, whatever its Id")
         << parse(R"({"Storage": {"Id": "s1"}, "StorageSrc": {"Id": "s2", "Name": ""}, "Contractor": {"Name": "ООО"}})")
-        << QStringList{"Contractor"};
+        << QStringList {"Contractor"};
     QTest::newRow("nothing chosen") << parse(R"({})") << QStringList();
 }
 
@@ -100,10 +100,10 @@ void TestWhDocument::toJson_references()
             const QString name = QString::fromLatin1(key);
             QCOMPARE(written.contains(name), writtenKeys.contains(name));
             if (written.contains(name))
-                QCOMPARE(written.value(name).toObject().keys(), (QStringList{"Id", "Name"}));
+                QCOMPARE(written.value(name).toObject().keys(), (QStringList {"Id", "Name"}));
         }
         // The author is always written, as a reference.
-        QCOMPARE(written.value(QLatin1String("Author")).toObject().keys(), (QStringList{"Id", "Name"}));
+        QCOMPARE(written.value(QLatin1String("Author")).toObject().keys(), (QStringList {"Id", "Name"}));
     }
 }
 
@@ -155,9 +155,9 @@ void TestWhDocument::recalcTotalSum_data()
     QTest::addColumn<QList<double>>("lineTotals");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("rounded once over the sum") << QList<double>{10.005, 0.004} << 10.01;
-    QTest::newRow("no lines") << QList<double>{} << 0.0;
-    QTest::newRow("tenths add up exactly") << QList<double>{0.1, 0.1, 0.1} << 0.3;
+    QTest::newRow("rounded once over the sum") << QList<double> {10.005, 0.004} << 10.01;
+    QTest::newRow("no lines") << QList<double> {} << 0.0;
+    QTest::newRow("tenths add up exactly") << QList<double> {0.1, 0.1, 0.1} << 0.3;
 }
 
 void TestWhDocument::recalcTotalSum()
@@ -166,8 +166,8 @@ void TestWhDocument::recalcTotalSum()
     QFETCH(double, expected);
     QJsonArray lines;
     for (double total : lineTotals)
-        lines.append(QJsonObject{{QStringLiteral("TotalSum"), total}});
-    Vorel::WhDocument document(QJsonObject{{QStringLiteral("TotalSum"), 99}, {QStringLiteral("Lines"), lines}});
+        lines.append(QJsonObject {{QStringLiteral("TotalSum"), total}});
+    Vorel::WhDocument document(QJsonObject {{QStringLiteral("TotalSum"), 99}, {QStringLiteral("Lines"), lines}});
     QCOMPARE(document.totalSum(), 99.0);
     document.recalcTotalSum();
     QVERIFY(document.totalSum() == expected);
@@ -182,15 +182,15 @@ void TestWhDocument::filters_data()
     // The document: a move from s-src to s-dst by u1, without a contractor.
     for (const char *filter : {"types", "authors", "contractors", "storages"})
         QTest::addRow("empty %s filter", filter) << filter << QStringList() << true;
-    QTest::newRow("its type") << "types" << QStringList{"Income", "Move"} << true;
-    QTest::newRow("a type in another case") << "types" << QStringList{"move"} << false;
-    QTest::newRow("its author") << "authors" << QStringList{"u1"} << true;
-    QTest::newRow("another author") << "authors" << QStringList{"u2"} << false;
-    QTest::newRow("no contractor passes no contractor filter") << "contractors" << QStringList{"c1"} << false;
-    QTest::newRow("an empty Id in the list matches nothing") << "contractors" << QStringList{""} << false;
-    QTest::newRow("its destination storage") << "storages" << QStringList{"s-dst"} << true;
-    QTest::newRow("its source storage alone") << "storages" << QStringList{"s-src"} << true;
-    QTest::newRow("another storage") << "storages" << QStringList{"s-other"} << false;
+    QTest::newRow("its type") << "types" << QStringList {"Income", "Move"} << true;
+    QTest::newRow("a type in another case") << "types" << QStringList {"move"} << false;
+    QTest::newRow("its author") << "authors" << QStringList {"u1"} << true;
+    QTest::newRow("another author") << "authors" << QStringList {"u2"} << false;
+    QTest::newRow("no contractor passes no contractor filter") << "contractors" << QStringList {"c1"} << false;
+    QTest::newRow("an empty Id in the list matches nothing") << "contractors" << QStringList {""} << false;
+    QTest::newRow("its destination storage") << "storages" << QStringList {"s-dst"} << true;
+    QTest::newRow("its source storage alone") << "storages" << QStringList {"s-src"} << true;
+    QTest::newRow("another storage") << "storages" << QStringList {"s-other"} << false;
 }
 
 void TestWhDocument::filters()
@@ -216,7 +216,7 @@ void TestWhDocument::filters()
 void TestWhDocument::positionText()
 {
     QCOMPARE(Vorel::WhDocument(parse(R"({"Position": "2024-04-01T10:00:00.000"})")).positionText(),
-             QStringLiteral("01.04.2024 10:00:00"));
+        QStringLiteral("01.04.2024 10:00:00"));
     QCOMPARE(Vorel::WhDocument().positionText(), QString());
 }
 
