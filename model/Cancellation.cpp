@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+Cancellation::Cancellation()
+    : Cancellation(QJsonObject())
+{
+}
+
 Cancellation::Cancellation(const QJsonObject &json)
     : Document(json)
 {

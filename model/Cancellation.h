@@ -12,7 +12,9 @@ class Cancellation : public Document
 public:
     static constexpr QLatin1String kCanceledDocNumber {"CanceledDocNumber"};
 
-    explicit Cancellation(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Cancellation();
+    explicit Cancellation(const QJsonObject &json);
     Cancellation(const Cancellation &other);
     Cancellation(Cancellation &&other) noexcept = default;
     Cancellation &operator=(const Cancellation &other) = default;

@@ -16,6 +16,11 @@ bool isEarlier(const QDateTime &left, const QDateTime &right)
 
 } // namespace
 
+CashShift::CashShift()
+    : CashShift(QJsonObject())
+{
+}
+
 CashShift::CashShift(const QJsonObject &json)
     : Document(json)
 {

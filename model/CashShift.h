@@ -53,7 +53,9 @@ public:
     static constexpr QLatin1String kUid {"UID"};
     static constexpr QLatin1String kDate {"Date"};
 
-    explicit CashShift(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    CashShift();
+    explicit CashShift(const QJsonObject &json);
     CashShift(const CashShift &other);
     CashShift(CashShift &&other) noexcept = default;
     CashShift &operator=(const CashShift &other) = default;

@@ -25,6 +25,11 @@ template <typename T> QJsonArray listToJson(const QList<T> &list, bool compact)
 
 } // namespace
 
+Check::Check()
+    : Check(QJsonObject())
+{
+}
+
 Check::Check(const QJsonObject &json)
     : Document(json)
 {
@@ -195,7 +200,7 @@ void Check::recalcTotals()
 CheckLine Check::getLineByIdx(int index) const
 {
     if (!isValidLineIdx(index))
-        return CheckLine();
+        return {};
     return m_lines.at(index);
 }
 

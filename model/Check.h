@@ -27,7 +27,9 @@ public:
     static constexpr QLatin1String kCreatedAt {"CreatedAt"};
     static constexpr QLatin1String kLines {"Lines"};
 
-    explicit Check(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    Check();
+    explicit Check(const QJsonObject &json);
     Check(const Check &other);
     Check(Check &&other) noexcept = default;
     Check &operator=(const Check &other) = default;

@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+CheckLine::CheckLine()
+    : CheckLine(QJsonObject())
+{
+}
+
 CheckLine::CheckLine(const QJsonObject &json)
     : AbstractJsonObject(json)
 {

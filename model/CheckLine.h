@@ -26,7 +26,9 @@ public:
     static constexpr QLatin1String kPrePrice {"PrePrice"};
 
     /** Reads the numbers as they stand; nothing is rounded or recalculated. */
-    explicit CheckLine(const QJsonObject &json = QJsonObject());
+    /** The record read from {}. */
+    CheckLine();
+    explicit CheckLine(const QJsonObject &json);
     /** A line of a copy of the goods item at its price, no discount, total recalculated. */
     CheckLine(const Goods &goods, double quantity);
     CheckLine(const CheckLine &other);

@@ -2,6 +2,11 @@
 
 namespace Vorel {
 
+Document::Document()
+    : Document(QJsonObject())
+{
+}
+
 Document::Document(const QJsonObject &json)
     : DataObject(json)
 {

@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+IssuingCash::IssuingCash()
+    : IssuingCash(QJsonObject())
+{
+}
+
 IssuingCash::IssuingCash(const QJsonObject &json)
     : Document(json)
 {

@@ -10,7 +10,9 @@ namespace Vorel {
 class IssuingCash : public Document
 {
 public:
-    explicit IssuingCash(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    IssuingCash();
+    explicit IssuingCash(const QJsonObject &json);
     IssuingCash(const IssuingCash &other);
     IssuingCash(IssuingCash &&other) noexcept = default;
     IssuingCash &operator=(const IssuingCash &other) = default;

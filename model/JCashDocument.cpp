@@ -4,6 +4,11 @@
 
 namespace Vorel {
 
+JCashDocument::JCashDocument()
+    : JCashDocument(QJsonObject())
+{
+}
+
 JCashDocument::JCashDocument(const QJsonObject &json)
     : DataObject(json)
 {

@@ -30,7 +30,9 @@ public:
     static constexpr QLatin1String kSrcType {"SrcType"};
     static constexpr QLatin1String kPayments {"Payments"};
 
-    explicit JCashDocument(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    JCashDocument();
+    explicit JCashDocument(const QJsonObject &json);
     JCashDocument(const JCashDocument &other);
     JCashDocument(JCashDocument &&other) noexcept = default;
     JCashDocument &operator=(const JCashDocument &other) = default;

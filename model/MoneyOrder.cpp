@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+MoneyOrder::MoneyOrder()
+    : MoneyOrder(QJsonObject())
+{
+}
+
 MoneyOrder::MoneyOrder(const QJsonObject &json)
     : Document(json)
 {

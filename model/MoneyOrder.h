@@ -12,7 +12,9 @@ class MoneyOrder : public Document
 public:
     static constexpr QLatin1String kIsDeposit {"IsDeposit"};
 
-    explicit MoneyOrder(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    MoneyOrder();
+    explicit MoneyOrder(const QJsonObject &json);
     MoneyOrder(const MoneyOrder &other);
     MoneyOrder(MoneyOrder &&other) noexcept = default;
     MoneyOrder &operator=(const MoneyOrder &other) = default;

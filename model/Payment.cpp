@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+Payment::Payment()
+    : Payment(QJsonObject())
+{
+}
+
 Payment::Payment(const QJsonObject &json)
     : AbstractJsonObject(json)
 {

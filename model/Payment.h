@@ -17,7 +17,9 @@ public:
     static constexpr QLatin1String kSum {"Sum"};
     static constexpr QLatin1String kDescription {"Description"};
 
-    explicit Payment(const QJsonObject &json = QJsonObject());
+    /** The record read from {}. */
+    Payment();
+    explicit Payment(const QJsonObject &json);
     Payment(int typeFlag, double sum, const QString &description = QString());
     Payment(const Payment &other);
     Payment(Payment &&other) noexcept = default;

@@ -9,6 +9,11 @@ namespace {
 
 } // namespace
 
+PeriodicElement::PeriodicElement()
+    : PeriodicElement(QJsonObject())
+{
+}
+
 PeriodicElement::PeriodicElement(const QJsonObject &json)
     : AbstractJsonObject(json)
 {

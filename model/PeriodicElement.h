@@ -19,7 +19,9 @@ public:
     static constexpr QLatin1String kId {"Id"};
     static constexpr QLatin1String kValue {"Value"};
 
-    explicit PeriodicElement(const QJsonObject &json = QJsonObject());
+    /** The record read from {}. */
+    PeriodicElement();
+    explicit PeriodicElement(const QJsonObject &json);
     /** The value of the line's goods item; Position unset. */
     PeriodicElement(const CheckLine &line, const QString &type, double value);
     PeriodicElement(const PeriodicElement &other);

@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+PredCheck::PredCheck()
+    : PredCheck(QJsonObject())
+{
+}
+
 PredCheck::PredCheck(const QJsonObject &json)
     : Document(json)
 {

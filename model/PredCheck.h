@@ -16,7 +16,9 @@ public:
     static constexpr QLatin1String kTemplate {"Template"};
     static constexpr QLatin1String kLines {"Lines"};
 
-    explicit PredCheck(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    PredCheck();
+    explicit PredCheck(const QJsonObject &json);
     PredCheck(const PredCheck &other);
     PredCheck(PredCheck &&other) noexcept = default;
     PredCheck &operator=(const PredCheck &other) = default;

@@ -8,6 +8,11 @@ namespace {
 
 } // namespace
 
+WhDocument::WhDocument()
+    : WhDocument(QJsonObject())
+{
+}
+
 WhDocument::WhDocument(const QJsonObject &json)
     : Catalog(json)
 {

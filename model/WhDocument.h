@@ -34,7 +34,9 @@ public:
     /** The StatusFlag of every warehouse document in memory, whatever was read. */
     static constexpr int kClosedStatus = 2;
 
-    explicit WhDocument(const QJsonObject &json = QJsonObject());
+    /** The record read from {}, with a fresh Id. */
+    WhDocument();
+    explicit WhDocument(const QJsonObject &json);
     WhDocument(const WhDocument &other);
     WhDocument(WhDocument &&other) noexcept = default;
     WhDocument &operator=(const WhDocument &other) = default;

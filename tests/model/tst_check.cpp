@@ -6,6 +6,12 @@
 
 #include <type_traits>
 
+// Reading a record from JSON is always spelled out.
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::Check>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::PredCheck>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::CheckLine>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::Payment>);
+
 namespace {
 
 QJsonObject parse(const char *text)

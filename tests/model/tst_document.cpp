@@ -5,6 +5,9 @@
 
 #include <type_traits>
 
+// Reading a record from JSON is always spelled out.
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::Document>);
+
 namespace {
 
 QJsonObject parse(const char *text)

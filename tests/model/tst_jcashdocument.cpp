@@ -3,6 +3,11 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <type_traits>
+
+// Reading a record from JSON is always spelled out.
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::JCashDocument>);
+
 namespace {
 
 QJsonObject parse(const char *text)

@@ -5,6 +5,13 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <type_traits>
+
+// Reading a record from JSON is always spelled out.
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::MoneyOrder>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::IssuingCash>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::Cancellation>);
+
 namespace {
 
 QJsonObject parse(const char *text)

@@ -7,6 +7,10 @@
 
 #include <type_traits>
 
+// Reading a record from JSON is always spelled out.
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::WhDocument>);
+static_assert(!std::is_convertible_v<QJsonObject, Vorel::PeriodicElement>);
+
 namespace {
 
 QJsonObject parse(const char *text)
