@@ -94,8 +94,7 @@ bool Dao::runFind(const FindQuery &query, QJsonArray *rows)
     return true;
 }
 
-template<typename T>
-QList<T> Dao::findList(const FindQuery &query)
+template <typename T> QList<T> Dao::findList(const FindQuery &query)
 {
     QList<T> records;
     QJsonArray rows;
@@ -125,14 +124,15 @@ StorageResult Dao::save(const QString &collection, const QString &recordType, QJ
     record.remove(QStringLiteral("_id"));
     if (collection == QLatin1String("WhDocuments"))
         record.insert(QStringLiteral("FrontInfo"),
-                      QJsonObject{{kName, QStringLiteral("VorelRetail")}, {QStringLiteral("Version"), QStringLiteral("2.0.109")}});
+            QJsonObject {
+                {kName, QStringLiteral("VorelRetail")}, {QStringLiteral("Version"), QStringLiteral("2.0.109")}});
     return storage->saveInternal(collection, recordType, record);
 }
 
 bool Dao::saveFirmName(const QString &firmName)
 {
     errorText.clear();
-    const QJsonObject record{{kId, QStringLiteral("FirmAttribs")}, {QStringLiteral("FirmName"), firmName}};
+    const QJsonObject record {{kId, QStringLiteral("FirmAttribs")}, {QStringLiteral("FirmName"), firmName}};
     const StorageResult result = save(QStringLiteral("Settings"), QStringLiteral("Settings"), record);
     // The caller learns of a failed save, which used to show only in the log.
     if (result.failed) {
@@ -227,7 +227,7 @@ QList<Vorel::User> Dao::getUsers(const QString &nameFilter)
 }
 
 QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
-                                  const QStringList &salesGroupIds, const QStringList &priceKindIds)
+    const QStringList &salesGroupIds, const QStringList &priceKindIds)
 {
     errorText.clear();
     QElapsedTimer timer;
@@ -258,8 +258,8 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
         goods.append(item);
     }
     logDebug(kLogTag, this,
-             QStringLiteral("getGoods done, list size is %1 duration %2 ms")
-                 .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
+        QStringLiteral("getGoods done, list size is %1 duration %2 ms")
+            .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
     return goods;
 }
 
@@ -291,8 +291,7 @@ QList<Vorel::PredCheck> Dao::getPredChecks(const QString &searchText)
     query.conditions = {notDeleted()};
     QList<Vorel::PredCheck> result;
     for (const Vorel::PredCheck &check : findList<Vorel::PredCheck>(query)) {
-        if (searchText.isEmpty() || check.barcode().contains(searchText)
-            || check.author().name().contains(searchText))
+        if (searchText.isEmpty() || check.barcode().contains(searchText) || check.author().name().contains(searchText))
             result.append(check);
     }
     return result;
@@ -347,8 +346,8 @@ QList<Vorel::CashServerSettings> Dao::getCashServers()
 }
 
 QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
-                                                   const QStringList &operationCodes, const QStringList &serials,
-                                                   const QStringList &authorIds, const QList<int> &paymentKinds)
+    const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,
+    const QList<int> &paymentKinds)
 {
     errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("CashDocuments.Journal"));
@@ -375,9 +374,8 @@ QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool us
 }
 
 QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod,
-                                             int *limitOut, const QStringList &types, const QStringList &storageIds,
-                                             const QStringList &authorIds, const QStringList &contractorIds,
-                                             const QString &number)
+    int *limitOut, const QStringList &types, const QStringList &storageIds, const QStringList &authorIds,
+    const QStringList &contractorIds, const QString &number)
 {
     errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("WhDocuments"));

@@ -67,7 +67,7 @@ public:
     QList<Vorel::User> getUsers(const QString &nameFilter);
     /** price is used when above 0, rating when not 0, each list when not empty. */
     QList<Vorel::Goods> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
-                                 const QStringList &salesGroupIds, const QStringList &priceKindIds);
+        const QStringList &salesGroupIds, const QStringList &priceKindIds);
     QList<Vorel::SalesGroup> getSalesGroups(const QString &nameFilter);
     QList<Vorel::Discount> getDiscounts(const QString &nameFilter);
     /** searchText is looked for in the barcode and the author's name, case-sensitive. */
@@ -80,13 +80,12 @@ public:
     QList<Vorel::CashServerSettings> getCashServers();
     /** limitOut receives the row limit used (2000 for one day, else 100), whatever the outcome. */
     QList<Vorel::JCashDocument> getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
-                                                  const QStringList &operationCodes, const QStringList &serials,
-                                                  const QStringList &authorIds, const QList<int> &paymentKinds);
+        const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,
+        const QList<int> &paymentKinds);
     /** limitOut receives the row limit used (500 for a period, else 100), whatever the outcome. */
-    QList<Vorel::WhDocument> getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod,
-                                            int *limitOut, const QStringList &types, const QStringList &storageIds,
-                                            const QStringList &authorIds, const QStringList &contractorIds,
-                                            const QString &number);
+    QList<Vorel::WhDocument> getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut,
+        const QStringList &types, const QStringList &storageIds, const QStringList &authorIds,
+        const QStringList &contractorIds, const QString &number);
 
     Storage *storage = nullptr;
     QString errorText;
@@ -98,6 +97,5 @@ private:
     /** The first element of a single-record query; false when the query failed. */
     bool findFirst(const FindQuery &query, QJsonObject *first, bool *found);
 
-    template<typename T>
-    QList<T> findList(const FindQuery &query);
+    template <typename T> QList<T> findList(const FindQuery &query);
 };

@@ -35,8 +35,8 @@ Storage::Storage(const QJsonObject &settings)
     if (dumpRespOn)
         logDebug(kLogTag, this, QStringLiteral("Dumping Resp - activated"));
     if (dumpToFilesOn) {
-        dumpFolder =
-            QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("QueryDumps")));
+        dumpFolder
+            = QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("QueryDumps")));
         QDir().mkpath(dumpFolder);
         logDebug(kLogTag, this, QStringLiteral("Dumping to files  - activated ") + dumpFolder);
     }
@@ -64,7 +64,7 @@ bool Storage::connectToServer(const QString &address)
 
 QJsonObject Storage::makeRequestHead(const QString &collection, const QString &action) const
 {
-    return QJsonObject{{QStringLiteral("Type"), collection}, {QStringLiteral("Action"), action}};
+    return QJsonObject {{QStringLiteral("Type"), collection}, {QStringLiteral("Action"), action}};
 }
 
 QString Storage::authProof(const QString &password, const QString &token)
@@ -91,16 +91,15 @@ StorageResult Storage::auth(const QString &login, const QString &password)
     if (!requester)
         return notConnected(QStringLiteral("auth"));
 
-    const QJsonArray conditions{
-        QJsonObject{{QStringLiteral("Name"), QStringLiteral("Id")},
-                    {QStringLiteral("Type"), findOperatorText(OpEq)},
-                    {QStringLiteral("Value"), login}},
-        QJsonObject{{QStringLiteral("Name"), QStringLiteral("Secret")},
-                    {QStringLiteral("Type"), findOperatorText(OpEq)},
-                    {QStringLiteral("Value"), authProof(password, tokenAuth.token)}},
+    const QJsonArray conditions {
+        QJsonObject {{QStringLiteral("Name"), QStringLiteral("Id")}, {QStringLiteral("Type"), findOperatorText(OpEq)},
+            {QStringLiteral("Value"), login}},
+        QJsonObject {{QStringLiteral("Name"), QStringLiteral("Secret")},
+            {QStringLiteral("Type"), findOperatorText(OpEq)},
+            {QStringLiteral("Value"), authProof(password, tokenAuth.token)}},
     };
-    const QJsonObject request{{QStringLiteral("Action"), QStringLiteral("auth")},
-                              {QStringLiteral("Conditions"), conditions}};
+    const QJsonObject request {
+        {QStringLiteral("Action"), QStringLiteral("auth")}, {QStringLiteral("Conditions"), conditions}};
 
     const QJsonObject answer = requester->send(request);
     StorageResult result;
@@ -153,15 +152,15 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
 
     if (!errorText.isEmpty()) {
         logCritical(kLogTag, this,
-                    QStringLiteral("saveInternal result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
+            QStringLiteral("saveInternal result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
     } else {
         const QString dataText = result.data.isNull()
             ? QString()
             : QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented));
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                     QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]")
-                         .arg(status, result.message, forLog(dataText)));
+                QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]")
+                    .arg(status, result.message, forLog(dataText)));
         else
             logDebug(kLogTag, this, QStringLiteral("saveInternal, status: %1 [%2]").arg(status, result.message));
         if (dumpToFilesOn)
@@ -191,20 +190,18 @@ StorageResult Storage::find(const FindQuery &query, int mode)
     logDebug(kLogTag, this, QStringLiteral("Find begin, DataKind: %1").arg(query.collection));
 
     const QString collection = query.collection.isEmpty() ? query.recordType : query.collection;
-    QJsonObject request =
-        makeRequestHead(collection, mode == 1 ? QStringLiteral("pipeline") : QStringLiteral("find"));
+    QJsonObject request = makeRequestHead(collection, mode == 1 ? QStringLiteral("pipeline") : QStringLiteral("find"));
 
     const bool typeCondition = !query.recordType.isEmpty() && query.recordType != collection;
     if (!query.conditions.isEmpty() || query.recordType != collection) {
         QJsonArray conditions;
         if (typeCondition)
-            conditions.append(QJsonObject{{QStringLiteral("Name"), QStringLiteral("Type")},
-                                          {QStringLiteral("Type"), findOperatorText(OpEq)},
-                                          {QStringLiteral("Value"), query.recordType}});
+            conditions.append(QJsonObject {{QStringLiteral("Name"), QStringLiteral("Type")},
+                {QStringLiteral("Type"), findOperatorText(OpEq)}, {QStringLiteral("Value"), query.recordType}});
         for (const FindCondition &condition : query.conditions) {
-            QJsonObject object{{QStringLiteral("Name"), condition.name},
-                               {QStringLiteral("Type"), findOperatorText(condition.type)},
-                               {QStringLiteral("Value"), QJsonValue::fromVariant(condition.value)}};
+            QJsonObject object {{QStringLiteral("Name"), condition.name},
+                {QStringLiteral("Type"), findOperatorText(condition.type)},
+                {QStringLiteral("Value"), QJsonValue::fromVariant(condition.value)}};
             if (!condition.value2.isNull())
                 object.insert(QStringLiteral("Value2"), QJsonValue::fromVariant(condition.value2));
             conditions.append(object);
@@ -241,12 +238,12 @@ StorageResult Storage::find(const FindQuery &query, int mode)
         ? QString()
         : forLog(QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented)));
     if (!errorText.isEmpty()) {
-        logCritical(kLogTag, this,
-                    QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
+        logCritical(
+            kLogTag, this, QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
     } else {
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                     QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, dataText));
+                QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, dataText));
         else
             logDebug(kLogTag, this, QStringLiteral("Response, status: %1 [%2]").arg(status, result.message));
         if (dumpToFilesOn)

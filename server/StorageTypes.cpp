@@ -6,9 +6,18 @@ const QStringList &operatorTexts()
 {
     // "i$regex" carries its case-insensitivity flag in front; the server expects it so.
     static const QStringList texts = {
-        QStringLiteral("$eq"),    QStringLiteral("$ne"),     QStringLiteral("$gt"),      QStringLiteral("$gte"),
-        QStringLiteral("$lt"),    QStringLiteral("$lte"),    QStringLiteral("$in"),      QStringLiteral("$nin"),
-        QStringLiteral("$regex"), QStringLiteral("i$regex"), QStringLiteral("$between"), QStringLiteral("$match"),
+        QStringLiteral("$eq"),
+        QStringLiteral("$ne"),
+        QStringLiteral("$gt"),
+        QStringLiteral("$gte"),
+        QStringLiteral("$lt"),
+        QStringLiteral("$lte"),
+        QStringLiteral("$in"),
+        QStringLiteral("$nin"),
+        QStringLiteral("$regex"),
+        QStringLiteral("i$regex"),
+        QStringLiteral("$between"),
+        QStringLiteral("$match"),
     };
     return texts;
 }

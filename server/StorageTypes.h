@@ -7,14 +7,16 @@
 #include <QVariant>
 
 /** The kind of server, recognised from its "Server-Application-Id" answer header. */
-enum ServerKind : qint32 {
+enum ServerKind : qint32
+{
     ServerKindUnknown = 0,
     ServerKindCash = 1,
     ServerKindRetail = 2,
 };
 
 /** The operator codes of a find condition; their texts are what the server reads. */
-enum FindOperator : qint32 {
+enum FindOperator : qint32
+{
     OpEq = 0,
     OpNe = 1,
     OpGt = 2,
@@ -43,7 +45,10 @@ struct FindCondition
 {
     FindCondition() = default;
     FindCondition(const QString &name, qint32 type, const QVariant &value, const QVariant &value2 = QVariant())
-        : name(name), type(type), value(value), value2(value2)
+        : name(name)
+        , type(type)
+        , value(value)
+        , value2(value2)
     {
     }
 

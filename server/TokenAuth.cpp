@@ -117,7 +117,7 @@ void TokenAuth::authorize(const QString &address)
     getReply.reset();
     if (preToken.size() != kPreTokenLength) {
         logDebug(kLogTag, nullptr,
-                 QStringLiteral("GET auth answer length is %1 - process as old CashServer").arg(preToken.size()));
+            QStringLiteral("GET auth answer length is %1 - process as old CashServer").arg(preToken.size()));
         return;
     }
     // The pre-token becomes the connection token, so it never goes into the log.
@@ -131,7 +131,8 @@ void TokenAuth::authorize(const QString &address)
     if (!putReply || putReply->error() != QNetworkReply::NoError) {
         const int status = putReply ? httpStatus(putReply.get()) : 0;
         // Qt's error text names the address, and the address carries the token.
-        const QString reason = putReply ? maskSecrets(putReply->errorString(), {token}) : QStringLiteral("соединение прервано");
+        const QString reason
+            = putReply ? maskSecrets(putReply->errorString(), {token}) : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr, QStringLiteral("PUT auth error: %1 - %2").arg(QString::number(status), reason));
         errorText = QStringLiteral("Ошибка получения токена авторизации CashServer (%1)").arg(status);
         authFailed = true;
@@ -158,9 +159,10 @@ void TokenAuth::PeriodicalPing()
 
     if (!reply || reply->error() != QNetworkReply::NoError) {
         const int status = reply ? httpStatus(reply.get()) : 0;
-        const QString reason = reply ? maskSecrets(reply->errorString(), {token}) : QStringLiteral("соединение прервано");
+        const QString reason
+            = reply ? maskSecrets(reply->errorString(), {token}) : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr,
-                   QStringLiteral("PeriodicalPing PUT token error: %1 - %2").arg(QString::number(status), reason));
+            QStringLiteral("PeriodicalPing PUT token error: %1 - %2").arg(QString::number(status), reason));
         return;
     }
     logDebug(kLogTag, nullptr, QStringLiteral("CashServer authorization success, token is ***"));

@@ -58,7 +58,7 @@ void WsRequester::ensureNetworkManager()
 
 QJsonObject WsRequester::send(const QJsonObject &request)
 {
-    QJsonObject answer{{QStringLiteral("Status"), QStringLiteral("InProgress")}};
+    QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("InProgress")}};
 
     const QUrl target = QUrl(serverUrl).resolved(QUrl(QStringLiteral("/tr")));
     QNetworkRequest httpRequest(target);
@@ -100,8 +100,8 @@ QJsonObject WsRequester::send(const QJsonObject &request)
 
     const QByteArray expanded = uncompress(raw);
     logDebug(kLogTag, this,
-             QStringLiteral("Received answer: ")
-                 + maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes)), {token}));
+        QStringLiteral("Received answer: ")
+            + maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes)), {token}));
 
     const QJsonObject parsed = QJsonDocument::fromJson(expanded).object();
     const QJsonValue status = parsed.value(QLatin1String("Status"));
@@ -117,14 +117,14 @@ QJsonObject WsRequester::send(const QJsonObject &request)
     } else if (status.toString().toUpper() == QLatin1String("ERR")) {
         answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
         answer.insert(QStringLiteral("Message"),
-                      message.isString() ? message.toString() : QStringLiteral("Текст ошибки отсутствует"));
+            message.isString() ? message.toString() : QStringLiteral("Текст ошибки отсутствует"));
     } else if (status.toString().toUpper() == QLatin1String("OK")) {
         answer.insert(QStringLiteral("Status"), QStringLiteral("OK"));
         if (parsed.contains(QLatin1String("Message")))
             answer.insert(QStringLiteral("Message"), message);
-        answer.insert(QStringLiteral("Data"), parsed.value(QLatin1String("Data")).isUndefined()
-                                                  ? QJsonValue(QJsonValue::Null)
-                                                  : parsed.value(QLatin1String("Data")));
+        answer.insert(QStringLiteral("Data"),
+            parsed.value(QLatin1String("Data")).isUndefined() ? QJsonValue(QJsonValue::Null)
+                                                              : parsed.value(QLatin1String("Data")));
     } else {
         answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
         answer.insert(QStringLiteral("Message"), QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText);
@@ -137,7 +137,7 @@ void WsRequester::compress(QByteArray &body)
     if (body.isEmpty())
         return;
 
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         logWarning(kLogTag, this, QStringLiteral("GZip init error, body sent as it is"));
         return;
@@ -171,7 +171,7 @@ QByteArray WsRequester::uncompress(const QByteArray &data)
         return data;
     }
 
-    z_stream stream{};
+    z_stream stream {};
     if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) {
         logWarning(kLogTag, this, QStringLiteral("UnZip init error"));
         return data;

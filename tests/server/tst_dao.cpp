@@ -15,8 +15,7 @@ Q_DECLARE_METATYPE(DaoCall)
 
 namespace {
 
-template<typename T>
-QStringList names(const QList<T> &records)
+template <typename T> QStringList names(const QList<T> &records)
 {
     QStringList result;
     for (const T &record : records)
@@ -24,8 +23,7 @@ QStringList names(const QList<T> &records)
     return result;
 }
 
-template<typename T>
-QStringList numbers(const QList<T> &records)
+template <typename T> QStringList numbers(const QList<T> &records)
 {
     QStringList result;
     for (const T &record : records)
@@ -35,12 +33,12 @@ QStringList numbers(const QList<T> &records)
 
 QJsonObject cond(const QString &name, const QString &type, const QJsonValue &value)
 {
-    return QJsonObject{{"Name", name}, {"Type", type}, {"Value", value}};
+    return QJsonObject {{"Name", name}, {"Type", type}, {"Value", value}};
 }
 
 QJsonObject find(const QString &type, const QJsonArray &conditions, const QStringList &orderBy = {}, int limit = 0)
 {
-    QJsonObject request{{"Type", type}, {"Action", "find"}, {"Conditions", conditions}};
+    QJsonObject request {{"Type", type}, {"Action", "find"}, {"Conditions", conditions}};
     if (!orderBy.isEmpty())
         request.insert("OrderBy", QJsonArray::fromStringList(orderBy));
     if (limit)
@@ -121,218 +119,189 @@ void TestDao::queries_requestAndRecords_data()
 
     // Users, sales groups, discounts, price kinds: the name filter goes to the server, literally.
     QTest::newRow("users without filter")
-        << DaoCall([](Dao &d) { return names(d.getUsers(QString())); })
-        << find("User", {kNotDeleted}, {"+Name"})
-        << QStringList{"Ковалёва Наталья Николаевна", "Лебедев Олег Сергеевич", "Петрова Анна Викторовна",
-                       "Сидоров Игорь Павлович"};
+        << DaoCall([](Dao &d) { return names(d.getUsers(QString())); }) << find("User", {kNotDeleted}, {"+Name"})
+        << QStringList {"Ковалёва Наталья Николаевна", "Лебедев Олег Сергеевич", "Петрова Анна Викторовна",
+               "Сидоров Игорь Павлович"};
     QTest::newRow("users by part of a name in other case")
         << DaoCall([](Dao &d) { return names(d.getUsers("петр")); })
         << find("User", {kNotDeleted, cond("Name", "i$regex", "петр")}, {"+Name"})
-        << QStringList{"Петрова Анна Викторовна"};
+        << QStringList {"Петрова Анна Викторовна"};
     QTest::newRow("users filter with pattern characters is escaped")
         << DaoCall([](Dao &d) { return names(d.getUsers("Анна.*")); })
         << find("User", {kNotDeleted, cond("Name", "i$regex", "Анна\\.\\*")}, {"+Name"}) << QStringList();
-    QTest::newRow("goods by name")
-        << DaoCall([](Dao &d) { return names(d.getGoods("молоко", "", 0, 0, {}, {})); })
-        << find("Goods", {kNotDeleted, cond("Name", "i$regex", "молоко")}, {"+Name"})
-        << QStringList{"Молоко 3,2% 1 л"};
+    QTest::newRow("goods by name") << DaoCall([](Dao &d) { return names(d.getGoods("молоко", "", 0, 0, {}, {})); })
+                                   << find("Goods", {kNotDeleted, cond("Name", "i$regex", "молоко")}, {"+Name"})
+                                   << QStringList {"Молоко 3,2% 1 л"};
     QTest::newRow("goods by barcode part")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "2000000", 0, 0, {}, {})); })
         << find("Goods", {kNotDeleted, cond("Barcode", "$regex", "2000000")}, {"+Name"})
-        << QStringList{"Сахар весовой", "Сыр «Российский» весовой"};
-    QTest::newRow("goods by price")
-        << DaoCall([](Dao &d) { return names(d.getGoods("", "", 12.5, 0, {}, {})); })
-        << find("Goods", {kNotDeleted, cond("Price", "$eq", 12.5)}, {"+Name"})
-        << QStringList{"Порошок стиральный «Лотос» 3 кг"};
+        << QStringList {"Сахар весовой", "Сыр «Российский» весовой"};
+    QTest::newRow("goods by price") << DaoCall([](Dao &d) { return names(d.getGoods("", "", 12.5, 0, {}, {})); })
+                                    << find("Goods", {kNotDeleted, cond("Price", "$eq", 12.5)}, {"+Name"})
+                                    << QStringList {"Порошок стиральный «Лотос» 3 кг"};
     QTest::newRow("goods by negative rating")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "", 0, -1, {}, {})); })
         << find("Goods", {kNotDeleted, cond("RatingFlag", "$eq", -1)}, {"+Name"})
-        << QStringList{"Сыр «Российский» весовой"};
+        << QStringList {"Сыр «Российский» весовой"};
     QTest::newRow("goods of one sales group, filtered here")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "", 0, 0, {"1"}, {})); })
         << find("Goods", {kNotDeleted}, {"+Name"})
-        << QStringList{"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Сыр «Российский» весовой", "Творог 9% 350 г"};
+        << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Сыр «Российский» весовой", "Творог 9% 350 г"};
     QTest::newRow("goods with a price of a kind, filtered here")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "", 0, 0, {}, {"promo"})); })
         << find("Goods", {kNotDeleted}, {"+Name"})
-        << QStringList{"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л"};
-    QTest::newRow("sales groups by Id")
-        << DaoCall([](Dao &d) {
-               QStringList ids;
-               for (const Vorel::SalesGroup &g : d.getSalesGroups(QString()))
-                   ids << g.id();
-               return ids;
-           })
-        << find("SalesGroup", {kNotDeleted}, {"+Id"}) << QStringList{"1", "2", "3", "4", "5"};
-    QTest::newRow("sales groups by name")
-        << DaoCall([](Dao &d) { return names(d.getSalesGroups("ХЛЕБ")); })
-        << find("SalesGroup", {kNotDeleted, cond("Name", "i$regex", "ХЛЕБ")}, {"+Id"})
-        << QStringList{"Хлеб и выпечка"};
-    QTest::newRow("discounts unsorted")
-        << DaoCall([](Dao &d) { return names(d.getDiscounts(QString())); }) << find("Discount", {kNotDeleted})
-        << QStringList{"Скидка пенсионерам", "Скидка по карте покупателя", "Ночная надбавка"};
-    QTest::newRow("price kinds test deleted with ne")
-        << DaoCall([](Dao &d) { return names(d.getPrices(QString())); })
-        << find("Prices", {cond("Deleted", "$ne", true)}, {"+Name"})
-        << QStringList{"Акционная", "Оптовая", "Розничная"};
+        << QStringList {"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л"};
+    QTest::newRow("sales groups by Id") << DaoCall([](Dao &d) {
+        QStringList ids;
+        for (const Vorel::SalesGroup &g : d.getSalesGroups(QString()))
+            ids << g.id();
+        return ids;
+    }) << find("SalesGroup", {kNotDeleted}, {"+Id"})
+                                        << QStringList {"1", "2", "3", "4", "5"};
+    QTest::newRow("sales groups by name") << DaoCall([](Dao &d) { return names(d.getSalesGroups("ХЛЕБ")); })
+                                          << find("SalesGroup", {kNotDeleted, cond("Name", "i$regex", "ХЛЕБ")}, {"+Id"})
+                                          << QStringList {"Хлеб и выпечка"};
+    QTest::newRow("discounts unsorted") << DaoCall([](Dao &d) { return names(d.getDiscounts(QString())); })
+                                        << find("Discount", {kNotDeleted})
+                                        << QStringList {
+                                               "Скидка пенсионерам", "Скидка по карте покупателя", "Ночная надбавка"};
+    QTest::newRow("price kinds test deleted with ne") << DaoCall([](Dao &d) { return names(d.getPrices(QString())); })
+                                                      << find("Prices", {cond("Deleted", "$ne", true)}, {"+Name"})
+                                                      << QStringList {"Акционная", "Оптовая", "Розничная"};
     // Pre-checks, contractors and storage places: the search text stays here.
-    QTest::newRow("pre-checks by author name")
-        << DaoCall([](Dao &d) {
-               QStringList result;
-               for (const Vorel::PredCheck &c : d.getPredChecks("Ковалёва"))
-                   result << c.barcode();
-               return result;
-           })
-        << find("PredCheck", {kNotDeleted}) << QStringList{"2900000000028"};
-    QTest::newRow("pre-checks by barcode")
-        << DaoCall([](Dao &d) {
-               QStringList result;
-               for (const Vorel::PredCheck &c : d.getPredChecks("0011"))
-                   result << c.barcode();
-               return result;
-           })
-        << find("PredCheck", {kNotDeleted}) << QStringList{"2900000000011"};
+    QTest::newRow("pre-checks by author name") << DaoCall([](Dao &d) {
+        QStringList result;
+        for (const Vorel::PredCheck &c : d.getPredChecks("Ковалёва"))
+            result << c.barcode();
+        return result;
+    }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000028"};
+    QTest::newRow("pre-checks by barcode") << DaoCall([](Dao &d) {
+        QStringList result;
+        for (const Vorel::PredCheck &c : d.getPredChecks("0011"))
+            result << c.barcode();
+        return result;
+    }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000011"};
     QTest::newRow("contractors by address")
         << DaoCall([](Dao &d) { return names(d.getContractors("Минск")); })
-        << find("Contractor", {kNotDeleted}, {"+Name"})
-        << QStringList{"ОАО «Хлебозавод №1»", "ООО «Молочный край»"};
+        << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList {"ОАО «Хлебозавод №1»", "ООО «Молочный край»"};
     QTest::newRow("contractors search is case-sensitive")
         << DaoCall([](Dao &d) { return names(d.getContractors("минск")); })
         << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList();
-    QTest::newRow("storage places by memo")
-        << DaoCall([](Dao &d) { return names(d.getRsStorages("химия")); })
-        << find("Storage", {kNotDeleted}, {"+Name"}) << QStringList{"Склад №2"};
-    QTest::newRow("cash servers")
-        << DaoCall([](Dao &d) {
-               QStringList ids;
-               for (const Vorel::CashServerSettings &s : d.getCashServers())
-                   ids << s.id();
-               return ids;
-           })
-        << find("CashServers", {kNotDeleted}) << QStringList{"cs-01", "cs-02"};
+    QTest::newRow("storage places by memo") << DaoCall([](Dao &d) { return names(d.getRsStorages("химия")); })
+                                            << find("Storage", {kNotDeleted}, {"+Name"}) << QStringList {"Склад №2"};
+    QTest::newRow("cash servers") << DaoCall([](Dao &d) {
+        QStringList ids;
+        for (const Vorel::CashServerSettings &s : d.getCashServers())
+            ids << s.id();
+        return ids;
+    }) << find("CashServers", {kNotDeleted})
+                                  << QStringList {"cs-01", "cs-02"};
     // Journal of cash documents.
-    QTest::newRow("journal of one day")
-        << DaoCall([](Dao &d) {
-               int limit = 0;
-               const QStringList result = numbers(
-                   d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true, &limit, {}, {}, {}, {}));
-               return result + QStringList{QString::number(limit)};
-           })
-        << find("CashDocuments.Journal",
-                {kNotDeleted, QJsonObject{{"Name", "Position"}, {"Type", "$between"}, {"Value", "2024-03-05"},
-                                          {"Value2", "2024-03-06"}}},
-                {"-Position"}, 2000)
-        << QStringList{"17", "104", "103", "106", "102", "101", "105", "2000"};
-    QTest::newRow("journal without a day, one cash box")
-        << DaoCall([](Dao &d) {
-               int limit = 0;
-               const QStringList result = numbers(d.getJCashDocuments(QDateTime(), false, &limit, {}, {"KB-0002"}, {}, {}));
-               return result + QStringList{QString::number(limit)};
-           })
-        << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100) << QStringList{"104", "103", "100"};
-    QTest::newRow("journal by author and payment kind")
-        << DaoCall([](Dao &d) {
-               return numbers(d.getJCashDocuments(QDateTime(), false, nullptr, {}, {}, {"kassir"}, {2}));
-           })
-        << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100) << QStringList{"102"};
+    QTest::newRow("journal of one day") << DaoCall([](Dao &d) {
+        int limit = 0;
+        const QStringList result
+            = numbers(d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true, &limit, {}, {}, {}, {}));
+        return result + QStringList {QString::number(limit)};
+    })
+                                        << find("CashDocuments.Journal",
+                                               {kNotDeleted,
+                                                   QJsonObject {{"Name", "Position"}, {"Type", "$between"},
+                                                       {"Value", "2024-03-05"}, {"Value2", "2024-03-06"}}},
+                                               {"-Position"}, 2000)
+                                        << QStringList {"17", "104", "103", "106", "102", "101", "105", "2000"};
+    QTest::newRow("journal without a day, one cash box") << DaoCall([](Dao &d) {
+        int limit = 0;
+        const QStringList result = numbers(d.getJCashDocuments(QDateTime(), false, &limit, {}, {"KB-0002"}, {}, {}));
+        return result + QStringList {QString::number(limit)};
+    }) << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
+                                                         << QStringList {"104", "103", "100"};
+    QTest::newRow("journal by author and payment kind") << DaoCall([](Dao &d) {
+        return numbers(d.getJCashDocuments(QDateTime(), false, nullptr, {}, {}, {"kassir"}, {2}));
+    }) << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
+                                                        << QStringList {"102"};
     // Warehouse documents.
-    QTest::newRow("warehouse documents by exact number")
-        << DaoCall([](Dao &d) {
-               int limit = 0;
-               const QStringList result = numbers(d.getWhDocuments({}, {}, false, &limit, {}, {}, {}, {}, "15"));
-               return result + QStringList{QString::number(limit)};
-           })
-        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100) << QStringList{"15", "100"};
+    QTest::newRow("warehouse documents by exact number") << DaoCall([](Dao &d) {
+        int limit = 0;
+        const QStringList result = numbers(d.getWhDocuments({}, {}, false, &limit, {}, {}, {}, {}, "15"));
+        return result + QStringList {QString::number(limit)};
+    }) << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
+                                                         << QStringList {"15", "100"};
     QTest::newRow("warehouse period with end before start lasts one day")
         << DaoCall([](Dao &d) {
                int limit = 0;
-               const QStringList result =
-                   numbers(d.getWhDocuments(QDateTime(QDate(2024, 3, 7), QTime(9, 0)),
-                                            QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true, &limit, {}, {}, {}, {}, {}));
-               return result + QStringList{QString::number(limit)};
+               const QStringList result = numbers(d.getWhDocuments(QDateTime(QDate(2024, 3, 7), QTime(9, 0)),
+                   QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true, &limit, {}, {}, {}, {}, {}));
+               return result + QStringList {QString::number(limit)};
            })
         << find("WhDocuments",
-                {kNotDeleted, QJsonObject{{"Name", "Position"}, {"Type", "$between"},
-                                          {"Value", "2024-03-07T09:00:00.000"}, {"Value2", "2024-03-08T09:00:00.000"}}},
-                {"-Position"}, 500)
-        << QStringList{"19", "18", "500"};
+               {kNotDeleted,
+                   QJsonObject {{"Name", "Position"}, {"Type", "$between"}, {"Value", "2024-03-07T09:00:00.000"},
+                       {"Value2", "2024-03-08T09:00:00.000"}}},
+               {"-Position"}, 500)
+        << QStringList {"19", "18", "500"};
     QTest::newRow("warehouse documents of a kind")
         << DaoCall([](Dao &d) { return numbers(d.getWhDocuments({}, {}, false, nullptr, {"Income"}, {}, {}, {}, {})); })
-        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100) << QStringList{"15 ", "150", "15"};
-    QTest::newRow("warehouse documents of a storage place")
-        << DaoCall([secondStorage](Dao &d) {
-               return numbers(d.getWhDocuments({}, {}, false, nullptr, {}, {secondStorage}, {}, {}, {}));
-           })
-        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100) << QStringList{"18"};
+        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100) << QStringList {"15 ", "150", "15"};
+    QTest::newRow("warehouse documents of a storage place") << DaoCall([secondStorage](Dao &d) {
+        return numbers(d.getWhDocuments({}, {}, false, nullptr, {}, {secondStorage}, {}, {}, {}));
+    }) << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
+                                                            << QStringList {"18"};
     // Single records.
-    QTest::newRow("income price, latest")
-        << DaoCall([milk](Dao &d) {
-               return QStringList{QString::number(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()))};
-           })
-        << find("PeriodicElements", {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
-        << QStringList{"2.05"};
-    QTest::newRow("income price at a moment")
-        << DaoCall([milk](Dao &d) {
-               return QStringList{QString::number(
-                   d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))))};
-           })
-        << find("PeriodicElements",
-                {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice"),
-                 cond("Position", "$lte", "2024-03-06T00:00:00.000")},
-                {"-Modified"}, 1)
-        << QStringList{"1.95"};
-    QTest::newRow("income price without value")
-        << DaoCall([bread](Dao &d) {
-               return QStringList{QString::number(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()))};
-           })
-        << find("PeriodicElements", {cond("Id", "$eq", bread), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
-        << QStringList{"-1"};
-    QTest::newRow("firm name") << DaoCall([](Dao &d) { return QStringList{d.getFirmName()}; })
-                               << find("Settings", {cond("Id", "$eq", "FirmAttribs")}) << QStringList{"ООО «Ромашка»"};
+    QTest::newRow("income price, latest") << DaoCall([milk](Dao &d) {
+        return QStringList {QString::number(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()))};
+    }) << find("PeriodicElements", {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
+                                          << QStringList {"2.05"};
+    QTest::newRow("income price at a moment") << DaoCall([milk](Dao &d) {
+        return QStringList {
+            QString::number(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))))};
+    })
+                                              << find("PeriodicElements",
+                                                     {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice"),
+                                                         cond("Position", "$lte", "2024-03-06T00:00:00.000")},
+                                                     {"-Modified"}, 1)
+                                              << QStringList {"1.95"};
+    QTest::newRow("income price without value") << DaoCall([bread](Dao &d) {
+        return QStringList {QString::number(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()))};
+    }) << find("PeriodicElements", {cond("Id", "$eq", bread), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
+                                                << QStringList {"-1"};
+    QTest::newRow("firm name") << DaoCall([](Dao &d) { return QStringList {d.getFirmName()}; })
+                               << find("Settings", {cond("Id", "$eq", "FirmAttribs")}) << QStringList {"ООО «Ромашка»"};
     const QString income = idOf("WhDocuments", "15");
-    QTest::newRow("warehouse document by Id")
-        << DaoCall([income](Dao &d) {
-               const QJsonObject document = d.getDocumentById(income, "WhDocuments");
-               return QStringList{document.value("Number").toString(), document.value("Type").toString()};
-           })
-        << find("WhDocuments", {cond("Id", "$eq", income)}) << QStringList{"15", "Income"};
-    QTest::newRow("unknown document")
-        << DaoCall([](Dao &d) {
-               return QStringList{QString::number(d.getDocumentById("nope", "WhDocuments").size()), d.errorText};
-           })
-        << find("WhDocuments", {cond("Id", "$eq", "nope")}) << QStringList{"0", "Документ не найден"};
+    QTest::newRow("warehouse document by Id") << DaoCall([income](Dao &d) {
+        const QJsonObject document = d.getDocumentById(income, "WhDocuments");
+        return QStringList {document.value("Number").toString(), document.value("Type").toString()};
+    }) << find("WhDocuments", {cond("Id", "$eq", income)})
+                                              << QStringList {"15", "Income"};
+    QTest::newRow("unknown document") << DaoCall([](Dao &d) {
+        return QStringList {QString::number(d.getDocumentById("nope", "WhDocuments").size()), d.errorText};
+    }) << find("WhDocuments", {cond("Id", "$eq", "nope")})
+                                      << QStringList {"0", "Документ не найден"};
     const QString check = idOf("CashDocuments", "101");
-    QTest::newRow("cash document by Id")
-        << DaoCall([check](Dao &d) {
-               const QJsonObject document = d.getCashDocumentById(check);
-               return QStringList{document.value("Number").toString(),
-                                  QString::number(document.value("Lines").toArray().size())};
-           })
-        << find("CashDocuments", {cond("Id", "$eq", check)}) << QStringList{"101", "3"};
-    QTest::newRow("unknown cash document")
-        << DaoCall([](Dao &d) {
-               return QStringList{QString::number(d.getCashDocumentById("nope").size()), d.errorText};
-           })
-        << find("CashDocuments", {cond("Id", "$eq", "nope")}) << QStringList{"0", "Документ не найден"};
-    QTest::newRow("user by Id")
-        << DaoCall([](Dao &d) {
-               const Vorel::User user = d.getUserById("starshiy");
-               return QStringList{user.name(), user.rolesText(true)};
-           })
-        << find("User", {cond("Id", "$eq", "starshiy")})
-        << QStringList{"Ковалёва Наталья Николаевна", Vorel::User::roleName(2, true) + "," + Vorel::User::roleName(4, true)};
-    QTest::newRow("unknown user is an empty record without error")
-        << DaoCall([](Dao &d) {
-               const Vorel::User user = d.getUserById("nobody");
-               return QStringList{user.name(), d.errorText, QString::number(!user.id().isEmpty() && user.id() != "nobody")};
-           })
-        << find("User", {cond("Id", "$eq", "nobody")}) << QStringList{"", "", "1"};
-    QTest::newRow("goods by Id")
-        << DaoCall([milk](Dao &d) {
-               const Vorel::Goods goods = d.getGoodsById(milk);
-               return QStringList{goods.name(), goods.barcode(), QString::number(goods.prices().size())};
-           })
-        << find("Goods", {cond("Id", "$eq", milk)}) << QStringList{"Молоко 3,2% 1 л", "4810000000017", "2"};
+    QTest::newRow("cash document by Id") << DaoCall([check](Dao &d) {
+        const QJsonObject document = d.getCashDocumentById(check);
+        return QStringList {
+            document.value("Number").toString(), QString::number(document.value("Lines").toArray().size())};
+    }) << find("CashDocuments", {cond("Id", "$eq", check)})
+                                         << QStringList {"101", "3"};
+    QTest::newRow("unknown cash document") << DaoCall([](Dao &d) {
+        return QStringList {QString::number(d.getCashDocumentById("nope").size()), d.errorText};
+    }) << find("CashDocuments", {cond("Id", "$eq", "nope")})
+                                           << QStringList {"0", "Документ не найден"};
+    QTest::newRow("user by Id") << DaoCall([](Dao &d) {
+        const Vorel::User user = d.getUserById("starshiy");
+        return QStringList {user.name(), user.rolesText(true)};
+    }) << find("User", {cond("Id", "$eq", "starshiy")})
+                                << QStringList {"Ковалёва Наталья Николаевна",
+                                       Vorel::User::roleName(2, true) + "," + Vorel::User::roleName(4, true)};
+    QTest::newRow("unknown user is an empty record without error") << DaoCall([](Dao &d) {
+        const Vorel::User user = d.getUserById("nobody");
+        return QStringList {user.name(), d.errorText, QString::number(!user.id().isEmpty() && user.id() != "nobody")};
+    }) << find("User", {cond("Id", "$eq", "nobody")}) << QStringList {"", "", "1"};
+    QTest::newRow("goods by Id") << DaoCall([milk](Dao &d) {
+        const Vorel::Goods goods = d.getGoodsById(milk);
+        return QStringList {goods.name(), goods.barcode(), QString::number(goods.prices().size())};
+    }) << find("Goods", {cond("Id", "$eq", milk)})
+                                 << QStringList {"Молоко 3,2% 1 л", "4810000000017", "2"};
 }
 
 void TestDao::queries_requestAndRecords()
@@ -354,7 +323,7 @@ void TestDao::queries_failuresKeepTheirTexts()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     server.stop();
 
@@ -369,9 +338,9 @@ void TestDao::queries_failuresKeepTheirTexts()
     QVERIFY(dao.getJCashDocuments(QDateTime(), false, &limit, {}, {}, {}, {}).isEmpty());
     QCOMPARE(limit, 100);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true, &limit, {}, {}, {},
-                               {}, {})
-                .isEmpty());
+    QVERIFY(
+        dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true, &limit, {}, {}, {}, {}, {})
+            .isEmpty());
     QCOMPARE(limit, 500);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     QVERIFY(dao.getDocumentById("x", "WhDocuments").isEmpty());
@@ -396,7 +365,7 @@ void TestDao::queries_busyMessagePassedOn()
 {
     DemoServer server;
     QVERIFY2(server.start({"--delay", "300"}), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
 
@@ -416,7 +385,7 @@ void TestDao::queries_dataNotAnArray()
 {
     DemoServer server;
     QVERIFY2(server.start({"--object-answers"}), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
     QVERIFY(dao.getCashServers().isEmpty());
@@ -433,7 +402,8 @@ void TestDao::checkJsonParseError_namesErrorAndOffset()
     QJsonParseError error;
     QJsonDocument::fromJson("[{\"a\": }]", &error);
     QVERIFY(error.error != QJsonParseError::NoError);
-    const QString expected = QStringLiteral("%1 %2 GoodsBalance").arg(error.errorString(), QString::number(error.offset));
+    const QString expected
+        = QStringLiteral("%1 %2 GoodsBalance").arg(error.errorString(), QString::number(error.offset));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(expected)));
     QVERIFY(dao.checkJsonParseError(error, "GoodsBalance"));
     QCOMPARE(dao.errorText, expected);
@@ -448,11 +418,11 @@ void TestDao::save_roundTripAndDelete()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
 
-    Vorel::User user(QJsonObject{{"Id", "novikov"}, {"Name", "Новиков Пётр Ильич"}});
+    Vorel::User user(QJsonObject {{"Id", "novikov"}, {"Name", "Новиков Пётр Ильич"}});
     user.setRoleFlag(Vorel::User::RoleCashier | Vorel::User::RoleSeller);
     user.setPassword(passwordDigest("Пароль-1"));
     dao.errorText = "untouched";
@@ -467,7 +437,7 @@ void TestDao::save_roundTripAndDelete()
     QVERIFY(names(dao.getUsers("новиков")).contains("Новиков Пётр Ильич"));
 
     // The new user can sign in with the password whose digest was saved.
-    Storage second{QJsonObject()};
+    Storage second {QJsonObject()};
     QVERIFY(second.connectToServer(server.address()));
     QCOMPARE(second.auth("novikov", "Пароль-1").failed, 0);
 
@@ -494,29 +464,28 @@ void TestDao::save_dropsIdAndStampsWarehouseDocuments()
     QFETCH(QString, collection);
     QFETCH(bool, stamped);
     Dao dao(m_storage);
-    const QJsonObject record{{"_id", "5f1"}, {"Id", "rec-" + collection}, {"Number", "42"}};
+    const QJsonObject record {{"_id", "5f1"}, {"Id", "rec-" + collection}, {"Number", "42"}};
     QCOMPARE(dao.save(collection, collection, record).failed, 0);
 
     QJsonObject expected = record;
     expected.remove("_id");
     if (stamped)
-        expected.insert("FrontInfo", QJsonObject{{"Name", "VorelRetail"}, {"Version", "2.0.109"}});
-    QCOMPARE(m_server->lastRequest(), (QJsonObject{{"Type", collection}, {"Action", "save"}, {"Data", expected}}));
+        expected.insert("FrontInfo", QJsonObject {{"Name", "VorelRetail"}, {"Version", "2.0.109"}});
+    QCOMPARE(m_server->lastRequest(), (QJsonObject {{"Type", collection}, {"Action", "save"}, {"Data", expected}}));
 }
 
 void TestDao::firmName_saveAndRead()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
     QVERIFY(dao.saveFirmName("ЧУП «Василёк»"));
     QVERIFY(dao.errorText.isEmpty());
     QCOMPARE(server.lastRequest(),
-             (QJsonObject{{"Type", "Settings"},
-                          {"Action", "save"},
-                          {"Data", QJsonObject{{"Id", "FirmAttribs"}, {"FirmName", "ЧУП «Василёк»"}}}}));
+        (QJsonObject {{"Type", "Settings"}, {"Action", "save"},
+            {"Data", QJsonObject {{"Id", "FirmAttribs"}, {"FirmName", "ЧУП «Василёк»"}}}}));
     QCOMPARE(dao.getFirmName(), QStringLiteral("ЧУП «Василёк»"));
 }
 
@@ -524,7 +493,7 @@ void TestDao::ping_startAndStop()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
 

@@ -33,9 +33,8 @@ void TestPasswordDigest::md5Hex_knownValues_data()
     QTest::newRow("empty text") << QString() << QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
     QTest::newRow("ascii") << QStringLiteral("abc") << QStringLiteral("900150983cd24fb0d6963f7d28e17f72");
     // A Cyrillic letter is hashed through its two UTF-8 bytes.
-    QTest::newRow("cyrillic through utf-8")
-        << QStringLiteral("й")
-        << QString::fromLatin1(QCryptographicHash::hash(QByteArray("\xd0\xb9"), QCryptographicHash::Md5).toHex());
+    QTest::newRow("cyrillic through utf-8") << QStringLiteral(
+        "й") << QString::fromLatin1(QCryptographicHash::hash(QByteArray("\xd0\xb9"), QCryptographicHash::Md5).toHex());
 }
 
 void TestPasswordDigest::md5Hex_knownValues()
@@ -98,14 +97,14 @@ void TestPasswordDigest::passwordDigest_keyComesFromStorageSettings()
 {
     QCOMPARE(kDefaultDigestKey.size(), 10);
     {
-        Storage storage(QJsonObject{{QStringLiteral("DigestKey"), QStringLiteral("0123456789")}});
+        Storage storage(QJsonObject {{QStringLiteral("DigestKey"), QStringLiteral("0123456789")}});
         QCOMPARE(passwordDigestKey(), QStringLiteral("0123456789"));
         QCOMPARE(passwordDigest(QStringLiteral("pw")), keyedDigest(QStringLiteral("0123456789"), QStringLiteral("pw")));
     }
     // A section without the key, or with a key that is not a text, keeps the built-in value.
-    Storage plain{QJsonObject()};
+    Storage plain {QJsonObject()};
     QCOMPARE(passwordDigestKey(), kDefaultDigestKey);
-    Storage mistyped(QJsonObject{{QStringLiteral("DigestKey"), 12345}});
+    Storage mistyped(QJsonObject {{QStringLiteral("DigestKey"), 12345}});
     QCOMPARE(passwordDigestKey(), kDefaultDigestKey);
 }
 

@@ -99,12 +99,11 @@ void TestSettingsManager::load_validFile_data()
         << QByteArray(R"({"Storage": 5, "Scaner": {"Port": "COM3"}})") << QStringLiteral("Storage") << QJsonObject();
     QTest::newRow("section read as object")
         << QByteArray(R"({"Storage": {"DumpQuery": true}, "Debug": true})") << QStringLiteral("Storage")
-        << QJsonObject{{QStringLiteral("DumpQuery"), true}};
+        << QJsonObject {{QStringLiteral("DumpQuery"), true}};
     QTest::newRow("empty name gives the whole root with unknown keys")
         << QByteArray(R"({"Debug": true, "Unknown": [1, 2], "FontSize": 11})") << QString()
-        << QJsonObject{{QStringLiteral("Debug"), true},
-                       {QStringLiteral("Unknown"), QJsonArray{1, 2}},
-                       {QStringLiteral("FontSize"), 11}};
+        << QJsonObject {{QStringLiteral("Debug"), true}, {QStringLiteral("Unknown"), QJsonArray {1, 2}},
+               {QStringLiteral("FontSize"), 11}};
     QTest::newRow("array root counts as an empty configuration") << QByteArray("[1, 2]") << QString() << QJsonObject();
     QTest::newRow("unknown section") << QByteArray(R"({"Debug": true})") << QStringLiteral("Nothing") << QJsonObject();
 }

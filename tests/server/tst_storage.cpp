@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -29,6 +31,8 @@ private slots:
     void actions_beforeConnectionFailWithMessage();
     void auth_sendsProofNotPassword_data();
     void auth_sendsProofNotPassword();
+    void auth_digestKeySharedWithServer_data();
+    void auth_digestKeySharedWithServer();
     void find_requestShape_data();
     void find_requestShape();
     void find_returnsServerRecords();
@@ -42,7 +46,7 @@ private slots:
 
 private:
     bool connectAndLogin(Storage &storage, DemoServer &server, const QString &login = QStringLiteral("admin"),
-                         const QString &password = QStringLiteral("admin123"));
+        const QString &password = QStringLiteral("admin123"));
     DemoServer *m_server = nullptr;
 };
 
@@ -70,12 +74,12 @@ void TestStorage::connectToServer_kinds_data()
     QTest::addColumn<QStringList>("serverArgs");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("kindText");
-    QTest::newRow("cash server") << QStringList{"--kind", "cash"} << 1 << "CashServer";
-    QTest::newRow("retail server") << QStringList{"--kind", "retail"} << 2 << "RetailServer";
-    QTest::newRow("both words: cash wins") << QStringList{"--app-id", "CashServer for Retail"} << 1 << "CashServer";
-    QTest::newRow("only the word Retail") << QStringList{"--app-id", "Retail 1.0"} << 2 << "RetailServer";
-    QTest::newRow("unknown application") << QStringList{"--app-id", "Something 1.0"} << 0 << "???";
-    QTest::newRow("case matters") << QStringList{"--app-id", "cashserver"} << 0 << "???";
+    QTest::newRow("cash server") << QStringList {"--kind", "cash"} << 1 << "CashServer";
+    QTest::newRow("retail server") << QStringList {"--kind", "retail"} << 2 << "RetailServer";
+    QTest::newRow("both words: cash wins") << QStringList {"--app-id", "CashServer for Retail"} << 1 << "CashServer";
+    QTest::newRow("only the word Retail") << QStringList {"--app-id", "Retail 1.0"} << 2 << "RetailServer";
+    QTest::newRow("unknown application") << QStringList {"--app-id", "Something 1.0"} << 0 << "???";
+    QTest::newRow("case matters") << QStringList {"--app-id", "cashserver"} << 0 << "???";
 }
 
 void TestStorage::connectToServer_kinds()
@@ -85,7 +89,7 @@ void TestStorage::connectToServer_kinds()
     QFETCH(QString, kindText);
     DemoServer server;
     QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY2(storage.connectToServer(server.address()), qPrintable(storage.errorText));
     QCOMPARE(int(storage.serverKind), kind);
     QCOMPARE(storage.serverKindText, kindText);
@@ -102,11 +106,14 @@ void TestStorage::connectToServer_failures_data()
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("kindText");
-    QTest::newRow("old server") << QStringList{"--old-server", "--kind", "cash"} << false
-                                << "Попытка подключения к устаревшему серверу (нет токена)" << "CashServer";
-    QTest::newRow("refused token") << QStringList{"--refuse-put"} << false
-                                   << "Ошибка получения токена авторизации CashServer (401)" << "RetailServer";
-    QTest::newRow("no server") << QStringList() << true << "Ошибка соединения с сервером:\n" << "???";
+    QTest::newRow("old server") << QStringList {"--old-server", "--kind", "cash"} << false
+                                << "Попытка подключения к устаревшему серверу (нет токена)"
+                                << "CashServer";
+    QTest::newRow("refused token") << QStringList {"--refuse-put"} << false
+                                   << "Ошибка получения токена авторизации CashServer (401)"
+                                   << "RetailServer";
+    QTest::newRow("no server") << QStringList() << true << "Ошибка соединения с сервером:\n"
+                               << "???";
 }
 
 void TestStorage::connectToServer_failures()
@@ -119,7 +126,7 @@ void TestStorage::connectToServer_failures()
     QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
     if (stopped)
         server.stop();
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(!storage.connectToServer(server.address()));
     QVERIFY2(storage.errorText.startsWith(expected), qPrintable(storage.errorText));
     QCOMPARE(storage.serverKindText, kindText);
@@ -133,7 +140,7 @@ void TestStorage::connectToServer_gzipNeedsBothSides_data()
     QTest::addColumn<bool>("expected");
     QTest::newRow("allowed and announced") << true << QStringList() << true;
     QTest::newRow("switched off in the configuration") << false << QStringList() << false;
-    QTest::newRow("not announced by the server") << true << QStringList{"--no-gzip"} << false;
+    QTest::newRow("not announced by the server") << true << QStringList {"--no-gzip"} << false;
 }
 
 void TestStorage::connectToServer_gzipNeedsBothSides()
@@ -143,7 +150,7 @@ void TestStorage::connectToServer_gzipNeedsBothSides()
     QFETCH(bool, expected);
     DemoServer server;
     QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
-    Storage storage(QJsonObject{{"GzipEnabled", configured}});
+    Storage storage(QJsonObject {{"GzipEnabled", configured}});
     QVERIFY(connectAndLogin(storage, server));
     QCOMPARE(storage.requester->gzipEnabled, expected);
 
@@ -157,7 +164,7 @@ void TestStorage::connectToServer_gzipNeedsBothSides()
 
 void TestStorage::actions_beforeConnectionFailWithMessage()
 {
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("before any connection"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("before any connection"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("before any connection"));
@@ -168,7 +175,7 @@ void TestStorage::actions_beforeConnectionFailWithMessage()
     QCOMPARE(found.message, QStringLiteral("Нет соединения с сервером"));
     QCOMPARE(storage.errorText, found.message);
     QVERIFY(found.data.isNull());
-    QCOMPARE(storage.saveInternal("Goods", "Goods", QJsonObject{{"Id", "x"}}).failed, 1);
+    QCOMPARE(storage.saveInternal("Goods", "Goods", QJsonObject {{"Id", "x"}}).failed, 1);
     QCOMPARE(storage.auth("admin", "admin123").failed, 1);
     QVERIFY(!storage.busy);
 }
@@ -179,12 +186,18 @@ void TestStorage::auth_sendsProofNotPassword_data()
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("failed");
-    QTest::newRow("retail server, plain login") << QStringList() << "admin" << "admin123" << 0;
-    QTest::newRow("retail server, login with domain") << QStringList() << "shop1@kassir" << "kassa1" << 0;
-    QTest::newRow("cash server, user part only") << QStringList{"--kind", "cash"} << "starshiy" << "kassa2" << 0;
-    QTest::newRow("wrong password") << QStringList() << "admin" << "Admin123" << 1;
-    QTest::newRow("unknown user") << QStringList() << "nobody" << "admin123" << 1;
-    QTest::newRow("deleted user") << QStringList() << "uvolen" << "old1" << 1;
+    QTest::newRow("retail server, plain login") << QStringList() << "admin"
+                                                << "admin123" << 0;
+    QTest::newRow("retail server, login with domain") << QStringList() << "shop1@kassir"
+                                                      << "kassa1" << 0;
+    QTest::newRow("cash server, user part only") << QStringList {"--kind", "cash"} << "starshiy"
+                                                 << "kassa2" << 0;
+    QTest::newRow("wrong password") << QStringList() << "admin"
+                                    << "Admin123" << 1;
+    QTest::newRow("unknown user") << QStringList() << "nobody"
+                                  << "admin123" << 1;
+    QTest::newRow("deleted user") << QStringList() << "uvolen"
+                                  << "old1" << 1;
 }
 
 void TestStorage::auth_sendsProofNotPassword()
@@ -196,7 +209,7 @@ void TestStorage::auth_sendsProofNotPassword()
 
     DemoServer server;
     QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(storage.connectToServer(server.address()));
     storage.errorText = QStringLiteral("earlier text");
     const StorageResult result = storage.auth(login, password);
@@ -208,11 +221,53 @@ void TestStorage::auth_sendsProofNotPassword()
         QCOMPARE(result.data.toObject().value("Id").toString(), login.section('@', -1));
 
     const QString proof = md5Hex(passwordDigest(password) + storage.tokenAuth.token);
-    const QJsonObject expected{
-        {"Action", "auth"},
-        {"Conditions", QJsonArray{QJsonObject{{"Name", "Id"}, {"Type", "$eq"}, {"Value", login}},
-                                  QJsonObject{{"Name", "Secret"}, {"Type", "$eq"}, {"Value", proof}}}}};
+    const QJsonObject expected {{"Action", "auth"},
+        {"Conditions",
+            QJsonArray {QJsonObject {{"Name", "Id"}, {"Type", "$eq"}, {"Value", login}},
+                QJsonObject {{"Name", "Secret"}, {"Type", "$eq"}, {"Value", proof}}}}};
     QCOMPARE(server.lastRequest(), expected);
+}
+
+void TestStorage::auth_digestKeySharedWithServer_data()
+{
+    QTest::addColumn<QString>("programKey");
+    QTest::addColumn<QString>("serverKey");
+    QTest::addColumn<int>("failed");
+    QTest::newRow("same key from one configuration") << "k3y-0f-10!"
+                                                     << "k3y-0f-10!" << 0;
+    QTest::newRow("built-in key on both sides") << ""
+                                                << "" << 0;
+    QTest::newRow("program with another key is refused") << "k3y-0f-10!"
+                                                         << "" << 1;
+}
+
+void TestStorage::auth_digestKeySharedWithServer()
+{
+    QFETCH(QString, programKey);
+    QFETCH(QString, serverKey);
+    QFETCH(int, failed);
+
+    // Both sides read the key from the same configuration file.
+    QTemporaryDir dir;
+    const QString configPath = dir.filePath("VorelRetail.conf");
+    QJsonObject section;
+    if (!serverKey.isEmpty())
+        section.insert("DigestKey", serverKey);
+    QFile config(configPath);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QJsonDocument(QJsonObject {{"Storage", section}}).toJson());
+    config.close();
+
+    DemoServer server;
+    QVERIFY2(server.start({"--config", configPath}), qPrintable(server.errorString()));
+    QJsonObject programSection;
+    if (!programKey.isEmpty())
+        programSection.insert("DigestKey", programKey);
+    Storage storage(programSection);
+    QVERIFY(storage.connectToServer(server.address()));
+    const StorageResult result = storage.auth("kassir", "kassa1");
+    setPasswordDigestKey(QString());
+    QCOMPARE(result.failed, failed);
 }
 
 void TestStorage::find_requestShape_data()
@@ -228,53 +283,52 @@ void TestStorage::find_requestShape_data()
     QTest::addColumn<QJsonObject>("expected");
 
     const auto cond = [](const QString &name, const QString &type, const QJsonValue &value) {
-        return QJsonObject{{"Name", name}, {"Type", type}, {"Value", value}};
+        return QJsonObject {{"Name", name}, {"Type", type}, {"Value", value}};
     };
-    const QList<FindCondition> notDeleted{FindCondition("Deleted", OpEq, false)};
+    const QList<FindCondition> notDeleted {FindCondition("Deleted", OpEq, false)};
 
     QTest::newRow("record type as collection, one condition")
-        << "User" << "" << notDeleted << QJsonValue() << QStringList{"+Name"} << 0 << 0 << 0
-        << QJsonObject{{"Type", "User"},
-                       {"Action", "find"},
-                       {"Conditions", QJsonArray{cond("Deleted", "$eq", false)}},
-                       {"OrderBy", QJsonArray{"+Name"}}};
+        << "User"
+        << "" << notDeleted << QJsonValue() << QStringList {"+Name"} << 0 << 0 << 0
+        << QJsonObject {{"Type", "User"}, {"Action", "find"},
+               {"Conditions", QJsonArray {cond("Deleted", "$eq", false)}}, {"OrderBy", QJsonArray {"+Name"}}};
     QTest::newRow("shared collection filters on the record type")
-        << "Check" << "CashDocuments" << notDeleted << QJsonValue() << QStringList() << 0 << 0 << 0
-        << QJsonObject{{"Type", "CashDocuments"},
-                       {"Action", "find"},
-                       {"Conditions", QJsonArray{cond("Type", "$eq", "Check"), cond("Deleted", "$eq", false)}}};
-    QTest::newRow("no conditions sends no key")
-        << "Goods" << "Goods" << QList<FindCondition>() << QJsonValue() << QStringList() << 0 << 0 << 0
-        << QJsonObject{{"Type", "Goods"}, {"Action", "find"}};
+        << "Check"
+        << "CashDocuments" << notDeleted << QJsonValue() << QStringList() << 0 << 0 << 0
+        << QJsonObject {{"Type", "CashDocuments"}, {"Action", "find"},
+               {"Conditions", QJsonArray {cond("Type", "$eq", "Check"), cond("Deleted", "$eq", false)}}};
+    QTest::newRow("no conditions sends no key") << "Goods"
+                                                << "Goods" << QList<FindCondition>() << QJsonValue() << QStringList()
+                                                << 0 << 0 << 0 << QJsonObject {{"Type", "Goods"}, {"Action", "find"}};
     QTest::newRow("between with two values, null second value left out")
-        << "WhDocuments" << ""
-        << QList<FindCondition>{FindCondition("Position", OpBetween, "2024-03-05", "2024-03-06"),
-                                FindCondition("Number", OpEq, "15")}
-        << QJsonValue() << QStringList{"-Position"} << 100 << 0 << 0
-        << QJsonObject{{"Type", "WhDocuments"},
-                       {"Action", "find"},
-                       {"Conditions",
-                        QJsonArray{QJsonObject{{"Name", "Position"},
-                                               {"Type", "$between"},
-                                               {"Value", "2024-03-05"},
-                                               {"Value2", "2024-03-06"}},
-                                   cond("Number", "$eq", "15")}},
-                       {"OrderBy", QJsonArray{"-Position"}},
-                       {"Limit", 100}};
+        << "WhDocuments"
+        << ""
+        << QList<FindCondition> {FindCondition("Position", OpBetween, "2024-03-05", "2024-03-06"),
+               FindCondition("Number", OpEq, "15")}
+        << QJsonValue() << QStringList {"-Position"} << 100 << 0 << 0
+        << QJsonObject {{"Type", "WhDocuments"}, {"Action", "find"},
+               {"Conditions",
+                   QJsonArray {QJsonObject {{"Name", "Position"}, {"Type", "$between"}, {"Value", "2024-03-05"},
+                                   {"Value2", "2024-03-06"}},
+                       cond("Number", "$eq", "15")}},
+               {"OrderBy", QJsonArray {"-Position"}}, {"Limit", 100}};
     QTest::newRow("unknown operator code is sent as empty text")
-        << "Goods" << "" << QList<FindCondition>{FindCondition("Price", 99, 1.5)} << QJsonValue() << QStringList()
-        << 0 << 0 << 0
-        << QJsonObject{{"Type", "Goods"}, {"Action", "find"}, {"Conditions", QJsonArray{cond("Price", "", 1.5)}}};
+        << "Goods"
+        << "" << QList<FindCondition> {FindCondition("Price", 99, 1.5)} << QJsonValue() << QStringList() << 0 << 0 << 0
+        << QJsonObject {{"Type", "Goods"}, {"Action", "find"}, {"Conditions", QJsonArray {cond("Price", "", 1.5)}}};
     QTest::newRow("skip sent when set, empty pipeline not sent")
-        << "Goods" << "" << QList<FindCondition>() << QJsonValue(QJsonArray()) << QStringList() << 0 << 5 << 0
-        << QJsonObject{{"Type", "Goods"}, {"Action", "find"}, {"Skip", 5}};
-    const QJsonArray stage{QJsonObject{{"$match", QJsonObject{{"Deleted", false}}}}};
+        << "Goods"
+        << "" << QList<FindCondition>() << QJsonValue(QJsonArray()) << QStringList() << 0 << 5 << 0
+        << QJsonObject {{"Type", "Goods"}, {"Action", "find"}, {"Skip", 5}};
+    const QJsonArray stage {QJsonObject {{"$match", QJsonObject {{"Deleted", false}}}}};
     QTest::newRow("one-stage pipeline sent even in find mode")
-        << "Goods" << "" << QList<FindCondition>() << QJsonValue(stage) << QStringList() << 0 << 0 << 0
-        << QJsonObject{{"Type", "Goods"}, {"Action", "find"}, {"Pipeline", stage}};
-    QTest::newRow("pipeline mode")
-        << "GoodsBalance" << "" << QList<FindCondition>() << QJsonValue(stage) << QStringList() << 0 << 0 << 1
-        << QJsonObject{{"Type", "GoodsBalance"}, {"Action", "pipeline"}, {"Pipeline", stage}};
+        << "Goods"
+        << "" << QList<FindCondition>() << QJsonValue(stage) << QStringList() << 0 << 0 << 0
+        << QJsonObject {{"Type", "Goods"}, {"Action", "find"}, {"Pipeline", stage}};
+    QTest::newRow("pipeline mode") << "GoodsBalance"
+                                   << "" << QList<FindCondition>() << QJsonValue(stage) << QStringList() << 0 << 0 << 1
+                                   << QJsonObject {
+                                          {"Type", "GoodsBalance"}, {"Action", "pipeline"}, {"Pipeline", stage}};
 }
 
 void TestStorage::find_requestShape()
@@ -289,7 +343,7 @@ void TestStorage::find_requestShape()
     QFETCH(int, mode);
     QFETCH(QJsonObject, expected);
 
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, *m_server));
     FindQuery query;
     query.recordType = recordType;
@@ -306,7 +360,7 @@ void TestStorage::find_requestShape()
 
 void TestStorage::find_returnsServerRecords()
 {
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, *m_server));
     FindQuery query;
     query.recordType = QStringLiteral("Goods");
@@ -320,7 +374,8 @@ void TestStorage::find_returnsServerRecords()
     QStringList names;
     for (const QJsonValue &goods : result.data.toArray())
         names << goods.toObject().value("Name").toString();
-    QCOMPARE(names, (QStringList{"Сыр «Российский» весовой", "Порошок стиральный «Лотос» 3 кг", "Крупа гречневая 900 г"}));
+    QCOMPARE(
+        names, (QStringList {"Сыр «Российский» весовой", "Порошок стиральный «Лотос» 3 кг", "Крупа гречневая 900 г"}));
 }
 
 void TestStorage::find_escapedFilterMatchesLiterally_data()
@@ -328,12 +383,16 @@ void TestStorage::find_escapedFilterMatchesLiterally_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("escaped");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("cyrillic stays as it is") << "молоко" << "молоко" << QStringList{"Молоко 3,2% 1 л"};
-    QTest::newRow("comma and percent need nothing") << "3,2%" << "3,2%" << QStringList{"Молоко 3,2% 1 л"};
-    QTest::newRow("dot is a dot") << "1.5" << "1\\.5" << QStringList();
-    QTest::newRow("parenthesis alone is no broken pattern") << "(" << "\\(" << QStringList();
-    QTest::newRow("every special character")
-        << "\\^$.|?*+()[]{}" << "\\\\\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}" << QStringList();
+    QTest::newRow("cyrillic stays as it is") << "молоко"
+                                             << "молоко" << QStringList {"Молоко 3,2% 1 л"};
+    QTest::newRow("comma and percent need nothing") << "3,2%"
+                                                    << "3,2%" << QStringList {"Молоко 3,2% 1 л"};
+    QTest::newRow("dot is a dot") << "1.5"
+                                  << "1\\.5" << QStringList();
+    QTest::newRow("parenthesis alone is no broken pattern") << "("
+                                                            << "\\(" << QStringList();
+    QTest::newRow("every special character") << "\\^$.|?*+()[]{}"
+                                             << "\\\\\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}" << QStringList();
 }
 
 void TestStorage::find_escapedFilterMatchesLiterally()
@@ -343,7 +402,7 @@ void TestStorage::find_escapedFilterMatchesLiterally()
     QFETCH(QStringList, names);
     QCOMPARE(escapeRegexLiteral(filter), escaped);
 
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, *m_server));
     FindQuery query;
     query.recordType = QStringLiteral("Goods");
@@ -360,7 +419,7 @@ void TestStorage::find_wrongStatusIsError()
 {
     DemoServer server;
     QVERIFY2(server.start({"--status", "DONE"}), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(storage.connectToServer(server.address()));
     FindQuery query;
     query.recordType = QStringLiteral("Goods");
@@ -376,16 +435,16 @@ void TestStorage::saveInternal_roundTrip()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, server));
 
-    const QJsonObject group{{"Id", "77"}, {"Deleted", false}, {"Name", "Замороженные продукты"}, {"Departament", 7}};
+    const QJsonObject group {{"Id", "77"}, {"Deleted", false}, {"Name", "Замороженные продукты"}, {"Departament", 7}};
     StorageResult saved = storage.saveInternal("SalesGroup", "SalesGroup", group);
     QCOMPARE(saved.failed, 0);
-    QCOMPARE(server.lastRequest(), (QJsonObject{{"Type", "SalesGroup"}, {"Action", "save"}, {"Data", group}}));
+    QCOMPARE(server.lastRequest(), (QJsonObject {{"Type", "SalesGroup"}, {"Action", "save"}, {"Data", group}}));
 
     // A record type other than the collection goes into the record's own "Type".
-    QJsonObject check{{"Id", "c-1"}, {"Type", "Old"}, {"Number", "900"}};
+    QJsonObject check {{"Id", "c-1"}, {"Type", "Old"}, {"Number", "900"}};
     saved = storage.saveInternal("CashDocuments", "Check", check);
     QCOMPARE(saved.failed, 0);
     check.insert("Type", "Check");
@@ -400,7 +459,7 @@ void TestStorage::saveInternal_roundTrip()
 
     // A refused save keeps the server's message.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
-    saved = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject{{"Name", "без Id"}});
+    saved = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject {{"Name", "без Id"}});
     QCOMPARE(saved.failed, 1);
     QCOMPARE(saved.message, QStringLiteral("Запись без Id не может быть сохранена"));
     QCOMPARE(storage.errorText, saved.message);
@@ -410,7 +469,7 @@ void TestStorage::busy_refusesNestedActions()
 {
     DemoServer server;
     QVERIFY2(server.start({"--delay", "400"}), qPrintable(server.errorString()));
-    Storage storage{QJsonObject()};
+    Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, server));
     server.clearRecords();
 
@@ -421,7 +480,7 @@ void TestStorage::busy_refusesNestedActions()
         FindQuery other;
         other.recordType = QStringLiteral("User");
         nestedFind = storage.find(other);
-        nestedSave = storage.saveInternal("User", "User", QJsonObject{{"Id", "x"}});
+        nestedSave = storage.saveInternal("User", "User", QJsonObject {{"Id", "x"}});
         ranNested = true;
     });
     FindQuery query;
@@ -443,7 +502,7 @@ void TestStorage::dumps_writeQueryAndResponseFiles()
 {
     const QString folder = QDir(Vorel::getDataFolder()).absoluteFilePath("QueryDumps");
     QDir(folder).removeRecursively();
-    Storage storage(QJsonObject{{"DumpToFiles", true}});
+    Storage storage(QJsonObject {{"DumpToFiles", true}});
     QVERIFY(QDir(folder).exists());
     QVERIFY(connectAndLogin(storage, *m_server));
     FindQuery query;
@@ -472,14 +531,13 @@ void TestStorage::secrets_neverInLogsOrDumps()
     QString newDigest;
     QStringList storedDigests;
     {
-        Storage storage(QJsonObject{{"DumpToFiles", true}, {"DumpQuery", true}, {"DumpResp", true}});
+        Storage storage(QJsonObject {{"DumpToFiles", true}, {"DumpQuery", true}, {"DumpResp", true}});
         const bool loggedIn = connectAndLogin(storage, *m_server);
         token = storage.tokenAuth.token;
         newDigest = passwordDigest("Новый пароль 1");
-        const StorageResult saved = storage.saveInternal(
-            "User", "User",
-            QJsonObject{{"Id", "novikov"}, {"Name", "Новиков Пётр"}, {"Password", newDigest}, {"RoleFlag", 2},
-                        {"CashierCodeFlag", 0}, {"Deleted", false}});
+        const StorageResult saved = storage.saveInternal("User", "User",
+            QJsonObject {{"Id", "novikov"}, {"Name", "Новиков Пётр"}, {"Password", newDigest}, {"RoleFlag", 2},
+                {"CashierCodeFlag", 0}, {"Deleted", false}});
         const StorageResult relogin = storage.auth("novikov", "Новый пароль 1");
         FindQuery query;
         query.recordType = QStringLiteral("User");

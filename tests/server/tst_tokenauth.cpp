@@ -28,18 +28,19 @@ void TestTokenAuth::normalizeAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("host and port with blanks") << QStringLiteral("  127.0.0.1:3332  ")
-                                               << QStringLiteral("http://127.0.0.1:3332/");
-    QTest::newRow("http with slash unchanged") << QStringLiteral("http://server:3332/")
-                                               << QStringLiteral("http://server:3332/");
-    QTest::newRow("https keeps its scheme") << QStringLiteral("https://cloud.example/api")
-                                            << QStringLiteral("https://cloud.example/api/");
-    QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://server:3332") << QStringLiteral("HTTP://server:3332/");
+    QTest::newRow("host and port with blanks")
+        << QStringLiteral("  127.0.0.1:3332  ") << QStringLiteral("http://127.0.0.1:3332/");
+    QTest::newRow("http with slash unchanged")
+        << QStringLiteral("http://server:3332/") << QStringLiteral("http://server:3332/");
+    QTest::newRow("https keeps its scheme")
+        << QStringLiteral("https://cloud.example/api") << QStringLiteral("https://cloud.example/api/");
+    QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://server:3332")
+                                        << QStringLiteral("HTTP://server:3332/");
     // A host whose name merely begins with "http" still gets a scheme.
-    QTest::newRow("host named http-something") << QStringLiteral("httpserver.local:3332")
-                                               << QStringLiteral("http://httpserver.local:3332/");
-    QTest::newRow("host named https-something") << QStringLiteral("httpsgate:80/")
-                                                << QStringLiteral("http://httpsgate:80/");
+    QTest::newRow("host named http-something")
+        << QStringLiteral("httpserver.local:3332") << QStringLiteral("http://httpserver.local:3332/");
+    QTest::newRow("host named https-something")
+        << QStringLiteral("httpsgate:80/") << QStringLiteral("http://httpsgate:80/");
 }
 
 void TestTokenAuth::normalizeAddress()
@@ -63,8 +64,8 @@ void TestTokenAuth::authorize_success()
     QCOMPARE(auth.token.size(), 32);
     QCOMPARE(auth.serverVersion, QStringLiteral("RetailServer 2.0.5 (demo)"));
     QVERIFY(auth.gzipSupported);
-    QCOMPARE(auth.authUrl, QStringLiteral("%1auth/%2/%3").arg(server.url(), auth.token,
-                                                            TokenAuth::challengeResponse(auth.token)));
+    QCOMPARE(auth.authUrl,
+        QStringLiteral("%1auth/%2/%3").arg(server.url(), auth.token, TokenAuth::challengeResponse(auth.token)));
 
     const QList<QJsonObject> steps = server.handshakes();
     QCOMPARE(steps.size(), 2);
@@ -83,9 +84,9 @@ void TestTokenAuth::authorize_failures_data()
     QTest::addColumn<int>("puts");
 
     QTest::newRow("old server gives a short pre-token and gets no PUT")
-        << QStringList{QStringLiteral("--old-server")} << QString() << QString() << false << false << 0;
+        << QStringList {QStringLiteral("--old-server")} << QString() << QString() << false << false << 0;
     QTest::newRow("refused PUT names its status")
-        << QStringList{QStringLiteral("--refuse-put")} << QString()
+        << QStringList {QStringLiteral("--refuse-put")} << QString()
         << QStringLiteral("Ошибка получения токена авторизации CashServer (401)") << true << true << 1;
     QTest::newRow("GET answered with an HTTP error")
         << QStringList() << QStringLiteral("nothing/here/") << QStringLiteral("Ошибка соединения с сервером:\n")
@@ -127,7 +128,7 @@ void TestTokenAuth::authorize_gzipFlagFollowsEachServer()
     DemoServer withoutGzip;
     QVERIFY2(withGzip.start(), qPrintable(withGzip.errorString()));
     QVERIFY2(withoutGzip.start({QStringLiteral("--no-gzip"), QStringLiteral("--kind"), QStringLiteral("cash")}),
-             qPrintable(withoutGzip.errorString()));
+        qPrintable(withoutGzip.errorString()));
 
     TokenAuth auth;
     auth.authorize(withGzip.address());

@@ -44,7 +44,7 @@ void TestWsRequester::cleanupTestCase()
 QJsonObject TestWsRequester::hook(int http, const QString &body) const
 {
     // The demo server's test hook answers with exactly this status and body.
-    return QJsonObject{{"Action", "testAnswer"}, {"Data", QJsonObject{{"Http", http}, {"Body", body}}}};
+    return QJsonObject {{"Action", "testAnswer"}, {"Data", QJsonObject {{"Http", http}, {"Body", body}}}};
 }
 
 void TestWsRequester::adviceText_shape()
@@ -63,20 +63,20 @@ void TestWsRequester::send_normalisesAnswer_data()
     const QString noStatus = QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText;
     const QString unknownStatus = QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText;
     const QString noText = QStringLiteral("Текст ошибки отсутствует");
-    const auto err = [](const QString &message) { return QJsonObject{{"Status", "ERR"}, {"Message", message}}; };
+    const auto err = [](const QString &message) { return QJsonObject {{"Status", "ERR"}, {"Message", message}}; };
 
     QTest::newRow("ok in lower case with array data")
         << 200 << R"({"Status":"ok","Data":[1,"два"]})"
-        << QJsonObject{{"Status", "OK"}, {"Data", QJsonArray{1, QStringLiteral("два")}}};
+        << QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {1, QStringLiteral("два")}}};
     QTest::newRow("ok without data gives null data")
-        << 200 << R"({"Status":"OK"})" << QJsonObject{{"Status", "OK"}, {"Data", QJsonValue::Null}};
+        << 200 << R"({"Status":"OK"})" << QJsonObject {{"Status", "OK"}, {"Data", QJsonValue::Null}};
     QTest::newRow("ok keeps a number message")
         << 200 << R"({"Status":"OK","Message":5,"Data":{"a":1}})"
-        << QJsonObject{{"Status", "OK"}, {"Message", 5}, {"Data", QJsonObject{{"a", 1}}}};
+        << QJsonObject {{"Status", "OK"}, {"Message", 5}, {"Data", QJsonObject {{"a", 1}}}};
     QTest::newRow("Err in mixed case without message") << 200 << R"({"Status":"Err"})" << err(noText);
     QTest::newRow("ERR with an object message") << 200 << R"({"Status":"ERR","Message":{"a":1}})" << err(noText);
-    QTest::newRow("ERR with its own text") << 200 << R"({"Status":"ERR","Message":"Нет товара"})"
-                                           << err(QStringLiteral("Нет товара"));
+    QTest::newRow("ERR with its own text")
+        << 200 << R"({"Status":"ERR","Message":"Нет товара"})" << err(QStringLiteral("Нет товара"));
     QTest::newRow("status given as a number") << 200 << R"({"Status":1,"Data":[]})" << err(noStatus);
     QTest::newRow("status missing") << 200 << R"({"Data":[]})" << err(noStatus);
     QTest::newRow("unknown status text") << 200 << R"({"Status":"DONE"})" << err(unknownStatus);
@@ -85,8 +85,8 @@ void TestWsRequester::send_normalisesAnswer_data()
     QTest::newRow("json array") << 200 << R"([{"Status":"OK"}])" << err(noStatus);
     QTest::newRow("http error keeps the server's message")
         << 500 << R"({"Status":"ERR","Message":"Сервер перегружен"})" << err(QStringLiteral("Сервер перегружен"));
-    QTest::newRow("http error status wins over OK") << 503 << R"({"Status":"OK","Message":"Занят"})"
-                                                    << err(QStringLiteral("Занят"));
+    QTest::newRow("http error status wins over OK")
+        << 503 << R"({"Status":"OK","Message":"Занят"})" << err(QStringLiteral("Занят"));
 }
 
 void TestWsRequester::send_normalisesAnswer()
@@ -109,10 +109,10 @@ void TestWsRequester::send_refusedConnectionGivesQtText()
 
     WsRequester requester;
     requester.setTokenContext(QStringLiteral("t"), url);
-    const QJsonObject answer = requester.send(QJsonObject{{"Action", "find"}, {"Type", "Goods"}});
+    const QJsonObject answer = requester.send(QJsonObject {{"Action", "find"}, {"Type", "Goods"}});
     QCOMPARE(answer.value("Status").toString(), QStringLiteral("ERR"));
     QVERIFY2(answer.value("Message").toString().contains(QLatin1String("refused")),
-             qPrintable(answer.value("Message").toString()));
+        qPrintable(answer.value("Message").toString()));
     QVERIFY(!answer.value("Message").toString().contains(errorAdviceText));
     QVERIFY(!answer.contains("Data"));
 
@@ -122,7 +122,7 @@ void TestWsRequester::send_refusedConnectionGivesQtText()
     const QJsonObject notJson = other.send(hook(500, QStringLiteral("oops")));
     QCOMPARE(notJson.value("Status").toString(), QStringLiteral("ERR"));
     QVERIFY2(notJson.value("Message").toString().contains(QLatin1String("Internal Server Error")),
-             qPrintable(notJson.value("Message").toString()));
+        qPrintable(notJson.value("Message").toString()));
 }
 
 void TestWsRequester::send_gzipBothWays_data()
@@ -149,18 +149,18 @@ void TestWsRequester::send_gzipBothWays()
     requester.setTokenContext(QString(), server.url());
     requester.gzipEnabled = gzipEnabled;
 
-    const QJsonArray data{QStringLiteral("Молоко 3,2% 1 л"), QStringLiteral("Хлеб «Дарницкий»"), 12.5};
+    const QJsonArray data {QStringLiteral("Молоко 3,2% 1 л"), QStringLiteral("Хлеб «Дарницкий»"), 12.5};
     const QString body = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"Status", "OK"}, {"Data", data}}).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject {{"Status", "OK"}, {"Data", data}}).toJson(QJsonDocument::Compact));
     LogCapture log;
     const QJsonObject answer = requester.send(hook(200, body));
-    QCOMPARE(answer, (QJsonObject{{"Status", "OK"}, {"Data", data}}));
+    QCOMPARE(answer, (QJsonObject {{"Status", "OK"}, {"Data", data}}));
 
     const QJsonObject record = server.lastRecord();
     QCOMPARE(record.value("gzipped").toBool(), gzipEnabled);
     QCOMPARE(record.value("answerGzipped").toBool(), answerGzipped);
     QCOMPARE(record.value("headers").toObject().value("content-encoding").toString(),
-             gzipEnabled ? QStringLiteral("gzip") : QString());
+        gzipEnabled ? QStringLiteral("gzip") : QString());
     QCOMPARE(record.value("request").toObject(), hook(200, body));
     QCOMPARE(log.count(QStringLiteral("GZip ")), gzipEnabled ? 1 : 0);
     const int plainSize = body.toUtf8().size();
@@ -185,7 +185,7 @@ void TestWsRequester::send_headers()
     WsRequester requester;
     QCOMPARE(requester.objectName(), QStringLiteral("sys"));
     requester.setTokenContext(token, m_server->url());
-    requester.send(QJsonObject{{"Action", "find"}, {"Type", "Goods"}});
+    requester.send(QJsonObject {{"Action", "find"}, {"Type", "Goods"}});
 
     const QJsonObject headers = m_server->lastRecord().value("headers").toObject();
     QVERIFY(headers.value("client-application-id").isString());
@@ -210,8 +210,8 @@ void TestWsRequester::send_logsNoSecrets()
     LogCapture log;
     WsRequester requester;
     requester.setTokenContext(token, m_server->url());
-    const QString body = QStringLiteral(R"({"Status":"OK","Data":[{"Id":"u","Password":"%1","Secret":"%2"}]})")
-                             .arg(digest, token);
+    const QString body
+        = QStringLiteral(R"({"Status":"OK","Data":[{"Id":"u","Password":"%1","Secret":"%2"}]})").arg(digest, token);
     requester.send(hook(200, body));
     QVERIFY(log.contains(QStringLiteral("set token context ***")));
     QVERIFY(log.contains(QStringLiteral("\"Password\":\"***\"")));

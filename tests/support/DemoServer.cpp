@@ -53,9 +53,8 @@ bool DemoServer::start(const QStringList &arguments, int timeoutMs)
         return false;
     }
 
-    QStringList args{serverDir(),         QStringLiteral("--port"),   QStringLiteral("0"),
-                     QStringLiteral("--data"), dataDir(),             QStringLiteral("--record"),
-                     recordFile(),        QStringLiteral("--test-hooks"), QStringLiteral("--quiet")};
+    QStringList args {serverDir(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir(),
+        QStringLiteral("--record"), recordFile(), QStringLiteral("--test-hooks"), QStringLiteral("--quiet")};
     args += arguments;
     m_process.start(node, args);
     if (!m_process.waitForStarted(timeoutMs)) {
