@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Qt.labs.settings
+import "components"
+import "forms"
+import "components/ColorsMain.js" as Colors
+import "components/WindowPlace.js" as WindowPlace
+
+ApplicationWindow {
+    id: root
+
+    readonly property string log_id: "QAPPLICATION"
+    readonly property string prpTitle: "Vorel Retail"
+    property bool prpAllowClose: false
+    property bool prpFirstShowDone: false
+    property bool prpPlaceRestored: false
+
+    function firstShow() {
+        if (prpFirstShowDone)
+            return
+        prpFirstShowDone = true
+        console.log(log_id, "==> System font size: ",
+                    typeof main_helper !== "undefined" ? main_helper.fontNormal : "?")
+        statusBar.fill()
+        toolbar.setup()
+        mainWindow.forceActiveFocus()
+    }
+
+    function restorePlace() {
+        var place = { x: root.x, y: root.y, w: root.width, h: root.height }
+        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0) {
+            place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
+                      w: placeSettings.stngs_w, h: placeSettings.stngs_h }
+        }
+        var fitted = WindowPlace.fitToScreens(place, Qt.application.screens)
+        if (fitted !== place)
+            console.log(log_id, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
+        root.x = fitted.x
+        root.y = fitted.y
+        root.width = fitted.w
+        root.height = fitted.h
+        prpPlaceRestored = true
+        storePlace()
+    }
+    function storePlace() {
+        if (!prpPlaceRestored)
+            return
+        placeSettings.stngs_x = root.x
+        placeSettings.stngs_y = root.y
+        placeSettings.stngs_w = root.width
+        placeSettings.stngs_h = root.height
+    }
+
+    title: prpTitle
+    width: 1024
+    height: 768
+    color: Colors.toolbarBackColor
+    visible: true
+
+    Component.onCompleted: restorePlace()
+    onVisibleChanged: {
+        if (visible)
+            firstShow()
+    }
+    onXChanged: storePlace()
+    onYChanged: storePlace()
+    onWidthChanged: storePlace()
+    onHeightChanged: storePlace()
+
+    onClosing: (close) => {
+        if (root.prpAllowClose)
+            return
+        close.accepted = false
+        fmConfirmExit.show()
+    }
+
+    Settings {
+        id: placeSettings
+        category: "Application"
+        property int stngs_x: 0
+        property int stngs_y: 0
+        property int stngs_w: 0
+        property int stngs_h: 0
+    }
+
+    MainToolbar {
+        id: toolbar
+        objectName: "toolbar"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: statusBar.top
+        mainWindow: mainWindow
+    }
+
+    MainWindow {
+        id: mainWindow
+        objectName: "mainWindow"
+        anchors.left: toolbar.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: statusBar.top
+        // The screens name themselves in the caption; the window keeps its own title.
+        onSetCaption: (caption) => { root.title = root.prpTitle }
+    }
+
+    MainStatusBar {
+        id: statusBar
+        objectName: "statusBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    FmMessageBoxYN {
+        id: fmConfirmExit
+        objectName: "fmConfirmExit"
+        title: "Запрос"
+        text: "Завершение работы приложения"
+        onDialogResultYes: {
+            root.prpAllowClose = true
+            root.close()
+        }
+    }
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import "components"
+import "components/ColorsMain.js" as Colors
+import "components/Buttons.js" as Buttons
+
+// The column of screen buttons down the left side; each button does what its function key does.
+Rectangle {
+    id: root
+
+    readonly property string log_id: "QMAIN_TOOLBR"
+    property var mainWindow: null
+    property bool prpIsAdmin: false
+    property bool prpIsRetail: false
+    property bool prpSetupDone: false
+
+    function setup() {
+        if (typeof coreApplication !== "undefined" && coreApplication !== null) {
+            prpIsAdmin = coreApplication.isAdmin()
+            prpIsRetail = coreApplication.isRetailServer()
+        }
+        if (mainWindow)
+            mainWindow.setAccess(prpIsAdmin, prpIsRetail)
+        prpSetupDone = true
+        console.log(log_id, "Is retail server: ", prpIsRetail)
+    }
+    function available(key) {
+        return mainWindow !== null && mainWindow.prpScreensLoaded && mainWindow.isScreenAvailable(key)
+    }
+
+    width: colButtons.width + 20
+    color: Colors.toolbarBackColor
+
+    Column {
+        id: colButtons
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 10
+        spacing: 5
+
+        // A button whose screen is not built into this program is shown disabled.
+        BtnRectngl {
+            objectName: "btnCashDocuments"
+            hint: "Касс.докум."
+            hintkey: "F1"
+            tooltipText: "Журнал кассовых документов"
+            enabled: root.available("CashDocuments")
+            onClicked: root.mainWindow.openScreen("CashDocuments")
+        }
+        BtnRectngl {
+            objectName: "btnGoods"
+            hint: "Товары"
+            hintkey: "F2"
+            tooltipText: "Справочник товаров"
+            enabled: root.available("Goods")
+            onClicked: root.mainWindow.menuGoods("")
+        }
+        BtnRectngl {
+            objectName: "btnSalesGroup"
+            hint: "Группы продаж"
+            hintkey: "F3"
+            tooltipText: "Справочник групп продаж"
+            enabled: root.available("SalesGroup")
+            onClicked: root.mainWindow.openScreen("SalesGroup")
+        }
+        BtnRectngl {
+            objectName: "btnPredChecks"
+            hint: "Предчеки"
+            hintkey: "F4"
+            tooltipText: "Предчеки"
+            visible: !root.prpIsRetail
+            enabled: root.available("PredChecks")
+            onClicked: root.mainWindow.openScreen("PredChecks")
+        }
+        BtnRectngl {
+            objectName: "btnDiscount"
+            hint: "Дисконт"
+            hintkey: "F5"
+            tooltipText: "Дисконтные программы"
+            enabled: root.available("Discount")
+            onClicked: root.mainWindow.openScreen("Discount")
+        }
+        BtnRectngl {
+            objectName: "btnContractors"
+            hint: "Контрагенты"
+            hintkey: "F6"
+            tooltipText: "Контрагенты"
+            visible: root.prpIsRetail
+            enabled: root.available("Contractors")
+            onClicked: root.mainWindow.openScreen("Contractors")
+        }
+        BtnRectngl {
+            objectName: "btnWhDocuments"
+            hint: "Скл.документы"
+            hintkey: "F7"
+            tooltipText: "Складские документы"
+            visible: root.prpIsRetail
+            enabled: root.available("WhDocuments")
+            onClicked: root.mainWindow.openScreen("WhDocuments")
+        }
+        BtnRectngl {
+            objectName: "btnSettings"
+            hint: "Настройки"
+            hintkey: "F11"
+            tooltipText: "Настройки"
+            enabled: root.prpIsAdmin
+            onClicked: root.mainWindow.showSettingsMenu()
+        }
+        BtnRectngl {
+            objectName: "btnReports"
+            hint: "Отчеты"
+            hintkey: "F12"
+            tooltipText: "Отчеты"
+            visible: root.prpIsRetail
+            onClicked: root.mainWindow.showReportsMenu()
+        }
+        BtnRectngl {
+            objectName: "btnAbout"
+            hint: "О программе"
+            hintkey: ""
+            onClicked: root.mainWindow.showAbout()
+        }
+    }
+}

@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls
+import "components"
+import "forms"
+import "components/ColorsMain.js" as Colors
+import "components/Params.js" as Params
+
+// The screen area: a stack of the catalog, document and report screens, each created once.
+Rectangle {
+    id: root
+
+    readonly property string log_id: "QMAIN_WINDOW"
+    property bool prpIsAdmin: false
+    property bool prpIsRetail: false
+    property bool prpScreensLoaded: false
+    property alias stack: stack
+
+    // key: file, stack title, caption; the key is also the stack title unless stated.
+    readonly property var prpScreens: ({
+        "CashDocuments": { file: "tabs/CashDocuments.qml", title: "CashDocuments", caption: "Журнал кассовых документов" },
+        "Goods": { file: "tabs/Goods.qml", title: "Goods", caption: "Справочник товаров" },
+        "SalesGroup": { file: "tabs/SalesGroup.qml", title: "SalesGroup", caption: "Справочник групп продаж" },
+        "PredChecks": { file: "tabs/PredChecks.qml", title: "PredChecks", caption: "Предчеки" },
+        "Discount": { file: "tabs/Discount.qml", title: "Discount", caption: "Дисконтные программы" },
+        "Contractors": { file: "tabs/Contractors.qml", title: "Contractors", caption: "Контрагенты" },
+        "WhDocuments": { file: "tabs/WhDocuments.qml", title: "WhDocuments", caption: "Складские документы" },
+        "Users": { file: "tabs/Users.qml", title: "Users", caption: "Пользователи" },
+        "RsStorages": { file: "tabs/RsStorages.qml", title: "RsStorages", caption: "Места хранения" },
+        "CashServers": { file: "tabs/CashServers.qml", title: "CaseServer", caption: "Кассовые сервера" },
+        "Prices": { file: "tabs/Prices.qml", title: "Prices", caption: "Прайсы" },
+        "ReportSales": { file: "reports/ReportSales.qml", title: "ReportSales", caption: "Отчет Продажи товаров", report: true },
+        "ReportRestGoods": { file: "reports/ReportRestGoods.qml", title: "ReportRestGoods", caption: "Отчет Остатки товаров", report: true },
+        "ReportMovementGoods": { file: "reports/ReportMovementGoods.qml", title: "ReportMovementGoods", caption: "Отчет Движение товаров", report: true },
+        "ReportGrossIncome": { file: "reports/ReportGrossIncome.qml", title: "ReportGrossIncome", caption: "Отчет по реализации и прибыли", report: true },
+        "ReportIncomePrices": { file: "reports/ReportIncomePrices.qml", title: "ReportIncomePrices", caption: "Отчет по ценам поступлений товаров", report: true }
+    })
+    property var prpScreenItems: ({})
+    property var prpSettingsActions: []
+    readonly property var prpReportKeys: ["ReportSales", "ReportRestGoods", "ReportMovementGoods",
+                                          "ReportGrossIncome", "ReportIncomePrices"]
+
+    signal setCaption(string caption)
+
+    // Screens whose file is not part of this build are left out; their buttons and menu entries do
+    // nothing.
+    function loadScreens() {
+        var items = {}
+        for (var key in prpScreens) {
+            var def = prpScreens[key]
+            var component = Qt.createComponent(def.file)
+            if (component.status !== Component.Ready) {
+                console.log(log_id, "screen not available:", def.file)
+                continue
+            }
+            var item = component.createObject(stack, { "visible": false })
+            if (!item) {
+                console.log(log_id, "screen not created:", def.file, component.errorString())
+                continue
+            }
+            if (def.report === true && "mainWindow" in item)
+                item.mainWindow = root
+            items[key] = item
+        }
+        prpScreenItems = items
+        prpScreensLoaded = true
+    }
+    function isScreenAvailable(key) {
+        return prpScreenItems[key] !== undefined
+    }
+
+    function setAccess(isAdmin, isRetail) {
+        prpIsAdmin = isAdmin
+        prpIsRetail = isRetail
+        settingsMenuModel.clear()
+        var actions = []
+        settingsMenuModel.append({ "fldText": "Пользователи", "fldValue": "" })
+        actions.push("Users")
+        if (isRetail) {
+            settingsMenuModel.append({ "fldText": "Места хранения", "fldValue": "" })
+            actions.push("RsStorages")
+            settingsMenuModel.append({ "fldText": "Кассовые сервера", "fldValue": "" })
+            actions.push("CashServers")
+            settingsMenuModel.append({ "fldText": "Прайсы", "fldValue": "" })
+            actions.push("Prices")
+            settingsMenuModel.append({ "fldText": "Настройки предприятия", "fldValue": "" })
+            actions.push("FirmSettings")
+        }
+        prpSettingsActions = actions
+    }
+
+    function openTabWindowByComponent(title, item, caption) {
+        root.setCaption(caption)
+        console.log(log_id, "openTabWindow", title, "depth=", stack.depth)
+        var found = stack.find(function (it) { return it === item })
+        if (found)
+            stack.pop(found)
+        else
+            stack.push(item)
+        item.focus = true
+        item.forceActiveFocus()
+    }
+
+    function openScreen(key) {
+        var def = prpScreens[key]
+        if (!def)
+            return false
+        var item = prpScreenItems[key]
+        if (!item) {
+            console.log(log_id, "screen not available:", def.file)
+            return false
+        }
+        openTabWindowByComponent(def.title, item, def.caption)
+        return true
+    }
+
+    function menuGoods(barcode) {
+        if (!openScreen("Goods"))
+            return
+        var item = prpScreenItems["Goods"]
+        if (barcode !== undefined && barcode !== null && barcode !== "" && typeof item.findByBarcode === "function")
+            item.findByBarcode(barcode)
+    }
+
+    function showSettingsMenu() {
+        if (!prpIsAdmin)
+            return
+        menuSettings.open()
+    }
+    function showReportsMenu() {
+        if (!prpIsRetail)
+            return
+        menuReports.open()
+    }
+    function showAbout() {
+        var component = Qt.createComponent(Params.formAbout)
+        if (component.status !== Component.Ready) {
+            console.log(log_id, "about form:", component.errorString())
+            return
+        }
+        var about = component.createObject(root, { "objectName": "fmAbout" })
+        about.closed.connect(function () { about.destroy() })
+        about.open()
+    }
+
+    function onSettingsChosen(index) {
+        var action = prpSettingsActions[index]
+        if (action === undefined)
+            return
+        if (action === "FirmSettings") {
+            fmSettings.show()
+            return
+        }
+        openScreen(action)
+    }
+
+    function handleKey(key) {
+        switch (key) {
+        case Qt.Key_F1: openScreen("CashDocuments"); return true
+        case Qt.Key_F2: menuGoods(""); return true
+        case Qt.Key_F3: openScreen("SalesGroup"); return true
+        case Qt.Key_F4:
+            if (!prpIsRetail)
+                openScreen("PredChecks")
+            return true
+        case Qt.Key_F5: openScreen("Discount"); return true
+        case Qt.Key_F6:
+            if (prpIsRetail)
+                openScreen("Contractors")
+            return true
+        case Qt.Key_F7:
+            if (prpIsRetail)
+                openScreen("WhDocuments")
+            return true
+        case Qt.Key_F11: showSettingsMenu(); return true
+        case Qt.Key_F12: showReportsMenu(); return true
+        }
+        return false
+    }
+
+    anchors.margins: 1
+    border.width: 1
+    border.color: Colors.btnCaptionColor
+    gradient: GradientMain {}
+    focus: true
+
+    Component.onCompleted: loadScreens()
+    Keys.onPressed: (event) => {
+        if (root.handleKey(event.key))
+            event.accepted = true
+    }
+
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        anchors.margins: 1
+        clip: true
+    }
+
+    ListModel { id: settingsMenuModel }
+
+    FmListBoxSelect {
+        id: menuSettings
+        objectName: "menuSettings"
+        title: "Настройки"
+        smallSize: true
+        model: settingsMenuModel
+        onDialogResultYes: root.onSettingsChosen(menuSettings.currentIndex)
+    }
+
+    FmListBoxSelect {
+        id: menuReports
+        objectName: "menuReports"
+        title: "Отчеты"
+        smallSize: true
+        model: ListModel {
+            ListElement { fldText: "Отчет \"Продажи товаров\""; fldValue: "" }
+            ListElement { fldText: "Отчет \"Остатки товаров\""; fldValue: "" }
+            ListElement { fldText: "Отчет \"Движение товаров\""; fldValue: "" }
+            ListElement { fldText: "Отчет \"Реализация и прибыль\""; fldValue: "" }
+            ListElement { fldText: "Отчет \"Цены поступлений товаров\""; fldValue: "" }
+        }
+        onDialogResultYes: {
+            var key = root.prpReportKeys[menuReports.currentIndex]
+            if (key !== undefined)
+                root.openScreen(key)
+        }
+    }
+
+    FmSettings {
+        id: fmSettings
+        objectName: "fmSettings"
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CredentialStore.h"
+
+#include <QHash>
+
+/** A credential store held in memory only (tests, and machines without a platform store). */
+class MemoryCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+
+public:
+    explicit MemoryCredentialStore(QObject *parent = nullptr);
+    ~MemoryCredentialStore() override;
+
+    void readPassword(const QString &addr) override;
+    void writePassword(const QString &addr, const QString &password) override;
+    void deletePassword(const QString &addr) override;
+
+    /** Direct look-ups for tests; they bypass the signals. */
+    bool contains(const QString &addr) const;
+    QString storedPassword(const QString &addr) const;
+    int count() const { return int(m_passwords.size()); }
+    /** Makes every later operation fail, as a locked or missing platform store does. */
+    void setFailing(bool failing) { m_failing = failing; }
+
+private:
+    QHash<QString, QString> m_passwords;
+    bool m_failing = false;
+};

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import "ColorsMain.js" as Colors
+
+// Toolbar button: caption at the bottom, key hint at the top left.
+Rectangle {
+    id: root
+
+    property string hint: ""
+    property string hintkey: ""
+    property alias mouseArea: mouseArea
+    property color btnColor: mouseArea.pressed ? Colors.btnPressedBackColor : Colors.btnNormalBackColor
+    property string tooltipText: ""
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+
+    signal clicked()
+
+    width: 120
+    height: 30
+    anchors.margins: 10
+    color: btnColor
+    border.width: 1
+    border.color: Colors.btnBorderColor
+    radius: 4
+
+    ShadowEffect {
+        offsetX: 2
+        offsetY: 2
+        blurRadius: 4
+    }
+
+    Text {
+        id: txtHintKey
+        objectName: "txtHintKey"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 3
+        anchors.topMargin: 1
+        text: root.hintkey
+        color: Colors.btnCaptionColor
+        font.pointSize: root.prpFontPointSize * 0.7
+    }
+
+    Text {
+        id: txtCaption
+        objectName: "txtCaption"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 2
+        text: root.hint
+        color: root.enabled ? "white" : "silver"
+        font.pointSize: root.prpFontPointSize
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "mouseArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
+    }
+
+    ToolTip.visible: tooltipText !== "" && mouseArea.containsMouse
+    ToolTip.text: tooltipText
+    ToolTip.delay: 500
+}

@@ -1,0 +1,3 @@
+.pragma library
+
+var btnInformation = "btn/Information.svg"

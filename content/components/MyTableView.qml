@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import "ColorsMain.js" as Colors
+
+// The table of every catalog, document and report screen. The hosting screen says through its own
+// "modelReady" whether the model answers the column queries yet.
+TableView {
+    id: root
+
+    property int selectedRow: 0
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+    // Read from the hosting screen's scope; a host without the flag counts as not ready.
+    property bool prpModelReady: {
+        try {
+            return modelReady === true
+        } catch (e) {
+            return false
+        }
+    }
+    readonly property int rowHeight: 30
+
+    signal rightClicked(int row)
+    signal pressAndHoldHandler(int idx)
+    signal editHandler(int row)
+    signal deleteHandler(int row)
+    signal newHandler()
+
+    function scanerBusy() {
+        return typeof plgScaner !== "undefined" && plgScaner !== null && plgScaner.isActive()
+    }
+    function visibleRowsCount() {
+        return Math.max(1, Math.floor(height / rowHeight))
+    }
+    function firstVisibleRow() {
+        return Math.floor(contentY / rowHeight)
+    }
+    function up() {
+        if (selectedRow > 0)
+            selectedRow--
+        if (selectedRow < firstVisibleRow())
+            vbar.decrease()
+    }
+    function down() {
+        if (selectedRow < rows - 1)
+            selectedRow++
+        if (selectedRow >= firstVisibleRow() + visibleRowsCount())
+            vbar.increase()
+    }
+    function setRow(newRow) {
+        var row = newRow === -1 ? 0 : newRow
+        contentY = 0
+        selectedRow = row
+        if ((row + 1) * rowHeight > height) {
+            var maxY = Math.max(0, rows * rowHeight - height)
+            contentY = Math.min(row * rowHeight, maxY)
+        }
+    }
+    function scrollToBegin() {
+        contentY = 0
+        selectedRow = 0
+    }
+    function isSelectedRow(row) {
+        return row === selectedRow
+    }
+    function rowFromScrollPosition() {
+        return Math.max(0, Math.min(rows - 1, Math.floor(vbar.position * rows)))
+    }
+
+    function colWidth(column) {
+        if (!prpModelReady || !model || typeof model.getColWidth !== "function")
+            return 150
+        return model.getColWidth(column)
+    }
+    function cellColor(column, row) {
+        if (!prpModelReady || !model || typeof model.getColorOfColumn !== "function")
+            return "black"
+        return model.getColorOfColumn(column, row)
+    }
+    function cellBold(column, row) {
+        if (!prpModelReady || !model || typeof model.getBoldOfColumn !== "function")
+            return false
+        return model.getBoldOfColumn(column, row)
+    }
+    function cellAlign(column) {
+        if (!prpModelReady || !model || typeof model.getAlignOfColumn !== "function")
+            return Text.AlignLeft
+        return model.getAlignOfColumn(column)
+    }
+
+    rowSpacing: 0
+    columnSpacing: 0
+    clip: true
+    focus: true
+    boundsBehavior: Flickable.StopAtBounds
+    columnWidthProvider: function (column) { return root.colWidth(column) }
+    rowHeightProvider: function (row) { return root.rowHeight }
+    onPrpModelReadyChanged: forceLayout()
+
+    ScrollBar.vertical: ScrollBar {
+        id: vbar
+        objectName: "vbar"
+        policy: ScrollBar.AsNeeded
+    }
+    ScrollBar.horizontal: ScrollBar {
+        policy: ScrollBar.AsNeeded
+    }
+
+    Keys.onPressed: (event) => {
+        if (root.scanerBusy())
+            return
+        switch (event.key) {
+        case Qt.Key_Up:
+            root.up()
+            break
+        case Qt.Key_Down:
+            root.down()
+            break
+        case Qt.Key_Insert:
+            root.newHandler()
+            break
+        case Qt.Key_PageUp:
+            vbar.decrease()
+            root.selectedRow = root.rowFromScrollPosition()
+            break
+        case Qt.Key_PageDown:
+            vbar.increase()
+            root.selectedRow = root.rowFromScrollPosition()
+            break
+        case Qt.Key_Home:
+            root.scrollToBegin()
+            break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            root.editHandler(root.selectedRow)
+            break
+        case Qt.Key_Delete:
+            root.deleteHandler(root.selectedRow)
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
+    delegate: Rectangle {
+        id: cell
+
+        required property int row
+        required property int column
+        required property var display
+
+        implicitWidth: root.colWidth(column)
+        implicitHeight: root.rowHeight
+        border.width: 1
+        border.color: "#c0c0c0"
+        color: root.selectedRow === row ? Colors.tableBgSelected : Colors.tableBgNormal
+
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: root.cellAlign(cell.column)
+            text: cell.display === undefined || cell.display === null ? "" : cell.display
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 12
+            color: root.cellColor(cell.column, cell.row)
+            font.bold: root.cellBold(cell.column, cell.row)
+            font.pointSize: root.prpFontPointSize
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: (mouse) => {
+                root.forceActiveFocus()
+                root.selectedRow = cell.row
+                if (mouse.button === Qt.RightButton)
+                    root.rightClicked(root.selectedRow)
+            }
+            onDoubleClicked: root.editHandler(root.selectedRow)
+            onPressAndHold: {
+                root.forceActiveFocus()
+                root.selectedRow = cell.row
+                root.pressAndHoldHandler(cell.row)
+            }
+        }
+    }
+}

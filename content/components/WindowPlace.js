@@ -1,0 +1,32 @@
+.pragma library
+
+// A saved window place is kept only while the window's top strip (where its title bar is) can be
+// reached on some screen; otherwise the window comes back, centred, on the first screen, no larger
+// than that screen.
+var kMinVisibleWidth = 100
+var kTitleStripHeight = 30
+
+function isReachable(place, screens) {
+    for (var i = 0; i < screens.length; i++) {
+        var s = screens[i]
+        var visibleW = Math.min(place.x + place.w, s.virtualX + s.width) - Math.max(place.x, s.virtualX)
+        var visibleH = Math.min(place.y + kTitleStripHeight, s.virtualY + s.height) - Math.max(place.y, s.virtualY)
+        if (visibleW >= Math.min(kMinVisibleWidth, place.w) && visibleH >= Math.min(kTitleStripHeight, place.h) / 2)
+            return true
+    }
+    return false
+}
+
+function fitToScreens(place, screens) {
+    if (!screens || screens.length === 0 || isReachable(place, screens))
+        return place
+    var s = screens[0]
+    var w = Math.min(place.w, s.width)
+    var h = Math.min(place.h, s.height)
+    return {
+        x: s.virtualX + Math.floor((s.width - w) / 2),
+        y: s.virtualY + Math.floor((s.height - h) / 2),
+        w: w,
+        h: h
+    }
+}

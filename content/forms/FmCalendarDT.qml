@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import "../components"
+import "../components/ColorsMain.js" as Colors
+import "../components/Params.js" as Params
+
+// Date and time picker.
+Window {
+    id: root
+
+    readonly property string log_id: "QFM_CALENDDT"
+    readonly property date _DATE_ALL_PERIOD: new Date(0, 0, 0)
+    property date selectedDate: new Date()
+    property string selectedDateText: ""
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+    property int prpShownMonth: new Date().getMonth()
+    property int prpShownYear: new Date().getFullYear()
+
+    signal dialogResultYes()
+
+    function sameDay(a, b) {
+        return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate()
+    }
+    function formatText(d) {
+        return d.toLocaleString(Qt.locale(), Params._DEFLT_DATETIME_FORMAT)
+    }
+    function prepare() {
+        var d = selectedDate
+        if (d.getTime() === _DATE_ALL_PERIOD.getTime())
+            d = new Date()
+        spHour.value = d.getHours()
+        spMin.value = d.getMinutes()
+        spSec.value = d.getSeconds()
+        prpShownMonth = d.getMonth()
+        prpShownYear = d.getFullYear()
+        fnOnDateChange(d)
+    }
+    // Every change of day or of a spin box puts the spin boxes' time on the chosen day.
+    function fnOnDateChange(date) {
+        selectedDate = new Date(date.getFullYear(), date.getMonth(), date.getDate(),
+                                spHour.value, spMin.value, spSec.value, 0)
+        selectedDateText = formatText(selectedDate)
+        console.log(log_id, "pick date:", selectedDateText)
+    }
+    function refreshTime() {
+        selectedDate = new Date()
+        selectedDateText = formatText(selectedDate)
+    }
+    function nextMonth() {
+        if (prpShownMonth === 11) {
+            prpShownMonth = 0
+            prpShownYear++
+        } else {
+            prpShownMonth++
+        }
+    }
+    function prevMonth() {
+        if (prpShownMonth === 0) {
+            prpShownMonth = 11
+            prpShownYear--
+        } else {
+            prpShownMonth--
+        }
+    }
+    function showToday() {
+        var today = new Date()
+        prpShownMonth = today.getMonth()
+        prpShownYear = today.getFullYear()
+        fnOnDateChange(today)
+    }
+    function accept() {
+        root.dialogResultYes()
+        root.close()
+    }
+
+    flags: Qt.Dialog | Qt.FramelessWindowHint
+    modality: Qt.ApplicationModal
+    width: 850
+    height: 500
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: Colors.darkGradientColor
+
+    onVisibleChanged: {
+        if (visible) {
+            prepare()
+            contentRoot.forceActiveFocus()
+        }
+    }
+
+    Item {
+        id: contentRoot
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: root.close()
+
+        CloseCross {
+            objectName: "btnClose"
+            onClicked: root.close()
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 10
+            anchors.topMargin: 40
+            spacing: 20
+
+            ColumnLayout {
+                Layout.preferredWidth: 380
+                Layout.fillHeight: true
+                spacing: 6
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    OText {
+                        objectName: "btnPrevMonth"
+                        text: "<"
+                        font.bold: true
+                        prpFontPointSize: root.prpFontPointSize * 1.5
+                        MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: root.prevMonth() }
+                    }
+                    OText {
+                        objectName: "txtMonth"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: Qt.locale().standaloneMonthName(root.prpShownMonth, Locale.ShortFormat) + " " + root.prpShownYear
+                        prpFontPointSize: root.prpFontPointSize
+                    }
+                    OText {
+                        objectName: "btnNextMonth"
+                        text: ">"
+                        font.bold: true
+                        prpFontPointSize: root.prpFontPointSize * 1.5
+                        MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: root.nextMonth() }
+                    }
+                }
+
+                DayOfWeekRow {
+                    Layout.fillWidth: true
+                    locale: Qt.locale("ru_RU")
+                    delegate: Text {
+                        required property string shortName
+                        text: shortName
+                        horizontalAlignment: Text.AlignHCenter
+                        font.bold: true
+                        font.pointSize: root.prpFontPointSize
+                        color: "#99ffffff"
+                    }
+                }
+
+                MonthGrid {
+                    id: grid
+                    objectName: "monthGrid"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    month: root.prpShownMonth
+                    year: root.prpShownYear
+                    locale: Qt.locale("ru_RU")
+                    onClicked: (date) => root.fnOnDateChange(date)
+                    delegate: Rectangle {
+                        required property var model
+                        readonly property bool isSelected: root.sameDay(model.date, root.selectedDate)
+
+                        color: isSelected ? "white" : Colors.darkGradientColor
+                        border.color: isSelected ? "black" : "transparent"
+                        opacity: model.month === grid.month ? 1.0 : 0.3
+                        Text {
+                            anchors.centerIn: parent
+                            text: model.day
+                            font.bold: true
+                            font.pointSize: root.prpFontPointSize
+                            color: parent.isSelected ? "black" : "white"
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "lnkToday"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Сегодня " + Qt.formatDate(new Date(), Params._DEFLT_DATE_FORMAT)
+                    font.underline: true
+                    font.pointSize: root.prpFontPointSize
+                    color: "white"
+                    MouseArea { anchors.fill: parent; onClicked: root.showToday() }
+                }
+            }
+
+            GridLayout {
+                Layout.alignment: Qt.AlignTop
+                columns: 2
+                rowSpacing: 10
+                columnSpacing: 10
+
+                OText { text: "Час"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spHour
+                    objectName: "spHour"
+                    from: 0
+                    to: 23
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+                OText { text: "Мин"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spMin
+                    objectName: "spMin"
+                    from: 0
+                    to: 59
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+                OText { text: "Сек"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spSec
+                    objectName: "spSec"
+                    from: 0
+                    to: 59
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+            }
+        }
+
+        RowLayout {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 20
+            spacing: 20
+            SButton {
+                objectName: "btnOk"
+                text: "OK"
+                onClicked: root.accept()
+            }
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
+                onClicked: root.close()
+            }
+        }
+    }
+}

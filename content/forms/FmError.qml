@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../components"
+
+// Error form: shows "soErrorText", or the text its creator sets after creating it.
+Window {
+    id: root
+
+    readonly property string log_id: "FM_ERROR    "
+
+    objectName: "fmError"
+    readonly property string prpDefaultText: "Внутренняя ошибка или ошибка связи с сервером.\nНеобходим перезапуск приложения."
+    property string text: ""
+
+    flags: Qt.Dialog | Qt.FramelessWindowHint
+    modality: Qt.ApplicationModal
+    title: "Ошибка"
+    width: 800
+    height: 300
+    minimumWidth: 800
+    maximumWidth: 800
+    minimumHeight: 300
+    maximumHeight: 300
+    color: "grey"
+    visible: true
+
+    onVisibleChanged: {
+        if (visible && typeof soErrorText !== "undefined")
+            root.text = soErrorText
+        if (visible)
+            btnOk.forceActiveFocus()
+    }
+    Component.onCompleted: {
+        if (visible && typeof soErrorText !== "undefined")
+            root.text = soErrorText
+        btnOk.forceActiveFocus()
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.close()
+    }
+
+    Text {
+        id: txtError
+        objectName: "txtError"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: btnOk.top
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.bottomMargin: 10
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        color: "black"
+        // Server texts are shown as they are, never interpreted as markup.
+        textFormat: Text.PlainText
+        text: root.text === "" ? root.prpDefaultText : root.text
+        font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    }
+
+    SButton {
+        id: btnOk
+        objectName: "btnOk"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 40
+        text: "OK"
+        onClicked: root.close()
+        Keys.onPressed: (event) => {
+            event.accepted = true
+            root.close()
+        }
+    }
+}

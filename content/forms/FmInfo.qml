@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../components"
+import "../components/Params.js" as Params
+
+// Information window; visible as soon as it is created, the creator sets "text".
+Window {
+    id: root
+
+    property string text: ""
+    property real prpTextFontSize: 16
+
+    signal windowClosed()
+
+    flags: Qt.Dialog
+    modality: Qt.WindowModal
+    title: "Информация"
+    width: 715
+    height: 286
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: "silver"
+    visible: true
+
+    onVisibleChanged: {
+        if (visible && root.text === "")
+            root.text = "Not defined"
+    }
+    Component.onCompleted: {
+        if (root.text === "")
+            Qt.callLater(function () { if (root.text === "") root.text = "Not defined" })
+        btnOk.forceActiveFocus()
+    }
+    onClosing: root.windowClosed()
+
+    Image {
+        anchors.fill: parent
+        source: Params.defaultBgUp1
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.close()
+    }
+
+    OText {
+        id: txtInfo
+        objectName: "txtInfo"
+        anchors.fill: parent
+        anchors.margins: 20
+        anchors.topMargin: 40
+        anchors.bottomMargin: 60
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        text: root.text
+        prpFontPointSize: root.prpTextFontSize
+    }
+
+    SButton {
+        id: btnOk
+        objectName: "btnOk"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        text: "OK"
+        onClicked: root.close()
+        Keys.onPressed: (event) => {
+            event.accepted = true
+            root.close()
+        }
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../components/ColorsMain.js" as Colors
+
+// Chooses one row of a list; the caller reads currentIndex, selectedText and selectedValue.
+Popup {
+    id: root
+
+    property string title: "Выберите элемент"
+    property alias delegate: list.delegate
+    property alias currentItem: list.currentItem
+    property alias currentIndex: list.currentIndex
+    property alias model: list.model
+    property alias listView: list
+    property bool smallSize: false
+    property bool onlyText1: false
+    property alias selectedValue: list.selectedValue
+    property alias selectedText: list.selectedText
+    property real prpText1Width: 0.7
+    property bool hideValues: false
+    property real coeffOfW: 0.8
+    property real coeffOfH: 0.9
+
+    signal dialogResultYes()
+    signal beginOpen()
+
+    function choose() {
+        root.close()
+        root.dialogResultYes()
+    }
+    function prepare() {
+        root.beginOpen()
+        list.forceLayout()
+        list.forceActiveFocus()
+        if (parent) {
+            root.width = smallSize ? 400 : coeffOfW * parent.width
+            root.height = smallSize ? 400 : coeffOfH * parent.height
+            root.x = (parent.width - root.width) / 2
+            root.y = (parent.height - root.height) / 2
+        }
+        list.currentIndex = 0
+    }
+
+    modal: true
+    focus: true
+    padding: 10
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+    onVisibleChanged: {
+        if (visible)
+            prepare()
+    }
+
+    background: Rectangle {
+        color: Colors.darkGradientColor
+        border.width: 2
+        border.color: Colors.btnBorderColor
+        radius: 10
+
+        ShadowEffect {
+            offsetX: 4
+            offsetY: 4
+            blurRadius: 6
+        }
+    }
+
+    contentItem: Item {
+        OText {
+            id: txtTitle
+            objectName: "txtTitle"
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.title
+            font.bold: true
+        }
+
+        CloseCross {
+            objectName: "btnClose"
+            anchors.rightMargin: 0
+            anchors.topMargin: -6
+            onClicked: root.close()
+        }
+
+        MyListView {
+            id: list
+            objectName: "lstItems"
+            anchors.top: txtTitle.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: rowButtons.top
+            anchors.topMargin: 10
+            anchors.bottomMargin: 10
+            prpText1Width: root.smallSize || root.onlyText1 ? 1 : root.prpText1Width
+            hideValues: root.hideValues || root.smallSize || root.onlyText1
+            onSelected: root.choose()
+        }
+
+        Row {
+            id: rowButtons
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            spacing: 20
+
+            SButton {
+                objectName: "btnChoose"
+                text: "Выбрать"
+                onClicked: root.choose()
+            }
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
+                onClicked: root.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Covers its parent during a long operation and swallows every click meanwhile.
+Rectangle {
+    id: root
+
+    property string text: "Формируется отчет, ожидайте..."
+    property real progress: 0.0
+
+    function show() { root.visible = true }
+    function hide() { root.visible = false }
+
+    anchors.fill: parent
+    color: "#80000000"
+    visible: false
+    z: 1000
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        preventStealing: true
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 500
+        height: 120
+        radius: 8
+        color: "#f0f0f0"
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 15
+
+            Text {
+                objectName: "txtProgress"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: root.text
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+            }
+
+            ProgressBar {
+                id: bar
+                objectName: "barProgress"
+                Layout.fillWidth: true
+                from: 0.0
+                to: 1.0
+                value: root.progress
+                background: Rectangle {
+                    implicitHeight: 6
+                    color: "#e0e0e0"
+                    radius: 3
+                }
+                contentItem: Item {
+                    implicitHeight: 6
+                    Rectangle {
+                        width: bar.visualPosition * parent.width
+                        height: parent.height
+                        radius: 3
+                        color: "#2196F3"
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../components"
+import "../components/Params.js" as Params
+
+// Asks for one value; the caller reads "value" after dialogResultYes.
+Window {
+    id: root
+
+    property string text: "Введите значение"
+    property string value: ""
+    property bool passwordMode: false
+    property bool isIntegerMode: false
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    // Fixed at creation: an integer query keeps accepting whole numbers 1..100 only.
+    readonly property bool prpIntegerAtCreation: prv.integerAtCreation
+
+    signal dialogResult(bool okPressed)
+    signal dialogResultYes()
+
+    function init() {
+        if (passwordMode)
+            root.value = ""
+        edtValue.text = root.value
+        edtValue.forceActiveFocus()
+        edtValue.selectAll()
+    }
+    function accept() {
+        if (prv.integerAtCreation && !edtValue.acceptableInput)
+            return
+        root.value = edtValue.text
+        root.close()
+        root.dialogResult(true)
+        root.dialogResultYes()
+    }
+    function cancel() {
+        root.dialogResult(false)
+        root.close()
+    }
+
+    flags: Qt.Dialog | Qt.FramelessWindowHint
+    modality: Qt.ApplicationModal
+    title: "Запрос"
+    width: 715
+    height: 286
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: "grey"
+
+    onVisibleChanged: init()
+    Component.onCompleted: prv.integerAtCreation = root.isIntegerMode
+
+    QtObject {
+        id: prv
+        property bool integerAtCreation: false
+    }
+
+    Image {
+        anchors.fill: parent
+        source: Params.defaultBgUp1
+    }
+
+    OText {
+        id: txtTitle
+        objectName: "txtTitle"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 10
+        text: root.title
+        font.bold: true
+        prpFontPointSize: root.prpFontPointSize
+    }
+
+    CloseCross {
+        objectName: "btnClose"
+        onClicked: root.cancel()
+    }
+
+    OText {
+        id: txtQuestion
+        objectName: "txtQuestion"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: txtTitle.bottom
+        anchors.margins: 20
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        text: root.text
+        prpFontPointSize: root.prpFontPointSize
+    }
+
+    TextField {
+        id: edtValue
+        objectName: "edtValue"
+        anchors.top: txtQuestion.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 20
+        width: 500
+        font.pointSize: root.prpFontPointSize
+        echoMode: root.passwordMode ? TextInput.Password : TextInput.Normal
+        validator: prv.integerAtCreation ? intValidator : null
+        background: ShadowFrame {}
+        onTextEdited: root.value = text
+        Keys.onReturnPressed: root.accept()
+        Keys.onEnterPressed: root.accept()
+        Keys.onEscapePressed: root.close()
+    }
+
+    IntValidator {
+        id: intValidator
+        bottom: 1
+        top: 100
+    }
+
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.margins: 20
+        spacing: 20
+
+        SButton {
+            objectName: "btnOk"
+            text: "OK"
+            onClicked: root.accept()
+        }
+        SButton {
+            objectName: "btnCancel"
+            text: "Отмена"
+            onClicked: root.cancel()
+        }
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+ListModel {
+    ListElement { fldText: "Создать"; fldValue: "0" }
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+// Small stand-ins for the program's objects that the QML forms reach by name, and a loader that
+// records every QML warning.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+class FakeMainHelper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float fontNormal READ fontNormal CONSTANT)
+    Q_PROPERTY(float fontDialog READ fontDialog CONSTANT)
+    Q_PROPERTY(float fontToolbar READ fontToolbar CONSTANT)
+    Q_PROPERTY(float fontList READ fontList CONSTANT)
+    Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
+
+public:
+    float fontNormal() const { return 10.0f; }
+    float fontDialog() const { return 13.0f; }
+    float fontToolbar() const { return 11.0f; }
+    float fontList() const { return 15.0f; }
+    bool excelAvail() const { return true; }
+
+    Q_INVOKABLE void showError(QString text) { errors << text; }
+    Q_INVOKABLE QString getAppName() { return QStringLiteral("VorelRetail"); }
+    Q_INVOKABLE QString getAppVersion() { return QStringLiteral("2.0.109"); }
+    Q_INVOKABLE QString getBuildDate() { return QStringLiteral("2026-10-14"); }
+    Q_INVOKABLE QString getCompanyDomain() { return QStringLiteral("vorelretail.example"); }
+    Q_INVOKABLE QString getCompanyName() { return QStringLiteral("halvikorg"); }
+
+    QStringList errors;
+
+signals:
+    void sgnDoCloseSplash();
+};
+
+class FakeCoreApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QString getUserName() { return userName; }
+    Q_INVOKABLE QString getDomainName() { return domain; }
+    Q_INVOKABLE QString getUserRoles() { return roles; }
+    Q_INVOKABLE QString getServerName() { return serverName; }
+    Q_INVOKABLE QString getServerKind() { return retail ? QStringLiteral("RetailServer") : QStringLiteral("CashServer"); }
+    Q_INVOKABLE bool isRetailServer() { return retail; }
+    Q_INVOKABLE bool isAdmin() { return admin; }
+    Q_INVOKABLE QString getFirmName() { return firmName; }
+    Q_INVOKABLE void setFirmName(QString value)
+    {
+        firmName = value;
+        ++firmNameSaves;
+    }
+    Q_INVOKABLE void saveToClipboard(QString value) { clipboard << value; }
+
+    bool admin = false;
+    bool retail = false;
+    QString userName = QStringLiteral("Иванов");
+    QString domain = QStringLiteral("shop1");
+    QString roles = QStringLiteral("Адм");
+    QString serverName = QStringLiteral("CS-локальный (CashServer)");
+    QString firmName = QStringLiteral("ООО Ромашка");
+    int firmNameSaves = 0;
+    QStringList clipboard;
+};
+
+class FakeScaner : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool isActive() { return active; }
+    bool active = false;
+};
+
+/** A table model with the column queries of the catalog models. */
+class FakeTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    QList<QVariantList> rows;
+    QStringList headers;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(headers.size());
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= rows.size() || role != Qt::DisplayRole)
+            return {};
+        return rows.at(index.row()).value(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return headers.value(section);
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::DisplayRole, "display"}}; }
+
+    Q_INVOKABLE int getColWidth(int col) { return 50 + 10 * col; }
+    Q_INVOKABLE QString getColorOfColumn(int col, int row) { return col == 1 && row == 0 ? "red" : "black"; }
+    Q_INVOKABLE bool getBoldOfColumn(int col, int row) { return col == 0 && row == 1; }
+    Q_INVOKABLE int getAlignOfColumn(int col) { return col == 2 ? int(Qt::AlignRight) : int(Qt::AlignLeft); }
+    Q_INVOKABLE int getRowsCount() { return int(rows.size()); }
+};
+
+/** Search by objectName: first the visual item tree of a window or item (so a button of the window
+ *  itself wins over a same-named button of a child dialog), then any QObject child. */
+inline QQuickItem *findItemInTree(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItemInTree(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+inline QObject *findByName(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    QQuickItem *start = qobject_cast<QQuickItem *>(root);
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        start = window->contentItem();
+    if (QQuickItem *found = findItemInTree(start, name))
+        return found;
+    return root->findChild<QObject *>(name);
+}
+
+/** Software rendering: the offscreen platform has no GL, and pictures must come out the same
+ *  everywhere. Call before the first window is created. */
+inline void useSoftwareRendering()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+/** Folder for the screenshots a test leaves behind (beside the test binary). */
+inline QString screenshotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+/** Waits until the window has been exposed and painted once, then grabs it. */
+inline QImage grabShown(QQuickWindow *window)
+{
+    if (!window)
+        return {};
+    if (!QTest::qWaitForWindowExposed(window))
+        return {};
+    return window->grabWindow();
+}

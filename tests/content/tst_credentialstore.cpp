@@ -1,0 +1,149 @@
+#include "KeychainCredentialStore.h"
+#include "MemoryCredentialStore.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestCredentialStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void memory_writeReadDelete();
+    void memory_answersAreQueued();
+    void memory_addressFormsShareOneKey_data();
+    void memory_addressFormsShareOneKey();
+    void memory_emptyAddressIsRefused();
+    void memory_failingStoreReportsError();
+    void keychain_alwaysAnswers();
+};
+
+void TestCredentialStore::memory_writeReadDelete()
+{
+    MemoryCredentialStore store;
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    const QString addr = QStringLiteral("http://127.0.0.1:3332");
+
+    store.readPassword(addr);
+    QVERIFY(read.wait(1000));
+    QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
+
+    store.writePassword(addr, QStringLiteral("pa:ss w@rd"));
+    QVERIFY(written.wait(1000));
+    QCOMPARE(written.takeFirst(), (QVariantList{addr, true}));
+    store.readPassword(addr);
+    QVERIFY(read.wait(1000));
+    QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("pa:ss w@rd")}));
+
+    // A second server keeps its own password.
+    store.writePassword(QStringLiteral("https://rs.example:3331"), QStringLiteral("other"));
+    QVERIFY(written.wait(1000));
+    QCOMPARE(store.storedPassword(addr), QStringLiteral("pa:ss w@rd"));
+
+    store.deletePassword(addr);
+    QVERIFY(deleted.wait(1000));
+    QCOMPARE(deleted.takeFirst(), (QVariantList{addr, true}));
+    QVERIFY(!store.contains(addr));
+    QCOMPARE(store.count(), 1);
+    // Deleting what is not there is no failure: "remember" off on a server never remembered.
+    store.deletePassword(addr);
+    QVERIFY(deleted.wait(1000));
+    QCOMPARE(deleted.takeFirst().at(1).toBool(), true);
+    QCOMPARE(store.getError(), QString());
+}
+
+void TestCredentialStore::memory_answersAreQueued()
+{
+    MemoryCredentialStore store;
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    store.readPassword(QStringLiteral("http://a:1"));
+    QCOMPARE(read.count(), 0);
+    QVERIFY(read.wait(1000));
+}
+
+void TestCredentialStore::memory_addressFormsShareOneKey_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("trailing slash") << "http://127.0.0.1:3332/" << "http://127.0.0.1:3332";
+    QTest::newRow("blanks around") << "  http://127.0.0.1:3332 " << "http://127.0.0.1:3332";
+}
+
+void TestCredentialStore::memory_addressFormsShareOneKey()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, readBack);
+    MemoryCredentialStore store;
+    store.writePassword(written, QStringLiteral("p1"));
+    QVERIFY(store.contains(readBack));
+    QCOMPARE(store.storedPassword(readBack), QStringLiteral("p1"));
+}
+
+void TestCredentialStore::memory_emptyAddressIsRefused()
+{
+    MemoryCredentialStore store;
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    store.writePassword(QStringLiteral("  "), QStringLiteral("p1"));
+    QVERIFY(written.wait(1000));
+    QCOMPARE(written.takeFirst().at(1).toBool(), false);
+    QCOMPARE(store.count(), 0);
+    QVERIFY(!store.getError().isEmpty());
+}
+
+void TestCredentialStore::memory_failingStoreReportsError()
+{
+    MemoryCredentialStore store;
+    const QString addr = QStringLiteral("http://a:1");
+    store.writePassword(addr, QStringLiteral("p1"));
+    store.setFailing(true);
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    store.readPassword(addr);
+    QVERIFY(read.wait(1000));
+    QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
+    QVERIFY(!store.getError().isEmpty());
+    store.deletePassword(addr);
+    QVERIFY(deleted.wait(1000));
+    QCOMPARE(deleted.takeFirst().at(1).toBool(), false);
+    // A failed delete leaves the password where it was; nothing is lost silently.
+    store.setFailing(false);
+    QVERIFY(store.contains(addr));
+}
+
+void TestCredentialStore::keychain_alwaysAnswers()
+{
+    // The platform store may be missing here (no session bus, no secret service); either way every
+    // request must be answered, and a success must be real.
+    const QString service = QStringLiteral("VorelRetailTest-%1").arg(QCoreApplication::applicationPid());
+    KeychainCredentialStore store(service);
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    const QString addr = QStringLiteral("http://127.0.0.1:65000");
+
+    store.writePassword(addr, QStringLiteral("kc-pass"));
+    QVERIFY(written.wait(20000));
+    const bool writeOk = written.takeFirst().at(1).toBool();
+    if (!writeOk) {
+        QVERIFY(!store.getError().isEmpty());
+        store.readPassword(addr);
+        QVERIFY(read.wait(20000));
+        QCOMPARE(read.takeFirst().at(1).toBool(), false);
+        QSKIP("no platform credential store on this machine; failures were reported");
+    }
+    store.readPassword(addr);
+    QVERIFY(read.wait(20000));
+    QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("kc-pass")}));
+    store.deletePassword(addr);
+    QVERIFY(deleted.wait(20000));
+    QCOMPARE(deleted.takeFirst().at(1).toBool(), true);
+    store.readPassword(addr);
+    QVERIFY(read.wait(20000));
+    QCOMPARE(read.takeFirst().at(1).toBool(), false);
+}
+
+QTEST_GUILESS_MAIN(TestCredentialStore)
+#include "tst_credentialstore.moc"

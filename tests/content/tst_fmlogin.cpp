@@ -1,0 +1,336 @@
+#include "ContentFakes.h"
+#include "MemoryCredentialStore.h"
+#include "ModelServers.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFmLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void resources_areBuiltIn_data();
+    void resources_areBuiltIn();
+    void load_showsKnownServers();
+    void ok_remembersCredentialsAndStoresPassword();
+    void ok_rememberOffDeletesStoredPassword();
+    void ok_shortLoginOrPasswordKeepsFormOpen_data();
+    void ok_shortLoginOrPasswordKeepsFormOpen();
+    void open_restoresLoginAndStoredPassword();
+    void open_rememberOffLeavesPasswordEmpty();
+    void open_earlierVersionPasswordMovesToStore();
+    void open_staleStoreAnswerIsIgnored();
+    void create_limitOfTenServersShowsMessage();
+    void cancel_storesNothing();
+
+private:
+    QQuickWindow *load();
+    QQuickItem *item(const QString &name) const;
+    void click(const QString &name);
+    QList<QQuickWindow *> errorForms() const;
+
+    QTemporaryDir m_dir;
+    QSettings *m_serverFile = nullptr;
+    ModelServers *m_servers = nullptr;
+    MemoryCredentialStore *m_store = nullptr;
+    FakeMainHelper *m_helper = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QList<QQmlError> m_warnings;
+};
+
+void TestFmLogin::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    QVERIFY(m_dir.isValid());
+    useSoftwareRendering();
+}
+
+void TestFmLogin::init()
+{
+    QSettings userStore;
+    userStore.clear();
+    userStore.sync();
+    QFile::remove(m_dir.filePath(QStringLiteral("localsettings.conf")));
+    m_serverFile = new QSettings(m_dir.filePath(QStringLiteral("localsettings.conf")), QSettings::IniFormat);
+    m_servers = new ModelServers(m_serverFile);
+    m_store = new MemoryCredentialStore;
+    m_helper = new FakeMainHelper;
+    m_warnings.clear();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestFmLogin::cleanup()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    m_window = nullptr;
+    delete m_servers;
+    delete m_serverFile;
+    delete m_store;
+    delete m_helper;
+    m_servers = nullptr;
+    m_serverFile = nullptr;
+    m_store = nullptr;
+    m_helper = nullptr;
+}
+
+QQuickWindow *TestFmLogin::load()
+{
+    m_engine = new QQmlApplicationEngine;
+    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("modelServers"), m_servers);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("credentialStore"), m_store);
+    m_engine->load(QUrl(QStringLiteral("qrc:/content/forms/FmLogin.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return nullptr;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    if (m_window)
+        (void)QTest::qWaitForWindowExposed(m_window);
+    // The set-up runs when the form opens and again 50 ms later; the store answers after that.
+    QTest::qWait(120);
+    return m_window;
+}
+
+QQuickItem *TestFmLogin::item(const QString &name) const
+{
+    return qobject_cast<QQuickItem *>(findByName(m_window, name));
+}
+
+void TestFmLogin::click(const QString &name)
+{
+    QQuickItem *it = item(name);
+    QVERIFY2(it, qPrintable(name));
+    const QPointF centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
+    QTest::mouseClick(it->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+QList<QQuickWindow *> TestFmLogin::errorForms() const
+{
+    QList<QQuickWindow *> forms;
+    for (QQuickWindow *w : m_window->findChildren<QQuickWindow *>()) {
+        if (w->objectName() == QLatin1String("fmError") && w->isVisible())
+            forms << w;
+    }
+    return forms;
+}
+
+void TestFmLogin::resources_areBuiltIn_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *p : {"forms/FmLogin.qml", "forms/FmSplash.qml", "forms/FmError.qml", "Application.qml",
+                          "MainWindow.qml", "components/splash_bg.jpg", "btn/Information.svg",
+                          "static_data/DummyTableDataModel.qml", "components/ColorsMain.js"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+void TestFmLogin::resources_areBuiltIn()
+{
+    QFETCH(QString, path);
+    QVERIFY(QFile::exists(QStringLiteral(":/content/") + path));
+    if (path.endsWith(QLatin1String(".jpg")))
+        QCOMPARE(QImage(QStringLiteral(":/content/") + path).size(), QSize(715, 286));
+}
+
+void TestFmLogin::load_showsKnownServers()
+{
+    QVERIFY(load());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    QVERIFY(combo);
+    QCOMPARE(combo->property("count").toInt(), 2);
+    QCOMPARE(combo->property("currentText").toString(), QStringLiteral("CS-локальный"));
+    QCOMPARE(m_window->size(), QSize(500, 400));
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("echoMode").toInt(), 2); // TextInput.Password
+
+    const QImage shot = grabShown(m_window);
+    QCOMPARE(shot.size(), QSize(500, 400) * m_window->devicePixelRatio());
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmLogin.png")));
+}
+
+void TestFmLogin::ok_remembersCredentialsAndStoresPassword()
+{
+    QVERIFY(load());
+    // Choosing a server restores its login and password first, so it comes before the typing.
+    item(QStringLiteral("cbServers"))->setProperty("currentIndex", 1);
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("  shop1@kassir "));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("s3cret"));
+    item(QStringLiteral("chkRemember"))->setProperty("checked", true);
+    click(QStringLiteral("btnOk"));
+
+    QVERIFY(m_servers->isSelected());
+    QCOMPARE(m_servers->login(), QStringLiteral("shop1@kassir"));
+    QCOMPARE(m_servers->domain(), QStringLiteral("shop1"));
+    QCOMPARE(m_servers->user(), QStringLiteral("kassir"));
+    QCOMPARE(m_servers->password(), QStringLiteral("s3cret"));
+    QCOMPARE(m_servers->selectedServerAddr(), m_servers->getAddrByIdx(1));
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_store->storedPassword(m_servers->getAddrByIdx(1)), QStringLiteral("s3cret"));
+
+    // Nothing secret in the settings file: the password lives in the credential store only.
+    delete m_engine;
+    m_engine = nullptr;
+    QSettings userStore;
+    QCOMPARE(userStore.value(QStringLiteral("Login/1__login")).toString(), QStringLiteral("shop1@kassir"));
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingServersList")).toInt(), 1);
+    for (const QString &key : userStore.allKeys())
+        QVERIFY2(!userStore.value(key).toString().contains(QLatin1String("s3cret")), qPrintable(key));
+}
+
+void TestFmLogin::ok_rememberOffDeletesStoredPassword()
+{
+    const QString addr = m_servers->getAddrByIdx(0);
+    m_store->writePassword(addr, QStringLiteral("old-pass"));
+    QVERIFY(load());
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("typed"));
+    item(QStringLiteral("chkRemember"))->setProperty("checked", false);
+    click(QStringLiteral("btnOk"));
+    QTRY_VERIFY(!m_store->contains(addr));
+    QVERIFY(m_servers->isSelected());
+}
+
+void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two-character login") << "ab" << "secret" << "Логин не может быть короче 3-х символов";
+    QTest::newRow("login of blanks around two characters") << "  ab  " << "secret"
+                                                           << "Логин не может быть короче 3-х символов";
+    QTest::newRow("two-character password after trimming") << "kassir" << " pw " << "Пароль не может быть короче 3-х символов";
+}
+
+void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QVERIFY(load());
+    item(QStringLiteral("edtLogin"))->setProperty("text", login);
+    item(QStringLiteral("edtPassword"))->setProperty("text", password);
+    click(QStringLiteral("btnOk"));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_servers->isSelected());
+    QCOMPARE(m_store->count(), 0);
+    const QList<QQuickWindow *> forms = errorForms();
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.constFirst()->property("text").toString(), message);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), login.trimmed());
+}
+
+void TestFmLogin::open_restoresLoginAndStoredPassword()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/settingStorePassword"), true);
+        userStore.setValue(QStringLiteral("Login/settingServersList"), 1);
+        userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("shop2@admin"));
+        userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("local-user"));
+    }
+    m_store->writePassword(m_servers->getAddrByIdx(1), QStringLiteral("kept-pass"));
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("cbServers"))->property("currentIndex").toInt(), 1);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("shop2@admin"));
+    QTRY_COMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QStringLiteral("kept-pass"));
+
+    // Another server: its own login, and no password since none is kept for it.
+    item(QStringLiteral("cbServers"))->setProperty("currentIndex", 0);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("local-user"));
+    QTest::qWait(50);
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QString());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::open_rememberOffLeavesPasswordEmpty()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/settingStorePassword"), false);
+        userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("kassir"));
+        userStore.setValue(QStringLiteral("Login/0__password"), QString::fromLatin1(QByteArray("old").toBase64()));
+    }
+    m_store->writePassword(m_servers->getAddrByIdx(0), QStringLiteral("kept-pass"));
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("kassir"));
+    QTest::qWait(50);
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QString());
+}
+
+void TestFmLogin::open_earlierVersionPasswordMovesToStore()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/settingStorePassword"), true);
+        userStore.setValue(QStringLiteral("Login/settingLogin"), QStringLiteral("veteran"));
+        userStore.setValue(QStringLiteral("Login/settingPassword"), QStringLiteral("plain-old"));
+    }
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("veteran"));
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QStringLiteral("plain-old"));
+    click(QStringLiteral("btnOk"));
+    QTRY_COMPARE(m_store->storedPassword(m_servers->getAddrByIdx(0)), QStringLiteral("plain-old"));
+    delete m_engine;
+    m_engine = nullptr;
+    QSettings userStore;
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingPassword")).toString(), QString());
+    QCOMPARE(m_servers->password(), QStringLiteral("plain-old"));
+}
+
+void TestFmLogin::open_staleStoreAnswerIsIgnored()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/settingStorePassword"), true);
+    }
+    m_store->writePassword(m_servers->getAddrByIdx(0), QStringLiteral("pass-zero"));
+    QVERIFY(load());
+    QTRY_COMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QStringLiteral("pass-zero"));
+    // The answer for server 0 arrives after server 1 was chosen: it must not fill server 1's field.
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    combo->setProperty("currentIndex", 1);
+    combo->setProperty("currentIndex", 0);
+    combo->setProperty("currentIndex", 1);
+    QTest::qWait(50);
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QString());
+}
+
+void TestFmLogin::create_limitOfTenServersShowsMessage()
+{
+    for (int i = 2; i < 10; ++i)
+        m_servers->addNewServer(QStringLiteral("srv%1").arg(i), QStringLiteral("http://10.0.0.%1:3332").arg(i));
+    QVERIFY(load());
+    click(QStringLiteral("btnCreateServer"));
+    const QList<QQuickWindow *> forms = errorForms();
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.constFirst()->property("text").toString(),
+             QStringLiteral("Достигнуто максимальное количество указанных серверов"));
+    auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
+    QVERIFY(query);
+    QVERIFY(!query->isVisible());
+}
+
+void TestFmLogin::cancel_storesNothing()
+{
+    QVERIFY(load());
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
+    click(QStringLiteral("btnCancel"));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(!m_servers->isSelected());
+    QCOMPARE(m_store->count(), 0);
+}
+
+QTEST_MAIN(TestFmLogin)
+#include "tst_fmlogin.moc"
