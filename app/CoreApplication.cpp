@@ -1,0 +1,229 @@
+#include "CoreApplication.h"
+
+#include "AppInfo.h"
+#include "CredentialStore.h"
+#include "Dao.h"
+#include "Goods.h"
+#include "KeychainCredentialStore.h"
+#include "MainHelper.h"
+#include "ModelServers.h"
+#include "PrintHelper.h"
+#include "QmlBase.h"
+#include "Scaner.h"
+#include "Storage.h"
+#include "voreldebug.h"
+#include "vorelutils.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTextCodec>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+const QString kLogTag = QStringLiteral("COREAPP");
+constexpr int kGracePeriodMs = 1000;
+constexpr int kClipboardDelayMs = 50;
+
+QString domainPart(const QString &login)
+{
+    const int at = login.indexOf(QLatin1Char('@'));
+    return at < 0 ? QString() : login.left(at);
+}
+
+QString userPart(const QString &login)
+{
+    const int at = login.indexOf(QLatin1Char('@'));
+    return at < 0 ? login : login.mid(at + 1);
+}
+} // namespace
+
+CoreApplication::CoreApplication()
+    : QObject(nullptr)
+    , m_settings(nullptr)
+{
+    QCoreApplication::setApplicationName(AppInfo::kAppName);
+    QCoreApplication::setApplicationVersion(AppInfo::kAppVersion);
+    QCoreApplication::setOrganizationDomain(AppInfo::kCompanyDomain);
+    QCoreApplication::setOrganizationName(AppInfo::kCompanyName);
+}
+
+CoreApplication::~CoreApplication() = default;
+
+void CoreApplication::loadTranslation()
+{
+#ifdef Q_OS_WIN
+    const QString folder = QStringLiteral("translations");
+#else
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+    // Installed even when empty, and kept for the whole run.
+    auto *translator = new QTranslator(this);
+    if (!translator->load(QStringLiteral("qt_ru"), folder))
+        logWarning(kLogTag, nullptr, QStringLiteral("translations/ru load fail"));
+    QCoreApplication::installTranslator(translator);
+}
+
+bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)
+{
+    m_qmlBase = qmlBase;
+    m_mainHelper = mainHelper;
+
+    loadTranslation();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    initLogs(Vorel::getDataFolder());
+    installMessageHandler();
+
+    logInfo(kLogTag, nullptr, QString(78, QLatin1Char('-')));
+    logInfo(kLogTag, nullptr,
+            QStringLiteral("Application started from %1").arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
+    logInfo(kLogTag, nullptr, QStringLiteral("%1 %2 %3").arg(AppInfo::kAppName, AppInfo::kAppVersion, AppInfo::kBuildDate));
+
+    if (!m_settings.load()) {
+        m_errorText = m_settings.errorText;
+        logInfo(kLogTag, nullptr, m_errorText);
+    }
+
+    const QJsonObject root = m_settings.getSection(QString());
+    setDebugLevel(root.value(QStringLiteral("Debug")).toBool(false));
+    if (root.value(QStringLiteral("WarnFilter")).toBool(true))
+        installDebugMessagesFilter(MainHelper::warnFilterList());
+
+    logInfo(kLogTag, nullptr, QStringLiteral("Init - done."));
+    return true;
+}
+
+void CoreApplication::registerContextProperties()
+{
+    m_qmlBase->registerContext(QStringLiteral("coreApplication"), this);
+
+    m_printHelper = new PrintHelper();
+    m_qmlBase->registerContext(QStringLiteral("print_helper"), m_printHelper);
+
+    m_scanner = new Scaner();
+    m_qmlBase->registerContext(QStringLiteral("plgScaner"), m_scanner);
+
+    m_modelServers = new ModelServers();
+    m_qmlBase->registerContext(QStringLiteral("modelServers"), m_modelServers);
+
+    // Remembered passwords of the login form live in the platform's credential store.
+    if (!m_credentialStore)
+        m_credentialStore = new KeychainCredentialStore();
+    m_qmlBase->registerContext(QStringLiteral("credentialStore"), m_credentialStore);
+
+    m_storage = new Storage(m_settings.getSection(QStringLiteral("Storage")));
+    m_dao = new Dao(m_storage);
+}
+
+void CoreApplication::connectSignals()
+{
+}
+
+bool CoreApplication::startScanner()
+{
+    if (m_scanner->initCommScanner(m_settings.getSection(QStringLiteral("Scaner"))))
+        return true;
+    m_errorText = m_scanner->getErrorText();
+    return false;
+}
+
+bool CoreApplication::login()
+{
+    if (!m_storage->connectToServer(m_modelServers->selectedServerAddr())) {
+        m_errorText = m_storage->errorText;
+        return false;
+    }
+
+    const QString typed = m_modelServers->login();
+    const QString loginName = m_storage->serverKind == ServerKindRetail ? typed : userPart(typed);
+    m_storage->domain = domainPart(typed);
+
+    const StorageResult result = m_storage->auth(loginName, m_modelServers->password());
+    if (result.failed) {
+        m_errorText = QStringLiteral("Ошибка логина к серверу:\n%1").arg(result.message);
+        return false;
+    }
+    return true;
+}
+
+void CoreApplication::afterLogin()
+{
+    Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
+    m_modelServers->setCurrentUser(m_dao->getUserById(userPart(m_modelServers->login())));
+    m_dao->startPing();
+}
+
+void CoreApplication::finish()
+{
+    logDebug(kLogTag, nullptr, QStringLiteral("----done----"));
+    m_finishing = true;
+    if (m_dao)
+        m_dao->stopPing();
+    QTimer::singleShot(kGracePeriodMs, this, [this] { m_finishing = false; });
+    while (m_finishing)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_scanner)
+        m_scanner->finitCommScanner();
+    uninstallMessageHandler();
+}
+
+QString CoreApplication::getUserName()
+{
+    return m_modelServers->getCurrentUser().name();
+}
+
+QString CoreApplication::getDomainName()
+{
+    return m_storage->domain;
+}
+
+QString CoreApplication::getUserRoles()
+{
+    return m_modelServers->getCurrentUser().rolesText(true);
+}
+
+QString CoreApplication::getServerName()
+{
+    return QStringLiteral("%1 (%2)").arg(m_modelServers->selectedServerName(), m_storage->serverKindText);
+}
+
+QString CoreApplication::getServerKind()
+{
+    return m_storage->serverKindText;
+}
+
+bool CoreApplication::isRetailServer()
+{
+    return m_storage && m_storage->serverKind == ServerKindRetail;
+}
+
+bool CoreApplication::isAdmin()
+{
+    return m_modelServers && m_modelServers->getCurrentUser().isAdmin();
+}
+
+QString CoreApplication::getFirmName()
+{
+    return m_dao->getFirmName();
+}
+
+void CoreApplication::setFirmName(QString value)
+{
+    // A blank name would wipe the firm's name on every printed document.
+    if (value.trimmed().isEmpty()) {
+        logWarning(kLogTag, nullptr, QStringLiteral("setFirmName blank name refused"));
+        return;
+    }
+    m_dao->saveFirmName(value);
+}
+
+void CoreApplication::saveToClipboard(QString value)
+{
+    if (value.isEmpty())
+        return;
+    QTimer::singleShot(kClipboardDelayMs, this,
+                       [value] { QGuiApplication::clipboard()->setText(value, QClipboard::Clipboard); });
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SettingsManager.h"
+
+#include <QObject>
+#include <QString>
+
+class CredentialStore;
+class Dao;
+class MainHelper;
+class ModelServers;
+class PrintHelper;
+class QmlBase;
+class Scaner;
+class Storage;
+
+/**
+ * The spine of the program: start-up, the login, the signed-in state and shutdown. Creates the
+ * server objects and the models, exposes them to QML and wires their questions; owns them all for
+ * the life of the process. QML reaches it as "coreApplication".
+ */
+class CoreApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    CoreApplication();
+    ~CoreApplication() override;
+
+    /** Translations, log files, start banner, configuration and log filters; never fails. */
+    bool init(QmlBase *qmlBase, MainHelper *mainHelper);
+    void registerContextProperties();
+    void connectSignals();
+    /** Opens the scanner; false with the reason in errorText(). */
+    bool startScanner();
+    /** Handshake and "auth" with the choice of the login form; false with the reason in errorText(). */
+    bool login();
+    /** Signed-in state: server kind, current user, goods import folder and keep-alive. */
+    void afterLogin();
+    /** Stops the keep-alive, gives pending work one second, closes the scanner and the log files. */
+    void finish();
+
+    QString errorText() const { return m_errorText; }
+    ModelServers *modelServers() const { return m_modelServers; }
+    Storage *storage() const { return m_storage; }
+    Dao *dao() const { return m_dao; }
+    SettingsManager *settings() { return &m_settings; }
+    /** Replaces the platform credential store before registerContextProperties (tests). */
+    void setCredentialStore(CredentialStore *store) { m_credentialStore = store; }
+
+    Q_INVOKABLE QString getUserName();
+    Q_INVOKABLE QString getDomainName();
+    Q_INVOKABLE QString getUserRoles();
+    Q_INVOKABLE QString getServerName();
+    Q_INVOKABLE QString getServerKind();
+    Q_INVOKABLE bool isRetailServer();
+    Q_INVOKABLE bool isAdmin();
+    Q_INVOKABLE QString getFirmName();
+    Q_INVOKABLE void setFirmName(QString value);
+    /** Puts the text on the clipboard 50 ms later; an empty text is ignored. */
+    Q_INVOKABLE void saveToClipboard(QString value);
+
+private:
+    void loadTranslation();
+
+    SettingsManager m_settings;
+    Storage *m_storage = nullptr;
+    Dao *m_dao = nullptr;
+    Scaner *m_scanner = nullptr;
+    PrintHelper *m_printHelper = nullptr;
+    QmlBase *m_qmlBase = nullptr;
+    MainHelper *m_mainHelper = nullptr;
+    ModelServers *m_modelServers = nullptr;
+    CredentialStore *m_credentialStore = nullptr;
+    QString m_errorText;
+    bool m_finishing = false;
+};
