@@ -1,0 +1,267 @@
+#include "CoreApplication.h"
+
+#include "Dao.h"
+#include "DemoServer.h"
+#include "Goods.h"
+#include "MainHelper.h"
+#include "MemoryCredentialStore.h"
+#include "ModelServers.h"
+#include "QmlBase.h"
+#include "Storage.h"
+#include "vorelutils.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestCoreApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void init_configuration_data();
+    void init_configuration();
+    void login_sendsLoginByServerKind_data();
+    void login_sendsLoginByServerKind();
+    void login_wrongPasswordShowsServerMessage();
+    void login_unreachableServer();
+    void afterLogin_nonAdministrator();
+    void setFirmName_blankIsRefused();
+    void saveToClipboard_later();
+    void finish_endsWithDoneLine();
+
+private:
+    bool signIn(DemoServer &server, const QString &login, const QString &password);
+
+    QmlBase *m_qmlBase = nullptr;
+    MainHelper m_mainHelper;
+    CoreApplication *m_core = nullptr;
+};
+
+void TestCoreApplication::initTestCase()
+{
+    QDir(Vorel::getDataFolder()).removeRecursively();
+    QFile::remove(Vorel::getDataFolder());
+    QVERIFY(QDir().mkpath(Vorel::getDataFolder()));
+    QFile config(Vorel::getDataFolder() + "VorelRetail.conf");
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(R"({"Debug": true, "Storage": {"DumpToFiles": false}})");
+    config.close();
+
+    m_qmlBase = new QmlBase();
+    m_core = new CoreApplication();
+    // The core's own message handler replaces Qt Test's from here on: messages go to the log files.
+    QVERIFY(m_core->init(m_qmlBase, &m_mainHelper));
+    m_core->setCredentialStore(new MemoryCredentialStore());
+    m_core->registerContextProperties();
+    m_core->connectSignals();
+}
+
+void TestCoreApplication::cleanup()
+{
+    if (m_core && m_core->dao())
+        m_core->dao()->stopPing();
+}
+
+void TestCoreApplication::init_configuration_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("asFolder");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("debugWritten");
+    QTest::addColumn<bool>("filterOn");
+
+    QTest::newRow("missing file: defaults") << QByteArray() << false << "не найден" << false << true;
+    QTest::newRow("unreadable file: defaults") << QByteArray() << true << "Ошибка чтения файла" << false << true;
+    QTest::newRow("malformed file: defaults") << QByteArray("{\"Debug\": tru") << false << "Ошибка разбора файла" << false << true;
+    QTest::newRow("debug on, filter off") << QByteArray(R"({"Debug": true, "WarnFilter": false})") << false << "" << true << false;
+}
+
+void TestCoreApplication::init_configuration()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asFolder);
+    QFETCH(QString, error);
+    QFETCH(bool, debugWritten);
+    QFETCH(bool, filterOn);
+
+    QTemporaryDir home;
+    const QString dataFolder = home.filePath("share/.VorelRetail/");
+    QVERIFY(QDir().mkpath(dataFolder));
+    if (asFolder)
+        QVERIFY(QDir().mkpath(dataFolder + "VorelRetail.conf"));
+    else if (!content.isEmpty()) {
+        QFile file(dataFolder + "VorelRetail.conf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("share"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(COREAPP_INIT_CHILD), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+
+    const QString errorText = QString::fromUtf8(child.readAllStandardOutput());
+    if (error.isEmpty())
+        QVERIFY2(errorText.isEmpty(), qPrintable(errorText));
+    else
+        QVERIFY2(errorText.contains(error), qPrintable(errorText));
+
+    const QString debugLog = readFile(dataFolder + "logs/debug.log");
+    const QString infoLog = readFile(dataFolder + "logs/info.log");
+    QVERIFY(infoLog.contains("Init - done."));
+    QVERIFY(infoLog.contains("info probe"));
+    if (!error.isEmpty())
+        QVERIFY2(infoLog.contains(error), "the reason is logged");
+    QCOMPARE(debugLog.contains("debug probe"), debugWritten);
+    QCOMPARE(infoLog.contains("QQuickItem probe warning"), !filterOn);
+}
+
+bool TestCoreApplication::signIn(DemoServer &server, const QString &login, const QString &password)
+{
+    ModelServers *servers = m_core->modelServers();
+    servers->addNewServer(QStringLiteral("Демо"), server.url());
+    servers->clearSelectedCredentials();
+    servers->rememberSelectedCredentials(servers->rowCount() - 1, login, password);
+    return servers->isSelected() && m_core->login();
+}
+
+void TestCoreApplication::login_sendsLoginByServerKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sentLogin");
+    QTest::addColumn<QString>("domain");
+
+    QTest::newRow("cash server, plain login") << "cash" << "admin" << "admin" << "";
+    QTest::newRow("cash server gets the user part") << "cash" << "shop1@admin" << "admin" << "shop1";
+    QTest::newRow("retail server gets the login as typed") << "retail" << "shop1@admin" << "shop1@admin" << "shop1";
+    QTest::newRow("retail server, plain login") << "retail" << "admin" << "admin" << "";
+}
+
+void TestCoreApplication::login_sendsLoginByServerKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, login);
+    QFETCH(QString, sentLogin);
+    QFETCH(QString, domain);
+
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", kind}), qPrintable(server.errorString()));
+    QVERIFY2(signIn(server, login, "admin123"), qPrintable(m_core->errorText()));
+
+    QJsonObject authRequest;
+    for (const QJsonObject &request : server.records()) {
+        if (request.value("request").toObject().value("Action") == "auth")
+            authRequest = request.value("request").toObject();
+    }
+    QCOMPARE(authRequest.value("Conditions").toArray().at(0).toObject().value("Value").toString(), sentLogin);
+    QCOMPARE(m_core->getDomainName(), domain);
+
+    m_core->afterLogin();
+    QCOMPARE(Vorel::retailServerMode, kind == "retail");
+    QCOMPARE(m_core->isRetailServer(), kind == "retail");
+    QCOMPARE(m_core->getServerKind(), kind == "retail" ? QStringLiteral("RetailServer") : QStringLiteral("CashServer"));
+    QCOMPARE(m_core->getServerName(), QStringLiteral("Демо (%1)").arg(m_core->getServerKind()));
+    QCOMPARE(m_core->getUserName(), QStringLiteral("Петрова Анна Викторовна"));
+    QVERIFY(m_core->isAdmin());
+    QVERIFY(!m_core->getUserRoles().isEmpty());
+}
+
+void TestCoreApplication::login_wrongPasswordShowsServerMessage()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
+    QVERIFY(!signIn(server, "admin", "wrong"));
+
+    const QString prefix = QStringLiteral("Ошибка логина к серверу:\n");
+    QVERIFY2(m_core->errorText().startsWith(prefix), qPrintable(m_core->errorText()));
+    const QString serverMessage = m_core->errorText().mid(prefix.size());
+    QVERIFY(!serverMessage.isEmpty());
+}
+
+void TestCoreApplication::login_unreachableServer()
+{
+    DemoServer server;
+    QVERIFY(server.start());
+    const QString address = server.url();
+    server.stop();
+
+    ModelServers *servers = m_core->modelServers();
+    servers->addNewServer(QStringLiteral("Выключен"), address);
+    servers->rememberSelectedCredentials(servers->rowCount() - 1, "admin", "admin123");
+    QVERIFY(!m_core->login());
+    QVERIFY(!m_core->errorText().isEmpty());
+    QCOMPARE(m_core->errorText(), m_core->storage()->errorText);
+}
+
+void TestCoreApplication::afterLogin_nonAdministrator()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", "cash"}), qPrintable(server.errorString()));
+    QVERIFY2(signIn(server, "kassir", "kassa1"), qPrintable(m_core->errorText()));
+    m_core->afterLogin();
+    QCOMPARE(m_core->getUserName(), QStringLiteral("Сидоров Игорь Павлович"));
+    QVERIFY(!m_core->isAdmin());
+}
+
+void TestCoreApplication::setFirmName_blankIsRefused()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
+    QVERIFY2(signIn(server, "admin", "admin123"), qPrintable(m_core->errorText()));
+
+    m_core->setFirmName(QStringLiteral("ООО \"Ромашка\""));
+    QCOMPARE(m_core->getFirmName(), QStringLiteral("ООО \"Ромашка\""));
+    server.clearRecords();
+    m_core->setFirmName(QStringLiteral("   "));
+    QVERIFY(server.records().isEmpty());
+    QCOMPARE(m_core->getFirmName(), QStringLiteral("ООО \"Ромашка\""));
+}
+
+void TestCoreApplication::saveToClipboard_later()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    m_core->saveToClipboard(QStringLiteral("скопировано"));
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("скопировано"));
+
+    m_core->saveToClipboard(QString());
+    QTest::qWait(100);
+    QCOMPARE(clipboard->text(), QStringLiteral("скопировано"));
+}
+
+void TestCoreApplication::finish_endsWithDoneLine()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_core->finish();
+    QVERIFY(elapsed.elapsed() >= 1000);
+    const QString debugLog = readFile(Vorel::getDataFolder() + "logs/debug.log");
+    QVERIFY(debugLog.trimmed().endsWith("----done----"));
+}
+
+QTEST_MAIN(TestCoreApplication)
+#include "tst_coreapplication.moc"
