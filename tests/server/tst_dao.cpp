@@ -55,6 +55,7 @@ class TestDao : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void initTestCase();
     void cleanupTestCase();
     void queries_requestAndRecords_data();
@@ -76,6 +77,11 @@ private:
     DemoServer *m_server = nullptr;
     Storage *m_storage = nullptr;
 };
+
+void TestDao::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
 
 void TestDao::initTestCase()
 {

@@ -10,6 +10,7 @@ class TestPasswordDigest : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void md5Hex_knownValues_data();
     void md5Hex_knownValues();
@@ -20,6 +21,11 @@ private slots:
     void passwordDigest_shapeAndSensitivity();
     void passwordDigest_keyComesFromStorageSettings();
 };
+
+void TestPasswordDigest::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
 
 void TestPasswordDigest::cleanup()
 {

@@ -34,6 +34,7 @@ void TestSettingsManager::initTestCase()
 
 void TestSettingsManager::init()
 {
+    QTest::failOnWarning(QRegularExpression(".*"));
     QFile::remove(SettingsManager::filePath());
     QDir(SettingsManager::filePath()).removeRecursively();
 }

@@ -20,6 +20,7 @@ class TestStorage : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void initTestCase();
     void cleanupTestCase();
     void connectToServer_kinds_data();
@@ -49,6 +50,11 @@ private:
         const QString &password = QStringLiteral("admin123"));
     DemoServer *m_server = nullptr;
 };
+
+void TestStorage::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
 
 void TestStorage::initTestCase()
 {
@@ -127,6 +133,8 @@ void TestStorage::connectToServer_failures()
     if (stopped)
         server.stop();
     Storage storage {QJsonObject()};
+    if (expected.contains("(401)"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PUT auth error: 401 - "));
     QVERIFY(!storage.connectToServer(server.address()));
     QVERIFY2(storage.errorText.startsWith(expected), qPrintable(storage.errorText));
     QCOMPARE(storage.serverKindText, kindText);

@@ -3,6 +3,7 @@
 #include "TokenAuth.h"
 
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class TestTokenAuth : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void normalizeAddress_data();
     void normalizeAddress();
     void authorize_success();
@@ -23,6 +25,11 @@ private slots:
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
 };
+
+void TestTokenAuth::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
 
 void TestTokenAuth::normalizeAddress_data()
 {
@@ -105,6 +112,8 @@ void TestTokenAuth::authorize_failures()
     DemoServer server;
     QVERIFY2(server.start(serverArgs), qPrintable(server.errorString()));
     TokenAuth auth;
+    if (authFailed)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PUT auth error: 401 - "));
     auth.authorize(server.url() + path);
 
     if (expectedError.endsWith(QLatin1Char('\n'))) {
@@ -180,6 +189,7 @@ void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()
     const QString token = auth.token;
     const QString authUrl = auth.authUrl;
     LogCapture log;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PeriodicalPing PUT token error: 0 - "));
     auth.PeriodicalPing();
     QCOMPARE(log.count(QStringLiteral("PeriodicalPing PUT token error: 0 - ")), 1);
     for (const QString &line : log.messages())

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestWsRequester : public QObject
@@ -11,6 +12,7 @@ class TestWsRequester : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void initTestCase();
     void cleanupTestCase();
     void adviceText_shape();
@@ -29,6 +31,11 @@ private:
     QJsonObject hook(int http, const QString &body) const;
     DemoServer *m_server = nullptr;
 };
+
+void TestWsRequester::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
 
 void TestWsRequester::initTestCase()
 {
