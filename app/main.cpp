@@ -1,6 +1,6 @@
 #include "CoreApplication.h"
 #include "MainHelper.h"
-#include "ModelServers.h"
+#include "ProgramRun.h"
 #include "QmlBase.h"
 
 #include <QDebug>
@@ -11,12 +11,6 @@ namespace {
 // The two application objects live for the whole process, built before main() runs.
 MainHelper mainHelper;
 CoreApplication coreApplication;
-
-int finishWith(int status)
-{
-    coreApplication.finish();
-    return status;
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -29,36 +23,5 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QmlBase qmlBase;
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-
-    mainHelper.bind(&application, &qmlBase);
-    if (!mainHelper.showSplash())
-        return 1;
-    coreApplication.init(&qmlBase, &mainHelper);
-    mainHelper.setSettings(coreApplication.settings());
-    coreApplication.registerContextProperties();
-    coreApplication.connectSignals();
-    if (!coreApplication.startScanner())
-        mainHelper.showError(coreApplication.errorText());
-    mainHelper.closeSplash();
-
-    ModelServers *servers = coreApplication.modelServers();
-    for (;;) {
-        if (!mainHelper.showLogin())
-            return finishWith(1);
-        if (!servers->isSelected()) {
-            // Closed without a choice: the end. A choice the list refused is said, then asked again.
-            if (servers->refusalText().isEmpty())
-                break;
-            mainHelper.showError(servers->refusalText());
-            continue;
-        }
-        if (coreApplication.login()) {
-            coreApplication.afterLogin();
-            if (!mainHelper.showApplication())
-                return finishWith(1);
-            break;
-        }
-        mainHelper.showError(coreApplication.errorText());
-    }
-    return finishWith(0);
+    return runProgram(application, qmlBase, mainHelper, coreApplication);
 }
