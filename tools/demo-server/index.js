@@ -16,6 +16,7 @@ const DEFAULT_DIGEST_KEY = 'Vr9k#Lp2Qz';
 const CHALLENGE_POSITIONS = [0, 2, 5, 7, 11, 13, 17, 19, 23, 29, 31];
 const RESPONSE_POSITIONS = [3, 10, 17, 24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94, 95];
 const OPERATORS = ['$eq', '$ne', '$gt', '$gte', '$lt', '$lte', '$in', '$nin', '$regex', 'i$regex', '$between', '$match'];
+const MAX_BODY_BYTES = 32 * 1024 * 1024;
 const DOMAIN_PATTERN = /^[A-Za-z0-9_-]{1,40}$/;
 // The sample users' passwords; their digests are made at seeding with the configured key, so the
 // sample files hold no password in any form.
@@ -367,14 +368,24 @@ class DemoServer {
 
     readBody(req, done) {
         const chunks = [];
-        req.on('data', (c) => chunks.push(c));
+        let size = 0;
+        let tooLarge = false;
+        req.on('data', (c) => {
+            size += c.length;
+            if (size > MAX_BODY_BYTES)
+                tooLarge = true;
+            else
+                chunks.push(c);
+        });
         req.on('error', (e) => done(e));
         req.on('end', () => {
+            if (tooLarge)
+                return done(new ActionError('Слишком большой запрос'));
             let body = Buffer.concat(chunks);
             const gzipped = /gzip/i.test(req.headers['content-encoding'] || '');
             if (gzipped) {
                 try {
-                    body = zlib.gunzipSync(body);
+                    body = zlib.gunzipSync(body, { maxOutputLength: MAX_BODY_BYTES });
                 } catch (e) {
                     return done(new ActionError('Тело запроса не является gzip'));
                 }
