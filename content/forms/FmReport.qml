@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Window
+import Qt.labs.settings
+import "../components"
+import "../static_data"
+import "../components/ColorsMain.js" as Colors
+import "../components/WindowPlace.js" as WindowPlace
+
+// Report window: shows an HTML (or plain) text, prints it or saves it as a PDF file through
+// "print_helper". Callers set "content", "title" and "docName", then show the window.
+Window {
+    id: root
+
+    readonly property string log_id: "QFM_REPORT  "
+    property alias content: txtContent.text
+    property alias textFormat: txtContent.textFormat
+    property string docName: "document"
+    property int prpTextFontSize: 13
+    property bool wrapText: false
+    // The save dialog starts from this; the dialog itself adds the "pdf" suffix.
+    readonly property string prpProposedFile: "file:///" + docName
+    property bool prpPlaceRestored: false
+    property point prpPressPoint: Qt.point(0, 0)
+
+    function hasPrintHelper() {
+        return typeof print_helper !== "undefined" && print_helper !== null
+    }
+
+    function showError(text) {
+        console.log(log_id, "error:", text)
+        if (typeof main_helper !== "undefined" && main_helper !== null)
+            main_helper.showError(text)
+    }
+
+    function escapeHtml(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+
+    // The printer and the PDF writer take HTML. A plain-text report is handed over escaped, with its
+    // line breaks and blanks kept, so it prints as it is shown rather than as one run-together line.
+    function printableContent() {
+        if (txtContent.textFormat === TextEdit.PlainText)
+            return "<html><body><div style=\"white-space: pre-wrap;\">" + escapeHtml(txtContent.text)
+                    + "</div></body></html>"
+        return txtContent.text
+    }
+
+    function askPdfFile() {
+        dlgSavePdf.selectedFile = root.prpProposedFile
+        dlgSavePdf.open()
+    }
+
+    // The file is opened only once it has been written; otherwise the user learns why nothing opens.
+    function exportPdf(fileUrl) {
+        var url = fileUrl.toString()
+        console.log(log_id, "Selected file: " + url)
+        if (!hasPrintHelper()) {
+            showError("Сохранение в PDF недоступно")
+            return false
+        }
+        if (!print_helper.printHtmlToPdf(printableContent(), url)) {
+            showError("Не удалось сохранить отчет в PDF файл:\n" + url)
+            return false
+        }
+        Qt.openUrlExternally(url)
+        return true
+    }
+
+    function printReport() {
+        if (!hasPrintHelper()) {
+            showError("Печать недоступна")
+            return false
+        }
+        if (!print_helper.printHtml(printableContent())) {
+            showError("Не удалось распечатать отчет на принтере")
+            return false
+        }
+        return true
+    }
+
+    function restorePlace() {
+        var place = { x: root.x, y: root.y, w: root.width, h: root.height }
+        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0) {
+            place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
+                      w: placeSettings.stngs_w, h: placeSettings.stngs_h }
+        }
+        var fitted = WindowPlace.fitToScreens(place, Qt.application.screens)
+        if (fitted !== place)
+            console.log(log_id, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
+        root.x = fitted.x
+        root.y = fitted.y
+        root.width = fitted.w
+        root.height = fitted.h
+        prpPlaceRestored = true
+        storePlace()
+    }
+    function storePlace() {
+        if (!prpPlaceRestored)
+            return
+        placeSettings.stngs_x = root.x
+        placeSettings.stngs_y = root.y
+        placeSettings.stngs_w = root.width
+        placeSettings.stngs_h = root.height
+    }
+
+    modality: Qt.ApplicationModal
+    title: "Просмотр"
+    width: 800
+    height: 600
+    visible: false
+    color: "white"
+
+    Component.onCompleted: restorePlace()
+    onVisibleChanged: {
+        if (visible)
+            txtContent.forceActiveFocus()
+    }
+    onXChanged: storePlace()
+    onYChanged: storePlace()
+    onWidthChanged: storePlace()
+    onHeightChanged: storePlace()
+
+    Settings {
+        id: placeSettings
+        category: "FmReport"
+        property int stngs_x: 0
+        property int stngs_y: 0
+        property int stngs_w: 0
+        property int stngs_h: 0
+    }
+
+    DummyHtmlContent {
+        id: dummyHtml
+    }
+
+    // A press where no control takes it (the strips, between the buttons) moves the window by the
+    // distance to the release point.
+    MouseArea {
+        id: dragArea
+        objectName: "dragArea"
+        anchors.fill: parent
+        onPressed: (mouse) => { root.prpPressPoint = Qt.point(mouse.x, mouse.y) }
+        onReleased: (mouse) => {
+            root.x += mouse.x - root.prpPressPoint.x
+            root.y += mouse.y - root.prpPressPoint.y
+        }
+    }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 20
+        border.color: Colors.darkGradientColor
+        radius: 3
+    }
+
+    Rectangle {
+        id: topStrip
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 40
+        color: Colors.darkGradientColor
+    }
+
+    Rectangle {
+        id: toolStrip
+        objectName: "toolStrip"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topStrip.bottom
+        anchors.leftMargin: frame.border.width
+        anchors.rightMargin: frame.border.width
+        height: flowButtons.height > 200 ? 75 : flowButtons.height + 3 * 10
+        color: Colors.toolbarBackColor
+
+        Flow {
+            id: flowButtons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 10
+            spacing: 10
+
+            BtnSmall {
+                id: btnPdf
+                objectName: "btnPdf"
+                width: 40
+                text: "PDF"
+                tooltipText: "Экспорт в PDF"
+                onClicked: root.askPdfFile()
+            }
+            BtnSmall {
+                id: btnPrint
+                objectName: "btnPrint"
+                width: 40
+                text: "ПЕЧ"
+                tooltipText: "Распечатать на принтере"
+                onClicked: root.printReport()
+            }
+        }
+    }
+
+    Flickable {
+        id: flickContent
+        objectName: "flickContent"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: toolStrip.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: frame.border.width
+        anchors.rightMargin: frame.border.width
+        anchors.bottomMargin: frame.border.width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        TextArea.flickable: TextArea {
+            id: txtContent
+            objectName: "txtContent"
+            text: dummyHtml.htmlValue
+            textFormat: TextEdit.RichText
+            readOnly: true
+            selectByMouse: true
+            padding: 20
+            color: "black"
+            font.pointSize: root.prpTextFontSize
+            wrapMode: root.wrapText ? TextEdit.WrapAnywhere : TextEdit.NoWrap
+            background: Rectangle {
+                color: "white"
+            }
+            Keys.onEscapePressed: root.close()
+        }
+    }
+
+    FileDialog {
+        id: dlgSavePdf
+        objectName: "dlgSavePdf"
+        title: "Сохранение отчета в PDF файл"
+        fileMode: FileDialog.SaveFile
+        acceptLabel: "Сохранить"
+        defaultSuffix: "pdf"
+        nameFilters: ["Файлы PDF (*.pdf)", "Все файлы (*)"]
+        onAccepted: root.exportPdf(dlgSavePdf.selectedFile)
+    }
+}

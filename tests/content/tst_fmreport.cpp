@@ -1,0 +1,392 @@
+#include "ContentFakes.h"
+#include "PrintHelper.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+const QString kReportHtml = QStringLiteral("<html><body><h2>Отчет по продажам</h2>"
+                                           "<table><tr><td>Кассир:</td><td><b>Иванова</b></td></tr>"
+                                           "<tr><td>Итого:</td><td>8.02</td></tr></table></body></html>");
+
+} // namespace
+
+/** Takes the place of the desktop's file handler, so the test sees what the window opens. */
+class FileOpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestFmReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void load_showsTestPageWithDefaults();
+    void pdfButton_proposesFileNamedAfterDocument_data();
+    void pdfButton_proposesFileNamedAfterDocument();
+    void exportPdf_writesFileAndOpensIt_data();
+    void exportPdf_writesFileAndOpensIt();
+    void exportPdf_dialogAcceptWritesChosenFile();
+    void exportPdf_unwritableFileReportsAndOpensNothing();
+    void print_withoutPrinterReports();
+    void wrapText_switchesWrapping();
+    void escape_closesWindow();
+    void press_movesWindowByPressReleaseDistance();
+    void place_survivesRestart();
+    void place_offEveryScreenComesBack();
+
+private:
+    QQuickWindow *load();
+    QObject *object(const QString &name) const;
+    void click(const QString &name);
+    bool callExportPdf(const QString &url);
+
+    QTemporaryDir m_dir;
+    FileOpenRecorder m_recorder;
+    PrintHelper *m_printHelper = nullptr;
+    FakeMainHelper *m_helper = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QList<QQmlError> m_warnings;
+};
+
+void TestFmReport::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    QVERIFY(m_dir.isValid());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
+    useSoftwareRendering();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
+}
+
+void TestFmReport::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestFmReport::init()
+{
+    QSettings userStore;
+    userStore.clear();
+    userStore.sync();
+    m_recorder.opened.clear();
+    m_printHelper = new PrintHelper;
+    m_helper = new FakeMainHelper;
+    m_warnings.clear();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestFmReport::cleanup()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    m_window = nullptr;
+    delete m_helper;
+    delete m_printHelper;
+    m_helper = nullptr;
+    m_printHelper = nullptr;
+}
+
+QQuickWindow *TestFmReport::load()
+{
+    m_engine = new QQmlApplicationEngine;
+    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("print_helper"), m_printHelper);
+    m_engine->load(QUrl(QStringLiteral("qrc:/content/forms/FmReport.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return nullptr;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    return m_window;
+}
+
+QObject *TestFmReport::object(const QString &name) const
+{
+    return findByName(m_window, name);
+}
+
+void TestFmReport::click(const QString &name)
+{
+    auto *it = qobject_cast<QQuickItem *>(object(name));
+    QVERIFY2(it, qPrintable(name));
+    const QPointF centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
+    QTest::mouseClick(it->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool TestFmReport::callExportPdf(const QString &url)
+{
+    QVariant result;
+    if (!QMetaObject::invokeMethod(m_window, "exportPdf", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, url)))
+        return false;
+    return result.toBool();
+}
+
+void TestFmReport::load_showsTestPageWithDefaults()
+{
+    QVERIFY(load());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->title(), QStringLiteral("Просмотр"));
+    QCOMPARE(m_window->size(), QSize(800, 600));
+    QCOMPARE(m_window->modality(), Qt::ApplicationModal);
+    QCOMPARE(m_window->property("docName").toString(), QStringLiteral("document"));
+    QCOMPARE(m_window->property("prpTextFontSize").toInt(), 13);
+    QCOMPARE(m_window->property("wrapText").toBool(), false);
+    QCOMPARE(m_window->property("textFormat").toInt(), int(Qt::RichText));
+    QVERIFY(m_window->property("content").toString().contains(QStringLiteral("Тестовая страница HTML")));
+
+    QObject *content = object(QStringLiteral("txtContent"));
+    QVERIFY(content);
+    QVERIFY(content->property("readOnly").toBool());
+    QVERIFY(content->property("selectByMouse").toBool());
+    QCOMPARE(content->property("font").value<QFont>().pointSize(), 13);
+
+    for (const auto &[name, caption, tooltip] :
+        {std::tuple {"btnPdf", "PDF", "Экспорт в PDF"}, std::tuple {"btnPrint", "ПЕЧ", "Распечатать на принтере"}}) {
+        QObject *button = object(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->property("text").toString(), QString::fromUtf8(caption));
+        QCOMPARE(button->property("tooltipText").toString(), QString::fromUtf8(tooltip));
+        QCOMPARE(button->property("width").toInt(), 40);
+    }
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Сохранение отчета в PDF файл"));
+    QCOMPARE(dialog->property("fileMode").toInt(), 2); // FileDialog.SaveFile
+    QCOMPARE(dialog->property("acceptLabel").toString(), QStringLiteral("Сохранить"));
+    QCOMPARE(dialog->property("defaultSuffix").toString(), QStringLiteral("pdf"));
+    QCOMPARE(dialog->property("nameFilters").toStringList(),
+        QStringList({QStringLiteral("Файлы PDF (*.pdf)"), QStringLiteral("Все файлы (*)")}));
+
+    m_window->setProperty("content", kReportHtml);
+    m_window->show();
+    const QImage shot = grabShown(m_window);
+    QCOMPARE(shot.size(), QSize(800, 600) * m_window->devicePixelRatio());
+    // One row of buttons (25 high) plus three margins of 10.
+    QCOMPARE(object(QStringLiteral("toolStrip"))->property("height").toInt(), 55);
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmReport.png")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmReport::pdfButton_proposesFileNamedAfterDocument_data()
+{
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("no name set by the caller") << QString() << QStringLiteral("file:///document");
+    QTest::newRow("document title") << QStringLiteral("Чек 117") << QStringLiteral("file:///Чек 117");
+}
+
+void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
+{
+    QFETCH(QString, docName);
+    QFETCH(QString, proposed);
+    QVERIFY(load());
+    if (!docName.isEmpty())
+        m_window->setProperty("docName", docName);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    click(QStringLiteral("btnPdf"));
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(m_window->property("prpProposedFile").toString(), proposed);
+    QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl(proposed + QStringLiteral(".pdf")));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    // Cancelling the dialog writes and opens nothing.
+    QVERIFY(m_recorder.opened.isEmpty());
+    QVERIFY(m_helper->errors.isEmpty());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmReport::exportPdf_writesFileAndOpensIt_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::newRow("HTML report") << int(Qt::RichText) << kReportHtml
+                                 << QStringList({QStringLiteral("Отчет по продажам"), QStringLiteral("Иванова"),
+                                        QStringLiteral("8.02")});
+    // Plain text keeps its lines and shows markup characters as they are.
+    QTest::newRow("plain text keeps lines and angle brackets")
+        << int(Qt::PlainText) << QStringLiteral("Товар <b>Хлеб</b> & Ко\nВторая строка\n  Третья")
+        << QStringList({QStringLiteral("Товар <b>Хлеб</b> & Ко\n"), QStringLiteral("Вторая строка\n"),
+               QStringLiteral("Третья")});
+}
+
+void TestFmReport::exportPdf_writesFileAndOpensIt()
+{
+    QFETCH(int, format);
+    QFETCH(QString, content);
+    QFETCH(QStringList, expectedLines);
+    QVERIFY(load());
+    m_window->setProperty("textFormat", format);
+    m_window->setProperty("content", content);
+
+    const QString path = m_dir.filePath(QStringLiteral("Отчет %1.pdf").arg(QTest::currentDataTag()));
+    const QString url = QUrl::fromLocalFile(path).toString();
+    QVERIFY(callExportPdf(url));
+    QVERIFY(QFileInfo::exists(path));
+    const QString text = pdfText(path);
+    for (const QString &line : expectedLines)
+        QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" not in ") + text));
+    QCOMPARE(m_recorder.opened, QList<QUrl>({QUrl(url)}));
+    QVERIFY(m_helper->errors.isEmpty());
+}
+
+void TestFmReport::exportPdf_dialogAcceptWritesChosenFile()
+{
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    const QString path = m_dir.filePath(QStringLiteral("из диалога.pdf"));
+    QSignalSpy accepted(dialog, SIGNAL(accepted()));
+    QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(path)));
+    // The handler the dialog runs on "Сохранить"; the chosen file is what the dialog reports.
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    QCOMPARE(accepted.count(), 1);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QVERIFY(pdfText(path).contains(QStringLiteral("Иванова")));
+    QCOMPARE(m_recorder.opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+    QVERIFY(m_helper->errors.isEmpty());
+}
+
+void TestFmReport::exportPdf_unwritableFileReportsAndOpensNothing()
+{
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    const QString path = m_dir.filePath(QStringLiteral("нет такой папки/отчет.pdf"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtmlToPdf error: file not written")));
+    QVERIFY(!callExportPdf(QUrl::fromLocalFile(path).toString()));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(m_recorder.opened.isEmpty());
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.constFirst().startsWith(QStringLiteral("Не удалось сохранить отчет в PDF файл")),
+        qPrintable(m_helper->errors.constFirst()));
+    QVERIFY(m_helper->errors.constFirst().contains(QStringLiteral("отчет.pdf")));
+}
+
+void TestFmReport::print_withoutPrinterReports()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a real default printer is installed; the test does not print on it");
+    QVERIFY(load());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
+    click(QStringLiteral("btnPrint"));
+    QCOMPARE(m_helper->errors, QStringList({QStringLiteral("Не удалось распечатать отчет на принтере")}));
+    QVERIFY(m_recorder.opened.isEmpty());
+}
+
+void TestFmReport::wrapText_switchesWrapping()
+{
+    QVERIFY(load());
+    QObject *content = object(QStringLiteral("txtContent"));
+    QCOMPARE(content->property("wrapMode").toInt(), 0); // TextEdit.NoWrap
+    m_window->setProperty("wrapText", true);
+    QCOMPARE(content->property("wrapMode").toInt(), 3); // TextEdit.WrapAnywhere
+}
+
+void TestFmReport::escape_closesWindow()
+{
+    QVERIFY(load());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(object(QStringLiteral("txtContent")))->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestFmReport::press_movesWindowByPressReleaseDistance()
+{
+    QVERIFY(load());
+    m_window->setPosition(100, 100);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QPoint start = m_window->position();
+    // The top strip: no control takes the press there.
+    QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(300, 10));
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(340, 25));
+    QTRY_COMPARE(m_window->position(), start + QPoint(40, 15));
+    // A press on a button is the button's, not a move.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error:")));
+    click(QStringLiteral("btnPrint"));
+    QCOMPARE(m_window->position(), start + QPoint(40, 15));
+}
+
+void TestFmReport::place_survivesRestart()
+{
+    QVERIFY(load());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QSignalSpy moved(m_window, &QWindow::xChanged);
+    QSignalSpy resized(m_window, &QWindow::heightChanged);
+    m_window->setGeometry(QRect(120, 80, 640, 480));
+    QTRY_VERIFY(!moved.isEmpty() && !resized.isEmpty());
+    QCOMPARE(m_window->geometry(), QRect(120, 80, 640, 480));
+    delete m_engine;
+    m_engine = nullptr;
+    m_window = nullptr;
+    {
+        QSettings userStore;
+        QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_x")).toInt(), 120);
+        QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_y")).toInt(), 80);
+        QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_w")).toInt(), 640);
+        QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_h")).toInt(), 480);
+    }
+    QVERIFY(load());
+    QCOMPARE(m_window->geometry(), QRect(120, 80, 640, 480));
+}
+
+void TestFmReport::place_offEveryScreenComesBack()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("FmReport/stngs_x"), -5000);
+        userStore.setValue(QStringLiteral("FmReport/stngs_y"), 9000);
+        userStore.setValue(QStringLiteral("FmReport/stngs_w"), 700);
+        userStore.setValue(QStringLiteral("FmReport/stngs_h"), 500);
+        userStore.sync();
+    }
+    QVERIFY(load());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(m_window->size(), QSize(qMin(700, screen.width()), qMin(500, screen.height())));
+    QVERIFY2(screen.contains(m_window->geometry()),
+        qPrintable(QStringLiteral("%1,%2").arg(m_window->x()).arg(m_window->y())));
+}
+
+QTEST_MAIN(TestFmReport)
+#include "tst_fmreport.moc"
