@@ -4,7 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 const QString kLogTag = QStringLiteral("Dao");
@@ -13,6 +16,7 @@ constexpr int kKeepAliveMs = 60000;
 constexpr int kJournalDayLimit = 2000;
 constexpr int kWhPeriodLimit = 500;
 constexpr int kUndatedLimit = 100;
+constexpr int kIncomePricesLimit = 20000;
 
 const QString kId = QStringLiteral("Id");
 const QString kDeleted = QStringLiteral("Deleted");
@@ -36,6 +40,53 @@ FindCondition notDeleted()
 FindCondition nameLike(const QString &field, const QString &filter, qint32 op = OpIRegex)
 {
     return FindCondition(field, op, escapeRegexLiteral(filter));
+}
+
+// Pipelines are built as JSON values, never as text with the values spliced in: an Id, a serial or a
+// domain holding a quote or a backslash then reaches the server as it is instead of breaking the
+// query or changing what it does.
+
+QJsonObject stage(const QString &op, const QJsonValue &content)
+{
+    return QJsonObject {{op, content}};
+}
+
+// Joins the records of the collection `from` whose "Id" equals the field `localField`, under the name `as`.
+QJsonObject lookup(const QString &from, const QString &localField, const QString &as)
+{
+    return stage(QStringLiteral("$lookup"),
+        QJsonObject {{QStringLiteral("from"), from}, {QStringLiteral("localField"), localField},
+            {QStringLiteral("foreignField"), kId}, {QStringLiteral("as"), as}});
+}
+
+QJsonObject unwind(const QString &path)
+{
+    return stage(QStringLiteral("$unwind"),
+        QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("preserveNullAndEmptyArrays"), true}});
+}
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString logDate(const QDate &date)
+{
+    return date.toString(Qt::TextDate);
+}
+
+QJsonObject inList(const QStringList &values)
+{
+    return QJsonObject {{QStringLiteral("$in"), QJsonArray::fromStringList(values)}};
+}
+
+// The storage filter as the debug lines show it: the key that the first match gets, or nothing.
+QString storageClauseText(const QStringList &storageIds)
+{
+    if (storageIds.isEmpty())
+        return QString();
+    return QStringLiteral(",\"StorageId\": %1")
+        .arg(QString::fromUtf8(QJsonDocument(inList(storageIds)).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace
@@ -398,4 +449,261 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
             result.append(document);
     }
     return result;
+}
+
+bool Dao::runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows)
+{
+    FindQuery query = makeQuery(recordType);
+    query.pipeline = pipeline;
+    const StorageResult result = storage->find(query, 1);
+    if (checkArrayAnswer(recordType, result))
+        return false;
+    *rows = result.data.toArray();
+    return true;
+}
+
+template <typename T> QList<T> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
+{
+    QList<T> records;
+    QJsonArray rows;
+    if (!runPipeline(recordType, pipeline, &rows))
+        return records;
+    records.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        records.append(T(row.toObject()));
+    return records;
+}
+
+QList<Vorel::RepSalesItemPlain> Dao::getRepSales(
+    const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate)
+{
+    errorText.clear();
+    logDebug(kLogTag, this, QStringLiteral("getRepSales %1 %2").arg(logDate(start), logDate(end)));
+    // Written as text, such a rate made the request unparsable; as a JSON value it would turn into null
+    // and quietly select the goods without a rate.
+    if (!std::isfinite(vatRate)) {
+        errorText = QStringLiteral("Недопустимая ставка НДС: %1").arg(vatRate);
+        logWarning(kLogTag, this, QStringLiteral("getRepSales error:%1").arg(errorText));
+        return {};
+    }
+
+    const QString domain = storage->domain;
+    QJsonObject filters;
+    if (!serials.isEmpty())
+        filters.insert(QStringLiteral("c.SerialId"), inList(serials));
+    if (!authorIds.isEmpty())
+        filters.insert(QStringLiteral("c.Author.Id"), inList(authorIds));
+    if (vatRate >= 0)
+        filters.insert(QStringLiteral("g.VATrate"), vatRate);
+
+    const QJsonArray pipeline {
+        stage(QStringLiteral("$match"),
+            QJsonObject {{kPosition,
+                QJsonObject {{QStringLiteral("$gte"), isoDate(start)}, {QStringLiteral("$lt"), isoDate(end)}}}}),
+        stage(QStringLiteral("$addFields"),
+            QJsonObject {{QStringLiteral("SaleDate"),
+                QJsonObject {{QStringLiteral("$dateToString"),
+                    QJsonObject {{QStringLiteral("format"), QStringLiteral("%Y-%m-%d")},
+                        {QStringLiteral("date"),
+                            QJsonObject {{QStringLiteral("$toDate"), QStringLiteral("$Position")}}}}}}}}),
+        lookup(domain + QStringLiteral("Goods"), QStringLiteral("GoodsId"), QStringLiteral("g")),
+        unwind(QStringLiteral("$g")),
+        lookup(domain + QStringLiteral("CashDocuments"), kId, QStringLiteral("c")),
+        unwind(QStringLiteral("$c")),
+        stage(QStringLiteral("$match"), filters),
+        stage(QStringLiteral("$project"),
+            QJsonObject {{QStringLiteral("CashOpId"), QStringLiteral("$Id")},
+                {QStringLiteral("Author"), QStringLiteral("$c.Author")},
+                {QStringLiteral("SerialId"), QStringLiteral("$c.SerialId")},
+                {QStringLiteral("CashOpLineNumber"), QStringLiteral("$LineNumber")},
+                {QStringLiteral("GoodsId"), QStringLiteral("$GoodsId")},
+                {QStringLiteral("Goods"), QStringLiteral("$g.Name")},
+                {QStringLiteral("Deleted"), QStringLiteral("$g.Deleted")},
+                {QStringLiteral("Barcode"), QStringLiteral("$g.Barcode")},
+                {QStringLiteral("SaleDate"), QStringLiteral("$SaleDate")},
+                {QStringLiteral("SalesGroup"), QStringLiteral("$g.SalesGroup")},
+                {QStringLiteral("TotalSum"), QStringLiteral("$SellingSum")},
+                {QStringLiteral("VendorCode"), QStringLiteral("$g.VendorCode")},
+                {QStringLiteral("StorageId"), QStringLiteral("$StorageId")}}),
+        stage(QStringLiteral("$group"),
+            QJsonObject {{QStringLiteral("Sum"), QJsonObject {{QStringLiteral("$sum"), QStringLiteral("$TotalSum")}}},
+                {QStringLiteral("_id"),
+                    QJsonObject {{QStringLiteral("GoodsId"), QStringLiteral("$GoodsId")},
+                        {QStringLiteral("Goods"), QStringLiteral("$Goods")},
+                        {QStringLiteral("Deleted"), QStringLiteral("$Deleted")},
+                        {QStringLiteral("Barcode"), QStringLiteral("$Barcode")},
+                        {QStringLiteral("SaleDate"), QStringLiteral("$SaleDate")},
+                        {QStringLiteral("VendorCode"), QStringLiteral("$VendorCode")},
+                        {QStringLiteral("SalesGroup"), QStringLiteral("$SalesGroup")}}}}),
+        stage(QStringLiteral("$project"),
+            QJsonObject {{QStringLiteral("Barcode"), QStringLiteral("$_id.Barcode")},
+                {QStringLiteral("Goods"), QStringLiteral("$_id.Goods")},
+                {QStringLiteral("Deleted"), QStringLiteral("$_id.Deleted")},
+                {QStringLiteral("SaleDate"), QStringLiteral("$_id.SaleDate")},
+                {QStringLiteral("SalesGroup"), QStringLiteral("$_id.SalesGroup")},
+                {QStringLiteral("Sum"), QStringLiteral("$Sum")},
+                {QStringLiteral("VendorCode"), QStringLiteral("$_id.VendorCode")},
+                {QStringLiteral("_id"), QStringLiteral("$_id.GoodsId")}}),
+        stage(QStringLiteral("$sort"), QJsonObject {{QStringLiteral("Goods"), 1}, {QStringLiteral("SaleDate"), 1}}),
+    };
+    return pipelineList<Vorel::RepSalesItemPlain>(QStringLiteral("GoodsBalance"), pipeline);
+}
+
+QList<RepIncomePricesRow> Dao::getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber)
+{
+    errorText.clear();
+    logDebug(kLogTag, this, QStringLiteral("getRepIncomePrices"));
+
+    const QString domain = storage->domain;
+    const QJsonArray pipeline {
+        stage(QStringLiteral("$match"),
+            QJsonObject {{kPosition,
+                QJsonObject {{QStringLiteral("$gte"), isoDate(start)}, {QStringLiteral("$lt"), isoDate(end)}}}}),
+        lookup(domain + QStringLiteral("Goods"), kId, QStringLiteral("g")),
+        unwind(QStringLiteral("$g")),
+        lookup(domain + QStringLiteral("WhDocuments"), QStringLiteral("DocId"), QStringLiteral("d")),
+        unwind(QStringLiteral("$d")),
+        stage(QStringLiteral("$project"),
+            QJsonObject {{QStringLiteral("GoodsId"), QStringLiteral("$g.Id")},
+                {QStringLiteral("Goods"), QStringLiteral("$g.Name")},
+                {QStringLiteral("Barcode"), QStringLiteral("$g.Barcode")},
+                {QStringLiteral("VendorCode"), QStringLiteral("$g.VendorCode")},
+                {QStringLiteral("Position"), QStringLiteral("$Position")},
+                {QStringLiteral("DocNum"), QStringLiteral("$d.Number")},
+                {QStringLiteral("Price"), QStringLiteral("$Value")}}),
+        stage(QStringLiteral("$sort"), QJsonObject {{QStringLiteral("Goods"), 1}}),
+        stage(QStringLiteral("$limit"), kIncomePricesLimit),
+    };
+
+    QList<RepIncomePricesRow> result;
+    QJsonArray rows;
+    if (!runPipeline(QStringLiteral("PeriodicElements"), pipeline, &rows))
+        return result;
+    for (const QJsonValue &value : rows) {
+        const RepIncomePricesRow row = RepIncomePricesRow::fromJson(value.toObject());
+        if (docNumber.isEmpty() || row.DocNum == docNumber)
+            result.append(row);
+    }
+    return result;
+}
+
+QList<Vorel::RepRestGoodsItemPlain> Dao::getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost)
+{
+    errorText.clear();
+    logDebug(kLogTag, this,
+        QStringLiteral("getRepRestGoodsPlain on date %1 isCost %2")
+            .arg(logDate(date), isCost ? QStringLiteral("1") : QStringLiteral("0")));
+    QElapsedTimer timer;
+    timer.start();
+
+    const QString first = QStringLiteral("$first");
+    QJsonObject sort {{kPosition, -1}};
+    QJsonObject groupKey {{QStringLiteral("GoodsId"), QStringLiteral("$GoodsId")}};
+    QJsonObject group {{QStringLiteral("Quantity"), QJsonObject {{first, QStringLiteral("$Quantity")}}},
+        {kPosition, QJsonObject {{first, QStringLiteral("$Position")}}}};
+    QJsonObject project {{kPosition, QStringLiteral("$Position")},
+        {QStringLiteral("Quantity"), QStringLiteral("$Quantity")}, {kName, QStringLiteral("$g.Name")},
+        {QStringLiteral("Barcode"), QStringLiteral("$g.Barcode")},
+        {QStringLiteral("VendorCode"), QStringLiteral("$g.VendorCode")},
+        {QStringLiteral("Memo"), QStringLiteral("$g.Memo")}, {QStringLiteral("Price"), QStringLiteral("$g.Price")},
+        {QStringLiteral("SalesGroup"), QStringLiteral("$g.SalesGroup")}, {kDeleted, QStringLiteral("$g.Deleted")}};
+    if (isCost) {
+        group.insert(QStringLiteral("CostSum"), QJsonObject {{first, QStringLiteral("$CostSum")}});
+        project.insert(QStringLiteral("CostSum"), QStringLiteral("$CostSum"));
+    } else {
+        sort.insert(QStringLiteral("GoodsId"), 1);
+        groupKey.insert(QStringLiteral("StorageId"), QStringLiteral("$StorageId"));
+    }
+    group.insert(QStringLiteral("_id"), groupKey);
+    const QJsonArray deletedFlags = withDeleted ? QJsonArray {true, false} : QJsonArray {false};
+
+    const QJsonArray pipeline {
+        stage(
+            QStringLiteral("$match"), QJsonObject {{kPosition, QJsonObject {{QStringLiteral("$lte"), isoDate(date)}}}}),
+        stage(QStringLiteral("$sort"), sort),
+        stage(QStringLiteral("$group"), group),
+        lookup(storage->domain + QStringLiteral("Goods"), QStringLiteral("_id.GoodsId"), QStringLiteral("g")),
+        unwind(QStringLiteral("$g")),
+        stage(QStringLiteral("$match"),
+            QJsonObject {{QStringLiteral("g"), QJsonObject {{QStringLiteral("$exists"), true}}},
+                {QStringLiteral("g.Deleted"), QJsonObject {{QStringLiteral("$in"), deletedFlags}}}}),
+        stage(QStringLiteral("$project"), project),
+    };
+
+    const QString recordType = isCost ? QStringLiteral("GoodsBalanceCost") : QStringLiteral("GoodsBalanceTotal");
+    QJsonArray rows;
+    if (!runPipeline(recordType, pipeline, &rows))
+        return {};
+    QList<Vorel::RepRestGoodsItemPlain> result;
+    result.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        result.append(Vorel::RepRestGoodsItemPlain(row.toObject()));
+    logDebug(kLogTag, this,
+        QStringLiteral("getRepRestGoodsPlain %1 done, list size is %2 duration %3 ms")
+            .arg(logDate(date), QString::number(result.size()), QString::number(timer.elapsed())));
+    return result;
+}
+
+QList<Vorel::GoodsBalanceGroupedPlain> Dao::getGoodsBalanceGrouped_Plain(
+    const QDate &start, const QDate &end, const QStringList &storageIds)
+{
+    errorText.clear();
+    logDebug(kLogTag, this,
+        QStringLiteral("getGoodsBalanceGrouped_Plain from %1 to %2 %3")
+            .arg(logDate(start), logDate(end), storageClauseText(storageIds)));
+
+    QJsonObject match {{kPosition,
+        QJsonObject {{QStringLiteral("$gte"), isoDate(start)}, {QStringLiteral("$lte"), isoDate(end.addDays(1))}}}};
+    if (!storageIds.isEmpty())
+        match.insert(QStringLiteral("StorageId"), inList(storageIds));
+    const QJsonArray pipeline {
+        stage(QStringLiteral("$match"), match),
+        stage(QStringLiteral("$group"),
+            QJsonObject {{QStringLiteral("_id"),
+                             QJsonObject {{QStringLiteral("Type"), QStringLiteral("$Type")},
+                                 {QStringLiteral("GoodsId"), QStringLiteral("$GoodsId")}}},
+                {QStringLiteral("Quantity"), QJsonObject {{QStringLiteral("$sum"), QStringLiteral("$Quantity")}}}}),
+    };
+    return pipelineList<Vorel::GoodsBalanceGroupedPlain>(QStringLiteral("GoodsBalance"), pipeline);
+}
+
+QList<Vorel::GoodsSaleOperationsGroupedPlain> Dao::getSaleOperations_Plain(
+    const QDate &start, const QDate &end, const QStringList &storageIds)
+{
+    errorText.clear();
+    logDebug(kLogTag, this,
+        QStringLiteral("getSaleOperations_Plain from %1 to %2 %3")
+            .arg(logDate(start), logDate(end), storageClauseText(storageIds)));
+
+    QJsonObject match {
+        {kPosition,
+            QJsonObject {{QStringLiteral("$gte"), isoDate(start)}, {QStringLiteral("$lte"), isoDate(end.addDays(1))}}},
+        {QStringLiteral("Type"),
+            inList({QStringLiteral("Check"), QStringLiteral("Refund"), QStringLiteral("Cancellation")})}};
+    if (!storageIds.isEmpty())
+        match.insert(QStringLiteral("StorageId"), inList(storageIds));
+    const QString sum = QStringLiteral("$sum");
+    const QJsonArray pipeline {
+        stage(QStringLiteral("$match"), match),
+        stage(QStringLiteral("$group"),
+            QJsonObject {{QStringLiteral("_id"), QStringLiteral("$GoodsId")},
+                {QStringLiteral("Quantity"), QJsonObject {{sum, QStringLiteral("$Quantity")}}},
+                {QStringLiteral("CostSum"), QJsonObject {{sum, QStringLiteral("$CostSum")}}},
+                {QStringLiteral("SellingSum"), QJsonObject {{sum, QStringLiteral("$SellingSum")}}}}),
+        lookup(storage->domain + QStringLiteral("Goods"), QStringLiteral("_id"), QStringLiteral("g")),
+        unwind(QStringLiteral("$g")),
+        stage(QStringLiteral("$match"),
+            QJsonObject {{QStringLiteral("g"), QJsonObject {{QStringLiteral("$exists"), true}}}}),
+        stage(QStringLiteral("$project"),
+            QJsonObject {{QStringLiteral("CostSum"), QStringLiteral("$CostSum")},
+                {QStringLiteral("Quantity"), QStringLiteral("$Quantity")},
+                {QStringLiteral("SellingSum"), QStringLiteral("$SellingSum")},
+                {QStringLiteral("Barcode"), QStringLiteral("$g.Barcode")},
+                {QStringLiteral("GoodsName"), QStringLiteral("$g.Name")},
+                {QStringLiteral("Price"), QStringLiteral("$g.Price")},
+                {QStringLiteral("SalesGroup"), QStringLiteral("$g.SalesGroup")},
+                {QStringLiteral("VendorCode"), QStringLiteral("$g.VendorCode")},
+                {kDeleted, QStringLiteral("$g.Deleted")}}),
+    };
+    return pipelineList<Vorel::GoodsSaleOperationsGroupedPlain>(QStringLiteral("GoodsBalance"), pipeline);
 }

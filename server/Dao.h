@@ -1,20 +1,27 @@
 #pragma once
 
+#include "RepIncomePricesRow.h"
 #include "Storage.h"
 
 #include "CashServerSettings.h"
 #include "Contractor.h"
 #include "Discount.h"
 #include "Goods.h"
+#include "GoodsBalanceGroupedPlain.h"
+#include "GoodsSaleOperationsGroupedPlain.h"
 #include "JCashDocument.h"
 #include "PredCheck.h"
 #include "PriceCls.h"
+#include "RepRestGoodsItemPlain.h"
+#include "RepSalesItemPlain.h"
 #include "RsStorage.h"
 #include "SalesGroup.h"
 #include "User.h"
 #include "WhDocument.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QList>
@@ -87,6 +94,29 @@ public:
         const QStringList &types, const QStringList &storageIds, const QStringList &authorIds,
         const QStringList &contractorIds, const QString &number);
 
+    // Report queries: each sends an aggregation pipeline as the "pipeline" action. The domain of the
+    // login goes in front of the names of the joined collections.
+
+    /**
+     * Sales per goods item and day in [start, end); empty lists mean every cash box or author, a negative
+     * vatRate any rate. A rate that is not a finite number fails without a request.
+     */
+    QList<Vorel::RepSalesItemPlain> getRepSales(
+        const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate);
+    /** Income prices set in [start, end), sorted by goods name; an empty docNumber means every document. */
+    QList<RepIncomePricesRow> getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber);
+    /**
+     * The latest balance entry at the end of date: per goods item with its cost when isCost, else per goods
+     * item and storage place. Goods marked deleted only when withDeleted.
+     */
+    QList<Vorel::RepRestGoodsItemPlain> getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost);
+    /** Quantities summed per movement type and goods item from start to end, both days in full. */
+    QList<Vorel::GoodsBalanceGroupedPlain> getGoodsBalanceGrouped_Plain(
+        const QDate &start, const QDate &end, const QStringList &storageIds);
+    /** Checks, refunds and cancellations summed per existing goods item from start to end, both days in full. */
+    QList<Vorel::GoodsSaleOperationsGroupedPlain> getSaleOperations_Plain(
+        const QDate &start, const QDate &end, const QStringList &storageIds);
+
     Storage *storage = nullptr;
     QString errorText;
     QTimer *keepAliveTimer = nullptr;
@@ -98,4 +128,7 @@ private:
     bool findFirst(const FindQuery &query, QJsonObject *first, bool *found);
 
     template <typename T> QList<T> findList(const FindQuery &query);
+    /** Runs pipeline as a "pipeline" action on recordType and gives the answer's array, or false with errorText set. */
+    bool runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows);
+    template <typename T> QList<T> pipelineList(const QString &recordType, const QJsonArray &pipeline);
 };

@@ -3,6 +3,10 @@
 // actions posted to "/tr", over collections of sample data kept per domain in JSON files.
 'use strict';
 
+// Date-time texts of the records carry no offset. Read as UTC, a text's day is the day written in it,
+// whatever the machine's zone ("$toDate" and "$dateToString" in the sales pipeline rely on this).
+process.env.TZ = 'UTC';
+
 const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
@@ -43,6 +47,10 @@ const USAGE = `Usage: node tools/demo-server [options]
   --put-delay MS      answer every token PUT MS milliseconds late
   --data DIR          folder of the collections (default: var/ beside this file)
   --reset             seed the collections again from the sample data
+  --fixtures DIR      when a domain is seeded, take the collections found in DIR
+                      (<Collection>.json) in place of the sample ones
+  --answers FILE      answer "find" and "pipeline" of the collections named in FILE
+                      (a JSON object: collection -> "Data" to send) with that data
   --digest-key KEY    key of the password digests (default: the program's built-in key)
   --config FILE       read the key from "Storage"/"DigestKey" of a VorelRetail.conf
   --record FILE       append every handshake step and action received to FILE,
@@ -67,6 +75,8 @@ function parseArgs(argv) {
         putDelay: 0,
         dataDir: path.join(__dirname, 'var'),
         reset: false,
+        fixtures: null,
+        answers: null,
         digestKey: null,
         config: null,
         record: null,
@@ -107,6 +117,8 @@ function parseArgs(argv) {
         case '--put-delay': options.putDelay = number(i); ++i; break;
         case '--data': options.dataDir = path.resolve(value(i)); ++i; break;
         case '--reset': options.reset = true; break;
+        case '--fixtures': options.fixtures = path.resolve(value(i)); ++i; break;
+        case '--answers': options.answers = path.resolve(value(i)); ++i; break;
         case '--digest-key': options.digestKey = value(i); ++i; break;
         case '--config': options.config = path.resolve(value(i)); ++i; break;
         case '--record': options.record = path.resolve(value(i)); ++i; break;
@@ -153,10 +165,11 @@ function sameText(a, b) {
 // Collections: one JSON array per collection and domain, seeded from seed/ on first use.
 
 class DataStore {
-    constructor(dataDir, digestKey, reset) {
+    constructor(dataDir, digestKey, reset, fixturesDir) {
         this.dataDir = dataDir;
         this.digestKey = digestKey;
         this.seedDir = path.join(__dirname, 'seed');
+        this.fixturesDir = fixturesDir;
         this.cache = new Map();
         this.seeded = new Set();
         this.reset = reset;
@@ -174,10 +187,19 @@ class DataStore {
         const fresh = this.reset || !fs.existsSync(folder);
         fs.mkdirSync(folder, { recursive: true });
         if (fresh) {
+            const sources = new Map();
             for (const file of fs.readdirSync(this.seedDir)) {
-                if (!file.endsWith('.json'))
-                    continue;
-                let records = JSON.parse(fs.readFileSync(path.join(this.seedDir, file), 'utf8'));
+                if (file.endsWith('.json'))
+                    sources.set(file, path.join(this.seedDir, file));
+            }
+            if (this.fixturesDir) {
+                for (const file of fs.readdirSync(this.fixturesDir)) {
+                    if (file.endsWith('.json'))
+                        sources.set(file, path.join(this.fixturesDir, file));
+                }
+            }
+            for (const [file, source] of sources) {
+                let records = JSON.parse(fs.readFileSync(source, 'utf8'));
                 if (file === 'User.json') {
                     records = records.map((user) => {
                         const plain = SAMPLE_PASSWORDS[user.Id];
@@ -305,7 +327,8 @@ class DemoServer {
     constructor(options) {
         this.options = options;
         this.digestKey = digestKeyOf(options);
-        this.store = new DataStore(options.dataDir, this.digestKey, options.reset);
+        this.store = new DataStore(options.dataDir, this.digestKey, options.reset, options.fixtures);
+        this.answers = options.answers ? JSON.parse(fs.readFileSync(options.answers, 'utf8')) : {};
         this.sessions = new Map(); // token -> { valid, domain, user }
     }
 
@@ -471,6 +494,8 @@ class DemoServer {
         switch (request.Action) {
         case 'find':
         case 'pipeline': {
+            if (Object.prototype.hasOwnProperty.call(this.answers, collection))
+                return { Status: 'OK', Data: this.answers[collection] };
             const rows = this.find(session, collection, request);
             return { Status: 'OK', Data: this.options.objectAnswers ? { Rows: rows } : rows };
         }
