@@ -2,14 +2,14 @@
 #include "DemoServer.h"
 #include "LogCapture.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <limits>
 
