@@ -36,6 +36,7 @@ Rectangle {
     })
     property var prpScreenItems: ({})
     property var prpSettingsActions: []
+    property var prpAbout: null
     readonly property var prpReportKeys: ["ReportSales", "ReportRestGoods", "ReportMovementGoods",
                                           "ReportGrossIncome", "ReportIncomePrices"]
 
@@ -132,14 +133,15 @@ Rectangle {
         menuReports.open()
     }
     function showAbout() {
-        var component = Qt.createComponent(Params.formAbout)
-        if (component.status !== Component.Ready) {
-            console.log(log_id, "about form:", component.errorString())
-            return
+        if (!prpAbout) {
+            var component = Qt.createComponent(Params.formAbout)
+            if (component.status !== Component.Ready) {
+                console.log(log_id, "about form:", component.errorString())
+                return
+            }
+            prpAbout = component.createObject(root, { "objectName": "fmAbout" })
         }
-        var about = component.createObject(root, { "objectName": "fmAbout" })
-        about.closed.connect(function () { about.destroy() })
-        about.open()
+        prpAbout.open()
     }
 
     function onSettingsChosen(index) {

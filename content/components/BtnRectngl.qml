@@ -47,6 +47,9 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 2
+        width: parent.width - 4
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
         text: root.hint
         color: root.enabled ? "white" : "silver"
         font.pointSize: root.prpFontPointSize
