@@ -170,6 +170,8 @@ class DataStore {
         this.digestKey = digestKey;
         this.seedDir = path.join(__dirname, 'seed');
         this.fixturesDir = fixturesDir;
+        if (fixturesDir && !(fs.existsSync(fixturesDir) && fs.statSync(fixturesDir).isDirectory()))
+            throw new Error(`--fixtures: no such folder ${fixturesDir}`);
         this.cache = new Map();
         this.seeded = new Set();
         this.reset = reset;
@@ -323,12 +325,24 @@ function sortOf(orderBy) {
     return sort;
 }
 
+function readAnswers(file) {
+    let answers;
+    try {
+        answers = JSON.parse(fs.readFileSync(file, 'utf8'));
+    } catch (e) {
+        throw new Error(`--answers: ${e.message}`);
+    }
+    if (!answers || typeof answers !== 'object' || Array.isArray(answers))
+        throw new Error('--answers: the file must hold a JSON object');
+    return answers;
+}
+
 class DemoServer {
     constructor(options) {
         this.options = options;
         this.digestKey = digestKeyOf(options);
         this.store = new DataStore(options.dataDir, this.digestKey, options.reset, options.fixtures);
-        this.answers = options.answers ? JSON.parse(fs.readFileSync(options.answers, 'utf8')) : {};
+        this.answers = options.answers ? readAnswers(options.answers) : {};
         this.sessions = new Map(); // token -> { valid, domain, user }
     }
 
@@ -578,7 +592,13 @@ function main() {
         process.stderr.write(`${e.message}\n\n${USAGE}`);
         process.exit(2);
     }
-    const server = new DemoServer(options);
+    let server;
+    try {
+        server = new DemoServer(options);
+    } catch (e) {
+        process.stderr.write(`demo-server: ${e.message}\n`);
+        process.exit(2);
+    }
     const httpServer = http.createServer((req, res) => {
         try {
             server.handle(req, res);
