@@ -316,6 +316,12 @@ void TestDaoReports::pipelines_exactRequest_data()
     QTest::newRow("sales without filters")
         << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {}, {}, -1)); }) << false
         << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {}));
+    QTest::newRow("sales by one serial")
+        << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {"K1"}, {}, -1)); }) << false
+        << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {{"c.SerialId", in({"K1"})}}));
+    QTest::newRow("sales at rate 0.1") << ReportCall([=](Dao &d) {
+        return salesRows(d.getRepSales(mar1, mar5, {}, {}, 0.1));
+    }) << false << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {{"g.VATrate", 0.1}}));
     QTest::newRow("sales by serials A and B at rate 0.2")
         << ReportCall([=](Dao &d) {
                return salesRows(d.getRepSales(mar1, mar5, {"A", "B"}, {}, 0.2));
