@@ -96,6 +96,14 @@ public:
     QList<QVariantList> rows;
     QStringList headers;
 
+    void reset(const QStringList &newHeaders, const QList<QVariantList> &newRows)
+    {
+        beginResetModel();
+        headers = newHeaders;
+        rows = newRows;
+        endResetModel();
+    }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(rows.size()); }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {

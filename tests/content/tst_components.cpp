@@ -1,0 +1,530 @@
+#include "ContentFakes.h"
+
+#include <QDate>
+#include <QJSValue>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void comboBoxChecked_mapAndCounts();
+    void comboBoxChecked_tickingAnItemInThePopup();
+    void tableView_columnQueriesOnlyWhenModelReady();
+    void tableView_keys_data();
+    void tableView_keys();
+    void tableView_keysIgnoredWhileScannerActive();
+    void tableView_cellsArePlainText();
+    void menuCopy_listsNonEmptyFields();
+    void calendar_allPeriodOpensToday();
+    void calendar_givenDateOpensItsMonth();
+    void calendar_monthArrowsWrapTheYear();
+    void calendarDT_keepsTimeAcrossDays();
+    void query_passwordModeOpensEmpty();
+    void query_integerModeRefuses_data();
+    void query_integerModeRefuses();
+    void listBoxSelect_sizeAndValueColumn_data();
+    void listBoxSelect_sizeAndValueColumn();
+    void info_emptyTextShowsNotDefined();
+    void messageBox_yesReportsAndCloses();
+
+private:
+    QObject *loadInline(const QByteArray &qml, const QString &fileName = QStringLiteral("Harness.qml"));
+    QObject *find(const QString &name) const { return findByName(m_root, name); }
+
+    FakeMainHelper m_helper;
+    FakeCoreApplication m_core;
+    FakeScaner m_scaner;
+    FakeTableModel m_model;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QObject *m_root = nullptr;
+    QList<QQmlError> m_warnings;
+};
+
+void TestComponents::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    useSoftwareRendering();
+}
+
+void TestComponents::init()
+{
+    m_scaner.active = false;
+    m_core.clipboard.clear();
+    QList<QVariantList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QVariantList{i + 1, QStringLiteral("Товар %1").arg(i), 0.5 * i, 0, QString()};
+    rows[0] = QVariantList{QStringLiteral("A-1"), QStringLiteral("<b>Хлеб</b>"), 0.5, 0, QString()};
+    m_model.reset({QStringLiteral("Код"), QStringLiteral("Название"), QStringLiteral("Цена"), QStringLiteral("Остаток"),
+                   QStringLiteral("Примечание")},
+                  rows);
+    m_warnings.clear();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestComponents::cleanup()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    m_root = nullptr;
+}
+
+// Loads QML text as if it were a file in the forms folder, so it imports the real components.
+QObject *TestComponents::loadInline(const QByteArray &qml, const QString &fileName)
+{
+    m_engine = new QQmlApplicationEngine;
+    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), &m_helper);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("coreApplication"), &m_core);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("plgScaner"), &m_scaner);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("fakeModel"), &m_model);
+    m_engine->loadData(qml, QUrl(QStringLiteral("qrc:/content/forms/") + fileName));
+    if (m_engine->rootObjects().isEmpty())
+        return nullptr;
+    m_root = m_engine->rootObjects().constFirst();
+    if (auto *window = qobject_cast<QQuickWindow *>(m_root)) {
+        if (window->isVisible() && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+    }
+    return m_root;
+}
+
+void TestComponents::comboBoxChecked_mapAndCounts()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+import "../static_data"
+Window {
+    visible: true; width: 300; height: 200
+    property var seen: []
+    ComboBoxChecked {
+        objectName: "cb"
+        model: DummySalesGroupChecked {}
+        onAfterClicked: seen.push(prpItemsCheckedCount + ":" + JSON.stringify(prpMapSelectedValues))
+    }
+}
+)"));
+    QObject *cb = find(QStringLiteral("cb"));
+    QVERIFY(cb);
+    QVERIFY(cb->property("prpNoItemsChecked").toBool());
+    QMetaObject::invokeMethod(cb, "toggleValue", Q_ARG(QVariant, "2"), Q_ARG(QVariant, true));
+    QMetaObject::invokeMethod(cb, "toggleValue", Q_ARG(QVariant, "4"), Q_ARG(QVariant, true));
+    QCOMPARE(cb->property("prpItemsCheckedCount").toInt(), 2);
+    QVERIFY(!cb->property("prpNoItemsChecked").toBool());
+    QMetaObject::invokeMethod(cb, "toggleValue", Q_ARG(QVariant, "2"), Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(cb, "toggleValue", Q_ARG(QVariant, "4"), Q_ARG(QVariant, false));
+    QCOMPARE(cb->property("prpItemsCheckedCount").toInt(), 0);
+    QVERIFY(cb->property("prpNoItemsChecked").toBool());
+    // Cleared values stay in the map as false; the handler saw the new map with the old count.
+    const QVariantMap map = cb->property("prpMapSelectedValues").toMap();
+    QCOMPARE(map, (QVariantMap{{"2", false}, {"4", false}}));
+    const QStringList seen = m_root->property("seen").toStringList();
+    QCOMPARE(seen, (QStringList{R"(0:{"2":true})", R"(1:{"2":true,"4":true})", R"(2:{"2":false,"4":true})",
+                                R"(1:{"2":false,"4":false})"}));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::comboBoxChecked_tickingAnItemInThePopup()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+import "../static_data"
+Window {
+    visible: true; width: 400; height: 400
+    ComboBoxChecked {
+        objectName: "cb"
+        displayValueSecondLine: true
+        model: DummyDocKindChecked {}
+    }
+}
+)"));
+    QObject *cb = find(QStringLiteral("cb"));
+    auto *popup = qvariant_cast<QObject *>(cb->property("popup"));
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    QQuickItem *check = nullptr;
+    QTRY_VERIFY((check = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("chkItem1")))));
+    QTRY_VERIFY(check->isVisible() && check->height() > 0);
+    const QPointF centre = check->mapToScene(QPointF(10, check->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_COMPARE(cb->property("prpItemsCheckedCount").toInt(), 1);
+    QCOMPARE(cb->property("prpMapSelectedValues").toMap(), (QVariantMap{{"OPR_RTRN", true}}));
+    // A ticked item does not close the list: several can be ticked in one go.
+    QVERIFY(popup->property("opened").toBool());
+}
+
+static const QByteArray kTableHarness = R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+Window {
+    id: screen
+    visible: true; width: 600; height: 300
+    property bool modelReady: false
+    property int edited: -1
+    property int deleted: -1
+    property int created: 0
+    MyTableView {
+        objectName: "table"
+        anchors.fill: parent
+        model: fakeModel
+        onEditHandler: (row) => screen.edited = row
+        onDeleteHandler: (row) => screen.deleted = row
+        onNewHandler: screen.created++
+    }
+}
+)";
+
+void TestComponents::tableView_columnQueriesOnlyWhenModelReady()
+{
+    QVERIFY(loadInline(kTableHarness));
+    QObject *table = find(QStringLiteral("table"));
+    QVERIFY(table);
+    auto call = [table](const char *fn, QVariantList args) {
+        QVariant ret;
+        switch (args.size()) {
+        case 1:
+            QMetaObject::invokeMethod(table, fn, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, args[0]));
+            break;
+        default:
+            QMetaObject::invokeMethod(table, fn, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, args[0]),
+                                      Q_ARG(QVariant, args[1]));
+        }
+        return ret;
+    };
+    QCOMPARE(call("colWidth", {2}).toInt(), 150);
+    QCOMPARE(call("cellColor", {1, 0}).toString(), QStringLiteral("black"));
+    QCOMPARE(call("cellBold", {0, 1}).toBool(), false);
+    QCOMPARE(call("cellAlign", {2}).toInt(), int(Qt::AlignLeft));
+
+    m_root->setProperty("modelReady", true);
+    QVERIFY(table->property("prpModelReady").toBool());
+    QCOMPARE(call("colWidth", {2}).toInt(), 70);
+    QCOMPARE(call("cellColor", {1, 0}).toString(), QStringLiteral("red"));
+    QCOMPARE(call("cellBold", {0, 1}).toBool(), true);
+    QCOMPARE(call("cellAlign", {2}).toInt(), int(Qt::AlignRight));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::tableView_keys_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expectedRow");
+    QTest::newRow("Up on the first row stays there") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("Down on the last row stays there") << 39 << int(Qt::Key_Down) << 39;
+    QTest::newRow("Down moves one row") << 3 << int(Qt::Key_Down) << 4;
+    QTest::newRow("Up moves one row") << 3 << int(Qt::Key_Up) << 2;
+    QTest::newRow("Home goes to the first row") << 17 << int(Qt::Key_Home) << 0;
+}
+
+void TestComponents::tableView_keys()
+{
+    QFETCH(int, startRow);
+    QFETCH(int, key);
+    QFETCH(int, expectedRow);
+    QVERIFY(loadInline(kTableHarness));
+    auto *table = qobject_cast<QQuickItem *>(find(QStringLiteral("table")));
+    QMetaObject::invokeMethod(table, "setRow", Q_ARG(QVariant, startRow));
+    QCOMPARE(table->property("selectedRow").toInt(), startRow);
+    table->forceActiveFocus();
+    QTest::keyClick(table->window(), Qt::Key(key));
+    QCOMPARE(table->property("selectedRow").toInt(), expectedRow);
+    // The chosen row is on screen.
+    const double rowTop = expectedRow * 30.0;
+    const double contentY = table->property("contentY").toDouble();
+    QVERIFY(rowTop >= contentY - 30 && rowTop < contentY + table->height());
+}
+
+void TestComponents::tableView_keysIgnoredWhileScannerActive()
+{
+    QVERIFY(loadInline(kTableHarness));
+    auto *table = qobject_cast<QQuickItem *>(find(QStringLiteral("table")));
+    table->forceActiveFocus();
+    QMetaObject::invokeMethod(table, "setRow", Q_ARG(QVariant, 5));
+    QTest::keyClick(table->window(), Qt::Key_Return);
+    QTest::keyClick(table->window(), Qt::Key_Delete);
+    QTest::keyClick(table->window(), Qt::Key_Insert);
+    QCOMPARE(m_root->property("edited").toInt(), 5);
+    QCOMPARE(m_root->property("deleted").toInt(), 5);
+    QCOMPARE(m_root->property("created").toInt(), 1);
+
+    m_scaner.active = true;
+    QTest::keyClick(table->window(), Qt::Key_Down);
+    QTest::keyClick(table->window(), Qt::Key_Insert);
+    QCOMPARE(table->property("selectedRow").toInt(), 5);
+    QCOMPARE(m_root->property("created").toInt(), 1);
+}
+
+void TestComponents::tableView_cellsArePlainText()
+{
+    QVERIFY(loadInline(kTableHarness));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    QQuickItem *cellText = nullptr;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (cellText)
+            return;
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")
+            && item->property("text").toString() == QStringLiteral("<b>Хлеб</b>"))
+            cellText = item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    QObject *table = find(QStringLiteral("table"));
+    QTRY_VERIFY(table->property("rows").toInt() > 0);
+    QTRY_VERIFY((walk(window->contentItem()), cellText != nullptr));
+    QCOMPARE(cellText->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+void TestComponents::menuCopy_listsNonEmptyFields()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+Window {
+    visible: true; width: 800; height: 600
+    Item {
+        anchors.fill: parent
+        FmMenuCopy { objectName: "menu"; refModel: fakeModel; refSelectedRow: 0 }
+    }
+}
+)"));
+    QObject *menu = find(QStringLiteral("menu"));
+    QVERIFY(menu);
+    QMetaObject::invokeMethod(menu, "showMenu");
+    QTRY_VERIFY(menu->property("opened").toBool());
+    auto *list = qvariant_cast<QObject *>(menu->property("menuModel"));
+    QCOMPARE(list->property("count").toInt(), 3);
+    auto entry = [list](int row) {
+        QJSValue ret;
+        QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QJSValue, ret), Q_ARG(int, row));
+        return ret.property("fldText").toString() + "=" + ret.property("fldValue").toString();
+    };
+    QCOMPARE(entry(0), QStringLiteral("Код=A-1"));
+    QCOMPARE(entry(1), QStringLiteral("Название=<b>Хлеб</b>"));
+    QCOMPARE(entry(2), QStringLiteral("Цена=0.5"));
+
+    menu->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(menu, "choose");
+    QCOMPARE(m_core.clipboard, QStringList{QStringLiteral("0.5")});
+
+    // A row whose cells are all empty or 0 gives an empty list.
+    m_model.rows[0] = QVariantList{QString(), 0, 0.0, 0, QString()};
+    menu->setProperty("refSelectedRow", 0);
+    QMetaObject::invokeMethod(menu, "showMenu");
+    QCOMPARE(list->property("count").toInt(), 0);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+static QByteArray calendarHarness(const char *type)
+{
+    return QByteArray("import QtQuick\n") + type + " { objectName: \"cal\"; visible: false }\n";
+}
+
+void TestComponents::calendar_allPeriodOpensToday()
+{
+    QVERIFY(loadInline(calendarHarness("FmCalendar")));
+    auto *cal = qobject_cast<QQuickWindow *>(m_root);
+    QCOMPARE(cal->size(), QSize(350, 480));
+    const QDateTime allPeriod = cal->property("_DATE_ALL_PERIOD").toDateTime();
+    QCOMPARE(allPeriod.date(), QDate(1899, 12, 31));
+    cal->setProperty("selectedDate", allPeriod);
+    cal->show();
+    const QDate today = QDate::currentDate();
+    QTRY_COMPARE(cal->property("selectedDateText").toString(), today.toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(cal->property("selectedDate").toDateTime(), today.startOfDay());
+    QCOMPARE(cal->property("prpShownMonth").toInt(), today.month() - 1);
+    QCOMPARE(cal->property("prpShownYear").toInt(), today.year());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::calendar_givenDateOpensItsMonth()
+{
+    QVERIFY(loadInline(calendarHarness("FmCalendar")));
+    auto *cal = qobject_cast<QQuickWindow *>(m_root);
+    cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+    QSignalSpy yes(cal, SIGNAL(dialogResultYes()));
+    cal->show();
+    QTRY_COMPARE(cal->property("selectedDateText").toString(), QStringLiteral("15.03.2024"));
+    QCOMPARE(cal->property("selectedDate").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    QCOMPARE(cal->property("prpShownMonth").toInt(), 2);
+    QCOMPARE(cal->property("prpShownYear").toInt(), 2024);
+    QMetaObject::invokeMethod(cal, "fnOnDateChange", Q_ARG(QVariant, QDateTime(QDate(2024, 3, 20), QTime(15, 0))));
+    QCOMPARE(cal->property("selectedDateText").toString(), QStringLiteral("20.03.2024"));
+    QMetaObject::invokeMethod(cal, "accept");
+    QCOMPARE(yes.count(), 1);
+    QTRY_VERIFY(!cal->isVisible());
+}
+
+void TestComponents::calendar_monthArrowsWrapTheYear()
+{
+    QVERIFY(loadInline(calendarHarness("FmCalendar")));
+    m_root->setProperty("prpShownMonth", 11);
+    m_root->setProperty("prpShownYear", 2026);
+    QMetaObject::invokeMethod(m_root, "nextMonth");
+    QCOMPARE(m_root->property("prpShownMonth").toInt(), 0);
+    QCOMPARE(m_root->property("prpShownYear").toInt(), 2027);
+    QMetaObject::invokeMethod(m_root, "prevMonth");
+    QCOMPARE(m_root->property("prpShownMonth").toInt(), 11);
+    QCOMPARE(m_root->property("prpShownYear").toInt(), 2026);
+}
+
+void TestComponents::calendarDT_keepsTimeAcrossDays()
+{
+    QVERIFY(loadInline(calendarHarness("FmCalendarDT")));
+    auto *cal = qobject_cast<QQuickWindow *>(m_root);
+    QCOMPARE(cal->size(), QSize(850, 500));
+    cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 456)));
+    cal->show();
+    QTRY_COMPARE(cal->property("selectedDateText").toString(), QStringLiteral("15.03.2024 10:20:30"));
+    QCOMPARE(find(QStringLiteral("spHour"))->property("value").toInt(), 10);
+    QCOMPARE(find(QStringLiteral("spMin"))->property("value").toInt(), 20);
+    QCOMPARE(find(QStringLiteral("spSec"))->property("value").toInt(), 30);
+    QCOMPARE(cal->property("selectedDate").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+
+    QMetaObject::invokeMethod(cal, "fnOnDateChange", Q_ARG(QVariant, QDateTime(QDate(2024, 4, 1), QTime(0, 0))));
+    QCOMPARE(cal->property("selectedDateText").toString(), QStringLiteral("01.04.2024 10:20:30"));
+
+    QMetaObject::invokeMethod(cal, "refreshTime");
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY(qAbs(cal->property("selectedDate").toDateTime().secsTo(now)) < 5);
+    QVERIFY(QDateTime::fromString(cal->property("selectedDateText").toString(), QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                .isValid());
+}
+
+void TestComponents::query_passwordModeOpensEmpty()
+{
+    QVERIFY(loadInline("import QtQuick\nFmQuery { passwordMode: true; value: \"old-secret\" }\n"));
+    auto *query = qobject_cast<QQuickWindow *>(m_root);
+    QCOMPARE(query->size(), QSize(715, 286));
+    query->show();
+    QTRY_COMPARE(query->property("value").toString(), QString());
+    QObject *edit = find(QStringLiteral("edtValue"));
+    QCOMPARE(edit->property("text").toString(), QString());
+    QCOMPARE(edit->property("echoMode").toInt(), 2); // TextInput.Password
+}
+
+void TestComponents::query_integerModeRefuses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("over a hundred") << "101" << false;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("one") << "1" << true;
+    QTest::newRow("a hundred") << "100" << true;
+}
+
+void TestComponents::query_integerModeRefuses()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QVERIFY(loadInline("import QtQuick\nFmQuery { isIntegerMode: true }\n"));
+    auto *query = qobject_cast<QQuickWindow *>(m_root);
+    query->show();
+    QVERIFY(QTest::qWaitForWindowExposed(query));
+    QSignalSpy result(query, SIGNAL(dialogResult(bool)));
+    QSignalSpy yes(query, SIGNAL(dialogResultYes()));
+    auto *edit = qobject_cast<QQuickItem *>(find(QStringLiteral("edtValue")));
+    edit->forceActiveFocus();
+    for (QChar c : typed)
+        QTest::keyClick(query, c.toLatin1());
+    QTest::keyClick(query, Qt::Key_Return);
+    QCOMPARE(yes.count(), accepted ? 1 : 0);
+    if (accepted) {
+        QCOMPARE(result.count(), 1);
+        QCOMPARE(result.at(0).at(0).toBool(), true);
+        QCOMPARE(query->property("value").toString(), typed);
+    } else {
+        QCOMPARE(result.count(), 0);
+        QVERIFY(query->isVisible());
+    }
+}
+
+void TestComponents::listBoxSelect_sizeAndValueColumn_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small size ignores the parent") << true << QSize(400, 400);
+    QTest::newRow("share of the parent") << false << QSize(800, 720);
+}
+
+void TestComponents::listBoxSelect_sizeAndValueColumn()
+{
+    QFETCH(bool, small);
+    QFETCH(QSize, size);
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+import "../static_data"
+Window {
+    visible: true; width: 1000; height: 800
+    Item {
+        anchors.fill: parent
+        FmListBoxSelect { objectName: "box"; model: DummyListModel {} }
+    }
+}
+)"));
+    QObject *box = find(QStringLiteral("box"));
+    box->setProperty("smallSize", small);
+    QSignalSpy began(box, SIGNAL(beginOpen()));
+    QSignalSpy chosen(box, SIGNAL(dialogResultYes()));
+    QMetaObject::invokeMethod(box, "open");
+    QTRY_VERIFY(box->property("opened").toBool());
+    QCOMPARE(began.count(), 1);
+    QCOMPARE(QSize(box->property("width").toInt(), box->property("height").toInt()), size);
+    QObject *list = findByName(qvariant_cast<QQuickItem *>(box->property("contentItem")), QStringLiteral("lstItems"));
+    QCOMPARE(list->property("hideValues").toBool(), small);
+    QCOMPARE(box->property("currentIndex").toInt(), 0);
+    QCOMPARE(box->property("selectedText").toString(), QStringLiteral("DEMO1"));
+
+    box->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(box, "choose");
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(box->property("selectedValue").toString(), QStringLiteral("VAL3"));
+    QTRY_VERIFY(!box->property("visible").toBool());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::info_emptyTextShowsNotDefined()
+{
+    QVERIFY(loadInline("import QtQuick\nFmInfo {}\n"));
+    QObject *text = find(QStringLiteral("txtInfo"));
+    QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Not defined"));
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+void TestComponents::messageBox_yesReportsAndCloses()
+{
+    QVERIFY(loadInline("import QtQuick\nFmMessageBoxYN { text: \"Удалить?\"; data1: 7 }\n"));
+    auto *box = qobject_cast<QQuickWindow *>(m_root);
+    QCOMPARE(box->title(), QStringLiteral("Подтверждение"));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QSignalSpy yes(box, SIGNAL(dialogResultYes()));
+    QSignalSpy no(box, SIGNAL(dialogResultNo()));
+    // "Да" has the focus when the box opens, so Return answers yes.
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(find(QStringLiteral("btnYes")))->hasActiveFocus());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(yes.count(), 1);
+    QCOMPARE(no.count(), 0);
+    QCOMPARE(box->property("data1").toInt(), 7);
+    QTRY_VERIFY(!box->isVisible());
+}
+
+QTEST_MAIN(TestComponents)
+#include "tst_components.moc"
