@@ -30,6 +30,10 @@ private slots:
     void open_earlierVersionPasswordMovesToStore();
     void open_staleStoreAnswerIsIgnored();
     void create_limitOfTenServersShowsMessage();
+    void create_asksNameThenAddressAndSelectsNewServer();
+    void create_shortNameShowsMessage();
+    void edit_newAddressForgetsOldPassword();
+    void delete_confirmedRemovesServerAndItsPassword();
     void cancel_storesNothing();
 
 private:
@@ -37,6 +41,7 @@ private:
     QQuickItem *item(const QString &name) const;
     void click(const QString &name);
     QList<QQuickWindow *> errorForms() const;
+    void answerQuery(const QString &expectedText, const QString &value);
 
     QTemporaryDir m_dir;
     QSettings *m_serverFile = nullptr;
@@ -124,6 +129,19 @@ QList<QQuickWindow *> TestFmLogin::errorForms() const
             forms << w;
     }
     return forms;
+}
+
+// Waits for the query form to ask expectedText, types the value and presses OK.
+void TestFmLogin::answerQuery(const QString &expectedText, const QString &value)
+{
+    auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
+    QVERIFY(query);
+    QTRY_VERIFY(query->isVisible());
+    QTRY_COMPARE(query->property("text").toString(), expectedText);
+    auto *edit = qobject_cast<QQuickItem *>(findByName(query, QStringLiteral("edtValue")));
+    QTRY_VERIFY(edit->hasActiveFocus());
+    edit->setProperty("text", value);
+    QMetaObject::invokeMethod(query, "accept");
 }
 
 void TestFmLogin::resources_areBuiltIn_data()
@@ -319,6 +337,61 @@ void TestFmLogin::create_limitOfTenServersShowsMessage()
     auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
     QVERIFY(query);
     QVERIFY(!query->isVisible());
+}
+
+void TestFmLogin::create_asksNameThenAddressAndSelectsNewServer()
+{
+    QVERIFY(load());
+    click(QStringLiteral("btnCreateServer"));
+    answerQuery(QStringLiteral("Введите название нового сервера"), QStringLiteral("Склад-2"));
+    answerQuery(QStringLiteral("Введите адрес нового сервера"), QStringLiteral("http://10.1.1.2:3332"));
+    QCOMPARE(m_servers->rowCount(), 3);
+    QCOMPARE(m_servers->getAddrByIdx(2), QStringLiteral("http://10.1.1.2:3332"));
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    QTRY_COMPARE(combo->property("currentIndex").toInt(), 2);
+    QCOMPARE(combo->property("currentText").toString(), QStringLiteral("Склад-2"));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::create_shortNameShowsMessage()
+{
+    QVERIFY(load());
+    click(QStringLiteral("btnCreateServer"));
+    answerQuery(QStringLiteral("Введите название нового сервера"), QStringLiteral(" ab "));
+    QTRY_COMPARE(errorForms().size(), 1);
+    QCOMPARE(errorForms().constFirst()->property("text").toString(), QStringLiteral("Слишком короткое название"));
+    QCOMPARE(m_servers->rowCount(), 2);
+}
+
+void TestFmLogin::edit_newAddressForgetsOldPassword()
+{
+    const QString oldAddr = m_servers->getAddrByIdx(0);
+    m_store->writePassword(oldAddr, QStringLiteral("kept-pass"));
+    QVERIFY(load());
+    click(QStringLiteral("btnEditServer"));
+    answerQuery(QStringLiteral("Изменение названия сервера"), QStringLiteral("CS-касса"));
+    auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
+    QTRY_COMPARE(query->property("value").toString(), oldAddr);
+    answerQuery(QStringLiteral("Изменение адреса подключения"), QStringLiteral("http://127.0.0.1:4000"));
+    QCOMPARE(m_servers->getAddrByIdx(0), QStringLiteral("http://127.0.0.1:4000"));
+    QCOMPARE(m_servers->data(m_servers->index(0)).toString(), QStringLiteral("CS-касса"));
+    // The password belonged to the old address; no server has that address any more.
+    QTRY_VERIFY(!m_store->contains(oldAddr));
+}
+
+void TestFmLogin::delete_confirmedRemovesServerAndItsPassword()
+{
+    const QString addr = m_servers->getAddrByIdx(1);
+    m_store->writePassword(addr, QStringLiteral("kept-pass"));
+    QVERIFY(load());
+    item(QStringLiteral("cbServers"))->setProperty("currentIndex", 1);
+    click(QStringLiteral("btnDeleteServer"));
+    auto *confirm = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmConfirmDelete")));
+    QTRY_VERIFY(confirm->isVisible());
+    QCOMPARE(confirm->property("text").toString(), QStringLiteral("Подтвердите удаление сервера [RS-облачный]"));
+    QMetaObject::invokeMethod(findByName(confirm, QStringLiteral("btnYes")), "clicked");
+    QCOMPARE(m_servers->rowCount(), 1);
+    QTRY_VERIFY(!m_store->contains(addr));
 }
 
 void TestFmLogin::cancel_storesNothing()
