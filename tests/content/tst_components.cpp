@@ -35,6 +35,9 @@ private slots:
     void listBoxSelect_sizeAndValueColumn();
     void info_emptyTextShowsNotDefined();
     void messageBox_yesReportsAndCloses();
+    void load_componentWithoutWarnings_data();
+    void load_componentWithoutWarnings();
+    void progress_coversParentWhileShown();
 
 private:
     QObject *loadInline(const QByteArray &qml, const QString &fileName = QStringLiteral("Harness.qml"));
@@ -524,6 +527,76 @@ void TestComponents::messageBox_yesReportsAndCloses()
     QCOMPARE(no.count(), 0);
     QCOMPARE(box->property("data1").toInt(), 7);
     QTRY_VERIFY(!box->isVisible());
+}
+
+void TestComponents::load_componentWithoutWarnings_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("BtnSmall") << "BtnSmall { text: \"+\" }" << "width" << QVariant(25);
+    QTest::newRow("BtnRectngl") << "BtnRectngl { hint: \"Товары\"; hintkey: \"F2\" }" << "width" << QVariant(120);
+    QTest::newRow("SButton") << "SButton { text: \"OK\" }" << "width" << QVariant(100);
+    QTest::newRow("ListSelector") << "ListSelector { width: 200; height: 100\n model: DummyListModel {} }" << "currentIndex"
+                                  << QVariant(0);
+    QTest::newRow("MyListView demo rows") << "MyListView { height: 100 }" << "count" << QVariant(2);
+    QTest::newRow("DummyTableDataModel") << "TableView { width: 100; height: 100\n delegate: Text { required property var display\n text: display }\n model: DummyTableDataModel {} }"
+                                         << "rows" << QVariant(3);
+    QTest::newRow("DummyKassaChecked") << "ListView { delegate: Item {}\n model: DummyKassaChecked {} }" << "count" << QVariant(3);
+    QTest::newRow("DummyUsersChecked") << "ListView { delegate: Item {}\n model: DummyUsersChecked {} }" << "count" << QVariant(3);
+    QTest::newRow("DummySalesGroupChecked") << "ListView { delegate: Item {}\n model: DummySalesGroupChecked {} }" << "count" << QVariant(4);
+    QTest::newRow("ModelTblContextMenu2") << "ListView { delegate: Item {}\n model: ModelTblContextMenu2 {} }" << "count" << QVariant(4);
+    QTest::newRow("ModelTblContextMenu3") << "ListView { delegate: Item {}\n model: ModelTblContextMenu3 {} }" << "count" << QVariant(6);
+    QTest::newRow("ModelTblContextMenuOnlyCreate") << "ListView { delegate: Item {}\n model: ModelTblContextMenuOnlyCreate {} }" << "count"
+                                                   << QVariant(1);
+    QTest::newRow("FmTooltip") << "FmTooltip {}" << "width" << QVariant(300);
+}
+
+void TestComponents::load_componentWithoutWarnings()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, property);
+    QFETCH(QVariant, expected);
+    const QByteArray qml = "import QtQuick\nimport QtQuick.Window\nimport \"../components\"\nimport \"../static_data\"\n"
+                           "Window { visible: true; width: 400; height: 300\n"
+                           "Item { anchors.fill: parent\n"
+                           + element.toUtf8() + "\n}\n}\n";
+    QVERIFY(loadInline(qml));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    QQuickItem *holder = window->contentItem()->childItems().value(0);
+    QVERIFY(holder);
+    QObject *obj = holder->children().value(0);
+    QVERIFY(obj);
+    QTRY_COMPARE(obj->property(property.toLatin1()), expected);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::progress_coversParentWhileShown()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+Window {
+    visible: true; width: 640; height: 480
+    property int clicks: 0
+    MouseArea { anchors.fill: parent; onClicked: clicks++ }
+    FmProgress { objectName: "progress"; progress: 0.25 }
+}
+)"));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    auto *progress = qobject_cast<QQuickItem *>(find(QStringLiteral("progress")));
+    QVERIFY(!progress->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(m_root->property("clicks").toInt(), 1);
+    QMetaObject::invokeMethod(progress, "show");
+    QCOMPARE(progress->size(), QSizeF(640, 480));
+    QCOMPARE(find(QStringLiteral("txtProgress"))->property("text").toString(),
+             QStringLiteral("Формируется отчет, ожидайте..."));
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(m_root->property("clicks").toInt(), 1);
+    QMetaObject::invokeMethod(progress, "hide");
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(m_root->property("clicks").toInt(), 2);
 }
 
 QTEST_MAIN(TestComponents)
