@@ -112,7 +112,8 @@ Window {
         settings.settingStorePassword = chkRemember.checked
         settings.settingServersList = idx
         console.log(log_id, "storeLogin")
-        settings.setValue(idx + "__login", edtLogin.text)
+        if (idx >= 0)
+            settings.setValue(idx + "__login", edtLogin.text)
         var addr = serverAddr(idx)
         if (addr !== "" && hasCredentialStore()) {
             if (chkRemember.checked)
