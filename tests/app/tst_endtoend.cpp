@@ -1,0 +1,341 @@
+// The real program, start to finish, against the demo server: each scenario runs in a child
+// process of this test (the program's start-up is once per process), which drives the forms
+// through the QML object tree and prints what it saw as one JSON object.
+#include "CoreApplication.h"
+#include "DemoServer.h"
+#include "MainHelper.h"
+#include "MemoryCredentialStore.h"
+#include "ProgramRun.h"
+#include "QmlBase.h"
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// --- the child side ------------------------------------------------------------------------
+
+class ScenarioDriver : public QObject
+{
+public:
+    ScenarioDriver(QmlBase *qmlBase, const QString &scenario)
+        : m_qmlBase(qmlBase)
+        , m_scenario(scenario)
+        , m_login(qEnvironmentVariable("VR_E2E_LOGIN"))
+        , m_password(qEnvironmentVariable("VR_E2E_PASSWORD"))
+        , m_shots(qEnvironmentVariable("VR_E2E_SHOTS"))
+    {
+        connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
+        m_tick.start(100);
+        // A scenario that gets stuck says where and ends the process.
+        QTimer::singleShot(60000, this, [this] {
+            report(QStringLiteral("timeout"), m_state);
+            std::fputs(QJsonDocument(m_result).toJson(QJsonDocument::Compact).constData(), stdout);
+            std::fflush(stdout);
+            std::_Exit(3);
+        });
+    }
+
+    QJsonObject result() const { return m_result; }
+    void report(const QString &key, const QJsonValue &value) { m_result.insert(key, value); }
+
+private:
+    QQuickWindow *visibleWindowWith(const char *childName) const
+    {
+        for (QObject *root : m_qmlBase->engine()->rootObjects()) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            if (window && window->isVisible() && shownChild(window, childName))
+                return window;
+        }
+        return nullptr;
+    }
+    QQuickWindow *visibleWindowNamed(const char *name) const
+    {
+        for (QObject *root : m_qmlBase->engine()->rootObjects()) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            if (window && window->isVisible() && window->objectName() == QLatin1String(name))
+                return window;
+            if (window) {
+                for (auto *child : window->findChildren<QQuickWindow *>(name)) {
+                    if (child->isVisible())
+                        return child;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // A form's dialogs have buttons of the same names: take the one shown in this window.
+    static QObject *shownChild(QQuickWindow *window, const char *name)
+    {
+        for (QQuickItem *item : window->findChildren<QQuickItem *>(name)) {
+            if (item->isVisible() && item->window() == window)
+                return item;
+        }
+        return nullptr;
+    }
+    void click(QQuickWindow *window, const char *buttonName)
+    {
+        QObject *button = shownChild(window, buttonName);
+        if (button)
+            QMetaObject::invokeMethod(button, "clicked");
+        else
+            report(QStringLiteral("missing"), QString::fromLatin1(buttonName));
+    }
+    void screenshot(QQuickWindow *window, const QString &name)
+    {
+        if (m_shots.isEmpty())
+            return;
+        const QImage image = window->grabWindow();
+        image.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+        report(name + QStringLiteral("Size"), QJsonArray{image.width(), image.height()});
+    }
+    void signIn(QQuickWindow *login, const QString &password)
+    {
+        QObject *servers = shownChild(login, "cbServers");
+        QJsonArray names;
+        const int count = servers->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            QMetaObject::invokeMethod(servers, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i));
+            names << text;
+        }
+        report(QStringLiteral("servers"), names);
+        // Choosing a server fills the login it remembers, so choose first, then type.
+        if (servers->property("currentIndex").toInt() != 0) {
+            servers->setProperty("currentIndex", 0);
+            QCoreApplication::processEvents();
+        }
+        shownChild(login, "edtLogin")->setProperty("text", m_login);
+        shownChild(login, "edtPassword")->setProperty("text", password);
+        report(QStringLiteral("passwordMasked"),
+               shownChild(login, "edtPassword")->property("echoMode").toInt() != 0);
+        click(login, "btnOk");
+    }
+    void step()
+    {
+        switch (m_state) {
+        case 0: // the login form, first time
+            if (QQuickWindow *login = visibleWindowWith("edtLogin")) {
+                if (shownChild(login, "cbServers")->property("count").toInt() == 0 || ++m_waits < 5)
+                    return; // let the form finish setting itself up
+                m_waits = 0;
+                screenshot(login, QStringLiteral("login"));
+                signIn(login, m_scenario == QLatin1String("wrongPassword") ? QStringLiteral("wrong-pass") : m_password);
+                m_state = m_scenario == QLatin1String("wrongPassword") ? 10 : 1;
+            }
+            return;
+        case 1: // the main window
+            if (QQuickWindow *main = visibleWindowWith("mainWindow")) {
+                if (++m_waits < 5)
+                    return; // let it lay out and paint
+                QObject *settings = main->findChild<QObject *>("btnSettings");
+                QObject *reports = main->findChild<QObject *>("btnReports");
+                report(QStringLiteral("settingsEnabled"), settings && settings->property("enabled").toBool());
+                report(QStringLiteral("reportsVisible"), reports && reports->property("visible").toBool());
+                report(QStringLiteral("title"), main->title());
+                screenshot(main, QStringLiteral("main"));
+                main->close();
+                m_state = 2;
+            }
+            return;
+        case 2: // the exit confirmation
+            if (QQuickWindow *confirm = visibleWindowNamed("fmConfirmExit")) {
+                report(QStringLiteral("confirmAsked"), true);
+                click(confirm, "btnYes");
+                m_state = 3;
+            }
+            return;
+        case 10: // the error form after a refused login
+            if (QQuickWindow *error = visibleWindowNamed("fmError")) {
+                report(QStringLiteral("errorText"), shownChild(error, "txtError")->property("text").toString());
+                click(error, "btnOk");
+                m_state = 11;
+            }
+            return;
+        case 11: // the login form again, then cancelled
+            if (QQuickWindow *login = visibleWindowWith("edtLogin")) {
+                report(QStringLiteral("loginAgain"), true);
+                click(login, "btnCancel");
+                m_state = 3;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    QmlBase *m_qmlBase;
+    QString m_scenario;
+    QString m_login;
+    QString m_password;
+    QString m_shots;
+    QTimer m_tick;
+    QJsonObject m_result;
+    int m_state = 0;
+    int m_waits = 0;
+};
+
+int runScenario(const QString &scenario)
+{
+    QmlBase qmlBase;
+    MainHelper mainHelper;
+    CoreApplication core;
+    core.setCredentialStore(new MemoryCredentialStore());
+    ScenarioDriver driver(&qmlBase, scenario);
+    const int status = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase,
+                                  mainHelper, core);
+    driver.report(QStringLiteral("exitStatus"), status);
+    std::fputs(QJsonDocument(driver.result()).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// --- the test side -------------------------------------------------------------------------
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void administrator_signsInAndLeaves();
+    void cashier_getsNoAdministratorMenus();
+    void wrongPassword_showsServerMessageAndLoginAgain();
+
+private:
+    QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText);
+    DemoServer m_server;
+    QString m_shots;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY2(m_server.start({"--kind", "retail"}), qPrintable(m_server.errorString()));
+    m_shots = QDir::current().filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(m_shots));
+}
+
+QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login, const QString &password,
+                                   QString *logText)
+{
+    QTemporaryDir home;
+    const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
+    QDir().mkpath(dataFolder);
+    {
+        QFile config(dataFolder + QStringLiteral("VorelRetail.conf"));
+        config.open(QIODevice::WriteOnly);
+        config.write(R"({"Debug": true})");
+    }
+    {
+        QSettings local(dataFolder + QStringLiteral("localsettings.conf"), QSettings::IniFormat);
+        local.setValue(QStringLiteral("Servers/name0"), QStringLiteral("Демо-сервер"));
+        local.setValue(QStringLiteral("Servers/addr0"), m_server.url());
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("share"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("VR_E2E_SCENARIO", scenario);
+    environment.insert("VR_E2E_LOGIN", login);
+    environment.insert("VR_E2E_PASSWORD", password);
+    environment.insert("VR_E2E_SHOTS", QDir(m_shots).filePath(scenario));
+    QDir().mkpath(QDir(m_shots).filePath(scenario));
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(90000))
+        qWarning() << "scenario did not end" << scenario;
+    const QByteArray output = child.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(output.mid(output.indexOf('{'))).object();
+    if (result.isEmpty() || child.exitCode() != 0)
+        qWarning().noquote() << "scenario" << scenario << "exit" << child.exitCode() << output
+                             << child.readAllStandardError().right(3000);
+    *logText = readFile(dataFolder + QStringLiteral("logs/debug.log"));
+    return result;
+}
+
+void TestEndToEnd::administrator_signsInAndLeaves()
+{
+    QString log;
+    const QJsonObject result = runChild(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    QCOMPARE(result.value("servers").toArray(), QJsonArray({QStringLiteral("Демо-сервер")}));
+    QVERIFY(result.value("passwordMasked").toBool());
+    QVERIFY(result.value("settingsEnabled").toBool());
+    QVERIFY(result.value("reportsVisible").toBool());
+    QVERIFY(result.value("confirmAsked").toBool());
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+
+    // Screenshots of what a user sees, kept with the test output.
+    const QJsonArray loginSize = result.value("loginSize").toArray();
+    const QJsonArray mainSize = result.value("mainSize").toArray();
+    QVERIFY(loginSize.at(0).toInt() >= 200 && loginSize.at(1).toInt() >= 150);
+    QVERIFY(mainSize.at(0).toInt() >= 640 && mainSize.at(1).toInt() >= 400);
+    QVERIFY(QFile::exists(QDir(m_shots).filePath("admin/login.png")));
+    QVERIFY(QFile::exists(QDir(m_shots).filePath("admin/main.png")));
+
+    QVERIFY2(log.trimmed().endsWith(QStringLiteral("----done----")), qPrintable(log.right(500)));
+    QVERIFY(!log.contains(QStringLiteral("admin123")));
+}
+
+void TestEndToEnd::cashier_getsNoAdministratorMenus()
+{
+    QString log;
+    const QJsonObject result = runChild(QStringLiteral("cashier"), QStringLiteral("kassir"), QStringLiteral("kassa1"), &log);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    QVERIFY(!result.value("settingsEnabled").toBool(true));
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY(log.trimmed().endsWith(QStringLiteral("----done----")));
+}
+
+void TestEndToEnd::wrongPassword_showsServerMessageAndLoginAgain()
+{
+    QString log;
+    const QJsonObject result = runChild(QStringLiteral("wrongPassword"), QStringLiteral("admin"), QString(), &log);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    const QString errorText = result.value("errorText").toString();
+    QVERIFY2(errorText.startsWith(QStringLiteral("Ошибка логина к серверу:\n")), qPrintable(errorText));
+    QVERIFY(errorText.size() > QStringLiteral("Ошибка логина к серверу:\n").size());
+    QVERIFY(result.value("loginAgain").toBool());
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY(log.trimmed().endsWith(QStringLiteral("----done----")));
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    const QString scenario = qEnvironmentVariable("VR_E2E_SCENARIO");
+    if (!scenario.isEmpty())
+        return runScenario(scenario);
+    TestEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_endtoend.moc"
