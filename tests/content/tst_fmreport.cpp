@@ -1,4 +1,6 @@
 #include "ContentFakes.h"
+#include "FileOpenRecorder.h"
+#include "PdfReader.h"
 #include "PrintHelper.h"
 
 #include <QDesktopServices>
@@ -16,31 +18,11 @@
 
 namespace {
 
-QString pdfText(const QString &file)
-{
-    QProcess process;
-    process.start(
-        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 const QString kReportHtml = QStringLiteral("<html><body><h2>Отчет по продажам</h2>"
                                            "<table><tr><td>Кассир:</td><td><b>Иванова</b></td></tr>"
                                            "<tr><td>Итого:</td><td>8.02</td></tr></table></body></html>");
 
 } // namespace
-
-/** Takes the place of the desktop's file handler, so the test sees what the window opens. */
-class FileOpenRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestFmReport : public QObject
 {
@@ -48,7 +30,6 @@ class TestFmReport : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -88,12 +69,6 @@ void TestFmReport::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
     useSoftwareRendering();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
-}
-
-void TestFmReport::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void TestFmReport::init()

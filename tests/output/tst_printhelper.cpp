@@ -1,6 +1,8 @@
 #include "PrintHelper.h"
 
+#include "FileOpenRecorder.h"
 #include "GenHtmlCheck.h"
+#include "PdfReader.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,27 +18,7 @@
 
 namespace {
 
-QString runTool(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
-int pdfPages(const QString &file)
-{
-    const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(runTool(QStringLiteral("pdfinfo"), {file}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QString pdfText(const QString &file)
-{
-    return runTool(
-        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-}
 
 const QString kDocument = QStringLiteral("<html><body><h2>Документ операция продажи №17</h2>"
                                          "<table><tr><td>Кассир: </td><td><b>Иванова</b></td></tr></table>"
@@ -44,22 +26,12 @@ const QString kDocument = QStringLiteral("<html><body><h2>Документ оп�
 
 } // namespace
 
-class FileOpenRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 class TestPrintHelper : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void localPathFromText_cases_data();
@@ -84,12 +56,6 @@ void TestPrintHelper::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
-}
-
-void TestPrintHelper::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void TestPrintHelper::init()

@@ -1,5 +1,7 @@
 #include "XlsxExport.h"
 
+#include "FileOpenRecorder.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDomDocument>
@@ -108,22 +110,12 @@ QStandardItemModel *makeGoodsModel(QObject *parent)
 
 } // namespace
 
-class FileOpenRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 class TestXlsxExport : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -155,12 +147,6 @@ void TestXlsxExport::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
     m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(m_documents.startsWith(home));
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
-}
-
-void TestXlsxExport::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void TestXlsxExport::init()
