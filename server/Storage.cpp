@@ -18,6 +18,27 @@ QString indented(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
+// The "Data" of an answer as text for the logs and dumps: an array or an object, nothing else.
+QString dataText(const QJsonValue &data)
+{
+    if (data.isArray())
+        return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
+    if (data.isObject())
+        return QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Indented));
+    return {};
+}
+
+StorageResult resultOf(const QJsonObject &answer)
+{
+    StorageResult result;
+    result.failed = answer.value(QLatin1String("Status")).toString() == QLatin1String("OK") ? 0 : 1;
+    result.data = answer.value(QLatin1String("Data"));
+    if (result.data.isUndefined())
+        result.data = QJsonValue::Null;
+    result.message = answer.value(QLatin1String("Message")).toString();
+    return result;
+}
+
 } // namespace
 
 Storage::Storage(const QJsonObject &settings)
@@ -56,6 +77,7 @@ bool Storage::connectToServer(const QString &address)
         return false;
     }
 
+    delete requester; // a second sign-in replaces the connection of the first
     requester = new WsRequester(this);
     requester->setTokenContext(tokenAuth.token, tokenAuth.serverUrl);
     requester->gzipEnabled = gzipEnabled && tokenAuth.gzipSupported;
@@ -75,6 +97,23 @@ QString Storage::authProof(const QString &password, const QString &token)
 QString Storage::forLog(const QString &text) const
 {
     return maskSecrets(text, {tokenAuth.token});
+}
+
+bool Storage::beginAction(const QString &busyText, const QString &action, StorageResult *refused)
+{
+    if (busy) {
+        errorText = busyText;
+        refused->failed = 1;
+        refused->message = errorText;
+        return false;
+    }
+    if (!requester) {
+        *refused = notConnected(action);
+        errorText = refused->message;
+        return false;
+    }
+    busy = true;
+    return true;
 }
 
 StorageResult Storage::notConnected(const QString &action)
@@ -101,32 +140,16 @@ StorageResult Storage::auth(const QString &login, const QString &password)
     const QJsonObject request {
         {QStringLiteral("Action"), QStringLiteral("auth")}, {QStringLiteral("Conditions"), conditions}};
 
-    const QJsonObject answer = requester->send(request);
-    StorageResult result;
-    result.failed = answer.value(QLatin1String("Status")).toString() == QLatin1String("OK") ? 0 : 1;
-    result.data = answer.value(QLatin1String("Data"));
-    if (result.data.isUndefined())
-        result.data = QJsonValue::Null;
-    result.message = answer.value(QLatin1String("Message")).toString();
+    const StorageResult result = resultOf(requester->send(request));
     logDebug(kLogTag, this, QStringLiteral("Answer %1 %2").arg(QString::number(result.failed), result.message));
     return result;
 }
 
 StorageResult Storage::saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record)
 {
-    StorageResult result;
-    if (busy) {
-        errorText = QStringLiteral("Internal save error: Busy");
-        result.failed = 1;
-        result.message = errorText;
-        return result;
-    }
-    if (!requester) {
-        result = notConnected(QStringLiteral("saveInternal"));
-        errorText = result.message;
-        return result;
-    }
-    busy = true;
+    StorageResult refused;
+    if (!beginAction(QStringLiteral("Internal save error: Busy"), QStringLiteral("saveInternal"), &refused))
+        return refused;
 
     QJsonObject data = record;
     if (recordType != collection)
@@ -143,28 +166,21 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
 
     const QJsonObject answer = requester->send(request);
     const QString status = answer.value(QLatin1String("Status")).toString();
-    result.failed = status == QLatin1String("OK") ? 0 : 1;
-    result.data = answer.value(QLatin1String("Data"));
-    if (result.data.isUndefined())
-        result.data = QJsonValue::Null;
-    result.message = answer.value(QLatin1String("Message")).toString();
+    const StorageResult result = resultOf(answer);
     errorText = result.message;
 
     if (!errorText.isEmpty()) {
         logCritical(kLogTag, this,
             QStringLiteral("saveInternal result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
     } else {
-        const QString dataText = result.data.isNull()
-            ? QString()
-            : QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented));
+        const QString answerText = forLog(dataText(result.data));
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]")
-                    .arg(status, result.message, forLog(dataText)));
+                QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, answerText));
         else
             logDebug(kLogTag, this, QStringLiteral("saveInternal, status: %1 [%2]").arg(status, result.message));
         if (dumpToFilesOn)
-            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + recordType, forLog(dataText));
+            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + recordType, answerText);
     }
 
     busy = false;
@@ -173,19 +189,9 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
 
 StorageResult Storage::find(const FindQuery &query, int mode)
 {
-    StorageResult result;
-    if (busy) {
-        errorText = QStringLiteral("Internal find error: Busy");
-        result.failed = 1;
-        result.message = errorText;
-        return result;
-    }
-    if (!requester) {
-        result = notConnected(QStringLiteral("find"));
-        errorText = result.message;
-        return result;
-    }
-    busy = true;
+    StorageResult refused;
+    if (!beginAction(QStringLiteral("Internal find error: Busy"), QStringLiteral("find"), &refused))
+        return refused;
     errorText.clear();
     logDebug(kLogTag, this, QStringLiteral("Find begin, DataKind: %1").arg(query.collection));
 
@@ -227,27 +233,21 @@ StorageResult Storage::find(const FindQuery &query, int mode)
 
     const QJsonObject answer = requester->send(request);
     const QString status = answer.value(QLatin1String("Status")).toString();
-    result.failed = status == QLatin1String("OK") ? 0 : 1;
-    result.data = answer.value(QLatin1String("Data"));
-    if (result.data.isUndefined())
-        result.data = QJsonValue::Null;
-    result.message = answer.value(QLatin1String("Message")).toString();
+    const StorageResult result = resultOf(answer);
     errorText = result.message;
 
-    const QString dataText = result.data.isNull()
-        ? QString()
-        : forLog(QString::fromUtf8(QJsonDocument(result.data.toArray()).toJson(QJsonDocument::Indented)));
+    const QString answerText = forLog(dataText(result.data));
     if (!errorText.isEmpty()) {
         logCritical(
             kLogTag, this, QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
     } else {
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, dataText));
+                QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, answerText));
         else
             logDebug(kLogTag, this, QStringLiteral("Response, status: %1 [%2]").arg(status, result.message));
         if (dumpToFilesOn)
-            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + query.recordType, dataText);
+            dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + query.recordType, answerText);
     }
 
     busy = false;

@@ -52,6 +52,8 @@ public:
     QString dumpFolder;
 
 private:
+    /** Refuses an action while another one waits, or before any connection; else marks the storage busy. */
+    bool beginAction(const QString &busyText, const QString &action, StorageResult *refused);
     StorageResult notConnected(const QString &action);
     QString forLog(const QString &text) const;
 };
