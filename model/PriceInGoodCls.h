@@ -17,7 +17,7 @@ public:
     static constexpr QLatin1String kSpecialPrice {"SpecialPrice"};
     static constexpr QLatin1String kPrice {"Price"};
 
-    /** The record read from {}, with a fresh Id. */
+    /** The entry read from {}: empty texts, no special price, price 0. */
     PriceInGoodCls();
     explicit PriceInGoodCls(const QJsonObject &json);
     /** A new entry of that price kind: its Id and Name, no special price, price 0. */
