@@ -114,14 +114,19 @@ void Check::addOrMergeGoods(const Goods &goods, double quantity)
         return;
     if (quantity <= 0)
         quantity = 1;
+    int merged = -1;
     for (int i = 0; i < m_lines.size(); ++i) {
         if (m_lines.at(i).goods().id() == goods.id()) {
+            merged = i;
             quantity += m_lines.at(i).quantity();
-            m_lines.removeAt(i);
             break;
         }
     }
-    m_lines.append(CheckLine(goods, quantity));
+    // The new line is built before the old one goes: the goods item may be that line's own.
+    CheckLine line(goods, quantity);
+    if (merged >= 0)
+        m_lines.removeAt(merged);
+    m_lines.append(std::move(line));
     recalcTotals();
 }
 

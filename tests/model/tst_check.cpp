@@ -67,6 +67,8 @@ private slots:
     void addOrMergeGoods_mergesIntoLastLine();
     void addOrMergeGoods_movesMergedLineToEnd();
     void addOrMergeGoods_takesCurrentPriceAndDropsDiscount();
+    void addOrMergeGoods_goodsOfItsOwnLine_data();
+    void addOrMergeGoods_goodsOfItsOwnLine();
     void addGoods_nonPositiveQuantityCountsAsOne();
     void lineAccess_outOfRange();
 
@@ -163,6 +165,35 @@ void TestCheck::addOrMergeGoods_takesCurrentPriceAndDropsDiscount()
     QCOMPARE(line.discountRate(), 0.0);
     QVERIFY(line.keptObject().isEmpty());
     QCOMPARE(check.totalSum(), 18.0);
+}
+
+void TestCheck::addOrMergeGoods_goodsOfItsOwnLine_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expectedIds");
+
+    QTest::newRow("the first line") << 0 << QStringList {"B", "C", "A"};
+    QTest::newRow("a middle line") << 1 << QStringList {"A", "C", "B"};
+    QTest::newRow("the last line") << 2 << QStringList {"A", "B", "C"};
+}
+
+void TestCheck::addOrMergeGoods_goodsOfItsOwnLine()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, expectedIds);
+
+    // "One more of this line": the goods item is passed straight from the check's own line, which
+    // the merge removes before it builds the new line.
+    Vorel::Check check;
+    check.addGoods(goods(QStringLiteral("A"), 1), 1);
+    check.addGoods(goods(QStringLiteral("B"), 2), 2);
+    check.addGoods(goods(QStringLiteral("C"), 3), 3);
+    check.addOrMergeGoods(check.lines().at(index).goods(), 1);
+    QCOMPARE(lineGoodsIds(check), expectedIds);
+    const Vorel::CheckLine &merged = check.lines().last();
+    QCOMPARE(merged.quantity(), index + 2.0);
+    QCOMPARE(merged.price(), index + 1.0);
+    QCOMPARE(check.totalSum(), 14.0 + index + 1);
 }
 
 void TestCheck::addGoods_nonPositiveQuantityCountsAsOne()
