@@ -9,6 +9,7 @@
 #include "ModelServers.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
+#include "RecordTypes.h"
 #include "Scaner.h"
 #include "Storage.h"
 #include "voreldebug.h"
@@ -72,6 +73,7 @@ bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)
     m_qmlBase = qmlBase;
     m_mainHelper = mainHelper;
 
+    Vorel::registerRecordTypes();
     loadTranslation();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     initLogs(Vorel::getDataFolder());

@@ -44,6 +44,7 @@ private slots:
     void afterLogin_nonAdministrator();
     void setFirmName_blankIsRefused();
     void saveToClipboard_later();
+    void init_registersEveryRecordType();
     void finish_endsWithDoneLine();
 
 private:
@@ -251,6 +252,13 @@ void TestCoreApplication::saveToClipboard_later()
     m_core->saveToClipboard(QString());
     QTest::qWait(100);
     QCOMPARE(clipboard->text(), QStringLiteral("скопировано"));
+}
+
+void TestCoreApplication::init_registersEveryRecordType()
+{
+    // Records that nothing in the program references are registered all the same.
+    for (const char *name : {"Vorel::Coupon", "Vorel::CashBox", "Vorel::Goods", "Vorel::WhDocument", "Vorel::CashShift"})
+        QVERIFY2(QMetaType::fromName(name).isValid(), name);
 }
 
 void TestCoreApplication::finish_endsWithDoneLine()
