@@ -69,6 +69,7 @@ private slots:
     void save_dropsIdAndStampsWarehouseDocuments();
     void firmName_saveAndRead();
     void ping_startAndStop();
+    void ping_stopWhileKeepAliveWaits();
 
 private:
     QString idOf(const QString &collection, const QString &name) const;
@@ -520,6 +521,30 @@ void TestDao::ping_startAndStop()
 
     dao.stopPing();
     QVERIFY(!dao.keepAliveTimer);
+}
+
+void TestDao::ping_stopWhileKeepAliveWaits()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--put-delay", "400"}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(login(storage, server));
+    Dao dao(&storage);
+
+    // The program shuts down while a slow keep-alive waits for its answer: the timer that started it
+    // goes away under the running tick.
+    dao.startPing();
+    dao.keepAliveTimer->setInterval(10);
+    bool stopped = false;
+    QTimer::singleShot(150, this, [&] {
+        dao.stopPing();
+        stopped = true;
+    });
+    QTRY_VERIFY(stopped);
+    QVERIFY(!dao.keepAliveTimer);
+    // The running keep-alive ends with its answer, and no further one starts.
+    QTest::qWait(600);
+    QCOMPARE(server.handshakes().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestDao)
