@@ -25,9 +25,9 @@ public:
     /** The discount sum in the short form of warehouse documents. */
     static constexpr QLatin1String kPrePrice {"PrePrice"};
 
-    /** Reads the numbers as they stand; nothing is rounded or recalculated. */
     /** The record read from {}. */
     CheckLine();
+    /** Reads the numbers as they stand; nothing is rounded or recalculated. */
     explicit CheckLine(const QJsonObject &json);
     /** A line of a copy of the goods item at its price, no discount, total recalculated. */
     CheckLine(const Goods &goods, double quantity);
