@@ -51,14 +51,21 @@ bool PrintHelper::printHtmlToPdf(const QString &htmlContent, const QString &file
         return false;
     }
 
-    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // A file left exactly as it stood before was not written. The comparison is with the old file,
+    // not with our clock: FAT drives keep times in 2-second steps and a network share stamps files
+    // with its own clock, either of which can date a fresh file before the call began.
+    const QFileInfo before(path);
+    const bool existed = before.exists();
+    const qint64 sizeBefore = existed ? before.size() : -1;
+    const QDateTime modifiedBefore = existed ? before.lastModified() : QDateTime();
+
     QTextDocument document;
     document.setHtml(htmlContent);
     document.print(&printer);
 
     const QFileInfo written(path);
-    if (printer.printerState() == QPrinter::Error || !written.exists() || written.size() == 0
-        || written.lastModified().toUTC() < started) {
+    const bool unchanged = existed && written.size() == sizeBefore && written.lastModified() == modifiedBefore;
+    if (printer.printerState() == QPrinter::Error || !written.exists() || written.size() == 0 || unchanged) {
         logWarning(kLogTag, this, QStringLiteral("printHtmlToPdf error: file not written %1").arg(path));
         return false;
     }

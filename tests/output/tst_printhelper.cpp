@@ -18,8 +18,6 @@
 
 namespace {
 
-
-
 const QString kDocument = QStringLiteral("<html><body><h2>Документ операция продажи №17</h2>"
                                          "<table><tr><td>Кассир: </td><td><b>Иванова</b></td></tr></table>"
                                          "</body></html>");
@@ -40,7 +38,9 @@ private slots:
     void printHtmlToPdf_writesFile();
     void printHtmlToPdf_longDocumentHasSeveralPages();
     void printHtmlToPdf_checkPageShowsItsTexts();
+    void printHtmlToPdf_unwritablePathFails_data();
     void printHtmlToPdf_unwritablePathFails();
+    void printHtmlToPdf_replacesOldFile();
     void printHtmlToPdf_emptyNameNeverPrints();
     void printHtml_withoutPrinterWritesNothing();
     void openUrl_pathIsTurnedIntoFileUrl_data();
@@ -142,14 +142,44 @@ void TestPrintHelper::printHtmlToPdf_checkPageShowsItsTexts()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
 }
 
+void TestPrintHelper::printHtmlToPdf_unwritablePathFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folderAtPath");
+    QTest::newRow("folder of the file missing") << QStringLiteral("no such folder/doc.pdf") << false;
+    // Something already stands there and cannot be replaced: it must not count as the written file.
+    QTest::newRow("folder standing at the path") << QStringLiteral("taken.pdf") << true;
+}
+
 void TestPrintHelper::printHtmlToPdf_unwritablePathFails()
 {
-    const QString path = m_dir.filePath(QStringLiteral("no such folder/doc.pdf"));
+    QFETCH(QString, name);
+    QFETCH(bool, folderAtPath);
+    const QString path = m_dir.filePath(name);
+    if (folderAtPath)
+        QVERIFY(QDir().mkpath(path));
     PrintHelper helper;
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtmlToPdf error: file not written")));
     QVERIFY(!helper.printHtmlToPdf(kDocument, path));
-    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QFileInfo::exists(path), folderAtPath);
+    QCOMPARE(QFileInfo(path).isDir(), folderAtPath);
+}
+
+void TestPrintHelper::printHtmlToPdf_replacesOldFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write("old content") > 0);
+        QVERIFY(
+            old.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    PrintHelper helper;
+    QVERIFY(helper.printHtmlToPdf(kDocument, QUrl::fromLocalFile(path).toString()));
+    QCOMPARE(pdfPages(path), 1);
+    QVERIFY(pdfText(path).contains(QStringLiteral("Иванова")));
 }
 
 void TestPrintHelper::printHtmlToPdf_emptyNameNeverPrints()
