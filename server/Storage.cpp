@@ -18,14 +18,13 @@ QString indented(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-// The "Data" of an answer as text for the logs and dumps: an array or an object, nothing else.
+// The "Data" of an answer as text for the logs and dumps, always read as the array that a query
+// answers with: anything else shows as an empty array, and no data as no text.
 QString dataText(const QJsonValue &data)
 {
-    if (data.isArray())
-        return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
-    if (data.isObject())
-        return QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Indented));
-    return {};
+    if (data.isNull())
+        return {};
+    return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
 }
 
 StorageResult resultOf(const QJsonObject &answer)

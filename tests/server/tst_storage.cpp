@@ -524,6 +524,16 @@ void TestStorage::dumps_writeQueryAndResponseFiles()
 
     storage.dumpQuery("GoodsBalance", "[ not json");
     QCOMPARE(QDir(folder).entryList(QDir::Files).filter("_quer_GoodsBalance").size(), 1);
+
+    // Answer data is dumped as the array a query answers with; a save's record answer is no array.
+    const auto dumped = [&folder](const QString &suffix) {
+        const QStringList names = QDir(folder).entryList(QDir::Files).filter(suffix);
+        QFile file(QDir(folder).absoluteFilePath(names.value(0)));
+        return names.size() == 1 && file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(dumped("_resp_Goods").contains(QStringLiteral("Молоко 3,2% 1 л")));
+    QCOMPARE(storage.saveInternal("Settings", "Settings", QJsonObject {{"Id", "dump-check"}}).failed, 0);
+    QCOMPARE(dumped("_resp_Settings"), QStringLiteral("[\n]\n"));
 }
 
 void TestStorage::secrets_neverInLogsOrDumps()
