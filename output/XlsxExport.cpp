@@ -22,17 +22,26 @@ const QString kLogTag = QStringLiteral("XLSX_EXP");
 // Excel refuses wider columns.
 constexpr double kMaxColumnWidth = 255.0;
 
+// A spreadsheet keeps 15 significant digits; a longer whole number (a code, an id) would lose its
+// last digits as a number, so it goes in as its text.
+constexpr qulonglong kMaxExactInteger = 999999999999999ULL;
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Long: {
+        const qlonglong number = value.toLongLong();
+        return number >= -qlonglong(kMaxExactInteger) && number <= qlonglong(kMaxExactInteger);
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return value.toULongLong() <= kMaxExactInteger;
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
         // A NaN or an infinity has no spreadsheet form: it goes in as the text Qt shows for it.

@@ -203,6 +203,12 @@ void TestXlsxExport::write_textStaysTextNumbersStayNumbers()
     numbers[1]->setData(3.25, Qt::DisplayRole);
     numbers[2]->setData(std::numeric_limits<double>::quiet_NaN(), Qt::DisplayRole);
     model->appendRow(numbers);
+    QList<QStandardItem *> integers;
+    integers << new QStandardItem() << new QStandardItem() << new QStandardItem();
+    integers[0]->setData(Q_INT64_C(999999999999999), Qt::DisplayRole);
+    integers[1]->setData(std::numeric_limits<qint64>::min(), Qt::DisplayRole);
+    integers[2]->setData(Q_UINT64_C(18446744073709551615), Qt::DisplayRole);
+    model->appendRow(integers);
     const QString file = m_dir.filePath(QStringLiteral("types.xlsx"));
     QVERIFY(writeTableModelToXlsx(model, QStringLiteral("Типы"), QString(), file));
 
@@ -223,6 +229,13 @@ void TestXlsxExport::write_textStaysTextNumbersStayNumbers()
     QCOMPARE(sheet.cells.value("B5").value.toDouble(), 3.25);
     QCOMPARE(sheet.cells.value("C5").type, QStringLiteral("s"));
     QCOMPARE(sheet.cells.value("C5").value, QStringLiteral("nan"));
+    // Whole numbers longer than the 15 digits a spreadsheet keeps stay text, with every digit.
+    QCOMPARE(sheet.cells.value("A6").type, QStringLiteral("n"));
+    QCOMPARE(sheet.cells.value("A6").value, QStringLiteral("999999999999999"));
+    QCOMPARE(sheet.cells.value("B6").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("B6").value, QStringLiteral("-9223372036854775808"));
+    QCOMPARE(sheet.cells.value("C6").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("C6").value, QStringLiteral("18446744073709551615"));
 }
 
 void TestXlsxExport::write_emptyModelGivesTitleAndHeaderOnly()
