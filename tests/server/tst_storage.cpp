@@ -143,17 +143,19 @@ void TestStorage::connectToServer_failures()
 
 void TestStorage::connectToServer_gzipNeedsBothSides_data()
 {
-    QTest::addColumn<bool>("configured");
+    QTest::addColumn<QJsonValue>("configured");
     QTest::addColumn<QStringList>("serverArgs");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("allowed and announced") << true << QStringList() << true;
-    QTest::newRow("switched off in the configuration") << false << QStringList() << false;
-    QTest::newRow("not announced by the server") << true << QStringList {"--no-gzip"} << false;
+    QTest::newRow("allowed and announced") << QJsonValue(true) << QStringList() << true;
+    QTest::newRow("switched off in the configuration") << QJsonValue(false) << QStringList() << false;
+    QTest::newRow("not announced by the server") << QJsonValue(true) << QStringList {"--no-gzip"} << false;
+    QTest::newRow("the text false is no boolean and leaves it on")
+        << QJsonValue(QStringLiteral("false")) << QStringList() << true;
 }
 
 void TestStorage::connectToServer_gzipNeedsBothSides()
 {
-    QFETCH(bool, configured);
+    QFETCH(QJsonValue, configured);
     QFETCH(QStringList, serverArgs);
     QFETCH(bool, expected);
     DemoServer server;
