@@ -32,6 +32,13 @@ Window {
         prpShownMonth = selectedDate.getMonth()
         prpShownYear = selectedDate.getFullYear()
     }
+    // The grid's dates stand for calendar days but Qt hands them over as midnight UTC, which is
+    // another day west of Greenwich and never equals a local midnight elsewhere; take the day back.
+    function gridDay(d) {
+        if (d.getUTCHours() === 0 && d.getUTCMinutes() === 0 && d.getUTCSeconds() === 0)
+            return new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate())
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate())
+    }
     function nextMonth() {
         if (prpShownMonth === 11) {
             prpShownMonth = 0
@@ -144,10 +151,10 @@ Window {
                 month: root.prpShownMonth
                 year: root.prpShownYear
                 locale: Qt.locale("ru_RU")
-                onClicked: (date) => root.fnOnDateChange(date)
+                onClicked: (date) => root.fnOnDateChange(root.gridDay(date))
                 delegate: Rectangle {
                     required property var model
-                    readonly property bool isSelected: model.date.getTime() === root.selectedDate.getTime()
+                    readonly property bool isSelected: root.gridDay(model.date).getTime() === root.selectedDate.getTime()
 
                     color: isSelected ? "white" : Colors.darkGradientColor
                     border.color: isSelected ? "black" : "transparent"

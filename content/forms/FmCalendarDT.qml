@@ -48,6 +48,13 @@ Window {
         selectedDate = new Date()
         selectedDateText = formatText(selectedDate)
     }
+    // The grid's dates stand for calendar days but Qt hands them over as midnight UTC, which is
+    // another day west of Greenwich and never equals a local midnight elsewhere; take the day back.
+    function gridDay(d) {
+        if (d.getUTCHours() === 0 && d.getUTCMinutes() === 0 && d.getUTCSeconds() === 0)
+            return new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate())
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate())
+    }
     function nextMonth() {
         if (prpShownMonth === 11) {
             prpShownMonth = 0
@@ -160,10 +167,10 @@ Window {
                     month: root.prpShownMonth
                     year: root.prpShownYear
                     locale: Qt.locale("ru_RU")
-                    onClicked: (date) => root.fnOnDateChange(date)
+                    onClicked: (date) => root.fnOnDateChange(root.gridDay(date))
                     delegate: Rectangle {
                         required property var model
-                        readonly property bool isSelected: root.sameDay(model.date, root.selectedDate)
+                        readonly property bool isSelected: root.sameDay(root.gridDay(model.date), root.selectedDate)
 
                         color: isSelected ? "white" : Colors.darkGradientColor
                         border.color: isSelected ? "black" : "transparent"

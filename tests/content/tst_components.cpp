@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+
 class TestComponents : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ private slots:
     void calendar_givenDateOpensItsMonth();
     void calendar_monthArrowsWrapTheYear();
     void calendarDT_keepsTimeAcrossDays();
+    void calendar_gridDayIsTheLocalDay_data();
+    void calendar_gridDayIsTheLocalDay();
     void query_passwordModeOpensEmpty();
     void query_integerModeRefuses_data();
     void query_integerModeRefuses();
@@ -407,6 +411,85 @@ void TestComponents::calendarDT_keepsTimeAcrossDays()
     QVERIFY(qAbs(cal->property("selectedDate").toDateTime().secsTo(now)) < 5);
     QVERIFY(QDateTime::fromString(cal->property("selectedDateText").toString(), QStringLiteral("dd.MM.yyyy hh:mm:ss"))
                 .isValid());
+}
+
+// The grid hands its days over as dates; in any time zone the day shown, the day marked as chosen and
+// the day a click picks must be one and the same calendar day.
+void TestComponents::calendar_gridDayIsTheLocalDay_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("pickedText");
+    for (const char *zone : {"Europe/Moscow", "America/New_York", "Asia/Vladivostok"}) {
+        QTest::addRow("date, %s", zone) << QByteArray("FmCalendar") << QByteArray(zone) << QStringLiteral("20.03.2024");
+        QTest::addRow("date and time, %s", zone)
+            << QByteArray("FmCalendarDT") << QByteArray(zone) << QStringLiteral("20.03.2024 10:20:30");
+    }
+}
+
+void TestComponents::calendar_gridDayIsTheLocalDay()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, pickedText);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    auto restoreZone = qScopeGuard([oldZone] {
+        qputenv("TZ", oldZone);
+        tzset();
+    });
+
+    QVERIFY(loadInline(calendarHarness(type.constData())));
+    auto *cal = qobject_cast<QQuickWindow *>(m_root);
+    cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+    cal->show();
+    QVERIFY(QTest::qWaitForWindowExposed(cal));
+    auto *grid = qobject_cast<QQuickItem *>(find(QStringLiteral("monthGrid")));
+    QVERIFY(grid);
+
+    // Day cells: the delegates of the grid, a day of March being one shown at full opacity.
+    auto cells = [grid] {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> pending{grid};
+        while (!pending.isEmpty()) {
+            QQuickItem *it = pending.takeFirst();
+            if (it->property("isSelected").isValid())
+                found << it;
+            else
+                pending << it->childItems();
+        }
+        return found;
+    };
+    auto dayCell = [cells](const QString &day) -> QQuickItem * {
+        for (QQuickItem *cell : cells()) {
+            if (cell->opacity() < 1.0)
+                continue;
+            for (QQuickItem *child : cell->childItems()) {
+                if (child->property("text").toString() == day)
+                    return cell;
+            }
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(dayCell(QStringLiteral("15")));
+    QStringList selected;
+    for (QQuickItem *cell : cells()) {
+        if (cell->property("isSelected").toBool()) {
+            for (QQuickItem *child : cell->childItems())
+                selected << child->property("text").toString();
+        }
+    }
+    QCOMPARE(selected, QStringList{QStringLiteral("15")});
+
+    QQuickItem *day20 = dayCell(QStringLiteral("20"));
+    QVERIFY(day20);
+    const QPointF centre = day20->mapToScene(QPointF(day20->width() / 2, day20->height() / 2));
+    QTest::mouseClick(cal, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_COMPARE(cal->property("selectedDateText").toString(), pickedText);
+    QVERIFY(day20->property("isSelected").toBool());
+    QVERIFY(!dayCell(QStringLiteral("15"))->property("isSelected").toBool());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestComponents::query_passwordModeOpensEmpty()
