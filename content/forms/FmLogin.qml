@@ -362,18 +362,21 @@ Window {
                     spacing: 10
                     SButton {
                         objectName: "btnDeleteServer"
+                        font.pointSize: root.prpFontPointSize
                         width: 100
                         text: "Удалить"
                         onClicked: root.deleteServer()
                     }
                     SButton {
                         objectName: "btnCreateServer"
+                        font.pointSize: root.prpFontPointSize
                         width: 100
                         text: "Создать"
                         onClicked: root.createServer()
                     }
                     SButton {
                         objectName: "btnEditServer"
+                        font.pointSize: root.prpFontPointSize
                         width: 100
                         text: "Изменить"
                         onClicked: root.editServer()
@@ -388,11 +391,13 @@ Window {
                 spacing: 20
                 SButton {
                     objectName: "btnOk"
+                    font.pointSize: root.prpFontPointSize
                     text: "OK"
                     onClicked: root.acceptLogin()
                 }
                 SButton {
                     objectName: "btnCancel"
+                    font.pointSize: root.prpFontPointSize
                     text: "Отмена"
                     onClicked: root.close()
                 }

@@ -3,6 +3,7 @@
 #include "ModelServers.h"
 
 #include <QFile>
+#include <QFont>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -171,6 +172,10 @@ void TestFmLogin::load_showsKnownServers()
     QCOMPARE(combo->property("currentText").toString(), QStringLiteral("CS-локальный"));
     QCOMPARE(m_window->size(), QSize(500, 400));
     QCOMPARE(item(QStringLiteral("edtPassword"))->property("echoMode").toInt(), 2); // TextInput.Password
+    // Every text of the form, button captions included, is in the dialog font; only the cross is fixed.
+    for (const char *name : {"txtTitle", "edtLogin", "edtPassword", "chkRemember", "cbServers", "btnDeleteServer",
+                             "btnCreateServer", "btnEditServer", "btnOk", "btnCancel"})
+        QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(), 13.0);
 
     const QImage shot = grabShown(m_window);
     QCOMPARE(shot.size(), QSize(500, 400) * m_window->devicePixelRatio());
