@@ -1,0 +1,237 @@
+// The main window with screens in place: stand-ins from fake_screens/ are built into this test under
+// qrc:/content/tabs and qrc:/content/reports, where the real screens go. Some are left out on purpose,
+// to show that a screen missing from the build leaves its button disabled.
+#include "ContentFakes.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buttons_enabledOnlyForBuiltScreens();
+    void stack_reopeningAScreenReturnsToIt();
+    void menuGoods_opensGoodsAndFindsTheBarcode();
+    void keys_screensNotOfferedStayClosed_data();
+    void keys_screensNotOfferedStayClosed();
+    void reportsMenu_opensReportWithTheMainWindow();
+    void settingsMenu_opensScreensAndFirmSettings_data();
+    void settingsMenu_opensScreensAndFirmSettings();
+
+private:
+    bool load();
+    QObject *find(const QString &name) const { return findByName(m_window, name); }
+    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }
+    QObject *mainWindow() const { return find(QStringLiteral("mainWindow")); }
+    QObject *stack() const { return find(QStringLiteral("stack")); }
+    QString topScreen() const;
+    int depth() const { return stack()->property("depth").toInt(); }
+    void press(int key);
+    void choose(const QString &menuName, int index);
+
+    FakeMainHelper *m_helper = nullptr;
+    FakeCoreApplication *m_core = nullptr;
+    FakeScaner *m_scaner = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QList<QQmlError> m_warnings;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    useSoftwareRendering();
+}
+
+void TestMainWindow::init()
+{
+    QSettings userStore;
+    userStore.clear();
+    userStore.sync();
+    m_helper = new FakeMainHelper;
+    m_core = new FakeCoreApplication;
+    m_scaner = new FakeScaner;
+    m_warnings.clear();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    m_window = nullptr;
+    delete m_helper;
+    delete m_core;
+    delete m_scaner;
+}
+
+bool TestMainWindow::load()
+{
+    m_engine = new QQmlApplicationEngine;
+    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("coreApplication"), m_core);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("plgScaner"), m_scaner);
+    m_engine->load(QUrl(QStringLiteral("qrc:/content/Application.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    return m_window && QTest::qWaitForWindowExposed(m_window);
+}
+
+QString TestMainWindow::topScreen() const
+{
+    auto *top = qvariant_cast<QQuickItem *>(stack()->property("currentItem"));
+    return top ? top->objectName() : QString();
+}
+
+void TestMainWindow::press(int key)
+{
+    QTest::keyClick(m_window, Qt::Key(key));
+}
+
+void TestMainWindow::choose(const QString &menuName, int index)
+{
+    QObject *menu = find(menuName);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("visible").toBool());
+    menu->setProperty("currentIndex", index);
+    QMetaObject::invokeMethod(menu, "choose");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+}
+
+void TestMainWindow::buttons_enabledOnlyForBuiltScreens()
+{
+    m_core->admin = true;
+    m_core->retail = true;
+    QVERIFY(load());
+    for (const char *built : {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnContractors", "btnSettings", "btnReports"})
+        QVERIFY2(item(QLatin1String(built))->isEnabled(), built);
+    for (const char *missing : {"btnDiscount", "btnWhDocuments"})
+        QVERIFY2(!item(QLatin1String(missing))->isEnabled(), missing);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestMainWindow::stack_reopeningAScreenReturnsToIt()
+{
+    QVERIFY(load());
+    press(Qt::Key_F1);
+    press(Qt::Key_F3);
+    press(Qt::Key_F2);
+    QCOMPARE(depth(), 3);
+    QCOMPARE(topScreen(), QStringLiteral("scrGoods"));
+    QPointer<QQuickItem> goods = qvariant_cast<QQuickItem *>(stack()->property("currentItem"));
+
+    // Back to the screen already on the stack: the ones above it go, but are kept for later.
+    press(Qt::Key_F3);
+    QCOMPARE(depth(), 2);
+    QCOMPARE(topScreen(), QStringLiteral("scrSalesGroup"));
+    QVERIFY(item(QStringLiteral("scrSalesGroup"))->hasActiveFocus());
+    QTRY_VERIFY(goods && !goods->isVisible());
+    QCOMPARE(m_window->title(), QStringLiteral("Vorel Retail"));
+
+    // The toolbar button does what the key does, with the same instance of the screen.
+    QMetaObject::invokeMethod(find(QStringLiteral("btnGoods")), "clicked");
+    QCOMPARE(depth(), 3);
+    QCOMPARE(qvariant_cast<QQuickItem *>(stack()->property("currentItem")), goods.data());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestMainWindow::menuGoods_opensGoodsAndFindsTheBarcode()
+{
+    QVERIFY(load());
+    press(Qt::Key_F1);
+    QMetaObject::invokeMethod(mainWindow(), "menuGoods", Q_ARG(QVariant, QStringLiteral("4600000000012")));
+    QCOMPARE(topScreen(), QStringLiteral("scrGoods"));
+    QObject *goods = find(QStringLiteral("scrGoods"));
+    QCOMPARE(goods->property("lastBarcode").toString(), QStringLiteral("4600000000012"));
+    QCOMPARE(goods->property("barcodeCalls").toInt(), 1);
+
+    // F2 opens the goods without a search.
+    press(Qt::Key_F1);
+    press(Qt::Key_F2);
+    QCOMPARE(topScreen(), QStringLiteral("scrGoods"));
+    QCOMPARE(goods->property("barcodeCalls").toInt(), 1);
+}
+
+void TestMainWindow::keys_screensNotOfferedStayClosed_data()
+{
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("F4 on a cash server") << false << int(Qt::Key_F4) << "scrPredChecks";
+    QTest::newRow("F4 on a retail server") << true << int(Qt::Key_F4) << "";
+    QTest::newRow("F6 on a retail server") << true << int(Qt::Key_F6) << "scrContractors";
+    QTest::newRow("F6 on a cash server") << false << int(Qt::Key_F6) << "";
+}
+
+void TestMainWindow::keys_screensNotOfferedStayClosed()
+{
+    QFETCH(bool, retail);
+    QFETCH(int, key);
+    QFETCH(QString, opened);
+    m_core->retail = retail;
+    QVERIFY(load());
+    press(key);
+    QCOMPARE(topScreen(), opened);
+    QCOMPARE(depth(), opened.isEmpty() ? 0 : 1);
+}
+
+void TestMainWindow::reportsMenu_opensReportWithTheMainWindow()
+{
+    m_core->retail = true;
+    QVERIFY(load());
+    QCOMPARE(find(QStringLiteral("scrReportSales"))->property("mainWindow").value<QObject *>(), mainWindow());
+
+    press(Qt::Key_F12);
+    choose(QStringLiteral("menuReports"), 3);
+    QCOMPARE(topScreen(), QStringLiteral("scrReportGrossIncome"));
+
+    // A report screen not built in: its entry changes nothing.
+    press(Qt::Key_F12);
+    choose(QStringLiteral("menuReports"), 1);
+    QCOMPARE(topScreen(), QStringLiteral("scrReportGrossIncome"));
+    QCOMPARE(depth(), 1);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestMainWindow::settingsMenu_opensScreensAndFirmSettings_data()
+{
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("firmSettings");
+    QTest::newRow("users on a cash server") << false << 0 << "scrUsers" << false;
+    QTest::newRow("users on a retail server") << true << 0 << "scrUsers" << false;
+    QTest::newRow("cash servers") << true << 2 << "scrCashServers" << false;
+    QTest::newRow("firm settings") << true << 4 << "" << true;
+}
+
+void TestMainWindow::settingsMenu_opensScreensAndFirmSettings()
+{
+    QFETCH(bool, retail);
+    QFETCH(int, entry);
+    QFETCH(QString, opened);
+    QFETCH(bool, firmSettings);
+    m_core->admin = true;
+    m_core->retail = retail;
+    QVERIFY(load());
+    press(Qt::Key_F11);
+    choose(QStringLiteral("menuSettings"), entry);
+    QCOMPARE(topScreen(), opened);
+    auto *settings = qobject_cast<QQuickWindow *>(find(QStringLiteral("fmSettings")));
+    QVERIFY(settings);
+    QCOMPARE(settings->isVisible(), firmSettings);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
