@@ -25,16 +25,37 @@ Window {
     color: "grey"
     visible: true
 
+    // The program's error text is taken when the form shows, unless its creator has set a text of its
+    // own: the window may become visible only after the creator's assignment, and an error text left
+    // from an earlier failure must not replace the creator's message then.
+    function takeErrorText() {
+        if (prv.creatorText || typeof soErrorText === "undefined")
+            return
+        prv.takingErrorText = true
+        root.text = soErrorText
+        prv.takingErrorText = false
+    }
+
+    onTextChanged: {
+        if (!prv.takingErrorText)
+            prv.creatorText = true
+    }
     onVisibleChanged: {
-        if (visible && typeof soErrorText !== "undefined")
-            root.text = soErrorText
-        if (visible)
+        if (visible) {
+            takeErrorText()
             btnOk.forceActiveFocus()
+        }
     }
     Component.onCompleted: {
-        if (visible && typeof soErrorText !== "undefined")
-            root.text = soErrorText
+        if (visible)
+            takeErrorText()
         btnOk.forceActiveFocus()
+    }
+
+    QtObject {
+        id: prv
+        property bool creatorText: false
+        property bool takingErrorText: false
     }
 
     MouseArea {

@@ -35,6 +35,7 @@ private slots:
     void create_shortNameShowsMessage();
     void edit_newAddressForgetsOldPassword();
     void delete_confirmedRemovesServerAndItsPassword();
+    void emptyList_editRefusedDeleteIgnoredOkChoosesNothing();
     void cancel_storesNothing();
 
 private:
@@ -52,6 +53,7 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
     QList<QQmlError> m_warnings;
+    QVariant m_soErrorText;
 };
 
 void TestFmLogin::initTestCase()
@@ -73,6 +75,7 @@ void TestFmLogin::init()
     m_store = new MemoryCredentialStore;
     m_helper = new FakeMainHelper;
     m_warnings.clear();
+    m_soErrorText.clear();
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
@@ -98,6 +101,9 @@ QQuickWindow *TestFmLogin::load()
     m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
     m_engine->rootContext()->setContextProperty(QStringLiteral("modelServers"), m_servers);
     m_engine->rootContext()->setContextProperty(QStringLiteral("credentialStore"), m_store);
+    // After a failed sign-in the program's error text stays registered while the form opens again.
+    if (m_soErrorText.isValid())
+        m_engine->rootContext()->setContextProperty(QStringLiteral("soErrorText"), m_soErrorText);
     m_engine->load(QUrl(QStringLiteral("qrc:/content/forms/FmLogin.qml")));
     if (m_engine->rootObjects().isEmpty())
         return nullptr;
@@ -229,10 +235,13 @@ void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen_data()
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    QTest::newRow("two-character login") << "ab" << "secret" << "Логин не может быть короче 3-х символов";
+    QTest::addColumn<bool>("afterFailedLogin");
+    QTest::newRow("two-character login") << "ab" << "secret" << "Логин не может быть короче 3-х символов" << false;
+    QTest::newRow("two-character login after a failed sign-in")
+        << "ab" << "secret" << "Логин не может быть короче 3-х символов" << true;
     QTest::newRow("login of blanks around two characters") << "  ab  " << "secret"
-                                                           << "Логин не может быть короче 3-х символов";
-    QTest::newRow("two-character password after trimming") << "kassir" << " pw " << "Пароль не может быть короче 3-х символов";
+                                                           << "Логин не может быть короче 3-х символов" << false;
+    QTest::newRow("two-character password after trimming") << "kassir" << " pw " << "Пароль не может быть короче 3-х символов" << false;
 }
 
 void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen()
@@ -240,6 +249,9 @@ void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen()
     QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(QString, message);
+    QFETCH(bool, afterFailedLogin);
+    if (afterFailedLogin)
+        m_soErrorText = QStringLiteral("Ошибка логина к серверу:\nНеверный пароль");
     QVERIFY(load());
     item(QStringLiteral("edtLogin"))->setProperty("text", login);
     item(QStringLiteral("edtPassword"))->setProperty("text", password);
@@ -397,6 +409,41 @@ void TestFmLogin::delete_confirmedRemovesServerAndItsPassword()
     QMetaObject::invokeMethod(findByName(confirm, QStringLiteral("btnYes")), "clicked");
     QCOMPARE(m_servers->rowCount(), 1);
     QTRY_VERIFY(!m_store->contains(addr));
+}
+
+void TestFmLogin::emptyList_editRefusedDeleteIgnoredOkChoosesNothing()
+{
+    m_servers->deleteServerByIdx(1);
+    m_servers->deleteServerByIdx(0);
+    QCOMPARE(m_servers->rowCount(), 0);
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("cbServers"))->property("currentIndex").toInt(), -1);
+
+    click(QStringLiteral("btnDeleteServer"));
+    auto *confirm = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmConfirmDelete")));
+    QVERIFY(!confirm->isVisible());
+    QVERIFY(errorForms().isEmpty());
+
+    click(QStringLiteral("btnEditServer"));
+    QCOMPARE(errorForms().size(), 1);
+    QCOMPARE(errorForms().constFirst()->property("text").toString(), QStringLiteral("Не указан ни один сервер"));
+    auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
+    QVERIFY(!query->isVisible());
+    errorForms().constFirst()->close();
+
+    // OK hands over no server: nothing is chosen and the form closes, so the program ends.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rememberSelectedCredentials incorrect index \\[-1\\]")));
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
+    click(QStringLiteral("btnOk"));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(!m_servers->isSelected());
+    QCOMPARE(m_store->count(), 0);
+    delete m_engine;
+    m_engine = nullptr;
+    QSettings userStore;
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingServersList")).toInt(), -1);
+    QVERIFY(!userStore.contains(QStringLiteral("Login/-1__login")));
 }
 
 void TestFmLogin::cancel_storesNothing()
