@@ -19,10 +19,12 @@ Window {
     signal dialogResult(bool okPressed)
     signal dialogResultYes()
 
+    // On closing, a password is wiped from the input only: "value" keeps the answer for the caller,
+    // who reads it after the dialog has closed.
     function init() {
-        if (passwordMode)
+        if (passwordMode && root.visible)
             root.value = ""
-        edtValue.text = root.value
+        edtValue.text = passwordMode ? "" : root.value
         edtValue.forceActiveFocus()
         edtValue.selectAll()
     }

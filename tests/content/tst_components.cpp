@@ -502,6 +502,16 @@ void TestComponents::query_passwordModeOpensEmpty()
     QObject *edit = find(QStringLiteral("edtValue"));
     QCOMPARE(edit->property("text").toString(), QString());
     QCOMPARE(edit->property("echoMode").toInt(), 2); // TextInput.Password
+
+    // What was typed is the answer: the caller reads it once the dialog has closed.
+    QSignalSpy yes(query, SIGNAL(dialogResultYes()));
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(edit)->hasActiveFocus());
+    edit->setProperty("text", QStringLiteral("n3w-secret"));
+    QTest::keyClick(query, Qt::Key_Return);
+    QCOMPARE(yes.count(), 1);
+    QTRY_VERIFY(!query->isVisible());
+    QCOMPARE(query->property("value").toString(), QStringLiteral("n3w-secret"));
+    QCOMPARE(edit->property("text").toString(), QString());
 }
 
 void TestComponents::query_integerModeRefuses_data()
