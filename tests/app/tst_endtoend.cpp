@@ -214,6 +214,18 @@ QString readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Shutdown logs "----done----", then gives pending work a second: what is logged in that second
+// may follow, but no warning or error may.
+bool endsWithShutdown(const QString &log)
+{
+    const int done = log.lastIndexOf(QStringLiteral("----done----"));
+    if (done < 0)
+        return false;
+    const QString after = log.mid(done);
+    return !after.contains(QStringLiteral("] [W] [")) && !after.contains(QStringLiteral("] [E] ["))
+           && !after.contains(QStringLiteral("] [F] ["));
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -300,7 +312,7 @@ void TestEndToEnd::administrator_signsInAndLeaves()
     QVERIFY(QFile::exists(QDir(m_shots).filePath("admin/login.png")));
     QVERIFY(QFile::exists(QDir(m_shots).filePath("admin/main.png")));
 
-    QVERIFY2(log.trimmed().endsWith(QStringLiteral("----done----")), qPrintable(log.right(500)));
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
     QVERIFY(!log.contains(QStringLiteral("admin123")));
 }
 
@@ -311,7 +323,7 @@ void TestEndToEnd::cashier_getsNoAdministratorMenus()
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QVERIFY(!result.value("settingsEnabled").toBool(true));
     QCOMPARE(result.value("exitStatus").toInt(), 0);
-    QVERIFY(log.trimmed().endsWith(QStringLiteral("----done----")));
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 
 void TestEndToEnd::wrongPassword_showsServerMessageAndLoginAgain()
@@ -324,7 +336,7 @@ void TestEndToEnd::wrongPassword_showsServerMessageAndLoginAgain()
     QVERIFY(errorText.size() > QStringLiteral("Ошибка логина к серверу:\n").size());
     QVERIFY(result.value("loginAgain").toBool());
     QCOMPARE(result.value("exitStatus").toInt(), 0);
-    QVERIFY(log.trimmed().endsWith(QStringLiteral("----done----")));
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 
 int main(int argc, char *argv[])
