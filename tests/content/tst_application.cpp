@@ -1,11 +1,11 @@
-#include "ContentFakes.h"
+#include "ShellTestBase.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QtTest>
 
-class TestApplication : public QObject
+class TestApplication : public ShellTestBase
 {
     Q_OBJECT
 
@@ -30,69 +30,21 @@ private slots:
     void errorForm_showsServerTextAsPlainText_data();
     void errorForm_showsServerTextAsPlainText();
 
-private:
-    QQuickWindow *load(const QString &url);
-    QObject *find(const QString &name) const { return findByName(m_window, name); }
-    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }
-    QObject *mainWindow() const { return find(QStringLiteral("mainWindow")); }
-    void press(int key);
-
-    FakeMainHelper *m_helper = nullptr;
-    FakeCoreApplication *m_core = nullptr;
-    FakeScaner *m_scaner = nullptr;
-    QQmlApplicationEngine *m_engine = nullptr;
-    QQuickWindow *m_window = nullptr;
-    QList<QQmlError> m_warnings;
 };
 
 void TestApplication::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-    useSoftwareRendering();
+    initShellTestCase();
 }
 
 void TestApplication::init()
 {
-    QSettings userStore;
-    userStore.clear();
-    userStore.sync();
-    m_helper = new FakeMainHelper;
-    m_core = new FakeCoreApplication;
-    m_scaner = new FakeScaner;
-    m_warnings.clear();
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    initShell();
 }
 
 void TestApplication::cleanup()
 {
-    delete m_engine;
-    m_engine = nullptr;
-    m_window = nullptr;
-    delete m_helper;
-    delete m_core;
-    delete m_scaner;
-}
-
-QQuickWindow *TestApplication::load(const QString &url)
-{
-    m_engine = new QQmlApplicationEngine;
-    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
-    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("coreApplication"), m_core);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("plgScaner"), m_scaner);
-    m_engine->load(QUrl(url));
-    if (m_engine->rootObjects().isEmpty())
-        return nullptr;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    if (m_window && !QTest::qWaitForWindowExposed(m_window))
-        return nullptr;
-    return m_window;
-}
-
-void TestApplication::press(int key)
-{
-    QTest::keyClick(m_window, Qt::Key(key));
+    cleanupShell();
 }
 
 void TestApplication::load_offersButtonsByRoleAndServerKind_data()

@@ -1,13 +1,13 @@
 // The main window with screens in place: stand-ins from fake_screens/ are built into this test under
 // qrc:/content/tabs and qrc:/content/reports, where the real screens go. Some are left out on purpose,
 // to show that a screen missing from the build leaves its button disabled.
-#include "ContentFakes.h"
+#include "ShellTestBase.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
-class TestMainWindow : public QObject
+class TestMainWindow : public ShellTestBase
 {
     Q_OBJECT
 
@@ -26,76 +26,31 @@ private slots:
     void settingsMenu_opensScreensAndFirmSettings();
 
 private:
-    bool load();
-    QObject *find(const QString &name) const { return findByName(m_window, name); }
-    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }
-    QObject *mainWindow() const { return find(QStringLiteral("mainWindow")); }
     QObject *stack() const { return find(QStringLiteral("stack")); }
     QString topScreen() const;
     int depth() const { return stack()->property("depth").toInt(); }
-    void press(int key);
     void choose(const QString &menuName, int index);
-
-    FakeMainHelper *m_helper = nullptr;
-    FakeCoreApplication *m_core = nullptr;
-    FakeScaner *m_scaner = nullptr;
-    QQmlApplicationEngine *m_engine = nullptr;
-    QQuickWindow *m_window = nullptr;
-    QList<QQmlError> m_warnings;
 };
 
 void TestMainWindow::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-    useSoftwareRendering();
+    initShellTestCase();
 }
 
 void TestMainWindow::init()
 {
-    QSettings userStore;
-    userStore.clear();
-    userStore.sync();
-    m_helper = new FakeMainHelper;
-    m_core = new FakeCoreApplication;
-    m_scaner = new FakeScaner;
-    m_warnings.clear();
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    initShell();
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_engine;
-    m_engine = nullptr;
-    m_window = nullptr;
-    delete m_helper;
-    delete m_core;
-    delete m_scaner;
-}
-
-bool TestMainWindow::load()
-{
-    m_engine = new QQmlApplicationEngine;
-    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
-    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("coreApplication"), m_core);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("plgScaner"), m_scaner);
-    m_engine->load(QUrl(QStringLiteral("qrc:/content/Application.qml")));
-    if (m_engine->rootObjects().isEmpty())
-        return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    return m_window && QTest::qWaitForWindowExposed(m_window);
+    cleanupShell();
 }
 
 QString TestMainWindow::topScreen() const
 {
     auto *top = qvariant_cast<QQuickItem *>(stack()->property("currentItem"));
     return top ? top->objectName() : QString();
-}
-
-void TestMainWindow::press(int key)
-{
-    QTest::keyClick(m_window, Qt::Key(key));
 }
 
 void TestMainWindow::choose(const QString &menuName, int index)
