@@ -17,22 +17,28 @@ MemoryCredentialStore::MemoryCredentialStore(QObject *parent)
 
 MemoryCredentialStore::~MemoryCredentialStore() = default;
 
+bool MemoryCredentialStore::acceptCall(const QString &key)
+{
+    if (key.isEmpty()) {
+        setError(kBadAddr);
+        return false;
+    }
+    if (m_failing) {
+        setError(kFailText);
+        return false;
+    }
+    setError({});
+    return true;
+}
+
 // Answers are queued, never emitted from inside the call, so callers meet the same order of
 // events as with the platform store.
 void MemoryCredentialStore::readPassword(const QString &addr)
 {
     const QString key = keyForAddress(addr);
-    bool found = false;
-    QString password;
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-    } else if (m_failing) {
-        setError(kFailText);
-    } else {
-        setError({});
-        found = m_passwords.contains(key);
-        password = m_passwords.value(key);
-    }
+    const bool usable = acceptCall(key);
+    const bool found = usable && m_passwords.contains(key);
+    const QString password = found ? m_passwords.value(key) : QString();
     logDebug(kLogTag, this, QStringLiteral("readPassword [%1] found:%2").arg(key, found ? "1" : "0"));
     QMetaObject::invokeMethod(
         this, [this, addr, found, password] { emit sgnPasswordRead(addr, found, password); }, Qt::QueuedConnection);
@@ -41,16 +47,9 @@ void MemoryCredentialStore::readPassword(const QString &addr)
 void MemoryCredentialStore::writePassword(const QString &addr, const QString &password)
 {
     const QString key = keyForAddress(addr);
-    bool ok = false;
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-    } else if (m_failing) {
-        setError(kFailText);
-    } else {
-        setError({});
+    const bool ok = acceptCall(key);
+    if (ok)
         m_passwords.insert(key, password);
-        ok = true;
-    }
     logDebug(kLogTag, this, QStringLiteral("writePassword [%1] ok:%2").arg(key, ok ? "1" : "0"));
     QMetaObject::invokeMethod(
         this, [this, addr, ok] { emit sgnPasswordWritten(addr, ok); }, Qt::QueuedConnection);
@@ -59,16 +58,9 @@ void MemoryCredentialStore::writePassword(const QString &addr, const QString &pa
 void MemoryCredentialStore::deletePassword(const QString &addr)
 {
     const QString key = keyForAddress(addr);
-    bool ok = false;
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-    } else if (m_failing) {
-        setError(kFailText);
-    } else {
-        setError({});
+    const bool ok = acceptCall(key);
+    if (ok)
         m_passwords.remove(key);
-        ok = true;
-    }
     logDebug(kLogTag, this, QStringLiteral("deletePassword [%1] ok:%2").arg(key, ok ? "1" : "0"));
     QMetaObject::invokeMethod(
         this, [this, addr, ok] { emit sgnPasswordDeleted(addr, ok); }, Qt::QueuedConnection);

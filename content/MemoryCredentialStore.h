@@ -25,6 +25,8 @@ public:
     void setFailing(bool failing) { m_failing = failing; }
 
 private:
+    /** The checks every call makes first: an address and a working store; sets the error text. */
+    bool acceptCall(const QString &key);
     QHash<QString, QString> m_passwords;
     bool m_failing = false;
 };
