@@ -228,6 +228,7 @@ Window {
 
     Timer {
         id: tmSetup
+        objectName: "tmSetup"
         interval: 50
         repeat: false
         running: true
