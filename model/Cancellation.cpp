@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kCancellationMetaTypeId = qRegisterMetaType<Vorel::Cancellation>("Vorel::Cancellation");
-
-} // namespace
-
 Cancellation::Cancellation()
     : Cancellation(QJsonObject())
 {

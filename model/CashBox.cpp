@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kCashBoxMetaTypeId = qRegisterMetaType<Vorel::CashBox>("Vorel::CashBox");
-
-} // namespace
-
 CashBox::CashBox()
     : CashBox(QJsonObject())
 {

@@ -8,9 +8,6 @@ namespace {
 
 const QString kLogTag = QStringLiteral("CashSrvSet");
 
-[[maybe_unused]] const int kCashServerSettingsMetaTypeId
-    = qRegisterMetaType<Vorel::CashServerSettings>("Vorel::CashServerSettings");
-
 // Every element counts, so the list keeps the array's length: a non-text element is an empty text.
 QStringList textList(const QJsonArray &array)
 {

@@ -4,8 +4,6 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kCashShiftMetaTypeId = qRegisterMetaType<Vorel::CashShift>("Vorel::CashShift");
-
 // An invalid date-time counts as earlier than any valid one; two invalid ones are equal.
 bool isEarlier(const QDateTime &left, const QDateTime &right)
 {

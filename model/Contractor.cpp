@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kContractorMetaTypeId = qRegisterMetaType<Vorel::Contractor>("Vorel::Contractor");
-
-} // namespace
-
 Contractor::Contractor()
     : Contractor(QJsonObject())
 {

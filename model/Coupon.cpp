@@ -4,8 +4,6 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kCouponMetaTypeId = qRegisterMetaType<Vorel::Coupon>("Vorel::Coupon");
-
 // The keys of a line belong to the line object alone.
 constexpr QLatin1String kLineType("Type");
 constexpr QLatin1String kLineValue("Value");

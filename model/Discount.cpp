@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kDiscountMetaTypeId = qRegisterMetaType<Vorel::Discount>("Vorel::Discount");
-
-} // namespace
-
 Discount::Discount()
     : Discount(QJsonObject())
 {

@@ -2,13 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kGoodsBalanceGroupedPlainMetaTypeId
-    = qRegisterMetaType<Vorel::GoodsBalanceGroupedPlain>("Vorel::GoodsBalanceGroupedPlain");
-
-} // namespace
-
 GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain()
     : GoodsBalanceGroupedPlain(QJsonObject())
 {

@@ -2,13 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kGoodsSaleOperationsGroupedPlainMetaTypeId
-    = qRegisterMetaType<Vorel::GoodsSaleOperationsGroupedPlain>("Vorel::GoodsSaleOperationsGroupedPlain");
-
-} // namespace
-
 GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain()
     : GoodsSaleOperationsGroupedPlain(QJsonObject())
 {

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kIssuingCashMetaTypeId = qRegisterMetaType<Vorel::IssuingCash>("Vorel::IssuingCash");
-
-} // namespace
-
 IssuingCash::IssuingCash()
     : IssuingCash(QJsonObject())
 {

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kMoneyOrderMetaTypeId = qRegisterMetaType<Vorel::MoneyOrder>("Vorel::MoneyOrder");
-
-} // namespace
-
 MoneyOrder::MoneyOrder()
     : MoneyOrder(QJsonObject())
 {

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kPaymentMetaTypeId = qRegisterMetaType<Vorel::Payment>("Vorel::Payment");
-
-} // namespace
-
 Payment::Payment()
     : Payment(QJsonObject())
 {

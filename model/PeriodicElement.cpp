@@ -2,13 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kPeriodicElementMetaTypeId
-    = qRegisterMetaType<Vorel::PeriodicElement>("Vorel::PeriodicElement");
-
-} // namespace
-
 PeriodicElement::PeriodicElement()
     : PeriodicElement(QJsonObject())
 {

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kPredCheckMetaTypeId = qRegisterMetaType<Vorel::PredCheck>("Vorel::PredCheck");
-
-} // namespace
-
 PredCheck::PredCheck()
     : PredCheck(QJsonObject())
 {

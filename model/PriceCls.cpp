@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kPriceClsMetaTypeId = qRegisterMetaType<Vorel::PriceCls>("Vorel::PriceCls");
-
-} // namespace
-
 PriceCls::PriceCls()
     : PriceCls(QJsonObject())
 {

@@ -4,13 +4,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kPriceInGoodClsMetaTypeId
-    = qRegisterMetaType<Vorel::PriceInGoodCls>("Vorel::PriceInGoodCls");
-
-} // namespace
-
 PriceInGoodCls::PriceInGoodCls()
     : PriceInGoodCls(QJsonObject())
 {

@@ -2,13 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kRepRestGoodsItemPlainMetaTypeId
-    = qRegisterMetaType<Vorel::RepRestGoodsItemPlain>("Vorel::RepRestGoodsItemPlain");
-
-} // namespace
-
 RepRestGoodsItemPlain::RepRestGoodsItemPlain()
     : RepRestGoodsItemPlain(QJsonObject())
 {

@@ -2,13 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kRepSalesItemPlainMetaTypeId
-    = qRegisterMetaType<Vorel::RepSalesItemPlain>("Vorel::RepSalesItemPlain");
-
-} // namespace
-
 RepSalesItemPlain::RepSalesItemPlain()
     : RepSalesItemPlain(QJsonObject())
 {

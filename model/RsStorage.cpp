@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kRsStorageMetaTypeId = qRegisterMetaType<Vorel::RsStorage>("Vorel::RsStorage");
-
-} // namespace
-
 RsStorage::RsStorage()
     : RsStorage(QJsonObject())
 {

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kSalesGroupMetaTypeId = qRegisterMetaType<Vorel::SalesGroup>("Vorel::SalesGroup");
-
-} // namespace
-
 SalesGroup::SalesGroup()
     : SalesGroup(QJsonObject())
 {

@@ -4,8 +4,6 @@ namespace Vorel {
 
 namespace {
 
-[[maybe_unused]] const int kUserMetaTypeId = qRegisterMetaType<Vorel::User>("Vorel::User");
-
 constexpr int kRoleBits[]
     = {User::RoleAdmin, User::RoleCashier, User::RoleSeniorCashier, User::RoleConsultant, User::RoleSeller};
 

@@ -2,12 +2,6 @@
 
 namespace Vorel {
 
-namespace {
-
-[[maybe_unused]] const int kWhDocumentMetaTypeId = qRegisterMetaType<Vorel::WhDocument>("Vorel::WhDocument");
-
-} // namespace
-
 WhDocument::WhDocument()
     : WhDocument(QJsonObject())
 {

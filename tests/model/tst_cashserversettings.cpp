@@ -1,4 +1,5 @@
 #include "CashServerSettings.h"
+#include "RecordTypes.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@ class TestCashServerSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void read_members();
@@ -34,6 +36,11 @@ private slots:
     void defaultCashiers_droppedWithWarning();
     void names_andMetaType();
 };
+
+void TestCashServerSettings::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestCashServerSettings::init()
 {

@@ -1,4 +1,5 @@
 #include "CashBox.h"
+#include "RecordTypes.h"
 #include "Contractor.h"
 #include "Coupon.h"
 #include "Discount.h"
@@ -55,6 +56,7 @@ class TestCatalog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void forms_ownKeys_data();
     void forms_ownKeys();
     void names_andSort_data();
@@ -68,6 +70,11 @@ private slots:
     void cashBox_displayText();
     void reference_catalogForm();
 };
+
+void TestCatalog::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestCatalog::forms_ownKeys_data()
 {

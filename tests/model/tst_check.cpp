@@ -1,4 +1,5 @@
 #include "Check.h"
+#include "RecordTypes.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -59,6 +60,7 @@ class TestCheck : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void recalcTotals_sumsRoundedLineTotals();
@@ -88,6 +90,11 @@ private slots:
     void growingList_movesChecks();
     void metaTypes_registeredByName();
 };
+
+void TestCheck::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestCheck::init()
 {

@@ -1,4 +1,5 @@
 #include "Goods.h"
+#include "RecordTypes.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -37,6 +38,7 @@ class TestGoods : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -68,6 +70,11 @@ private slots:
     void copy_keepsEverything();
     void metaTypes_registered();
 };
+
+void TestGoods::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestGoods::init()
 {

@@ -1,4 +1,5 @@
 #include "GoodsBalanceGroupedPlain.h"
+#include "RecordTypes.h"
 #include "GoodsSaleOperationsGroupedPlain.h"
 #include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
@@ -28,6 +29,7 @@ class TestReportRows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void salesRow_fields();
     void salesRow_ownDeleted_data();
     void salesRow_ownDeleted();
@@ -47,6 +49,11 @@ private slots:
     void rows_namesAndMetaTypes_data();
     void rows_namesAndMetaTypes();
 };
+
+void TestReportRows::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestReportRows::salesRow_fields()
 {

@@ -1,4 +1,5 @@
 #include "User.h"
+#include "RecordTypes.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -24,6 +25,7 @@ class TestUser : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void rolesText_byFlag_data();
     void rolesText_byFlag();
     void roleName_singleBits_data();
@@ -38,6 +40,11 @@ private slots:
     void metaType_registeredWithEqualityAndCopy();
     void debugText_hidesPassword();
 };
+
+void TestUser::initTestCase()
+{
+    Vorel::registerRecordTypes();
+}
 
 void TestUser::rolesText_byFlag_data()
 {
