@@ -1,29 +1,8 @@
 #include "Check.h"
 
+#include "JsonLists.h"
+
 namespace Vorel {
-
-namespace {
-
-[[maybe_unused]] const int kCheckMetaTypeId = qRegisterMetaType<Vorel::Check>("Vorel::Check");
-
-template <typename T> QList<T> listFromJson(const QJsonArray &array)
-{
-    QList<T> list;
-    list.reserve(array.size());
-    for (const QJsonValue &element : array)
-        list.append(T(element.toObject()));
-    return list;
-}
-
-template <typename T> QJsonArray listToJson(const QList<T> &list, bool compact)
-{
-    QJsonArray array;
-    for (const T &record : list)
-        array.append(record.toJson(compact));
-    return array;
-}
-
-} // namespace
 
 Check::Check()
     : Check(QJsonObject())

@@ -1,12 +1,8 @@
 #include "CheckLine.h"
 
+#include "JsonLists.h"
+
 namespace Vorel {
-
-namespace {
-
-[[maybe_unused]] const int kCheckLineMetaTypeId = qRegisterMetaType<Vorel::CheckLine>("Vorel::CheckLine");
-
-} // namespace
 
 CheckLine::CheckLine()
     : CheckLine(QJsonObject())
@@ -93,19 +89,12 @@ QJsonObject CheckLine::toShortJson() const
 
 QJsonArray CheckLine::listToJson(const QList<CheckLine> &lines, bool compact)
 {
-    QJsonArray array;
-    for (const CheckLine &line : lines)
-        array.append(line.toJson(compact));
-    return array;
+    return Vorel::listToJson(lines, compact);
 }
 
 QList<CheckLine> CheckLine::listFromJson(const QJsonArray &array)
 {
-    QList<CheckLine> lines;
-    lines.reserve(array.size());
-    for (const QJsonValue &element : array)
-        lines.append(CheckLine(element.toObject()));
-    return lines;
+    return Vorel::listFromJson<CheckLine>(array);
 }
 
 void CheckLine::setQuantity(double quantity)

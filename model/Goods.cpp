@@ -1,14 +1,10 @@
 #include "Goods.h"
 
+#include "JsonLists.h"
+
 namespace Vorel {
 
 bool retailServerMode = false;
-
-namespace {
-
-[[maybe_unused]] const int kGoodsMetaTypeId = qRegisterMetaType<Vorel::Goods>("Vorel::Goods");
-
-} // namespace
 
 Goods::Goods()
     : Goods(QJsonObject())
@@ -39,10 +35,7 @@ Goods::Goods(const QJsonObject &json)
     // Outside a retail server the price list belongs to the server alone: it stays among the kept
     // keys and goes back untouched.
     if (retailServerMode) {
-        const QJsonArray prices = takeArray(kPrices);
-        m_prices.reserve(prices.size());
-        for (const QJsonValue &entry : prices)
-            m_prices.append(PriceInGoodCls(entry.toObject()));
+        m_prices = listFromJson<PriceInGoodCls>(takeArray(kPrices));
     }
     m_maximumMarkup = takeDouble(kMaximumMarkup);
     m_supplierMarkup = takeDouble(kSupplierMarkup);
@@ -79,10 +72,7 @@ QJsonObject Goods::toJson(bool compact) const
     json.insert(kSupplierMarkup, m_supplierMarkup);
     json.insert(kMemo, m_memo);
     if (retailServerMode) {
-        QJsonArray prices;
-        for (const PriceInGoodCls &entry : m_prices)
-            prices.append(entry.toJson(compact));
-        json.insert(kPrices, prices);
+        json.insert(kPrices, listToJson(m_prices, compact));
     }
     return json;
 }

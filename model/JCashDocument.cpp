@@ -1,5 +1,7 @@
 #include "JCashDocument.h"
 
+#include "JsonLists.h"
+
 #include <QJsonArray>
 
 namespace Vorel {
@@ -27,9 +29,7 @@ JCashDocument::JCashDocument(const QJsonObject &json)
     m_operationCaption = OperationKindCaptions().value(m_operationKind);
     if (isOutgoing(m_operationKind))
         m_totalSum = -m_totalSum;
-    const QJsonArray payments = takeArray(kPayments);
-    for (const QJsonValue &payment : payments)
-        m_payments.append(Payment(payment.toObject()));
+    m_payments = listFromJson<Payment>(takeArray(kPayments));
 }
 
 JCashDocument::JCashDocument(const JCashDocument &other)
@@ -53,10 +53,7 @@ QJsonObject JCashDocument::toJson(bool compact) const
     json.insert(kRefund, m_refund);
     json.insert(kSrcType, m_srcType);
     if (!m_payments.isEmpty()) {
-        QJsonArray payments;
-        for (const Payment &payment : m_payments)
-            payments.append(payment.toJson(compact));
-        json.insert(kPayments, payments);
+        json.insert(kPayments, listToJson(m_payments, compact));
     }
     return json;
 }
