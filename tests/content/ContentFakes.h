@@ -159,10 +159,13 @@ inline QObject *findByName(QObject *root, const QString &name)
     return root->findChild<QObject *>(name);
 }
 
-/** Software rendering: the offscreen platform has no GL, and pictures must come out the same
- *  everywhere. Call before the first window is created. */
-inline void useSoftwareRendering()
+/** Once per form test, before the first window: the program's names, under which the forms keep
+ *  their settings, and software rendering (the offscreen platform has no GL, and pictures must come
+ *  out the same everywhere). */
+inline void prepareFormTests()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 

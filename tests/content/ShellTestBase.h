@@ -17,13 +17,6 @@
 class ShellTestBase : public QObject
 {
 protected:
-    void initShellTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-        QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-        useSoftwareRendering();
-    }
-
     void initShell()
     {
         QSettings userStore;

@@ -34,7 +34,7 @@ private slots:
 
 void TestApplication::initTestCase()
 {
-    initShellTestCase();
+    prepareFormTests();
 }
 
 void TestApplication::init()

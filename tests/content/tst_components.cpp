@@ -58,9 +58,7 @@ private:
 
 void TestComponents::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-    useSoftwareRendering();
+    prepareFormTests();
 }
 
 void TestComponents::init()

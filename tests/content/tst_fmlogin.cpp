@@ -58,10 +58,8 @@ private:
 
 void TestFmLogin::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    prepareFormTests();
     QVERIFY(m_dir.isValid());
-    useSoftwareRendering();
 }
 
 void TestFmLogin::init()

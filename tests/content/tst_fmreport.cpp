@@ -64,11 +64,9 @@ private:
 
 void TestFmReport::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    prepareFormTests();
     QVERIFY(m_dir.isValid());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
-    useSoftwareRendering();
 }
 
 void TestFmReport::init()

@@ -34,7 +34,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    initShellTestCase();
+    prepareFormTests();
 }
 
 void TestMainWindow::init()
