@@ -1,6 +1,7 @@
 #include "ModelServers.h"
 
 #include "Locparams.h"
+#include "LogCapture.h"
 #include "vorelutils.h"
 
 #include <QDir>
@@ -10,13 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList g_messages;
-
-void collectMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
 
 QStringList names(const ModelServers &model)
 {
@@ -209,15 +203,13 @@ void TestModelServers::rememberSelectedCredentials_login()
 void TestModelServers::rememberSelectedCredentials_passwordNeverLogged()
 {
     ModelServers model(m_settings.get());
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+    LogCapture log;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("incorrect format of login"));
     model.rememberSelectedCredentials(0, "shop@user", "TopSecret123");
     model.rememberSelectedCredentials(0, "a@b@c", "TopSecret123");
-    qInstallMessageHandler(previous);
 
-    QVERIFY(!g_messages.isEmpty());
-    for (const QString &message : qAsConst(g_messages))
-        QVERIFY2(!message.contains("TopSecret123"), qPrintable(message));
+    QVERIFY(log.contains("rememberSelectedCredentials"));
+    QVERIFY2(!log.contains("TopSecret123"), qPrintable(log.messages().join('\n')));
 }
 
 void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()
