@@ -396,6 +396,15 @@ QList<Vorel::CashServerSettings> Dao::getCashServers()
     return findList<Vorel::CashServerSettings>(query);
 }
 
+QList<Vorel::CashBox> Dao::getCashBoxes()
+{
+    errorText.clear();
+    FindQuery query = makeQuery(QStringLiteral("CashBox"));
+    query.conditions = {notDeleted(), FindCondition(QStringLiteral("IsCashBox"), OpEq, true)};
+    query.orderBy = {QStringLiteral("+Serial")};
+    return findList<Vorel::CashBox>(query);
+}
+
 QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
     const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,
     const QList<int> &paymentKinds)

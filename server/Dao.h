@@ -3,6 +3,7 @@
 #include "RepIncomePricesRow.h"
 #include "Storage.h"
 
+#include "CashBox.h"
 #include "CashServerSettings.h"
 #include "Contractor.h"
 #include "Discount.h"
@@ -85,6 +86,8 @@ public:
     QList<Vorel::RsStorage> getRsStorages(const QString &searchText);
     QList<Vorel::PriceCls> getPrices(const QString &nameFilter);
     QList<Vorel::CashServerSettings> getCashServers();
+    /** The devices marked as cash boxes, not deleted, ordered by serial. */
+    QList<Vorel::CashBox> getCashBoxes();
     /** limitOut receives the row limit used (2000 for one day, else 100), whatever the outcome. */
     QList<Vorel::JCashDocument> getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
         const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,

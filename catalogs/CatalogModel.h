@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CatalogTableModel.h"
+#include "FieldTable.h"
+
+#include "DataObject.h"
+
+#include <QHash>
+#include <QList>
+
+#include <type_traits>
+
+/**
+ * The rows of a catalog model: records of type T held by value, with an index of the first row of
+ * each Id so that lookups by Id cost nothing per call. Each model adds its columns, its list query
+ * and its field table.
+ */
+template <typename T> class CatalogModel : public CatalogTableModel
+{
+public:
+    using CatalogTableModel::CatalogTableModel;
+
+    /** A copy of loaded row idx; an empty record (fresh Id) outside the rows. */
+    T itemAt(int idx) const { return isLoadedRow(idx, "itemAt") ? m_rows.at(idx) : T(); }
+    const QList<T> &rows() const { return m_rows; }
+
+    int findRow(const QString &id) const override { return m_rowById.value(id, -1); }
+    QString rowId(int row) const override { return m_rows.at(row).id(); }
+    QString rowName(int row) const override
+    {
+        if constexpr (std::is_base_of_v<Vorel::Catalog, T>)
+            return m_rows.at(row).name();
+        else
+            return m_rows.at(row).displayText();
+    }
+
+protected:
+    /** The model's list query through the Dao; an empty list with the Dao's error text on failure. */
+    virtual QList<T> query(const QString &filter) = 0;
+    virtual const FieldTable<T> &fields() const = 0;
+    /** Why a record may not be saved as it stands (a field its JSON form would drop); "" when it may. */
+    virtual QString refusalToSave(const T &) const { return {}; }
+
+    QVariant readField(const T &item, const QString &name) const { return fields().read(item, name); }
+    T writeField(T item, const QString &name, const QVariant &value) const
+    {
+        fields().write(item, name, value);
+        return item;
+    }
+
+    /** Adds a record after the loaded rows, announced to the views as an inserted row. */
+    void appendRow(const T &record)
+    {
+        const int row = int(m_rows.size());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.append(record);
+        if (!m_rowById.contains(record.id()))
+            m_rowById.insert(record.id(), row);
+        endInsertRows();
+    }
+
+    int loadedCount() const override { return int(m_rows.size()); }
+    void fetchRows(const QString &filter) override { m_fetched = query(filter); }
+    void takeFetchedRows() override
+    {
+        m_rows.swap(m_fetched);
+        m_fetched.clear();
+        m_rowById.clear();
+        for (int row = int(m_rows.size()) - 1; row >= 0; --row)
+            m_rowById.insert(m_rows.at(row).id(), row);
+    }
+    QJsonObject rowJson(int row) const override { return m_rows.at(row).toJson(false); }
+    QVariant rowVariant(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
+    QVariant emptyVariant() const override { return QVariant::fromValue(T()); }
+    QString collection() const override { return T().collectionName(); }
+    QString recordType() const override { return T().typeName(); }
+
+    QString recordToSave(const QVariant &item, QJsonObject *json) const override
+    {
+        if (item.metaType() != QMetaType::fromType<T>())
+            return QStringLiteral("неверная запись (%1)").arg(QLatin1String(item.typeName()));
+        const T record = item.value<T>();
+        const QString refusal = refusalToSave(record);
+        if (refusal.isEmpty())
+            *json = record.toJson(false);
+        return refusal;
+    }
+
+    QList<T> m_rows;
+
+private:
+    QList<T> m_fetched;
+    QHash<QString, int> m_rowById;
+};

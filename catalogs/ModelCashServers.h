@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CatalogModel.h"
+
+#include "CashServerSettings.h"
+#include "RsStorage.h"
+
+#include <QStringList>
+
+/** The settings of the cash servers: storage place, price kind, users, sales point and default cashiers. */
+class ModelCashServers : public CatalogModel<Vorel::CashServerSettings>
+{
+    Q_OBJECT
+
+public:
+    explicit ModelCashServers(Dao *dao);
+    ~ModelCashServers() override;
+
+    /** "Id", "Storage", "Address", "RetailName", "PriceId"; "WorkingHours" one a line, "DefaultCashiers" blank-separated. */
+    Q_INVOKABLE QVariant getCashServerParam(Vorel::CashServerSettings item, QString param_name);
+    Q_INVOKABLE QStringList getUsersList(Vorel::CashServerSettings item);
+    /** Storage becomes the Id of the place. */
+    Q_INVOKABLE Vorel::CashServerSettings setStorage(Vorel::CashServerSettings item, Vorel::RsStorage value);
+    Q_INVOKABLE Vorel::CashServerSettings setUsersList(Vorel::CashServerSettings item, QStringList newUsers);
+    /** "Address", "RetailName", "PriceId"; "WorkingHours" split at line feeds, "DefaultCashiers" at blanks. */
+    Q_INVOKABLE Vorel::CashServerSettings setCashServerParam(
+        Vorel::CashServerSettings item, QString param_name, QVariant newvalue);
+
+signals:
+    QString sgnGetRsStorageNameById(QString id);
+    QString sgnGetPriceNameById(QString id);
+
+protected:
+    QVariant cellValue(int row, int column) const override;
+    QList<Vorel::CashServerSettings> query(const QString &filter) override;
+    const FieldTable<Vorel::CashServerSettings> &fields() const override;
+    /** A default cashier that is not a "serial=login" pair would be dropped on the way to the server. */
+    QString refusalToSave(const Vorel::CashServerSettings &record) const override;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TextValueListModel.h"
+
+#include <QList>
+#include <QPair>
+
+class Dao;
+
+/**
+ * The cash boxes known to the server (its "CashBox" devices marked as cash boxes), as name and
+ * serial pairs for the cash-box filters. Empty until the first loadData().
+ */
+class ModelCashboxesLst : public TextValueListModel
+{
+    Q_OBJECT
+
+public:
+    /** dao is not owned. */
+    explicit ModelCashboxesLst(Dao *dao);
+    ~ModelCashboxesLst() override;
+
+public slots:
+    /** Replaces the rows by the server's cash boxes, ordered by serial; a failed query keeps the rows. */
+    void loadData();
+    void refresh();
+
+protected:
+    int count() const override;
+    QVariant textAt(int row) const override;
+    QVariant valueAt(int row) const override;
+
+private:
+    QList<QPair<QString, QString>> m_rows;
+    Dao *m_dao = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CatalogModel.h"
+
+/**
+ * A catalog of records with a name and a note (storage places, price kinds): the two columns,
+ * the name teal and the note on one line, and the fields "Id", "Name" and "Memo".
+ */
+template <typename T> class NameMemoCatalog : public CatalogModel<T>
+{
+public:
+    NameMemoCatalog(Dao *dao, const QString &logTag, const QString &constructorText, const QString &exportTitle)
+        : CatalogModel<T>(dao, logTag, constructorText, exportTitle,
+            {
+                {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},
+                {QStringLiteral("Примечание"), 500, false, QColor("black"), Qt::AlignLeft},
+            })
+    {
+    }
+
+protected:
+    QVariant cellValue(int row, int column) const override
+    {
+        const T &record = this->m_rows.at(row);
+        return column == 0 ? record.name() : oneLine(record.memo());
+    }
+
+    const FieldTable<T> &fields() const override
+    {
+        static const FieldTable<T> table = FieldTable<T>()
+            .text(QStringLiteral("Id"), &T::id, &T::setId)
+            .text(QStringLiteral("Name"), &T::name, &T::setName)
+            .text(QStringLiteral("Memo"), &T::memo, &T::setMemo);
+        return table;
+    }
+};
