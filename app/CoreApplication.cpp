@@ -6,26 +6,12 @@
 #include "Goods.h"
 #include "KeychainCredentialStore.h"
 #include "MainHelper.h"
-#include "ModelCashServers.h"
-#include "ModelCashboxesLst.h"
-#include "ModelCommonIdName.h"
-#include "ModelContractors.h"
-#include "ModelContractorsLst.h"
-#include "ModelDiscount.h"
-#include "ModelPrices.h"
-#include "ModelPricesLst.h"
-#include "ModelRsStorages.h"
-#include "ModelRsStoragesLst.h"
-#include "ModelSalesGroup.h"
-#include "ModelSalesGroupLst.h"
 #include "ModelServers.h"
-#include "ModelUsers.h"
-#include "ModelUsersLst.h"
-#include "ModelVAT.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
 #include "RecordTypes.h"
 #include "Scaner.h"
+#include "ScreenModels.h"
 #include "Storage.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
@@ -133,52 +119,13 @@ void CoreApplication::registerContextProperties()
 
     m_storage = new Storage(m_settings.getSection(QStringLiteral("Storage")));
     m_dao = new Dao(m_storage);
-    registerModels();
-}
-
-void CoreApplication::registerModel(const QString &name, QObject *model)
-{
-    m_qmlBase->registerContext(name, model);
-    if (auto *table = qobject_cast<CatalogTableModel *>(model))
-        m_tableModels.append(table);
-}
-
-void CoreApplication::registerModels()
-{
-    registerModel(QStringLiteral("modelVat"), new ModelVAT());
-    registerModel(QStringLiteral("modelCashboxesLst"), new ModelCashboxesLst(m_dao));
-    m_modelUsers = new ModelUsers(m_dao);
-    registerModel(QStringLiteral("modelUsers"), m_modelUsers);
-    registerModel(QStringLiteral("modelUsersLst"), new ModelUsersLst(m_modelUsers));
-    m_modelSalesGroup = new ModelSalesGroup(m_dao);
-    registerModel(QStringLiteral("modelSalesGroup"), m_modelSalesGroup);
-    registerModel(QStringLiteral("modelSalesGroupLst"), new ModelSalesGroupLst(m_modelSalesGroup));
-    m_modelDiscount = new ModelDiscount(m_dao);
-    registerModel(QStringLiteral("modelDiscount"), m_modelDiscount);
-    m_modelContractors = new ModelContractors(m_dao);
-    registerModel(QStringLiteral("modelContractors"), m_modelContractors);
-    registerModel(QStringLiteral("modelContractorsLst"), new ModelContractorsLst(m_modelContractors));
-    m_modelRsStorages = new ModelRsStorages(m_dao);
-    registerModel(QStringLiteral("modelRsStorages"), m_modelRsStorages);
-    registerModel(QStringLiteral("modelRsStoragesLst"), new ModelRsStoragesLst(m_modelRsStorages));
-    m_modelPrices = new ModelPrices(m_dao);
-    registerModel(QStringLiteral("modelPrices"), m_modelPrices);
-    registerModel(QStringLiteral("modelPricesLst"), new ModelPricesLst(m_modelPrices));
-    m_modelCashServers = new ModelCashServers(m_dao);
-    registerModel(QStringLiteral("modelCashServers"), m_modelCashServers);
-    for (const QString &name : {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"),
-             QStringLiteral("modelCommonIdName5")})
-        registerModel(name, new ModelCommonIdName(name));
+    m_screenModels = new ScreenModels(
+        m_dao, [this](const QString &name, QObject *model) { m_qmlBase->registerContext(name, model); });
 }
 
 void CoreApplication::connectSignals()
 {
-    for (CatalogTableModel *table : qAsConst(m_tableModels))
-        connect(table, &CatalogTableModel::sgnShowError, m_mainHelper, &MainHelper::showError);
-
-    connect(m_modelCashServers, &ModelCashServers::sgnGetRsStorageNameById, m_modelRsStorages,
-        &ModelRsStorages::getRsStorageNameById);
-    connect(m_modelCashServers, &ModelCashServers::sgnGetPriceNameById, m_modelPrices, &ModelPrices::getPriceNameById);
+    m_screenModels->connectSignals(m_mainHelper);
 }
 
 bool CoreApplication::startScanner()

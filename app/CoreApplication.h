@@ -2,25 +2,17 @@
 
 #include "SettingsManager.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
-class CatalogTableModel;
 class CredentialStore;
 class Dao;
 class MainHelper;
-class ModelCashServers;
-class ModelContractors;
-class ModelDiscount;
-class ModelPrices;
-class ModelRsStorages;
-class ModelSalesGroup;
 class ModelServers;
-class ModelUsers;
 class PrintHelper;
 class QmlBase;
 class Scaner;
+class ScreenModels;
 class Storage;
 
 /**
@@ -69,19 +61,10 @@ public:
     /** Puts the text on the clipboard 50 ms later; an empty text is ignored. */
     Q_INVOKABLE void saveToClipboard(QString value);
 
-    ModelUsers *modelUsers() const { return m_modelUsers; }
-    ModelSalesGroup *modelSalesGroup() const { return m_modelSalesGroup; }
-    ModelDiscount *modelDiscount() const { return m_modelDiscount; }
-    ModelContractors *modelContractors() const { return m_modelContractors; }
-    ModelRsStorages *modelRsStorages() const { return m_modelRsStorages; }
-    ModelPrices *modelPrices() const { return m_modelPrices; }
-    ModelCashServers *modelCashServers() const { return m_modelCashServers; }
+    ScreenModels *screenModels() const { return m_screenModels; }
 
 private:
     void loadTranslation();
-    /** Creates the models of the screens, in the order their screens expect, and exposes each by name. */
-    void registerModels();
-    void registerModel(const QString &name, QObject *model);
 
     SettingsManager m_settings;
     Storage *m_storage = nullptr;
@@ -92,15 +75,7 @@ private:
     MainHelper *m_mainHelper = nullptr;
     ModelServers *m_modelServers = nullptr;
     CredentialStore *m_credentialStore = nullptr;
-    ModelUsers *m_modelUsers = nullptr;
-    ModelSalesGroup *m_modelSalesGroup = nullptr;
-    ModelDiscount *m_modelDiscount = nullptr;
-    ModelContractors *m_modelContractors = nullptr;
-    ModelRsStorages *m_modelRsStorages = nullptr;
-    ModelPrices *m_modelPrices = nullptr;
-    ModelCashServers *m_modelCashServers = nullptr;
-    /** Every table model whose load failures go to the error form. */
-    QList<CatalogTableModel *> m_tableModels;
+    ScreenModels *m_screenModels = nullptr;
     QString m_errorText;
     bool m_finishing = false;
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CatalogTableModel;
+class Dao;
+class ModelCashServers;
+class ModelContractors;
+class ModelDiscount;
+class ModelPrices;
+class ModelRsStorages;
+class ModelSalesGroup;
+class ModelUsers;
+
+/**
+ * The models behind the screens: created once, in the order the screens expect, each exposed to
+ * QML under its name, their questions to each other wired once. The program and the screen tests
+ * build them through this one class. The models live until the process ends.
+ */
+class ScreenModels
+{
+public:
+    /** How a model is exposed to QML: a context property of the given name. */
+    using Register = std::function<void(const QString &name, QObject *model)>;
+
+    /** dao is not owned. */
+    ScreenModels(Dao *dao, const Register &registerModel);
+
+    /** Sends every load failure to errorReceiver's showError(QString) and answers the models' questions. */
+    void connectSignals(QObject *errorReceiver);
+
+    ModelUsers *users() const { return m_users; }
+    ModelSalesGroup *salesGroups() const { return m_salesGroups; }
+    ModelDiscount *discounts() const { return m_discounts; }
+    ModelContractors *contractors() const { return m_contractors; }
+    ModelRsStorages *rsStorages() const { return m_rsStorages; }
+    ModelPrices *prices() const { return m_prices; }
+    ModelCashServers *cashServers() const { return m_cashServers; }
+
+private:
+    void add(const QString &name, QObject *model);
+
+    Register m_register;
+    ModelUsers *m_users = nullptr;
+    ModelSalesGroup *m_salesGroups = nullptr;
+    ModelDiscount *m_discounts = nullptr;
+    ModelContractors *m_contractors = nullptr;
+    ModelRsStorages *m_rsStorages = nullptr;
+    ModelPrices *m_prices = nullptr;
+    ModelCashServers *m_cashServers = nullptr;
+    /** Every table model whose load failures go to the error form. */
+    QList<CatalogTableModel *> m_errorReporters;
+};
