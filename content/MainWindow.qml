@@ -42,20 +42,26 @@ Rectangle {
 
     signal setCaption(string caption)
 
-    // Screens whose file is not part of this build are left out; their buttons and menu entries do
-    // nothing.
+    // A screen not yet in the program has no file: its buttons and menu entries stay disabled. A
+    // screen whose file is there but does not load is a fault, reported as an error.
+    function screenMissing(component) {
+        return component.errorString().indexOf("No such file or directory") >= 0
+    }
     function loadScreens() {
         var items = {}
         for (var key in prpScreens) {
             var def = prpScreens[key]
             var component = Qt.createComponent(def.file)
             if (component.status !== Component.Ready) {
-                console.log(log_id, "screen not available:", def.file)
+                if (screenMissing(component))
+                    console.log(log_id, "screen not in this program yet:", def.file)
+                else
+                    console.error(log_id, "screen failed to load:", def.file, component.errorString())
                 continue
             }
             var item = component.createObject(stack, { "visible": false })
             if (!item) {
-                console.log(log_id, "screen not created:", def.file, component.errorString())
+                console.error(log_id, "screen not created:", def.file, component.errorString())
                 continue
             }
             if (def.report === true && "mainWindow" in item)

@@ -1,0 +1,329 @@
+import QtQuick
+import QtQuick.Controls
+import "../forms"
+import "../static_data"
+import "ColorsMain.js" as Colors
+
+// The page of a catalog: toolbar with reload, export, operations and the filter, the table, the row
+// count, and the edit form of a row. Each catalog tab gives its model, texts and edit form.
+FocusScope {
+    id: root
+
+    property string log_id: "Q_CATALOG"
+    property string title: ""
+    property string caption: ""
+    // The model's context property, or null while it does not exist.
+    property var prpModel: null
+    property bool modelReady: false
+    property int prpRowsCount: 0
+    property string _DEFLT_ALL_NAMES: "<ВСЕ НАИМЕНОВАНИЯ>"
+    property string prpFilterTooltip: "Фильтр по наименованию"
+    property bool prpHasFilter: true
+    // Reload through the model's refresh() (which logs it) instead of its loadData().
+    property bool prpReloadByRefresh: false
+    // Toolbar buttons, left to right: "refresh", "xls", "menu".
+    property var prpButtons: ["refresh", "xls", "menu"]
+    // The name of the model's field reader, used for the record's name in the delete question.
+    property string prpFieldReader: ""
+    property string prpNameField: "Name"
+    // The delete question: this text, then the record's name in double quotes and " ?".
+    property string prpDeleteQuestion: "Вы уверены, что хотите удалить запись "
+    // Operations when the table has rows; "Создать" alone when it has none.
+    property var prpMenuModel: menuFull
+    property var editForm: null
+    property alias table: table
+
+    // Before the page loads its own model: load what its names are looked up in.
+    signal prepareModels()
+
+    function updateFiltersAndLoadData() {
+        if (!modelReady)
+            return
+        if (prpHasFilter)
+            prpModel.setFilterName(edtFilter.text)
+        if (prpReloadByRefresh)
+            prpModel.refresh()
+        else
+            prpModel.loadData()
+        table.scrollToBegin()
+        table.selectedRow = 0
+        prpRowsCount = prpModel.getRowsCount()
+    }
+
+    function editDocument(row) {
+        if (!modelReady || !editForm || row < 0 || row >= prpModel.getRowsCount())
+            return
+        editForm.dataItem = prpModel.getItemByIdx(row)
+        editForm.modeNew = false
+        editForm.show()
+    }
+
+    function newDocument() {
+        if (!modelReady || !editForm)
+            return
+        editForm.modeNew = true
+        editForm.show()
+    }
+
+    function recordName(row) {
+        if (prpFieldReader === "")
+            return ""
+        var value = prpModel[prpFieldReader](prpModel.getItemByIdx(row), prpNameField)
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function deleteDocument(row) {
+        if (!modelReady || row < 0 || row >= prpModel.getRowsCount())
+            return
+        fmDeleteQuestion.text = prpDeleteQuestion + "\"" + recordName(row) + "\" ?"
+        fmDeleteQuestion.data1 = row
+        fmDeleteQuestion.show()
+    }
+
+    function modelDeleteByIdx(row) {
+        if (!prpModel.deleteItem(row))
+            showError(prpModel.getError())
+        afterChange()
+    }
+
+    // The form stays open with what was typed until its record is saved: a refused save shows why
+    // and leaves everything in place to be put right.
+    function modelSaveToDatabase() {
+        var item = editForm.dataItem
+        if (editForm.modeNew && typeof prpModel.getIndexOf === "function") {
+            var id = prpFieldReader !== "" ? prpModel[prpFieldReader](item, "Id") : undefined
+            if (id !== undefined && id !== null && prpModel.getIndexOf(String(id)) >= 0) {
+                showError("Запись с идентификатором \"" + id + "\" уже есть. Введите другой идентификатор.")
+                return
+            }
+        }
+        if (prpModel.saveItem(item)) {
+            editForm.close()
+        } else {
+            console.log(log_id, "save failed, the form stays open")
+            showError(prpModel.getError())
+        }
+        afterChange()
+    }
+
+    function afterChange() {
+        if (prpReloadByRefresh)
+            prpModel.refresh()
+        else
+            prpModel.loadData()
+        prpRowsCount = prpModel.getRowsCount()
+        if (table.selectedRow >= prpRowsCount)
+            table.selectedRow = Math.max(0, prpRowsCount - 1)
+    }
+
+    function exportExcel() {
+        if (modelReady && !prpModel.exportExcel())
+            showError(prpModel.getError())
+    }
+
+    function showError(text) {
+        if (typeof main_helper !== "undefined")
+            main_helper.showError(text)
+    }
+
+    function showOperations() {
+        fmOperations.model = prpRowsCount > 0 ? prpMenuModel : menuOnlyCreate
+        fmOperations.open()
+    }
+
+    function onOperationChosen(index) {
+        switch (index) {
+        case 0: newDocument(); break
+        case 1: deleteDocument(table.selectedRow); break
+        case 2: editDocument(table.selectedRow); break
+        }
+    }
+
+    function pageShown() {
+        table.forceActiveFocus()
+        edtFilter.text = ""
+        if (prpModel === null || prpModel === undefined) {
+            console.log(log_id, "Use dummy model")
+            modelReady = false
+            table.model = dummyModel
+            return
+        }
+        modelReady = true
+        prepareModels()
+        prpModel.resetFilters()
+        table.model = prpModel
+        updateFiltersAndLoadData()
+    }
+
+    onVisibleChanged: {
+        if (visible)
+            pageShown()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: root.visible && root.modelReady
+        onActivated: {
+            fmMenuCopy.refModel = root.prpModel
+            fmMenuCopy.refSelectedRow = table.selectedRow
+            fmMenuCopy.showMenu()
+        }
+    }
+
+    Rectangle {
+        id: filtersBar
+        objectName: "filtersBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 40
+        color: Colors.toolbarTabBackColor
+
+        Row {
+            id: flowButtons
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Repeater {
+                model: root.prpButtons
+                delegate: BtnSmall {
+                    required property string modelData
+                    objectName: modelData === "refresh" ? "btnRefresh" : modelData === "xls" ? "btnXls" : "btnMenu"
+                    text: modelData === "refresh" ? "Обнов" : modelData === "xls" ? "XLS" : "≡"
+                    width: modelData === "refresh" ? 60 : 35
+                    visible: modelData !== "xls" || (typeof main_helper !== "undefined" && main_helper.excelAvail)
+                    tooltipText: modelData === "refresh" ? "Обновить"
+                                 : modelData === "xls" ? "Экспорт таблицы в Excel" : "Меню операций"
+                    onClicked: {
+                        if (modelData === "refresh")
+                            root.updateFiltersAndLoadData()
+                        else if (modelData === "xls")
+                            root.exportExcel()
+                        else
+                            root.showOperations()
+                    }
+                }
+            }
+
+            TextField {
+                id: edtFilter
+                objectName: "edtFilter"
+                visible: root.prpHasFilter
+                width: 180
+                height: 25
+                padding: 2
+                placeholderText: root._DEFLT_ALL_NAMES
+                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+                background: ShadowFrame {}
+                Keys.onReturnPressed: root.updateFiltersAndLoadData()
+                Keys.onEnterPressed: root.updateFiltersAndLoadData()
+                ToolTip.visible: hovered && root.prpFilterTooltip !== ""
+                ToolTip.text: root.prpFilterTooltip
+                ToolTip.delay: 500
+            }
+
+            BtnSmall {
+                objectName: "btnClearFilter"
+                visible: root.prpHasFilter
+                text: "x"
+                tooltipText: "Очистить"
+                onClicked: {
+                    edtFilter.text = ""
+                    root.updateFiltersAndLoadData()
+                }
+            }
+        }
+
+        Text {
+            objectName: "txtCaption"
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.caption
+            color: "white"
+            font.bold: true
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+            textFormat: Text.PlainText
+        }
+    }
+
+    HorizontalHeaderView {
+        id: header
+        objectName: "header"
+        anchors.left: table.left
+        anchors.right: table.right
+        anchors.top: filtersBar.bottom
+        anchors.topMargin: 2
+        height: 25
+        syncView: table
+        clip: true
+    }
+
+    MyTableView {
+        id: table
+        objectName: "table"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: bottomBar.top
+        anchors.leftMargin: 2
+        anchors.rightMargin: 2
+        model: dummyModel
+        onEditHandler: (row) => root.editDocument(row)
+        onDeleteHandler: (row) => root.deleteDocument(row)
+        onNewHandler: root.newDocument()
+        onRightClicked: (row) => root.showOperations()
+    }
+
+    Rectangle {
+        id: bottomBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 24
+        color: Colors.toolbarTabBackColor
+
+        Text {
+            objectName: "txtRowsCount"
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Строк (" + root.prpRowsCount + ")"
+            color: "silver"
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+        }
+    }
+
+    DummyTableDataModel { id: dummyModel }
+    ModelTblContextMenu2 { id: menuFull }
+    ModelTblContextMenuOnlyCreate { id: menuOnlyCreate }
+
+    Connections {
+        target: root.editForm
+        ignoreUnknownSignals: true
+        function onDialogResultYes() { root.modelSaveToDatabase() }
+    }
+
+    FmListBoxSelect {
+        id: fmOperations
+        objectName: "fmOperations"
+        title: "Операции"
+        smallSize: true
+        onDialogResultYes: root.onOperationChosen(fmOperations.currentIndex)
+        onClosed: table.forceActiveFocus()
+    }
+
+    FmMessageBoxYN {
+        id: fmDeleteQuestion
+        objectName: "fmDeleteQuestion"
+        title: "Удаление"
+        onDialogResultYes: root.modelDeleteByIdx(fmDeleteQuestion.data1)
+    }
+
+    FmMenuCopy {
+        id: fmMenuCopy
+        objectName: "fmMenuCopy"
+    }
+}

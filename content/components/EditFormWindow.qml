@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "ColorsMain.js" as Colors
+
+// The frame of every edit form: title, label/field rows, "Сохранить" and "Отмена". The form fills
+// its fields on "opened" and writes them into dataItem on "writeFields"; the page that owns the
+// form saves the record and closes the form only when the save went through.
+Window {
+    id: root
+
+    property string log_id: "EDIT_FORM"
+    property bool modeNew: false
+    property var dataItem
+    property string prpTitleNew: ""
+    property string prpTitleEdit: ""
+    // The form's rules: "Сохранить" is enabled only while they hold.
+    property bool prpCanSave: false
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+    property real prpLabelWidth: 170
+    default property alias content: fields.data
+
+    signal dialogResultYes()
+    signal opened()
+    signal writeFields()
+
+    function fnOnOkBtnPress() {
+        if (!prpCanSave)
+            return
+        writeFields()
+        console.log(log_id, "save", modeNew ? "new" : "edit")
+        dialogResultYes()
+    }
+
+    flags: Qt.Dialog | Qt.FramelessWindowHint
+    modality: Qt.ApplicationModal
+    title: modeNew ? prpTitleNew : prpTitleEdit
+    width: 600
+    height: 350
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    visible: false
+    color: "grey"
+
+    onVisibleChanged: {
+        if (visible)
+            opened()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Colors.darkGradientColor
+        border.width: 1
+        border.color: Colors.btnBorderColor
+        radius: 2
+        focus: true
+        Keys.onEscapePressed: root.close()
+
+        OText {
+            id: txtTitle
+            objectName: "txtTitle"
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.topMargin: 10
+            text: root.title
+            font.bold: true
+            prpFontPointSize: root.prpFontPointSize
+        }
+
+        CloseCross {
+            objectName: "btnClose"
+            onClicked: root.close()
+        }
+
+        Column {
+            id: fields
+            anchors.top: txtTitle.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: rowButtons.top
+            anchors.margins: 20
+            spacing: 10
+        }
+
+        Row {
+            id: rowButtons
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            anchors.margins: 20
+            spacing: 20
+
+            SButton {
+                objectName: "btnSave"
+                text: "Сохранить"
+                enabled: root.prpCanSave
+                onClicked: root.fnOnOkBtnPress()
+            }
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
+                onClicked: root.close()
+            }
+        }
+    }
+}

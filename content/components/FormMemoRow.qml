@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+
+// One label and a field of several lines; Enter starts a new line there.
+Row {
+    id: root
+
+    property string label: ""
+    property alias text: area.text
+    property alias area: area
+    property real fieldWidth: 400
+    property real fieldHeight: 60
+    property real labelWidth: 170
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+
+    function focusField() {
+        area.forceActiveFocus()
+    }
+
+    spacing: 10
+
+    OText {
+        width: root.labelWidth
+        text: root.label
+        wrapMode: Text.WordWrap
+        prpFontPointSize: root.prpFontPointSize
+    }
+    ScrollView {
+        width: root.fieldWidth
+        height: root.fieldHeight
+        background: ShadowFrame {}
+
+        TextArea {
+            id: area
+            objectName: root.objectName !== "" ? root.objectName + "Field" : ""
+            color: "black"
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            font.pointSize: root.prpFontPointSize
+        }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+
+// One label and one single-line field of an edit form. Enter in the field asks the form to save.
+Row {
+    id: root
+
+    property string label: ""
+    property alias text: field.text
+    property alias field: field
+    property alias readOnly: field.readOnly
+    property alias validator: field.validator
+    property alias placeholderText: field.placeholderText
+    property alias echoMode: field.echoMode
+    property real fieldWidth: 300
+    property real labelWidth: 170
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+
+    signal accepted()
+
+    function focusField() {
+        field.forceActiveFocus()
+    }
+
+    spacing: 10
+
+    OText {
+        width: root.labelWidth
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.label
+        wrapMode: Text.WordWrap
+        prpFontPointSize: root.prpFontPointSize
+    }
+    TextField {
+        id: field
+        objectName: root.objectName !== "" ? root.objectName + "Field" : ""
+        width: root.fieldWidth
+        color: readOnly ? "gray" : "black"
+        font.pointSize: root.prpFontPointSize
+        selectByMouse: true
+        background: ShadowFrame {}
+        Keys.onReturnPressed: root.accepted()
+        Keys.onEnterPressed: root.accepted()
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import "../components"
+
+// A discount or mark-up. The operator types a discount as a negative percent and a mark-up as a
+// positive one; the model stores the opposite sign.
+EditFormWindow {
+    id: root
+
+    // The typed rate rounded to one decimal; NaN while the text is no number.
+    readonly property real prpRate: {
+        var value = parseFloat(edtRate.text.replace(",", "."))
+        return isFinite(value) ? Math.round(value * 10) / 10 : NaN
+    }
+
+    log_id: "EDIT_DISCNT"
+    prpTitleNew: "Создание новой скидки/надбавки"
+    prpTitleEdit: "Редактирование скидки/надбавки"
+    prpCanSave: edtId.text.trim() !== "" && edtName.text.trim() !== "" && isFinite(prpRate) && Math.abs(prpRate) <= 100
+
+    onOpened: {
+        if (typeof modelDiscount === "undefined")
+            return
+        if (modeNew) {
+            dataItem = modelDiscount.getEmpty()
+            edtId.text = ""
+            edtName.text = ""
+            edtRate.text = ""
+            edtId.focusField()
+        } else {
+            edtId.text = modelDiscount.getDiscountParam(dataItem, "Id")
+            edtName.text = modelDiscount.getDiscountParam(dataItem, "Name")
+            edtRate.text = String(modelDiscount.getDiscountParam(dataItem, "Rate"))
+            edtName.focusField()
+        }
+    }
+    onWriteFields: {
+        edtId.text = edtId.text.trim()
+        edtName.text = edtName.text.trim()
+        dataItem = modelDiscount.setDiscountParam(dataItem, "Id", edtId.text)
+        dataItem = modelDiscount.setDiscountParam(dataItem, "Name", edtName.text)
+        dataItem = modelDiscount.setDiscountParam(dataItem, "Rate", prpRate)
+    }
+
+    FormTextRow {
+        id: edtId
+        objectName: "edtId"
+        label: "Идентификатор"
+        fieldWidth: 100
+        readOnly: !root.modeNew
+        onAccepted: root.fnOnOkBtnPress()
+    }
+    FormTextRow {
+        id: edtName
+        objectName: "edtName"
+        label: "Наименование"
+        onAccepted: root.fnOnOkBtnPress()
+    }
+    FormTextRow {
+        id: edtRate
+        objectName: "edtRate"
+        label: "Скидка/надбавка, %"
+        fieldWidth: 100
+        validator: DoubleValidator {
+            bottom: -99.9
+            top: 99.9
+            decimals: 1
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+        onAccepted: root.fnOnOkBtnPress()
+        // A decimal comma is taken as the point.
+        onTextChanged: {
+            if (text.indexOf(",") >= 0)
+                text = text.replace(",", ".")
+        }
+    }
+}
