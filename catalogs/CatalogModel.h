@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVariant>
 
 #include <type_traits>
 
@@ -38,8 +39,6 @@ protected:
     /** The model's list query through the Dao; an empty list with the Dao's error text on failure. */
     virtual QList<T> query(const QString &filter) = 0;
     virtual const FieldTable<T> &fields() const = 0;
-    /** Why a record may not be saved as it stands (a field its JSON form would drop); "" when it may. */
-    virtual QString refusalToSave(const T &) const { return {}; }
 
     QVariant readField(const T &item, const QString &name) const { return fields().read(item, name); }
     T writeField(T item, const QString &name, const QVariant &value) const
@@ -72,18 +71,14 @@ protected:
     QJsonObject rowJson(int row) const override { return m_rows.at(row).toJson(false); }
     QVariant rowVariant(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
     QVariant emptyVariant() const override { return QVariant::fromValue(T()); }
-    QString collection() const override { return T().collectionName(); }
-    QString recordType() const override { return T().typeName(); }
 
     QString recordToSave(const QVariant &item, QJsonObject *json) const override
     {
         if (item.metaType() != QMetaType::fromType<T>())
             return QStringLiteral("неверная запись (%1)").arg(QLatin1String(item.typeName()));
-        const T record = item.value<T>();
-        const QString refusal = refusalToSave(record);
-        if (refusal.isEmpty())
-            *json = record.toJson(false);
-        return refusal;
+        // Read in place: a copy would go through the JSON form for nothing.
+        *json = static_cast<const T *>(item.constData())->toJson(false);
+        return {};
     }
 
     QList<T> m_rows;

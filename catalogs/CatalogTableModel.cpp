@@ -29,15 +29,15 @@ QString oneLine(const QString &text)
     return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-CatalogTableModel::CatalogTableModel(Dao *dao, const QString &logTag, const QString &constructorText,
-    const QString &exportTitle, const QList<ColumnSpec> &columns)
+CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSpec &spec)
     : QAbstractTableModel(nullptr)
     , m_dao(dao)
-    , m_columns(columns)
-    , m_logTag(logTag)
-    , m_exportTitle(exportTitle)
+    , m_columns(spec.columns)
+    , m_logTag(spec.logTag)
+    , m_collection(spec.collection)
+    , m_exportTitle(spec.exportTitle)
 {
-    logDebug(m_logTag, this, constructorText);
+    logDebug(m_logTag, this, spec.constructorText);
 }
 
 CatalogTableModel::~CatalogTableModel() = default;
@@ -189,7 +189,7 @@ bool CatalogTableModel::saveJson(const QJsonObject &json)
 {
     logDebug(m_logTag, this, QStringLiteral("saveItem %1").arg(forLog(json)));
     m_lastError.clear();
-    const StorageResult result = m_dao->save(collection(), recordType(), json);
+    const StorageResult result = m_dao->save(m_collection, m_collection, json);
     if (result.failed) {
         m_lastError = kSaveFailed + result.message;
         logWarning(m_logTag, this, QStringLiteral("saveItem error:%1").arg(result.message));
@@ -208,7 +208,7 @@ bool CatalogTableModel::deleteItem(int idx)
     logDebug(m_logTag, this, QStringLiteral("deleteItem %1 %2").arg(QString::number(idx), forLog(json)));
     json.insert(Vorel::DataObject::kDeleted, true);
     m_lastError.clear();
-    const StorageResult result = m_dao->save(collection(), recordType(), json);
+    const StorageResult result = m_dao->save(m_collection, m_collection, json);
     if (result.failed) {
         m_lastError = kDeleteFailed + result.message;
         logWarning(m_logTag, this, QStringLiteral("deleteItem error:%1").arg(result.message));

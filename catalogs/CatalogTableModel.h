@@ -19,6 +19,20 @@ struct ColumnSpec
     int align = Qt::AlignLeft;
 };
 
+/** What sets one catalog model apart from another, besides its records and fields. */
+struct CatalogSpec
+{
+    /** Tag of the model's log lines. */
+    QString logTag;
+    /** The debug line written when the model is created. */
+    QString constructorText;
+    /** The server collection, which is also the record type of saves. */
+    QString collection;
+    /** The spreadsheet's title and file name. */
+    QString exportTitle;
+    QList<ColumnSpec> columns;
+};
+
 /** The teal of emphasised columns. */
 QColor emphasisColor();
 /** A note of several lines as one table line: every line feed becomes a blank. */
@@ -37,9 +51,8 @@ class CatalogTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    /** dao is not owned; logTag and the constructor text go to the log, exportTitle names the spreadsheet. */
-    CatalogTableModel(Dao *dao, const QString &logTag, const QString &constructorText, const QString &exportTitle,
-        const QList<ColumnSpec> &columns);
+    /** dao is not owned. */
+    CatalogTableModel(Dao *dao, const CatalogSpec &spec);
     ~CatalogTableModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -104,12 +117,10 @@ protected:
     virtual QVariant rowVariant(int row) const = 0;
     virtual QVariant emptyVariant() const = 0;
     /**
-     * The full JSON form of a record handed in by QML, in json. Answers why it may not be saved
-     * (a value that holds no record of this model, a field that would be lost), or "" when it may.
+     * The full JSON form of a record handed in by QML, in json. Answers why it may not be saved (a
+     * value that holds no record of this model), or "" when it may.
      */
     virtual QString recordToSave(const QVariant &item, QJsonObject *json) const = 0;
-    virtual QString collection() const = 0;
-    virtual QString recordType() const = 0;
 
     /** True for a loaded row; otherwise logs a warning naming the operation. */
     bool isLoadedRow(int row, const char *operation) const;
@@ -127,6 +138,7 @@ private:
     QString m_filterName;
     QList<ColumnSpec> m_columns;
     QString m_logTag;
+    QString m_collection;
     QString m_exportTitle;
     bool m_loading = false;
     bool m_reloadWanted = false;

@@ -24,7 +24,8 @@ public:
     }
 
     /** A text field read and written through the record's own accessors. */
-    template <typename B> FieldTable &text(const QString &key, const QString &(B::*get)() const, void (B::*set)(const QString &))
+    template <typename B>
+    FieldTable &text(const QString &key, const QString &(B::*get)() const, void (B::*set)(const QString &))
     {
         return field(
             key, [get](const T &item) { return QVariant((item.*get)()); },
@@ -34,7 +35,8 @@ public:
     /** A text field that screens read but never write. */
     template <typename B> FieldTable &readOnlyText(const QString &key, const QString &(B::*get)() const)
     {
-        return field(key, [get](const T &item) { return QVariant((item.*get)()); }, nullptr);
+        return field(
+            key, [get](const T &item) { return QVariant((item.*get)()); }, nullptr);
     }
 
     QVariant read(const T &item, const QString &key) const

@@ -37,8 +37,9 @@ FieldTable<Vorel::CashServerSettings>::Writer split(
 } // namespace
 
 ModelCashServers::ModelCashServers(Dao *dao)
-    : CatalogModel(dao, kLogTag, QStringLiteral("ModelCashServers"), QStringLiteral("Настройки кассовых серверов"),
-        columns())
+    : CatalogModel(dao,
+        {kLogTag, QStringLiteral("ModelCashServers"), QStringLiteral("CashServers"),
+            QStringLiteral("Настройки кассовых серверов"), columns()})
 {
 }
 
@@ -53,7 +54,8 @@ QVariant ModelCashServers::cellValue(int row, int column) const
     case 0:
         return emit self->sgnGetRsStorageNameById(settings.storage());
     case 1:
-        return QStringLiteral("(%1) %2").arg(QString::number(settings.users().size()), settings.users().join(QLatin1Char(',')));
+        return QStringLiteral("(%1) %2").arg(
+            QString::number(settings.users().size()), settings.users().join(QLatin1Char(',')));
     case 2:
         return settings.address();
     case 3:
@@ -73,24 +75,25 @@ QList<Vorel::CashServerSettings> ModelCashServers::query(const QString &)
 const FieldTable<Vorel::CashServerSettings> &ModelCashServers::fields() const
 {
     using Settings = Vorel::CashServerSettings;
-    static const FieldTable<Settings> table = FieldTable<Settings>()
-        .readOnlyText(QStringLiteral("Id"), &Settings::id)
-        .readOnlyText(QStringLiteral("Storage"), &Settings::storage)
-        .text(QStringLiteral("Address"), &Settings::address, &Settings::setAddress)
-        .text(QStringLiteral("RetailName"), &Settings::retailName, &Settings::setRetailName)
-        .text(QStringLiteral("PriceId"), &Settings::priceId, &Settings::setPriceId)
-        .field(QStringLiteral("WorkingHours"), joined(&Settings::workingHours, kLineFeed),
-            split(&Settings::setWorkingHours, kLineFeed))
-        .field(QStringLiteral("DefaultCashiers"), joined(&Settings::defaultCashiers, kBlank),
-            split(&Settings::setDefaultCashiers, kBlank));
+    static const FieldTable<Settings> table
+        = FieldTable<Settings>()
+              .readOnlyText(QStringLiteral("Id"), &Settings::id)
+              .readOnlyText(QStringLiteral("Storage"), &Settings::storage)
+              .text(QStringLiteral("Address"), &Settings::address, &Settings::setAddress)
+              .text(QStringLiteral("RetailName"), &Settings::retailName, &Settings::setRetailName)
+              .text(QStringLiteral("PriceId"), &Settings::priceId, &Settings::setPriceId)
+              .field(QStringLiteral("WorkingHours"), joined(&Settings::workingHours, kLineFeed),
+                  split(&Settings::setWorkingHours, kLineFeed))
+              .field(QStringLiteral("DefaultCashiers"), joined(&Settings::defaultCashiers, kBlank),
+                  split(&Settings::setDefaultCashiers, kBlank));
     return table;
 }
 
-QString ModelCashServers::refusalToSave(const Vorel::CashServerSettings &record) const
+QString ModelCashServers::defaultCashiersError(QString text)
 {
-    for (const QString &entry : record.defaultCashiers()) {
+    for (const QString &entry : text.split(kBlank)) {
         if (!entry.isEmpty() && entry.split(QLatin1Char('=')).size() != 2)
-            return QStringLiteral("кассир по умолчанию \"%1\" должен быть парой СКО=логин").arg(entry);
+            return QStringLiteral("Кассир по умолчанию \"%1\" не сохранится: нужна пара СКО=логин").arg(entry);
     }
     return {};
 }

@@ -16,7 +16,8 @@ public:
     explicit ModelCashServers(Dao *dao);
     ~ModelCashServers() override;
 
-    /** "Id", "Storage", "Address", "RetailName", "PriceId"; "WorkingHours" one a line, "DefaultCashiers" blank-separated. */
+    /** "Id", "Storage", "Address", "RetailName", "PriceId"; "WorkingHours" one a line, "DefaultCashiers"
+     * blank-separated. */
     Q_INVOKABLE QVariant getCashServerParam(Vorel::CashServerSettings item, QString param_name);
     Q_INVOKABLE QStringList getUsersList(Vorel::CashServerSettings item);
     /** Storage becomes the Id of the place. */
@@ -26,6 +27,12 @@ public:
     Q_INVOKABLE Vorel::CashServerSettings setCashServerParam(
         Vorel::CashServerSettings item, QString param_name, QVariant newvalue);
 
+    /**
+     * Why a default-cashier text cannot be saved: a piece that is not a "serial=login" pair, which
+     * the record would drop on its way to the server. "" when every piece is a pair.
+     */
+    Q_INVOKABLE QString defaultCashiersError(QString text);
+
 signals:
     QString sgnGetRsStorageNameById(QString id);
     QString sgnGetPriceNameById(QString id);
@@ -34,6 +41,4 @@ protected:
     QVariant cellValue(int row, int column) const override;
     QList<Vorel::CashServerSettings> query(const QString &filter) override;
     const FieldTable<Vorel::CashServerSettings> &fields() const override;
-    /** A default cashier that is not a "serial=login" pair would be dropped on the way to the server. */
-    QString refusalToSave(const Vorel::CashServerSettings &record) const override;
 };

@@ -27,8 +27,8 @@ void ModelCashboxesLst::loadData()
     rows.reserve(boxes.size());
     for (const Vorel::CashBox &box : boxes) {
         // A cash box without a description still needs a readable entry.
-        const QString name = box.description().trimmed().isEmpty() ? QStringLiteral("Касса %1").arg(box.serial())
-                                                                  : box.description();
+        const QString name
+            = box.description().trimmed().isEmpty() ? QStringLiteral("Касса %1").arg(box.serial()) : box.description();
         rows.append({name, box.serial()});
     }
     beginResetModel();

@@ -18,7 +18,9 @@ QList<ColumnSpec> columns()
 } // namespace
 
 ModelContractors::ModelContractors(Dao *dao)
-    : CatalogModel(dao, kLogTag, QStringLiteral("ModelContractor"), QStringLiteral("Контрагенты"), columns())
+    : CatalogModel(dao,
+        {kLogTag, QStringLiteral("ModelContractor"), QStringLiteral("Contractor"), QStringLiteral("Контрагенты"),
+            columns()})
 {
 }
 
@@ -46,12 +48,13 @@ QList<Vorel::Contractor> ModelContractors::query(const QString &filter)
 
 const FieldTable<Vorel::Contractor> &ModelContractors::fields() const
 {
-    static const FieldTable<Vorel::Contractor> table = FieldTable<Vorel::Contractor>()
-        .text(QStringLiteral("Id"), &Vorel::Contractor::id, &Vorel::Contractor::setId)
-        .text(QStringLiteral("Name"), &Vorel::Contractor::name, &Vorel::Contractor::setName)
-        .text(QStringLiteral("Unp"), &Vorel::Contractor::unp, &Vorel::Contractor::setUnp)
-        .text(QStringLiteral("Addr"), &Vorel::Contractor::addr, &Vorel::Contractor::setAddr)
-        .text(QStringLiteral("Memo"), &Vorel::Contractor::memo, &Vorel::Contractor::setMemo);
+    static const FieldTable<Vorel::Contractor> table
+        = FieldTable<Vorel::Contractor>()
+              .text(QStringLiteral("Id"), &Vorel::Contractor::id, &Vorel::Contractor::setId)
+              .text(QStringLiteral("Name"), &Vorel::Contractor::name, &Vorel::Contractor::setName)
+              .text(QStringLiteral("Unp"), &Vorel::Contractor::unp, &Vorel::Contractor::setUnp)
+              .text(QStringLiteral("Addr"), &Vorel::Contractor::addr, &Vorel::Contractor::setAddr)
+              .text(QStringLiteral("Memo"), &Vorel::Contractor::memo, &Vorel::Contractor::setMemo);
     return table;
 }
 

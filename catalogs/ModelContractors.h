@@ -23,7 +23,8 @@ public slots:
      * kept); otherwise a new one, added to the rows and saved. A failed save is logged and left
      * in getError(); the new contractor is answered all the same.
      */
-    Vorel::Contractor getOrCreateContractorByName(QString contractorName, QString contractorAddr, QString contractorUnp);
+    Vorel::Contractor getOrCreateContractorByName(
+        QString contractorName, QString contractorAddr, QString contractorUnp);
 
 protected:
     QVariant cellValue(int row, int column) const override;

@@ -19,7 +19,8 @@ QList<ColumnSpec> columns()
 } // namespace
 
 ModelDiscount::ModelDiscount(Dao *dao)
-    : CatalogModel(dao, kLogTag, QStringLiteral("ModelDiscount"), QStringLiteral("Дисконты"), columns())
+    : CatalogModel(dao,
+        {kLogTag, QStringLiteral("ModelDiscount"), QStringLiteral("Discount"), QStringLiteral("Дисконты"), columns()})
 {
 }
 
@@ -64,11 +65,13 @@ QList<Vorel::Discount> ModelDiscount::query(const QString &filter)
 
 const FieldTable<Vorel::Discount> &ModelDiscount::fields() const
 {
-    static const FieldTable<Vorel::Discount> table = FieldTable<Vorel::Discount>()
-        .text(QStringLiteral("Id"), &Vorel::Discount::id, &Vorel::Discount::setId)
-        .text(QStringLiteral("Name"), &Vorel::Discount::name, &Vorel::Discount::setName)
-        .field(QStringLiteral("Rate"), [](const Vorel::Discount &discount) { return QVariant(-discount.rate()); },
-            [](Vorel::Discount &discount, const QVariant &value) { discount.setRate(-value.toDouble()); });
+    static const FieldTable<Vorel::Discount> table
+        = FieldTable<Vorel::Discount>()
+              .text(QStringLiteral("Id"), &Vorel::Discount::id, &Vorel::Discount::setId)
+              .text(QStringLiteral("Name"), &Vorel::Discount::name, &Vorel::Discount::setName)
+              .field(
+                  QStringLiteral("Rate"), [](const Vorel::Discount &discount) { return QVariant(-discount.rate()); },
+                  [](Vorel::Discount &discount, const QVariant &value) { discount.setRate(-value.toDouble()); });
     return table;
 }
 

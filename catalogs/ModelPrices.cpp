@@ -3,7 +3,9 @@
 #include "Dao.h"
 
 ModelPrices::ModelPrices(Dao *dao)
-    : NameMemoCatalog(dao, QStringLiteral("Model_Prices"), QStringLiteral("ModelPrices"), QStringLiteral("Прайсы"))
+    : NameMemoCatalog(dao,
+        {QStringLiteral("Model_Prices"), QStringLiteral("ModelPrices"), QStringLiteral("Prices"),
+            QStringLiteral("Прайсы"), {}})
 {
 }
 

@@ -3,7 +3,9 @@
 #include "Dao.h"
 
 ModelRsStorages::ModelRsStorages(Dao *dao)
-    : NameMemoCatalog(dao, QStringLiteral("Model_RsStor"), QStringLiteral("ModelRsStorage"), QStringLiteral("Места хранения"))
+    : NameMemoCatalog(dao,
+        {QStringLiteral("Model_RsStor"), QStringLiteral("ModelRsStorage"), QStringLiteral("Storage"),
+            QStringLiteral("Места хранения"), {}})
 {
 }
 

@@ -22,7 +22,9 @@ QVariant departamentValue(int departament)
 } // namespace
 
 ModelSalesGroup::ModelSalesGroup(Dao *dao)
-    : CatalogModel(dao, kLogTag, QStringLiteral("ModelSalesGroup"), QStringLiteral("Группы продаж"), columns())
+    : CatalogModel(dao,
+        {kLogTag, QStringLiteral("ModelSalesGroup"), QStringLiteral("SalesGroup"), QStringLiteral("Группы продаж"),
+            columns()})
 {
 }
 
@@ -48,12 +50,14 @@ QList<Vorel::SalesGroup> ModelSalesGroup::query(const QString &filter)
 
 const FieldTable<Vorel::SalesGroup> &ModelSalesGroup::fields() const
 {
-    static const FieldTable<Vorel::SalesGroup> table = FieldTable<Vorel::SalesGroup>()
-        .text(QStringLiteral("Id"), &Vorel::SalesGroup::id, &Vorel::SalesGroup::setId)
-        .text(QStringLiteral("Name"), &Vorel::SalesGroup::name, &Vorel::SalesGroup::setName)
-        .field(QStringLiteral("Departament"),
-            [](const Vorel::SalesGroup &group) { return departamentValue(group.departament()); },
-            [](Vorel::SalesGroup &group, const QVariant &value) { group.setDepartament(value.toInt()); });
+    static const FieldTable<Vorel::SalesGroup> table
+        = FieldTable<Vorel::SalesGroup>()
+              .text(QStringLiteral("Id"), &Vorel::SalesGroup::id, &Vorel::SalesGroup::setId)
+              .text(QStringLiteral("Name"), &Vorel::SalesGroup::name, &Vorel::SalesGroup::setName)
+              .field(
+                  QStringLiteral("Departament"),
+                  [](const Vorel::SalesGroup &group) { return departamentValue(group.departament()); },
+                  [](Vorel::SalesGroup &group, const QVariant &value) { group.setDepartament(value.toInt()); });
     return table;
 }
 

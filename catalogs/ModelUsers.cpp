@@ -17,7 +17,9 @@ QList<ColumnSpec> columns()
 } // namespace
 
 ModelUsers::ModelUsers(Dao *dao)
-    : CatalogModel(dao, kLogTag, QStringLiteral("ModelUsers"), QStringLiteral("Справочник пользователей"), columns())
+    : CatalogModel(dao,
+        {kLogTag, QStringLiteral("ModelUsers"), QStringLiteral("User"), QStringLiteral("Справочник пользователей"),
+            columns()})
 {
 }
 
@@ -43,13 +45,15 @@ QList<Vorel::User> ModelUsers::query(const QString &filter)
 
 const FieldTable<Vorel::User> &ModelUsers::fields() const
 {
-    static const FieldTable<Vorel::User> table = FieldTable<Vorel::User>()
-        .text(QStringLiteral("Id"), &Vorel::User::id, &Vorel::User::setId)
-        .text(QStringLiteral("Name"), &Vorel::User::name, &Vorel::User::setName)
-        .field(QStringLiteral("RoleFlag"), [](const Vorel::User &user) { return QVariant(user.roleFlag()); },
-            [](Vorel::User &user, const QVariant &value) { user.setRoleFlag(value.toInt()); })
-        .field(QStringLiteral("Password"), nullptr,
-            [](Vorel::User &user, const QVariant &value) { user.setPassword(passwordDigest(value.toString())); });
+    static const FieldTable<Vorel::User> table
+        = FieldTable<Vorel::User>()
+              .text(QStringLiteral("Id"), &Vorel::User::id, &Vorel::User::setId)
+              .text(QStringLiteral("Name"), &Vorel::User::name, &Vorel::User::setName)
+              .field(
+                  QStringLiteral("RoleFlag"), [](const Vorel::User &user) { return QVariant(user.roleFlag()); },
+                  [](Vorel::User &user, const QVariant &value) { user.setRoleFlag(value.toInt()); })
+              .field(QStringLiteral("Password"), nullptr,
+                  [](Vorel::User &user, const QVariant &value) { user.setPassword(passwordDigest(value.toString())); });
     return table;
 }
 

@@ -44,9 +44,7 @@ void ModelVAT::refresh()
     endResetModel();
 }
 
-void ModelVAT::resetFilters()
-{
-}
+void ModelVAT::resetFilters() { }
 
 int ModelVAT::rateToIndex(double rate)
 {

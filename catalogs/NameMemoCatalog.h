@@ -9,15 +9,23 @@
 template <typename T> class NameMemoCatalog : public CatalogModel<T>
 {
 public:
-    NameMemoCatalog(Dao *dao, const QString &logTag, const QString &constructorText, const QString &exportTitle)
-        : CatalogModel<T>(dao, logTag, constructorText, exportTitle,
-            {
-                {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},
-                {QStringLiteral("Примечание"), 500, false, QColor("black"), Qt::AlignLeft},
-            })
+    /** The columns of spec are filled in here. */
+    NameMemoCatalog(Dao *dao, CatalogSpec spec)
+        : CatalogModel<T>(dao, withColumns(std::move(spec)))
     {
     }
 
+private:
+    static CatalogSpec withColumns(CatalogSpec spec)
+    {
+        spec.columns = {
+            {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},
+            {QStringLiteral("Примечание"), 500, false, QColor("black"), Qt::AlignLeft},
+        };
+        return spec;
+    }
+
+protected:
 protected:
     QVariant cellValue(int row, int column) const override
     {
@@ -28,9 +36,9 @@ protected:
     const FieldTable<T> &fields() const override
     {
         static const FieldTable<T> table = FieldTable<T>()
-            .text(QStringLiteral("Id"), &T::id, &T::setId)
-            .text(QStringLiteral("Name"), &T::name, &T::setName)
-            .text(QStringLiteral("Memo"), &T::memo, &T::setMemo);
+                                               .text(QStringLiteral("Id"), &T::id, &T::setId)
+                                               .text(QStringLiteral("Name"), &T::name, &T::setName)
+                                               .text(QStringLiteral("Memo"), &T::memo, &T::setMemo);
         return table;
     }
 };

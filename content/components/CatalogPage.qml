@@ -55,14 +55,14 @@ FocusScope {
             return
         editForm.dataItem = prpModel.getItemByIdx(row)
         editForm.modeNew = false
-        editForm.show()
+        editForm.openForm()
     }
 
     function newDocument() {
         if (!modelReady || !editForm)
             return
         editForm.modeNew = true
-        editForm.show()
+        editForm.openForm()
     }
 
     function recordName(row) {
@@ -151,7 +151,8 @@ FocusScope {
         modelReady = true
         prepareModels()
         prpModel.resetFilters()
-        table.model = prpModel
+        if (table.model !== prpModel)
+            table.model = prpModel
         updateFiltersAndLoadData()
     }
 
@@ -270,7 +271,8 @@ FocusScope {
         anchors.bottom: bottomBar.top
         anchors.leftMargin: 2
         anchors.rightMargin: 2
-        model: dummyModel
+        // The real model from the start when it exists, so the columns never change under the header.
+        model: root.prpModel ? root.prpModel : dummyModel
         onEditHandler: (row) => root.editDocument(row)
         onDeleteHandler: (row) => root.deleteDocument(row)
         onNewHandler: root.newDocument()

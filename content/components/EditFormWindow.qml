@@ -16,6 +16,8 @@ Window {
     property string prpTitleEdit: ""
     // The form's rules: "Сохранить" is enabled only while they hold.
     property bool prpCanSave: false
+    // A reason the record cannot be saved as typed, shown when "Сохранить" is pressed; "" when none.
+    property string prpRefusal: ""
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property real prpLabelWidth: 170
     default property alias content: fields.data
@@ -24,9 +26,21 @@ Window {
     signal opened()
     signal writeFields()
 
+    // Fills the fields for the mode and the record set, then shows the form.
+    function openForm() {
+        opened()
+        show()
+    }
+
     function fnOnOkBtnPress() {
         if (!prpCanSave)
             return
+        if (prpRefusal !== "") {
+            console.log(log_id, "save refused:", prpRefusal)
+            if (typeof main_helper !== "undefined")
+                main_helper.showError(prpRefusal)
+            return
+        }
         writeFields()
         console.log(log_id, "save", modeNew ? "new" : "edit")
         dialogResultYes()
@@ -44,10 +58,6 @@ Window {
     visible: false
     color: "grey"
 
-    onVisibleChanged: {
-        if (visible)
-            opened()
-    }
 
     Rectangle {
         anchors.fill: parent

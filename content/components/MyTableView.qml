@@ -74,7 +74,9 @@ TableView {
     function cellColor(column, row) {
         if (!prpModelReady || !model || typeof model.getColorOfColumn !== "function")
             return "black"
-        return model.getColorOfColumn(column, row)
+        // A cell of a row or column the model no longer has gets no colour from it.
+        var color = model.getColorOfColumn(column, row)
+        return color === undefined || color === null ? "black" : color
     }
     function cellBold(column, row) {
         if (!prpModelReady || !model || typeof model.getBoldOfColumn !== "function")

@@ -39,6 +39,7 @@ EditFormWindow {
     prpTitleNew: "Настройка нового кассового сервера"
     prpTitleEdit: "Редактирование кассового сервера"
     prpCanSave: prpChanged
+    prpRefusal: typeof modelCashServers !== "undefined" ? modelCashServers.defaultCashiersError(edtDefaultCashiers.text) : ""
 
     onOpened: {
         cbxStorage.currentIndex = -1

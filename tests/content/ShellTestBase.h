@@ -47,6 +47,7 @@ protected:
         m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
         m_engine->rootContext()->setContextProperty(QStringLiteral("coreApplication"), m_core);
         m_engine->rootContext()->setContextProperty(QStringLiteral("plgScaner"), m_scaner);
+        beforeLoad(m_engine->rootContext());
         m_engine->load(QUrl(url));
         if (m_engine->rootObjects().isEmpty())
             return nullptr;
@@ -55,6 +56,9 @@ protected:
             return nullptr;
         return m_window;
     }
+
+    /** Room for a test to expose more objects before the form loads. */
+    virtual void beforeLoad(QQmlContext *) {}
 
     QObject *find(const QString &name) const { return findByName(m_window, name); }
     QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }

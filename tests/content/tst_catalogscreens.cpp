@@ -1,0 +1,446 @@
+// The catalog screens in the main window with the program's own models, signed in to the demo
+// server: each screen loads its rows, its form creates and edits records on the server, and what
+// the operator typed survives a refused save.
+#include "DemoServer.h"
+#include "ShellTestBase.h"
+
+#include "Dao.h"
+#include "RecordTypes.h"
+#include "ScreenModels.h"
+#include "Storage.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QtTest>
+
+using FieldValues = QList<QPair<QString, QVariant>>;
+Q_DECLARE_METATYPE(FieldValues)
+
+class TestCatalogScreens : public ShellTestBase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void screen_showsTheServersRows_data();
+    void screen_showsTheServersRows();
+    void form_createsThenEditsARecord_data();
+    void form_createsThenEditsARecord();
+    void form_refusedSaveKeepsWhatWasTyped();
+    void form_newIdOfALoadedRecordIsRefused();
+    void userForm_passwordMaskedAndAdminRoleLocked();
+    void delete_asksThenMarksTheRecordDeleted();
+    void filter_narrowsTheTable();
+    void cashServerForm_showsAndSavesItsLists();
+
+protected:
+    void beforeLoad(QQmlContext *context) override;
+
+private:
+    QObject *openScreen(const QString &key);
+    QQuickWindow *editForm(QObject *page) const;
+    void fill(QQuickWindow *form, const FieldValues &values);
+    void save(QQuickWindow *form);
+    QJsonObject stored(const QString &collection, const QString &key, const QString &value) const;
+    int rowsShown(QObject *page) const;
+
+    DemoServer *m_server = nullptr;
+    Storage *m_storage = nullptr;
+    Dao *m_dao = nullptr;
+    ScreenModels *m_models = nullptr;
+    QList<QPair<QString, QObject *>> m_modelObjects;
+};
+
+void TestCatalogScreens::initTestCase()
+{
+    prepareFormTests();
+    Vorel::registerRecordTypes();
+}
+
+void TestCatalogScreens::init()
+{
+    initShell();
+    m_core->admin = true;
+    m_core->retail = true;
+    // A fresh server per test: every test starts from the sample data.
+    m_server = new DemoServer;
+    QVERIFY2(m_server->start({"--quiet"}), qPrintable(m_server->errorString()));
+    m_storage = new Storage(QJsonObject());
+    QVERIFY(m_storage->connectToServer(m_server->address()));
+    QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
+    Vorel::retailServerMode = true;
+    m_dao = new Dao(m_storage);
+    m_modelObjects.clear();
+    m_models = new ScreenModels(m_dao, [this](const QString &name, QObject *model) { m_modelObjects.append({name, model}); });
+    m_models->connectSignals(m_helper);
+}
+
+void TestCatalogScreens::cleanup()
+{
+    cleanupShell();
+    for (const auto &named : qAsConst(m_modelObjects))
+        delete named.second;
+    delete m_models;
+    delete m_dao;
+    delete m_storage;
+    delete m_server;
+}
+
+void TestCatalogScreens::beforeLoad(QQmlContext *context)
+{
+    for (const auto &named : qAsConst(m_modelObjects))
+        context->setContextProperty(named.first, named.second);
+}
+
+QObject *TestCatalogScreens::openScreen(const QString &key)
+{
+    if (!m_window && !load())
+        return nullptr;
+    QVariant opened;
+    QMetaObject::invokeMethod(mainWindow(), "openScreen", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, key));
+    if (!opened.toBool())
+        return nullptr;
+    QObject *stack = find(QStringLiteral("stack"));
+    return qvariant_cast<QQuickItem *>(stack->property("currentItem"));
+}
+
+QQuickWindow *TestCatalogScreens::editForm(QObject *page) const
+{
+    return qobject_cast<QQuickWindow *>(page->property("editForm").value<QObject *>());
+}
+
+void TestCatalogScreens::fill(QQuickWindow *form, const FieldValues &values)
+{
+    for (const auto &value : values) {
+        QObject *target = findByName(form, value.first);
+        QVERIFY2(target, qPrintable(value.first));
+        if (value.first.startsWith(QLatin1String("chk")))
+            QMetaObject::invokeMethod(target, "toggle") && QMetaObject::invokeMethod(target, "clicked");
+        else
+            QVERIFY(target->setProperty("text", value.second));
+    }
+}
+
+void TestCatalogScreens::save(QQuickWindow *form)
+{
+    QObject *button = findByName(form, QStringLiteral("btnSave"));
+    QVERIFY(button);
+    QVERIFY2(button->property("enabled").toBool(), "the form's rules refuse what was typed");
+    QMetaObject::invokeMethod(button, "clicked");
+}
+
+QJsonObject TestCatalogScreens::stored(const QString &collection, const QString &key, const QString &value) const
+{
+    for (const QJsonObject &record : m_server->storedRecords(collection)) {
+        if (record.value(key).toString() == value)
+            return record;
+    }
+    return {};
+}
+
+int TestCatalogScreens::rowsShown(QObject *page) const
+{
+    return page->property("prpRowsCount").toInt();
+}
+
+void TestCatalogScreens::screen_showsTheServersRows_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstHeader");
+    QTest::addColumn<QString>("firstCell");
+
+    QTest::newRow("users by name") << "Users" << 4 << "Логин" << "starshiy";
+    QTest::newRow("sales groups by id") << "SalesGroup" << 5 << "ID" << "1";
+    QTest::newRow("discounts") << "Discount" << 3 << "ID" << "";
+    QTest::newRow("contractors by name") << "Contractors" << 3 << "Наименование" << "ИП Иванов С.А.";
+    QTest::newRow("storage places by name") << "RsStorages" << 3 << "Наименование" << "Основной склад";
+    QTest::newRow("price kinds by name") << "Prices" << 3 << "Наименование" << "Акционная";
+    QTest::newRow("cash servers with names looked up") << "CashServers" << 2 << "Место хранения" << "";
+}
+
+void TestCatalogScreens::screen_showsTheServersRows()
+{
+    QFETCH(QString, key);
+    QFETCH(int, rows);
+    QFETCH(QString, firstHeader);
+    QFETCH(QString, firstCell);
+
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    QCOMPARE(page->property("modelReady").toBool(), true);
+    QCOMPARE(rowsShown(page), rows);
+    QCOMPARE(findByName(page, "txtRowsCount")->property("text").toString(), QStringLiteral("Строк (%1)").arg(rows));
+
+    auto *model = qobject_cast<QAbstractItemModel *>(findByName(page, "table")->property("model").value<QObject *>());
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), firstHeader);
+    if (!firstCell.isEmpty())
+        QCOMPARE(model->index(0, 0).data().toString(), firstCell);
+    if (key == QLatin1String("CashServers")) {
+        // The storage and price names come from their catalogs, loaded by the page first.
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Торговый зал"));
+        QCOMPARE(model->index(0, 5).data().toString(), QStringLiteral("Розничная"));
+    }
+
+    const QImage shot = grabShown(m_window);
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/catalog_%1.png").arg(key)));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCatalogScreens::form_createsThenEditsARecord_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<FieldValues>("typed");
+    QTest::addColumn<QJsonObject>("expected");
+    QTest::addColumn<QString>("editedField");
+
+    QTest::newRow("user with a cashier role")
+        << "Users" << "User"
+        << FieldValues {{"edtLoginField", "novikova"}, {"edtNameField", " Новикова Ольга "}, {"edtPasswordField", "secret1"},
+               {"chkRole2", true}}
+        << QJsonObject {{"Id", "novikova"}, {"Name", "Новикова Ольга"}, {"RoleFlag", 2}} << "edtNameField";
+    QTest::newRow("sales group with a department")
+        << "SalesGroup" << "SalesGroup"
+        << FieldValues {{"edtIdField", " 77 "}, {"edtNameField", "Кулинария"}, {"edtDepartamentField", "12"}}
+        << QJsonObject {{"Id", "77"}, {"Name", "Кулинария"}, {"Departament", 12}} << "edtNameField";
+    QTest::newRow("discount typed negative is stored positive")
+        << "Discount" << "Discount"
+        << FieldValues {{"edtIdField", "D-15"}, {"edtNameField", "Скидка выходного дня"}, {"edtRateField", "-7,5"}}
+        << QJsonObject {{"Id", "D-15"}, {"Name", "Скидка выходного дня"}, {"Rate", 7.5}} << "edtNameField";
+    QTest::newRow("contractor with a note of two lines")
+        << "Contractors" << "Contractor"
+        << FieldValues {{"edtNameField", "ООО «Новый поставщик»"}, {"edtUnpField", "190000001"},
+               {"edtAddrField", "г. Гомель"}, {"edtMemoField", "строка 1\nстрока 2"}}
+        << QJsonObject {{"Name", "ООО «Новый поставщик»"}, {"Unp", "190000001"}, {"Addr", "г. Гомель"},
+               {"Memo", "строка 1\nстрока 2"}}
+        << "edtNameField";
+    QTest::newRow("storage place") << "RsStorages" << "Storage"
+                                   << FieldValues {{"edtNameField", "  Склад №3 "}, {"edtMemoField", "Сезонный товар"}}
+                                   << QJsonObject {{"Name", "Склад №3"}, {"Memo", "Сезонный товар"}} << "edtNameField";
+    QTest::newRow("price kind") << "Prices" << "Prices"
+                                << FieldValues {{"edtNameField", "Клубная"}, {"edtMemoField", ""}}
+                                << QJsonObject {{"Name", "Клубная"}, {"Memo", ""}} << "edtNameField";
+    QTest::newRow("cash server") << "CashServers" << "CashServers"
+                                 << FieldValues {{"edtRetailNameField", "Магазин №3"}, {"edtAddressField", "г. Пинск"},
+                                        {"edtWorkingHoursField", "Пн-Пт 9-18\nСб 10-16"},
+                                        {"edtDefaultCashiersField", "KB-0009=kassir"}}
+                                 << QJsonObject {{"RetailName", "Магазин №3"}, {"Address", "г. Пинск"},
+                                        {"WorkingHours", QJsonArray {"Пн-Пт 9-18", "Сб 10-16"}},
+                                        {"DefaultCashiers", QJsonArray {QJsonObject {{"SerialId", "KB-0009"}, {"CashierId", "kassir"}}}},
+                                        {"PriceId", ""}}
+                                 << "edtRetailNameField";
+}
+
+void TestCatalogScreens::form_createsThenEditsARecord()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, collection);
+    QFETCH(FieldValues, typed);
+    QFETCH(QJsonObject, expected);
+    QFETCH(QString, editedField);
+
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    const int rowsBefore = rowsShown(page);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    fill(form, typed);
+    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_%1.png").arg(key)));
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(rowsShown(page), rowsBefore + 1);
+
+    const QString keyField = expected.contains("RetailName") ? QStringLiteral("RetailName") : QStringLiteral("Name");
+    QJsonObject record = stored(collection, keyField, expected.value(keyField).toString());
+    QVERIFY2(!record.isEmpty(), "the new record did not reach the server");
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        QCOMPARE(record.value(it.key()), it.value());
+    QCOMPARE(record.value("Deleted").toBool(true), false);
+    if (collection == QLatin1String("User"))
+        QCOMPARE(record.value("Password").toString().size(), 96);
+    const QString id = record.value("Id").toString();
+
+    // Edit the new record: its Id stays, the changed field is stored.
+    int rowOfRecord = -1;
+    QMetaObject::invokeMethod(page->property("prpModel").value<QObject *>(), "getIndexOf", Q_RETURN_ARG(int, rowOfRecord),
+        Q_ARG(QString, id));
+    QVERIFY(rowOfRecord >= 0);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfRecord));
+    QTRY_VERIFY(form->isVisible());
+    QObject *field = findByName(form, editedField);
+    QCOMPARE(field->property("text").toString(), expected.value(keyField).toString());
+    QVERIFY(field->setProperty("text", expected.value(keyField).toString() + QStringLiteral(" (изм.)")));
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    record = stored(collection, "Id", id);
+    QCOMPARE(record.value(keyField).toString(), expected.value(keyField).toString() + QStringLiteral(" (изм.)"));
+    QCOMPARE(rowsShown(page), rowsBefore + 1);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCatalogScreens::form_refusedSaveKeepsWhatWasTyped()
+{
+    QObject *page = openScreen("CashServers");
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    // A default cashier without "=" would be dropped on the way to the server: the save is refused
+    // before anything is sent.
+    fill(form, {{"edtRetailNameField", "Магазин №4"}, {"edtDefaultCashiersField", "KB-0001=kassir KB-0002"}});
+    m_server->clearRecords();
+    save(form);
+    QVERIFY(m_server->records().isEmpty());
+
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.first().contains("\"KB-0002\""), qPrintable(m_helper->errors.first()));
+    QVERIFY(m_helper->errors.first().contains("СКО=логин"));
+    QVERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "edtRetailNameField")->property("text").toString(), QStringLiteral("Магазин №4"));
+    QCOMPARE(findByName(form, "edtDefaultCashiersField")->property("text").toString(),
+        QStringLiteral("KB-0001=kassir KB-0002"));
+    QVERIFY(stored("CashServers", "RetailName", "Магазин №4").isEmpty());
+
+    // Put right, the same form saves.
+    fill(form, {{"edtDefaultCashiersField", "KB-0001=kassir KB-0002=starshiy"}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(stored("CashServers", "RetailName", "Магазин №4").value("DefaultCashiers").toArray().size(), 2);
+}
+
+void TestCatalogScreens::form_newIdOfALoadedRecordIsRefused()
+{
+    QObject *page = openScreen("Users");
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    fill(form, {{"edtLoginField", "kassir"}, {"edtNameField", "Самозванец Пётр"}, {"edtPasswordField", "1234"},
+                   {"chkRole1", true}});
+    m_server->clearRecords();
+    save(form);
+
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.first().contains("\"kassir\""), qPrintable(m_helper->errors.first()));
+    QVERIFY(form->isVisible());
+    for (const QJsonObject &request : m_server->records())
+        QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+    QCOMPARE(stored("User", "Id", "kassir").value("Name").toString(), QStringLiteral("Сидоров Игорь Павлович"));
+    QCOMPARE(stored("User", "Id", "kassir").value("RoleFlag").toInt(), 2);
+}
+
+void TestCatalogScreens::userForm_passwordMaskedAndAdminRoleLocked()
+{
+    QObject *page = openScreen("Users");
+    QVERIFY(page);
+    QObject *model = page->property("prpModel").value<QObject *>();
+    int adminRow = -1;
+    QMetaObject::invokeMethod(model, "getIndexOf", Q_RETURN_ARG(int, adminRow), Q_ARG(QString, "admin"));
+    QVERIFY(adminRow >= 0);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, adminRow));
+    QTRY_VERIFY(form->isVisible());
+
+    QCOMPARE(findByName(form, "edtPasswordField")->property("echoMode").toInt(), 2); // TextInput.Password
+    QCOMPARE(findByName(form, "edtLoginField")->property("readOnly").toBool(), true);
+    QCOMPARE(findByName(form, "chkRole1")->property("enabled").toBool(), false);
+    QCOMPARE(findByName(form, "chkRole1")->property("checked").toBool(), true);
+    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_Users_admin.png")));
+
+    // Saved without a new password, the stored digest stays.
+    const QString digest = stored("User", "Id", "admin").value("Password").toString();
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(stored("User", "Id", "admin").value("Password").toString(), digest);
+    QCOMPARE(stored("User", "Id", "admin").value("RoleFlag").toInt(), 1);
+}
+
+void TestCatalogScreens::delete_asksThenMarksTheRecordDeleted()
+{
+    QObject *page = openScreen("Contractors");
+    QVERIFY(page);
+    QCOMPARE(rowsShown(page), 3);
+    QMetaObject::invokeMethod(page, "deleteDocument", Q_ARG(QVariant, 0));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmDeleteQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    QCOMPARE(question->property("text").toString(),
+        QStringLiteral("Вы уверены, что хотите удалить контрагента \"ИП Иванов С.А.\" ?"));
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QTRY_VERIFY(!question->isVisible());
+
+    QCOMPARE(rowsShown(page), 2);
+    QCOMPARE(stored("Contractor", "Name", "ИП Иванов С.А.").value("Deleted").toBool(), true);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestCatalogScreens::filter_narrowsTheTable()
+{
+    QObject *page = openScreen("Users");
+    QVERIFY(page);
+    QObject *filter = findByName(page, "edtFilter");
+    QVERIFY(filter->setProperty("text", "петр"));
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QCOMPARE(rowsShown(page), 1);
+
+    // Characters of a pattern are matched as they are: nothing has a dot and a star in its name.
+    QVERIFY(filter->setProperty("text", ".*"));
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QCOMPARE(rowsShown(page), 0);
+
+    QMetaObject::invokeMethod(findByName(page, "btnClearFilter"), "clicked");
+    QCOMPARE(filter->property("text").toString(), QString());
+    QCOMPARE(rowsShown(page), 4);
+}
+
+void TestCatalogScreens::cashServerForm_showsAndSavesItsLists()
+{
+    QObject *page = openScreen("CashServers");
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
+    QTRY_VERIFY(form->isVisible());
+
+    QCOMPARE(findByName(form, "cbxStorage")->property("currentText").toString(), QStringLiteral("Торговый зал"));
+    QCOMPARE(findByName(form, "cbxPrice")->property("currentText").toString(), QStringLiteral("Розничная"));
+    QCOMPARE(findByName(form, "lstUsers")->property("count").toInt(), 2);
+    QCOMPARE(findByName(form, "edtWorkingHoursField")->property("text").toString(),
+        QStringLiteral("Пн-Пт 08:00-21:00\nСб-Вс 09:00-20:00"));
+    QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), false);
+    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_CashServers_edit.png")));
+
+    // Add the one user not yet allowed, drop the price kind, save.
+    QObject *addUser = findByName(form, "fmAddUser");
+    QMetaObject::invokeMethod(findByName(form, "btnAddUser"), "clicked");
+    QTRY_VERIFY(addUser->property("visible").toBool());
+    addUser->setProperty("currentIndex", 0);
+    const QString offered = addUser->property("selectedValue").toString();
+    QMetaObject::invokeMethod(addUser, "choose");
+    QCOMPARE(findByName(form, "lstUsers")->property("count").toInt(), 3);
+    findByName(form, "cbxPrice")->setProperty("currentIndex", 0);
+    QCOMPARE(findByName(form, "cbxPrice")->property("currentText").toString(), QStringLiteral("-не назначен-"));
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+
+    const QJsonObject record = stored("CashServers", "Id", "cs-01");
+    QCOMPARE(record.value("Users").toArray().size(), 3);
+    QVERIFY(record.value("Users").toArray().contains(offered));
+    QCOMPARE(record.value("PriceId").toString(), QString());
+    QCOMPARE(record.value("Storage").toString(), QStringLiteral("fa7eefbc-90ff-5400-bc4f-f3acac02b504"));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+QTEST_MAIN(TestCatalogScreens)
+#include "tst_catalogscreens.moc"
