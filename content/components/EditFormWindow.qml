@@ -59,59 +59,62 @@ Window {
     color: "grey"
 
 
-    Rectangle {
-        anchors.fill: parent
-        color: Colors.darkGradientColor
-        border.width: 1
-        border.color: Colors.btnBorderColor
-        radius: 2
-        focus: true
-        Keys.onEscapePressed: root.close()
+    // Named explicitly: the default property of a form is its rows.
+    data: [
+        Rectangle {
+            anchors.fill: parent
+            color: Colors.darkGradientColor
+            border.width: 1
+            border.color: Colors.btnBorderColor
+            radius: 2
+            focus: true
+            Keys.onEscapePressed: root.close()
 
-        OText {
-            id: txtTitle
-            objectName: "txtTitle"
-            anchors.top: parent.top
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.topMargin: 10
-            text: root.title
-            font.bold: true
-            prpFontPointSize: root.prpFontPointSize
-        }
-
-        CloseCross {
-            objectName: "btnClose"
-            onClicked: root.close()
-        }
-
-        Column {
-            id: fields
-            anchors.top: txtTitle.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: rowButtons.top
-            anchors.margins: 20
-            spacing: 10
-        }
-
-        Row {
-            id: rowButtons
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            anchors.margins: 20
-            spacing: 20
-
-            SButton {
-                objectName: "btnSave"
-                text: "Сохранить"
-                enabled: root.prpCanSave
-                onClicked: root.fnOnOkBtnPress()
+            OText {
+                id: txtTitle
+                objectName: "txtTitle"
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.topMargin: 10
+                text: root.title
+                font.bold: true
+                prpFontPointSize: root.prpFontPointSize
             }
-            SButton {
-                objectName: "btnCancel"
-                text: "Отмена"
+
+            CloseCross {
+                objectName: "btnClose"
                 onClicked: root.close()
             }
+
+            Column {
+                id: fields
+                anchors.top: txtTitle.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: rowButtons.top
+                anchors.margins: 20
+                spacing: 10
+            }
+
+            Row {
+                id: rowButtons
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                anchors.margins: 20
+                spacing: 20
+
+                SButton {
+                    objectName: "btnSave"
+                    text: "Сохранить"
+                    enabled: root.prpCanSave
+                    onClicked: root.fnOnOkBtnPress()
+                }
+                SButton {
+                    objectName: "btnCancel"
+                    text: "Отмена"
+                    onClicked: root.close()
+                }
+            }
         }
-    }
+    ]
 }

@@ -257,7 +257,7 @@ void TestCatalogScreens::form_createsThenEditsARecord()
     QMetaObject::invokeMethod(page, "newDocument");
     QTRY_VERIFY(form->isVisible());
     fill(form, typed);
-    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_%1.png").arg(key)));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/form_%1.png").arg(key)));
     save(form);
     QTRY_VERIFY(!form->isVisible());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
@@ -358,7 +358,7 @@ void TestCatalogScreens::userForm_passwordMaskedAndAdminRoleLocked()
     QCOMPARE(findByName(form, "edtLoginField")->property("readOnly").toBool(), true);
     QCOMPARE(findByName(form, "chkRole1")->property("enabled").toBool(), false);
     QCOMPARE(findByName(form, "chkRole1")->property("checked").toBool(), true);
-    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_Users_admin.png")));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/form_Users_admin.png")));
 
     // Saved without a new password, the stored digest stays.
     const QString digest = stored("User", "Id", "admin").value("Password").toString();
@@ -419,7 +419,7 @@ void TestCatalogScreens::cashServerForm_showsAndSavesItsLists()
     QCOMPARE(findByName(form, "edtWorkingHoursField")->property("text").toString(),
         QStringLiteral("Пн-Пт 08:00-21:00\nСб-Вс 09:00-20:00"));
     QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), false);
-    QVERIFY(form->grabWindow().save(screenshotDir() + QStringLiteral("/form_CashServers_edit.png")));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/form_CashServers_edit.png")));
 
     // Add the one user not yet allowed, drop the price kind, save.
     QObject *addUser = findByName(form, "fmAddUser");
