@@ -23,28 +23,26 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
 {
     add(QStringLiteral("modelVat"), new ModelVAT());
     add(QStringLiteral("modelCashboxesLst"), new ModelCashboxesLst(dao));
-    m_users = new ModelUsers(dao);
-    add(QStringLiteral("modelUsers"), m_users);
-    add(QStringLiteral("modelUsersLst"), new ModelUsersLst(m_users));
-    m_salesGroups = new ModelSalesGroup(dao);
-    add(QStringLiteral("modelSalesGroup"), m_salesGroups);
-    add(QStringLiteral("modelSalesGroupLst"), new ModelSalesGroupLst(m_salesGroups));
+    m_users = addWithList<ModelUsers, ModelUsersLst>(QStringLiteral("modelUsers"), dao);
+    m_salesGroups = addWithList<ModelSalesGroup, ModelSalesGroupLst>(QStringLiteral("modelSalesGroup"), dao);
     m_discounts = new ModelDiscount(dao);
     add(QStringLiteral("modelDiscount"), m_discounts);
-    m_contractors = new ModelContractors(dao);
-    add(QStringLiteral("modelContractors"), m_contractors);
-    add(QStringLiteral("modelContractorsLst"), new ModelContractorsLst(m_contractors));
-    m_rsStorages = new ModelRsStorages(dao);
-    add(QStringLiteral("modelRsStorages"), m_rsStorages);
-    add(QStringLiteral("modelRsStoragesLst"), new ModelRsStoragesLst(m_rsStorages));
-    m_prices = new ModelPrices(dao);
-    add(QStringLiteral("modelPrices"), m_prices);
-    add(QStringLiteral("modelPricesLst"), new ModelPricesLst(m_prices));
+    m_contractors = addWithList<ModelContractors, ModelContractorsLst>(QStringLiteral("modelContractors"), dao);
+    m_rsStorages = addWithList<ModelRsStorages, ModelRsStoragesLst>(QStringLiteral("modelRsStorages"), dao);
+    m_prices = addWithList<ModelPrices, ModelPricesLst>(QStringLiteral("modelPrices"), dao);
     m_cashServers = new ModelCashServers(dao);
     add(QStringLiteral("modelCashServers"), m_cashServers);
-    for (const QString &name :
-        {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"), QStringLiteral("modelCommonIdName5")})
+    for (const QString &name : {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"),
+             QStringLiteral("modelCommonIdName5")})
         add(name, new ModelCommonIdName(name));
+}
+
+template <typename Model, typename List> Model *ScreenModels::addWithList(const QString &name, Dao *dao)
+{
+    auto *model = new Model(dao);
+    add(name, model);
+    add(name + QStringLiteral("Lst"), new List(model));
+    return model;
 }
 
 void ScreenModels::add(const QString &name, QObject *model)

@@ -43,6 +43,8 @@ public:
 
 private:
     void add(const QString &name, QObject *model);
+    /** A catalog with its list companion, exposed as name and name + "Lst". */
+    template <typename Model, typename List> Model *addWithList(const QString &name, Dao *dao);
 
     Register m_register;
     ModelUsers *m_users = nullptr;

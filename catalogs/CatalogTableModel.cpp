@@ -188,14 +188,18 @@ bool CatalogTableModel::saveItem(QVariant item)
 bool CatalogTableModel::saveJson(const QJsonObject &json)
 {
     logDebug(m_logTag, this, QStringLiteral("saveItem %1").arg(forLog(json)));
+    return store(json, kSaveFailed, "saveItem");
+}
+
+bool CatalogTableModel::store(const QJsonObject &json, const QString &failureText, const char *operation)
+{
     m_lastError.clear();
     const StorageResult result = m_dao->save(m_collection, m_collection, json);
-    if (result.failed) {
-        m_lastError = kSaveFailed + result.message;
-        logWarning(m_logTag, this, QStringLiteral("saveItem error:%1").arg(result.message));
-        return false;
-    }
-    return true;
+    if (!result.failed)
+        return true;
+    m_lastError = failureText + result.message;
+    logWarning(m_logTag, this, QStringLiteral("%1 error:%2").arg(QLatin1String(operation), result.message));
+    return false;
 }
 
 bool CatalogTableModel::deleteItem(int idx)
@@ -207,14 +211,7 @@ bool CatalogTableModel::deleteItem(int idx)
     QJsonObject json = rowJson(idx);
     logDebug(m_logTag, this, QStringLiteral("deleteItem %1 %2").arg(QString::number(idx), forLog(json)));
     json.insert(Vorel::DataObject::kDeleted, true);
-    m_lastError.clear();
-    const StorageResult result = m_dao->save(m_collection, m_collection, json);
-    if (result.failed) {
-        m_lastError = kDeleteFailed + result.message;
-        logWarning(m_logTag, this, QStringLiteral("deleteItem error:%1").arg(result.message));
-        return false;
-    }
-    return true;
+    return store(json, kDeleteFailed, "deleteItem");
 }
 
 QVariant CatalogTableModel::getEmpty()

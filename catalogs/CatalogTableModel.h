@@ -131,6 +131,8 @@ protected:
     void setLastError(const QString &text) { m_lastError = text; }
 
 private:
+    /** Dao::save into the collection; on failure the last error is failureText and the server's message. */
+    bool store(const QJsonObject &json, const QString &failureText, const char *operation);
     bool isColumn(int column) const { return column >= 0 && column < m_columns.size(); }
 
     QString m_lastError;
