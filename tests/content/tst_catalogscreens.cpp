@@ -9,6 +9,7 @@
 #include "ScreenModels.h"
 #include "Storage.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -26,11 +27,13 @@ private slots:
     void init();
     void cleanup();
 
+    void screens_everyScreenOfTheProgramLoads();
     void screen_showsTheServersRows_data();
     void screen_showsTheServersRows();
     void form_createsThenEditsARecord_data();
     void form_createsThenEditsARecord();
     void form_refusedSaveKeepsWhatWasTyped();
+    void form_failedSaveKeepsWhatWasTyped();
     void form_newIdOfALoadedRecordIsRefused();
     void userForm_passwordMaskedAndAdminRoleLocked();
     void delete_asksThenMarksTheRecordDeleted();
@@ -147,6 +150,25 @@ int TestCatalogScreens::rowsShown(QObject *page) const
     return page->property("prpRowsCount").toInt();
 }
 
+void TestCatalogScreens::screens_everyScreenOfTheProgramLoads()
+{
+    QVERIFY(load());
+    const QVariantMap screens = mainWindow()->property("prpScreens").toMap();
+    int present = 0;
+    for (auto it = screens.constBegin(); it != screens.constEnd(); ++it) {
+        const QString file = it.value().toMap().value("file").toString();
+        if (!QFile::exists(QStringLiteral(":/content/") + file))
+            continue;
+        ++present;
+        QVariant available;
+        QMetaObject::invokeMethod(
+            mainWindow(), "isScreenAvailable", Q_RETURN_ARG(QVariant, available), Q_ARG(QVariant, it.key()));
+        QVERIFY2(available.toBool(), qPrintable(file));
+    }
+    QVERIFY(present >= 7);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
 void TestCatalogScreens::screen_showsTheServersRows_data()
 {
     QTest::addColumn<QString>("key");
@@ -236,7 +258,7 @@ void TestCatalogScreens::form_createsThenEditsARecord_data()
                                  << QJsonObject {{"RetailName", "Магазин №3"}, {"Address", "г. Пинск"},
                                         {"WorkingHours", QJsonArray {"Пн-Пт 9-18", "Сб 10-16"}},
                                         {"DefaultCashiers", QJsonArray {QJsonObject {{"SerialId", "KB-0009"}, {"CashierId", "kassir"}}}},
-                                        {"PriceId", ""}}
+                                        {"PriceId", ""}, {"Storage", ""}}
                                  << "edtRetailNameField";
 }
 
@@ -319,6 +341,30 @@ void TestCatalogScreens::form_refusedSaveKeepsWhatWasTyped()
     save(form);
     QTRY_VERIFY(!form->isVisible());
     QCOMPARE(stored("CashServers", "RetailName", "Магазин №4").value("DefaultCashiers").toArray().size(), 2);
+}
+
+void TestCatalogScreens::form_failedSaveKeepsWhatWasTyped()
+{
+    QObject *page = openScreen("Discount");
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    fill(form, {{"edtIdField", "D-20"}, {"edtNameField", "Скидка сотрудникам"}, {"edtRateField", "-20"}});
+
+    // The server goes away: the save fails, and so does the reload after it.
+    m_server->stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
+    save(form);
+
+    QVERIFY(!m_helper->errors.isEmpty());
+    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных "), qPrintable(m_helper->errors.first()));
+    QVERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "edtIdField")->property("text").toString(), QStringLiteral("D-20"));
+    QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Скидка сотрудникам"));
+    QCOMPARE(findByName(form, "edtRateField")->property("text").toString(), QStringLiteral("-20"));
+    QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), true);
 }
 
 void TestCatalogScreens::form_newIdOfALoadedRecordIsRefused()
