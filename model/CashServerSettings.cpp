@@ -69,6 +69,9 @@ QJsonObject CashServerSettings::toJson(bool compact) const
     json.insert(kWorkingHours, textArray(m_workingHours));
     QJsonArray cashiers;
     for (const QString &text : m_defaultCashiers) {
+        // An empty field of the form reads as one empty entry: nothing was typed, nothing is lost.
+        if (text.isEmpty())
+            continue;
         const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
         if (parts.size() != 2) {
             // The server format cannot carry such an entry; say so rather than lose it silently.

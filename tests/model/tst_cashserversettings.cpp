@@ -34,6 +34,7 @@ private slots:
     void defaultCashiers_roundTrip();
     void defaultCashiers_droppedWithWarning_data();
     void defaultCashiers_droppedWithWarning();
+    void defaultCashiers_emptyEntryLeftOutQuietly();
     void names_andMetaType();
 };
 
@@ -133,6 +134,15 @@ void TestCashServerSettings::defaultCashiers_droppedWithWarning()
         QJsonDocument::fromJson(R"([{"SerialId": "S0", "CashierId": "U0"}])").array());
     const Vorel::CashServerSettings readBack(saved);
     QCOMPARE(readBack.defaultCashiers(), QStringList {QStringLiteral("S0=U0")});
+}
+
+void TestCashServerSettings::defaultCashiers_emptyEntryLeftOutQuietly()
+{
+    // What an empty field of the form gives: one empty entry, with nothing typed to lose.
+    Vorel::CashServerSettings settings;
+    settings.setDefaultCashiers({QString(), QStringLiteral("S0=U0")});
+    QCOMPARE(settings.toJson(false).value(QLatin1String("DefaultCashiers")).toArray(),
+        QJsonDocument::fromJson(R"([{"SerialId": "S0", "CashierId": "U0"}])").array());
 }
 
 void TestCashServerSettings::names_andMetaType()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Dao.h"
+#include "DemoServer.h"
+#include "Storage.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/** The records the catalog tests need beyond the sample data: users, sales groups and discounts. */
+inline QString catalogFixtures()
+{
+    return QStringLiteral(VR_TEST_DATA_DIR "/fixtures");
+}
+
+/** How many actions of that kind ("find", "save") the server received since its records were cleared. */
+inline int actionCount(const DemoServer &server, const QString &action)
+{
+    int count = 0;
+    for (const QJsonObject &record : server.records()) {
+        if (record.value(QLatin1String("request")).toObject().value(QLatin1String("Action")).toString() == action)
+            ++count;
+    }
+    return count;
+}
+
+/** The stored record of a collection with that Id; an empty object when there is none. */
+inline QJsonObject storedRecord(const DemoServer &server, const QString &collection, const QString &id)
+{
+    for (const QJsonObject &record : server.storedRecords(collection)) {
+        if (record.value(QLatin1String("Id")).toString() == id)
+            return record;
+    }
+    return {};
+}
+
+/**
+ * A demo server and the program's connection to it: a Storage signed in as the administrator and
+ * a Dao over it, which is what the models under test are given.
+ */
+class ServerSession
+{
+public:
+    /** Starts the server with extra switches and signs in; false with the reason in error. */
+    bool start(const QStringList &arguments = {})
+    {
+        if (!server.start(arguments)) {
+            error = server.errorString();
+            return false;
+        }
+        return attachTo(server);
+    }
+
+    /**
+     * Points the connection at another server and signs in there; the Dao, and so every model
+     * built on it, stays. A server started with "--status" answers the sign-in with that status
+     * too (it signs the user in all the same), so its answer is not looked at when signInAnswered
+     * is false.
+     */
+    bool attachTo(const DemoServer &other, bool signInAnswered = true)
+    {
+        if (!storage.connectToServer(other.address())) {
+            error = storage.errorText;
+            return false;
+        }
+        const StorageResult answer = storage.auth(QStringLiteral("admin"), QStringLiteral("admin123"));
+        if (signInAnswered && answer.failed != 0) {
+            error = answer.message;
+            return false;
+        }
+        return true;
+    }
+
+    DemoServer server;
+    Storage storage {QJsonObject()};
+    Dao dao {&storage};
+    QString error;
+};
