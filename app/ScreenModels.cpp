@@ -6,7 +6,10 @@
 #include "ModelContractors.h"
 #include "ModelContractorsLst.h"
 #include "ModelDiscount.h"
+#include "ModelGoods.h"
+#include "ModelGoodsLst.h"
 #include "ModelPrices.h"
+#include "ModelPricesInGoodLst.h"
 #include "ModelPricesLst.h"
 #include "ModelRsStorages.h"
 #include "ModelRsStoragesLst.h"
@@ -25,11 +28,16 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelCashboxesLst"), new ModelCashboxesLst(dao));
     m_users = addWithList<ModelUsers, ModelUsersLst>(QStringLiteral("modelUsers"), dao);
     m_salesGroups = addWithList<ModelSalesGroup, ModelSalesGroupLst>(QStringLiteral("modelSalesGroup"), dao);
+    m_goods = new ModelGoods(dao);
+    add(QStringLiteral("modelGoods"), m_goods);
+    add(QStringLiteral("modelGoodsLst"), new ModelGoodsLst(m_goods));
     m_discounts = new ModelDiscount(dao);
     add(QStringLiteral("modelDiscount"), m_discounts);
     m_contractors = addWithList<ModelContractors, ModelContractorsLst>(QStringLiteral("modelContractors"), dao);
     m_rsStorages = addWithList<ModelRsStorages, ModelRsStoragesLst>(QStringLiteral("modelRsStorages"), dao);
     m_prices = addWithList<ModelPrices, ModelPricesLst>(QStringLiteral("modelPrices"), dao);
+    m_pricesInGood = new ModelPricesInGoodLst();
+    add(QStringLiteral("modelPricesInGoodLst"), m_pricesInGood);
     m_cashServers = new ModelCashServers(dao);
     add(QStringLiteral("modelCashServers"), m_cashServers);
     for (const QString &name : {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"),
@@ -60,6 +68,9 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
         });
     }
 
+    QObject::connect(m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups,
+        &ModelSalesGroup::getSalesGroupNameById);
+    QObject::connect(m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);

@@ -11,7 +11,9 @@ class Dao;
 class ModelCashServers;
 class ModelContractors;
 class ModelDiscount;
+class ModelGoods;
 class ModelPrices;
+class ModelPricesInGoodLst;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
@@ -35,10 +37,12 @@ public:
 
     ModelUsers *users() const { return m_users; }
     ModelSalesGroup *salesGroups() const { return m_salesGroups; }
+    ModelGoods *goods() const { return m_goods; }
     ModelDiscount *discounts() const { return m_discounts; }
     ModelContractors *contractors() const { return m_contractors; }
     ModelRsStorages *rsStorages() const { return m_rsStorages; }
     ModelPrices *prices() const { return m_prices; }
+    ModelPricesInGoodLst *pricesInGood() const { return m_pricesInGood; }
     ModelCashServers *cashServers() const { return m_cashServers; }
 
 private:
@@ -49,10 +53,12 @@ private:
     Register m_register;
     ModelUsers *m_users = nullptr;
     ModelSalesGroup *m_salesGroups = nullptr;
+    ModelGoods *m_goods = nullptr;
     ModelDiscount *m_discounts = nullptr;
     ModelContractors *m_contractors = nullptr;
     ModelRsStorages *m_rsStorages = nullptr;
     ModelPrices *m_prices = nullptr;
+    ModelPricesInGoodLst *m_pricesInGood = nullptr;
     ModelCashServers *m_cashServers = nullptr;
     /** Every table model whose load failures go to the error form. */
     QList<CatalogTableModel *> m_errorReporters;

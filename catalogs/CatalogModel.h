@@ -47,6 +47,13 @@ protected:
         return item;
     }
 
+    /** Replaces loaded row, keeping its place; the views are told the row changed. */
+    void replaceRow(int row, const T &record)
+    {
+        m_rows[row] = record;
+        emit this->dataChanged(this->index(row, 0), this->index(row, this->columnCount() - 1));
+    }
+
     /** Adds a record after the loaded rows, announced to the views as an inserted row. */
     void appendRow(const T &record)
     {

@@ -128,9 +128,14 @@ QVariant CatalogTableModel::cellColor(int, int column) const
     return m_columns.at(column).color;
 }
 
-bool CatalogTableModel::getBoldOfColumn(int columnId, int)
+bool CatalogTableModel::getBoldOfColumn(int columnId, int rowId)
 {
-    return isColumn(columnId) && m_columns.at(columnId).bold;
+    return isColumn(columnId) && cellBold(rowId, columnId);
+}
+
+bool CatalogTableModel::cellBold(int, int column) const
+{
+    return m_columns.at(column).bold;
 }
 
 QVariant CatalogTableModel::getAlignOfColumn(int columnId)
@@ -182,7 +187,10 @@ bool CatalogTableModel::saveItem(QVariant item)
         logWarning(m_logTag, this, QStringLiteral("saveItem refused:%1").arg(refusal));
         return false;
     }
-    return saveJson(json);
+    if (!saveJson(json))
+        return false;
+    recordSaved(item);
+    return true;
 }
 
 bool CatalogTableModel::saveJson(const QJsonObject &json)

@@ -75,7 +75,8 @@ public:
     Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
     Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
     Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
-    Q_INVOKABLE void resetFilters();
+    /** Empties the filters; does not reload. */
+    Q_INVOKABLE virtual void resetFilters();
     Q_INVOKABLE void setFilterName(QString name);
     Q_INVOKABLE int getRowsCount();
     /** A copy of the loaded record at idx; an empty record (fresh Id) outside the rows. */
@@ -108,6 +109,10 @@ protected:
     virtual QVariant cellValue(int row, int column) const = 0;
     /** The text colour of a cell; by default the column's colour whatever the row. */
     virtual QVariant cellColor(int row, int column) const;
+    /** Whether a cell is bold; by default the column's flag whatever the row. */
+    virtual bool cellBold(int row, int column) const;
+    /** Called after a record was saved, with the record as handed in. */
+    virtual void recordSaved(const QVariant &) {}
     /** Runs the list query with the filter and keeps its rows aside; the Dao's error text tells the outcome. */
     virtual void fetchRows(const QString &filter) = 0;
     /** Makes the rows kept aside by fetchRows the loaded rows. */
@@ -130,9 +135,10 @@ protected:
     Dao *dao() const { return m_dao; }
     void setLastError(const QString &text) { m_lastError = text; }
 
-private:
     /** Dao::save into the collection; on failure the last error is failureText and the server's message. */
     bool store(const QJsonObject &json, const QString &failureText, const char *operation);
+
+private:
     bool isColumn(int column) const { return column >= 0 && column < m_columns.size(); }
 
     QString m_lastError;

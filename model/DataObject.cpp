@@ -59,6 +59,14 @@ bool AbstractJsonObject::lenientBool(const QJsonValue &value)
     return false;
 }
 
+void AbstractJsonObject::compactKept()
+{
+    QJsonObject compact;
+    for (auto it = m_kept.constBegin(); it != m_kept.constEnd(); ++it)
+        compact.insert(it.key(), it.value());
+    m_kept.swap(compact);
+}
+
 QJsonValue AbstractJsonObject::take(QLatin1String key)
 {
     return m_kept.take(key);

@@ -63,6 +63,12 @@ protected:
     QJsonObject takeObject(QLatin1String key);
     QJsonArray takeArray(QLatin1String key);
 
+    /**
+     * Rebuilds the kept object from the keys left in it. Taking keys out leaves the storage of the
+     * whole object read; a record kept by the thousand (goods) calls this at the end of reading.
+     */
+    void compactKept();
+
     /** Starting point of toJson: the kept object for the full form, an empty one for the compact form. */
     QJsonObject startJson(bool compact) const { return compact ? QJsonObject() : m_kept; }
 

@@ -40,6 +40,7 @@ Goods::Goods(const QJsonObject &json)
     m_maximumMarkup = takeDouble(kMaximumMarkup);
     m_supplierMarkup = takeDouble(kSupplierMarkup);
     m_memo = takeString(kMemo);
+    compactKept();
 }
 
 Goods::Goods(const Goods &other)

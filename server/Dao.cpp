@@ -306,7 +306,7 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
             continue;
         if (!priceKindIds.isEmpty() && !Vorel::pricesContainAnyOf(item.prices(), priceKindIds))
             continue;
-        goods.append(item);
+        goods.append(std::move(item));
     }
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")

@@ -157,7 +157,8 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
     request.insert(QStringLiteral("Data"), data);
 
     // Dumps show the record with its secrets masked; the request itself goes out unchanged.
-    const QString queryText = forLog(indented(request));
+    // The texts of the dumps are made only when a dump is on: for a big catalog they cost seconds.
+    const QString queryText = dumpQueryOn || dumpToFilesOn ? forLog(indented(request)) : QString();
     if (dumpQueryOn)
         logDebug(kLogTag, this, QStringLiteral("Save query %1").arg(queryText));
     if (dumpToFilesOn)
@@ -172,7 +173,7 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
         logCritical(kLogTag, this,
             QStringLiteral("saveInternal result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));
     } else {
-        const QString answerText = forLog(dataText(result.data));
+        const QString answerText = dumpRespOn || dumpToFilesOn ? forLog(dataText(result.data)) : QString();
         if (dumpRespOn)
             logDebug(kLogTag, this,
                 QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, answerText));
@@ -222,7 +223,7 @@ StorageResult Storage::find(const FindQuery &query, int mode)
     if (query.skip != 0)
         request.insert(QStringLiteral("Skip"), query.skip);
 
-    const QString queryText = forLog(indented(request));
+    const QString queryText = dumpQueryOn || dumpToFilesOn ? forLog(indented(request)) : QString();
     if (dumpQueryOn)
         logDebug(kLogTag, this, QStringLiteral("Action query: ") + queryText);
     else
@@ -235,7 +236,7 @@ StorageResult Storage::find(const FindQuery &query, int mode)
     const StorageResult result = resultOf(answer);
     errorText = result.message;
 
-    const QString answerText = forLog(dataText(result.data));
+    const QString answerText = dumpRespOn || dumpToFilesOn ? forLog(dataText(result.data)) : QString();
     if (!errorText.isEmpty()) {
         logCritical(
             kLogTag, this, QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));

@@ -1,0 +1,432 @@
+#include "ModelGoods.h"
+
+#include "Dao.h"
+#include "voreldebug.h"
+
+#include <QtMath>
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_Goods");
+const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
+
+QList<ColumnSpec> columns()
+{
+    const QColor black("black");
+    const int center = Qt::AlignHCenter;
+    return {
+        {QStringLiteral("Наименование"), 400, false, black, Qt::AlignLeft},
+        {QStringLiteral("Штрихкод"), 130, false, QColor("gray"), center},
+        {QStringLiteral("Цена"), 70, true, emphasisColor(), Qt::AlignRight},
+        {QStringLiteral("Тип"), 60, false, black, center},
+        {QStringLiteral("Группа"), 100, false, black, Qt::AlignLeft},
+        {QStringLiteral("Отдел"), 60, false, black, center},
+        {QStringLiteral("Рейтинг"), 60, false, black, center},
+        {QStringLiteral("Распрод"), 60, false, black, center},
+        {QStringLiteral("Артикул"), 150, false, black, Qt::AlignLeft},
+        {QStringLiteral("Марк."), 60, false, black, center},
+        {QStringLiteral("Ед.изм"), 60, false, black, center},
+        {QStringLiteral("Масса нетто"), 90, false, black, center},
+        {QStringLiteral("Примечание"), 130, false, black, Qt::AlignLeft},
+    };
+}
+
+QString fractionText(int fractionFlag)
+{
+    switch (fractionFlag) {
+    case Vorel::Goods::FractionWeighed:
+        return QStringLiteral("ВЕСОВ.");
+    case Vorel::Goods::FractionService:
+        return QStringLiteral("Услуга");
+    case Vorel::Goods::FractionAdvance:
+        return QStringLiteral("Аванс");
+    default:
+        return {};
+    }
+}
+
+QString markText(int markType)
+{
+    if (markType == 0)
+        return {};
+    // The second M is Latin, as the tills print it.
+    return markType == 1 ? QStringLiteral("М1") : QStringLiteral("М1+M2");
+}
+
+/** The ids ticked in a multi-choice box, in key order. */
+QStringList tickedIds(const QVariantMap &mapValues)
+{
+    QStringList ids;
+    for (auto it = mapValues.constBegin(); it != mapValues.constEnd(); ++it) {
+        if (it.value().toBool())
+            ids << it.key();
+    }
+    return ids;
+}
+
+/** A number field: written only from a finite number, so "nan" or "inf" never reach a record. */
+FieldTable<Vorel::Goods>::Writer numberWriter(void (Vorel::Goods::*set)(double))
+{
+    return [set](Vorel::Goods &item, const QVariant &value) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && qIsFinite(number))
+            (item.*set)(number);
+    };
+}
+
+FieldTable<Vorel::Goods>::Reader numberReader(double (Vorel::Goods::*get)() const)
+{
+    return [get](const Vorel::Goods &item) { return QVariant((item.*get)()); };
+}
+
+FieldTable<Vorel::Goods>::Reader intReader(int (Vorel::Goods::*get)() const)
+{
+    return [get](const Vorel::Goods &item) { return QVariant((item.*get)()); };
+}
+
+FieldTable<Vorel::Goods>::Writer intWriter(void (Vorel::Goods::*set)(int))
+{
+    return [set](Vorel::Goods &item, const QVariant &value) { (item.*set)(value.toInt()); };
+}
+
+QVariant expDateText(const Vorel::Goods &item)
+{
+    return item.expDate().isValid() ? item.expDate().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+/** A moment before 1970 (the screens' "no date") clears the expiry date; any other keeps its day. */
+void writeExpDate(Vorel::Goods &item, const QVariant &value)
+{
+    const QDateTime moment = value.toDateTime();
+    if (!moment.isValid() || moment.toSecsSinceEpoch() < 0) {
+        item.setExpDate(QDateTime());
+        return;
+    }
+    item.setExpDate(QDateTime(moment.date(), QTime(0, 0)));
+}
+} // namespace
+
+ModelGoods::ModelGoods(Dao *dao)
+    : CatalogModel(dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
+{
+}
+
+ModelGoods::~ModelGoods() = default;
+
+QVariant ModelGoods::cellValue(int row, int column) const
+{
+    const Vorel::Goods &goods = m_rows.at(row);
+    switch (column) {
+    case 0:
+        return goods.name();
+    case 1:
+        return goods.barcode();
+    case 2:
+        return QString::number(goods.price(), 'f', 2);
+    case 3:
+        return fractionText(goods.fractionFlag());
+    case 4:
+        // The group's name comes from the sales-group catalog, which Qt reaches through a non-const signal.
+        return goods.salesGroup().isEmpty()
+            ? QString()
+            : emit const_cast<ModelGoods *>(this)->sgnGetSalesGroupNameById(goods.salesGroup());
+    case 5:
+        return goods.departament() == 0 ? QString() : QString::number(goods.departament());
+    case 6:
+        return QString::number(goods.ratingFlag());
+    case 7:
+        return goods.sale() ? QStringLiteral("ДА") : QString();
+    case 8:
+        return goods.vendorCode();
+    case 9:
+        return markText(goods.markType());
+    case 10:
+        return goods.measure();
+    case 11:
+        return goods.netto() > 0 ? QString::number(goods.netto(), 'f', 3) : QString();
+    default:
+        return goods.memo();
+    }
+}
+
+QVariant ModelGoods::cellColor(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    if (isMarked(row))
+        return QColor("red");
+    if (m_rows.at(row).ratingFlag() < 0)
+        return QColor("gray");
+    return CatalogModel::cellColor(row, column);
+}
+
+bool ModelGoods::cellBold(int row, int column) const
+{
+    return isMarked(row) || CatalogModel::cellBold(row, column);
+}
+
+QList<Vorel::Goods> ModelGoods::query(const QString &filter)
+{
+    return dao()->getGoods(filter, m_filterBarcode, m_filterPrice, m_filterRating, m_filterSalesGroups, m_filterPrices);
+}
+
+void ModelGoods::takeFetchedRows()
+{
+    CatalogModel::takeFetchedRows();
+    m_marks.clear();
+    m_markSet.clear();
+    m_rowByBarcode.clear();
+    m_rowByBarcode.reserve(m_rows.size());
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row)
+        m_rowByBarcode.insert(m_rows.at(row).barcode(), row);
+    m_loaded = true;
+}
+
+const FieldTable<Vorel::Goods> &ModelGoods::fields() const
+{
+    using G = Vorel::Goods;
+    static const FieldTable<G> table = FieldTable<G>()
+        .text(QStringLiteral("Id"), &G::id, &G::setId)
+        .text(QStringLiteral("Name"), &G::name, &G::setName)
+        .text(QStringLiteral("Barcode"), &G::barcode, &G::setBarcode)
+        .text(QStringLiteral("Country"), &G::country, &G::setCountry)
+        .text(QStringLiteral("Manufacturer"), &G::manufacturer, &G::setManufacturer)
+        .text(QStringLiteral("VendorCode"), &G::vendorCode, &G::setVendorCode)
+        .text(QStringLiteral("SalesGroup"), &G::salesGroup, &G::setSalesGroup)
+        .text(QStringLiteral("Measure"), &G::measure, &G::setMeasure)
+        .text(QStringLiteral("Memo"), &G::memo, &G::setMemo)
+        .field(QStringLiteral("Price"), numberReader(&G::price), numberWriter(&G::setPrice))
+        .field(QStringLiteral("VATrate"), numberReader(&G::vatRate), numberWriter(&G::setVatRate))
+        .field(QStringLiteral("MaximumMarkup"), numberReader(&G::maximumMarkup), numberWriter(&G::setMaximumMarkup))
+        .field(QStringLiteral("SupplierMarkup"), numberReader(&G::supplierMarkup), numberWriter(&G::setSupplierMarkup))
+        .field(
+            QStringLiteral("Netto"),
+            [](const G &item) { return item.netto() > 0 ? QVariant(item.netto()) : QVariant(QString()); },
+            numberWriter(&G::setNetto))
+        .field(QStringLiteral("RatingFlag"), intReader(&G::ratingFlag),
+            [](G &item, const QVariant &value) {
+                const int rating = value.toInt();
+                item.setRatingFlag(rating < -1 ? 0 : rating);
+            })
+        .field(QStringLiteral("Departament"), intReader(&G::departament), intWriter(&G::setDepartament))
+        .field(QStringLiteral("FractionFlag"), intReader(&G::fractionFlag), intWriter(&G::setFractionFlag))
+        .field(QStringLiteral("MarkType"), intReader(&G::markType), intWriter(&G::setMarkType))
+        .field(
+            QStringLiteral("Sale"), [](const G &item) { return QVariant(item.sale()); },
+            [](G &item, const QVariant &value) { item.setSale(value.toBool()); })
+        .field(QStringLiteral("ExpDate"), expDateText, writeExpDate);
+    return table;
+}
+
+void ModelGoods::resetFilters()
+{
+    CatalogModel::resetFilters();
+    m_filterBarcode.clear();
+    m_filterPrice = 0;
+    m_filterRating = 0;
+    m_filterSalesGroups.clear();
+    m_filterPrices.clear();
+    m_marks.clear();
+    m_markSet.clear();
+}
+
+void ModelGoods::setFilterBarcode(QString barcode)
+{
+    m_filterBarcode = barcode;
+}
+
+void ModelGoods::setFilterPrice(double price)
+{
+    m_filterPrice = qIsFinite(price) ? price : 0;
+}
+
+void ModelGoods::setFilterRating(int rating)
+{
+    m_filterRating = rating;
+}
+
+void ModelGoods::setFilterSalesGroupMap(QVariantMap mapValues)
+{
+    m_filterSalesGroups = tickedIds(mapValues);
+    logDebug(kLogTag, this, QStringLiteral("setFilterSalesGroupMap>: [%1]").arg(m_filterSalesGroups.join(QLatin1Char(';'))));
+}
+
+void ModelGoods::setFilterPricesMap(QVariantMap mapValues)
+{
+    m_filterPrices = tickedIds(mapValues);
+    logDebug(kLogTag, this, QStringLiteral("setFilterPricesMap>: [%1]").arg(m_filterPrices.join(QLatin1Char(';'))));
+}
+
+Vorel::Goods ModelGoods::getItemById(QString id)
+{
+    const int row = id.isEmpty() ? -1 : findRow(id);
+    return row < 0 ? Vorel::Goods() : m_rows.at(row);
+}
+
+QList<Vorel::Goods> ModelGoods::getAllItems()
+{
+    return m_rows;
+}
+
+Vorel::Goods ModelGoods::findGoodsByBarcode(QString barcode)
+{
+    if (barcode.isEmpty())
+        return {};
+    // An exact match first: a scanned code must never pick an article whose code merely contains it.
+    const int exact = m_rowByBarcode.value(barcode, -1);
+    if (exact >= 0)
+        return m_rows.at(exact);
+    for (const Vorel::Goods &goods : qAsConst(m_rows)) {
+        if (goods.barcode().contains(barcode))
+            return goods;
+    }
+    return {};
+}
+
+Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
+{
+    const int row = g.id().isEmpty() ? -1 : findRow(g.id());
+    return row < 0 ? g : m_rows.at(row);
+}
+
+int ModelGoods::findNext(QString text, int fromRowIdx)
+{
+    const QString wanted = text.toUpper();
+    for (int row = qMax(0, fromRowIdx + 1); row < m_rows.size(); ++row) {
+        const Vorel::Goods &goods = m_rows.at(row);
+        const QString line = QStringLiteral("%1 %2 %3").arg(goods.name(), goods.barcode(), goods.vendorCode());
+        if (line.toUpper().contains(wanted))
+            return row;
+    }
+    return -1;
+}
+
+QVariant ModelGoods::getGoodsParam(Vorel::Goods item, QString param_name)
+{
+    return readField(item, param_name);
+}
+
+Vorel::Goods ModelGoods::setGoodsParam(Vorel::Goods item, QString param_name, QVariant newvalue)
+{
+    return writeField(item, param_name, newvalue);
+}
+
+void ModelGoods::recordSaved(const QVariant &item)
+{
+    const Vorel::Goods saved = item.value<Vorel::Goods>();
+    const int row = findRow(saved.id());
+    if (row < 0) {
+        appendRow(saved);
+        m_rowByBarcode.insert(saved.barcode(), int(m_rows.size()) - 1);
+        return;
+    }
+    const bool barcodeChanged = m_rows.at(row).barcode() != saved.barcode();
+    replaceRow(row, saved);
+    if (barcodeChanged) {
+        m_rowByBarcode.clear();
+        for (int r = int(m_rows.size()) - 1; r >= 0; --r)
+            m_rowByBarcode.insert(m_rows.at(r).barcode(), r);
+    }
+}
+
+QList<int> ModelGoods::markedRows() const
+{
+    QList<int> rows;
+    rows.reserve(m_marks.size());
+    for (int row : m_marks) {
+        if (row >= 0 && row < m_rows.size())
+            rows << row;
+    }
+    return rows;
+}
+
+void ModelGoods::setMarks(const QList<int> &marks)
+{
+    beginResetModel();
+    m_marks = marks;
+    m_markSet = QSet<int>(marks.cbegin(), marks.cend());
+    endResetModel();
+}
+
+void ModelGoods::doMarkUnmark(int idx)
+{
+    if (idx < 0 || idx >= m_rows.size())
+        return;
+    QList<int> marks = m_marks;
+    if (m_markSet.contains(idx))
+        marks.removeAll(idx);
+    else
+        marks.append(idx);
+    setMarks(marks);
+}
+
+void ModelGoods::doMarkUnmarkAll()
+{
+    if (m_rows.isEmpty())
+        return;
+    QList<int> marks;
+    if (m_markSet.size() < m_rows.size()) {
+        marks.reserve(m_rows.size());
+        for (int row = 0; row < m_rows.size(); ++row)
+            marks << row;
+    }
+    setMarks(marks);
+}
+
+int ModelGoods::getSelectedCount()
+{
+    return int(m_marks.size());
+}
+
+QString ModelGoods::getLastError()
+{
+    return getError();
+}
+
+int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPrice)
+{
+    int changed = 0;
+    // Every save is done before the views are told, so no reset spans a wait for the server.
+    for (int row : markedRows()) {
+        Vorel::Goods goods = m_rows.at(row);
+        const bool differs = scenarioAdd ? goods.addPrice(newPrice) : goods.removePrice(newPrice);
+        if (!differs)
+            continue;
+        if (!saveJson(goods.toJson(false))) {
+            logWarning(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods save failed:%1").arg(getError()));
+            continue;
+        }
+        m_rows[row] = std::move(goods);
+        ++changed;
+    }
+    setMarks({});
+    logDebug(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods changed:%1").arg(changed));
+    return changed;
+}
+
+void ModelGoods::deleteAllSelected()
+{
+    logDebug(kLogTag, this, QStringLiteral("deleteAllSelected"));
+    setLastError(QString());
+    for (int row : markedRows()) {
+        QJsonObject json = m_rows.at(row).toJson(false);
+        json.insert(Vorel::DataObject::kDeleted, true);
+        if (!store(json, QStringLiteral("Ошибка удаления товара "), "deleteAllSelected")) {
+            emit sgnShowError(getError());
+            break;
+        }
+        m_rows[row].setDeleted(true);
+    }
+    refresh();
+}
+
+double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
+{
+    return dao()->getPeriodicElements(g.id(), kIncomePrice, QDateTime::currentDateTime());
+}
+
+double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom)
+{
+    const QDateTime moment = dtFrom.isValid() ? dtFrom : QDateTime::currentDateTime();
+    return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "CatalogModel.h"
+
+#include "CheckLine.h"
+#include "Goods.h"
+#include "PriceCls.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+/**
+ * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
+ * marked, the fields of a goods item by name, and the answers other models need about goods
+ * (by barcode, by Id, the income price). Built for big catalogs: a cell reads its row in place,
+ * lookups by Id and exact barcode use indexes made once per load.
+ */
+class ModelGoods : public CatalogModel<Vorel::Goods>
+{
+    Q_OBJECT
+
+public:
+    explicit ModelGoods(Dao *dao);
+    ~ModelGoods() override;
+
+    /** Also empties the marks and every goods filter. */
+    void resetFilters() override;
+    Q_INVOKABLE void setFilterBarcode(QString barcode);
+    /** Used when above 0. */
+    Q_INVOKABLE void setFilterPrice(double price);
+    /** Used when not 0. */
+    Q_INVOKABLE void setFilterRating(int rating);
+    /** The ids whose value is true, in key order; an empty result filters nothing. */
+    Q_INVOKABLE void setFilterSalesGroupMap(QVariantMap mapValues);
+    Q_INVOKABLE void setFilterPricesMap(QVariantMap mapValues);
+
+    /** The loaded goods item with exactly this Id; an empty record when none. */
+    Q_INVOKABLE Vorel::Goods getItemById(QString id);
+    Q_INVOKABLE QList<Vorel::Goods> getAllItems();
+    /** The first row after fromRowIdx whose name, barcode or vendor code holds the text, any case; -1 when none. */
+    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
+    /** Fields by JSON key; "ExpDate" reads "dd.MM.yyyy", "Netto" 0 reads as the empty text. */
+    Q_INVOKABLE QVariant getGoodsParam(Vorel::Goods item, QString param_name);
+    /** "ExpDate" before 1970 clears the date; "RatingFlag" below -1 stores 0. */
+    Q_INVOKABLE Vorel::Goods setGoodsParam(Vorel::Goods item, QString param_name, QVariant newvalue);
+    /**
+     * Attaches (scenarioAdd) or detaches a price kind to every marked goods item and saves each one
+     * that changed; the number changed. Nothing changes outside a retail server. The marks go.
+     */
+    Q_INVOKABLE int addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPrice);
+    /** Marks each marked row deleted on the server, in mark order, stopping at the first failure; then reloads. */
+    Q_INVOKABLE void deleteAllSelected();
+    /** Marks or unmarks a loaded row; other indexes are ignored. */
+    Q_INVOKABLE void doMarkUnmark(int idx);
+    /** Marks every row, or clears the marks when every row is marked. */
+    Q_INVOKABLE void doMarkUnmarkAll();
+    Q_INVOKABLE int getSelectedCount();
+    Q_INVOKABLE QString getLastError();
+    /** The income price of the line's goods at dtFrom (now when invalid); -1 when none is stored. */
+    Q_INVOKABLE double getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom);
+    /** The income price of the goods item now; -1 when none is stored. */
+    Q_INVOKABLE double getPeriodicElementPrice(Vorel::Goods g);
+
+    /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
+    QList<int> markedRows() const;
+
+signals:
+    QString sgnGetSalesGroupNameById(QString id);
+
+public slots:
+    /** The loaded goods item with exactly this barcode, else the first whose barcode holds it; else an empty record. */
+    Vorel::Goods findGoodsByBarcode(QString barcode);
+    /** The loaded row with g's Id, as last loaded; g itself when none. */
+    Vorel::Goods refreshItemFromDb(Vorel::Goods g);
+
+protected:
+    QVariant cellValue(int row, int column) const override;
+    /** Marked rows red, stop-listed goods gray. */
+    QVariant cellColor(int row, int column) const override;
+    /** Marked rows bold. */
+    bool cellBold(int row, int column) const override;
+    QList<Vorel::Goods> query(const QString &filter) override;
+    const FieldTable<Vorel::Goods> &fields() const override;
+    void takeFetchedRows() override;
+    /** A saved goods item takes its place among the loaded rows, or is added after them. */
+    void recordSaved(const QVariant &item) override;
+
+private:
+    bool isMarked(int row) const { return m_markSet.contains(row); }
+    void setMarks(const QList<int> &marks);
+
+    QList<int> m_marks;
+    QSet<int> m_markSet;
+    /** First row of each barcode, made at every load. */
+    QHash<QString, int> m_rowByBarcode;
+    QString m_filterBarcode;
+    double m_filterPrice = 0;
+    int m_filterRating = 0;
+    QStringList m_filterSalesGroups;
+    QStringList m_filterPrices;
+    bool m_loaded = false;
+};
