@@ -21,6 +21,7 @@ Rectangle {
     border.color: Colors.btnBorderColor
     radius: 2
     clip: true
+    opacity: enabled ? 1 : 0.45
     activeFocusOnTab: false
 
     ShadowEffect {

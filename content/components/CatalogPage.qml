@@ -32,15 +32,24 @@ FocusScope {
     property var prpMenuModel: menuFull
     property var editForm: null
     property alias table: table
+    // More toolbar controls after the standard ones.
+    property alias toolbarExtra: extraTools.data
+    property string prpStatusText: "Строк (" + prpRowsCount + ")"
+    // When set, called with the chosen entry of the operations menu in place of the standard three.
+    property var fnOperation: null
 
     // Before the page loads its own model: load what its names are looked up in.
     signal prepareModels()
+    // Before every reload: hand the model the page's own filters.
+    signal applyFilters()
+    signal pageHidden()
 
     function updateFiltersAndLoadData() {
         if (!modelReady)
             return
         if (prpHasFilter)
             prpModel.setFilterName(edtFilter.text)
+        applyFilters()
         if (prpReloadByRefresh)
             prpModel.refresh()
         else
@@ -50,19 +59,28 @@ FocusScope {
         prpRowsCount = prpModel.getRowsCount()
     }
 
-    function editDocument(row) {
-        if (!modelReady || !editForm || row < 0 || row >= prpModel.getRowsCount())
-            return
-        editForm.dataItem = prpModel.getItemByIdx(row)
-        editForm.modeNew = false
-        editForm.openForm()
-    }
-
-    function newDocument() {
+    function openEditForm(row, modeNew, modeClone) {
         if (!modelReady || !editForm)
             return
-        editForm.modeNew = true
+        if (!modeNew) {
+            // No current row (-1) or one the model no longer has: nothing to open.
+            if (row < 0 || row >= prpModel.getRowsCount())
+                return
+            editForm.dataItem = prpModel.getItemByIdx(row)
+        }
+        editForm.modeNew = modeNew
+        if ("modeClone" in editForm)
+            editForm.modeClone = modeClone
         editForm.openForm()
+    }
+    function editDocument(row) {
+        openEditForm(row, false, false)
+    }
+    function newDocument() {
+        openEditForm(-1, true, false)
+    }
+    function duplicateDocument(row) {
+        openEditForm(row, false, true)
     }
 
     function recordName(row) {
@@ -132,6 +150,10 @@ FocusScope {
     }
 
     function onOperationChosen(index) {
+        if (fnOperation) {
+            fnOperation(index)
+            return
+        }
         switch (index) {
         case 0: newDocument(); break
         case 1: deleteDocument(table.selectedRow); break
@@ -159,6 +181,8 @@ FocusScope {
     onVisibleChanged: {
         if (visible)
             pageShown()
+        else
+            pageHidden()
     }
 
     Shortcut {
@@ -177,13 +201,15 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 40
+        height: Math.max(40, flowButtons.height + 14)
         color: Colors.toolbarTabBackColor
 
-        Row {
+        Flow {
             id: flowButtons
             anchors.left: parent.left
+            anchors.right: txtCaption.left
             anchors.leftMargin: 10
+            anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
@@ -208,40 +234,36 @@ FocusScope {
                 }
             }
 
-            TextField {
+            FilterField {
                 id: edtFilter
                 objectName: "edtFilter"
                 visible: root.prpHasFilter
-                width: 180
-                height: 25
-                padding: 2
+                width: 180 + 29
                 placeholderText: root._DEFLT_ALL_NAMES
-                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
-                background: ShadowFrame {}
-                Keys.onReturnPressed: root.updateFiltersAndLoadData()
-                Keys.onEnterPressed: root.updateFiltersAndLoadData()
-                ToolTip.visible: hovered && root.prpFilterTooltip !== ""
-                ToolTip.text: root.prpFilterTooltip
-                ToolTip.delay: 500
+                tooltip: root.prpFilterTooltip
+                onApply: root.updateFiltersAndLoadData()
             }
 
-            BtnSmall {
-                objectName: "btnClearFilter"
-                visible: root.prpHasFilter
-                text: "x"
-                tooltipText: "Очистить"
-                onClicked: {
-                    edtFilter.text = ""
-                    root.updateFiltersAndLoadData()
+            // The tab's own controls are declared here and then join the flow, so they wrap with it.
+            Row {
+                id: extraTools
+                Component.onCompleted: {
+                    var items = []
+                    for (var c = 0; c < extraTools.children.length; c++)
+                        items.push(extraTools.children[c])
+                    for (var i = 0; i < items.length; i++)
+                        items[i].parent = flowButtons
                 }
             }
         }
 
         Text {
+            id: txtCaption
             objectName: "txtCaption"
             anchors.right: parent.right
             anchors.rightMargin: 15
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 12
             text: root.caption
             color: "white"
             font.bold: true
@@ -292,7 +314,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            text: "Строк (" + root.prpRowsCount + ")"
+            text: root.prpStatusText
             color: "silver"
             font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import "../forms"
 import "ColorsMain.js" as Colors
 
 // The frame of every edit form: title, label/field rows, "Сохранить" and "Отмена". The form fills
@@ -18,6 +19,8 @@ Window {
     property bool prpCanSave: false
     // A reason the record cannot be saved as typed, shown when "Сохранить" is pressed; "" when none.
     property string prpRefusal: ""
+    // A question to confirm before saving (titled "Запрос"); "" when there is nothing to ask.
+    property string prpConfirmText: ""
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property real prpLabelWidth: 170
     default property alias content: fields.data
@@ -32,13 +35,18 @@ Window {
         show()
     }
 
-    function fnOnOkBtnPress() {
+    function fnOnOkBtnPress(confirmed) {
         if (!prpCanSave)
             return
         if (prpRefusal !== "") {
             console.log(log_id, "save refused:", prpRefusal)
             if (typeof main_helper !== "undefined")
                 main_helper.showError(prpRefusal)
+            return
+        }
+        if (prpConfirmText !== "" && confirmed !== true) {
+            fmConfirm.text = prpConfirmText
+            fmConfirm.show()
             return
         }
         writeFields()
@@ -115,6 +123,12 @@ Window {
                     onClicked: root.close()
                 }
             }
+        },
+        FmMessageBoxYN {
+            id: fmConfirm
+            objectName: "fmConfirm"
+            title: "Запрос"
+            onDialogResultYes: root.fnOnOkBtnPress(true)
         }
     ]
 }

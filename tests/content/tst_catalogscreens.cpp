@@ -1,24 +1,14 @@
 // The catalog screens in the main window with the program's own models, signed in to the demo
 // server: each screen loads its rows, its form creates and edits records on the server, and what
 // the operator typed survives a refused save.
-#include "DemoServer.h"
-#include "ShellTestBase.h"
-
-#include "Dao.h"
-#include "RecordTypes.h"
-#include "ScreenModels.h"
-#include "Storage.h"
+#include "ScreenModelsTestBase.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QQuickItem>
 #include <QRegularExpression>
 #include <QtTest>
 
-using FieldValues = QList<QPair<QString, QVariant>>;
-Q_DECLARE_METATYPE(FieldValues)
-
-class TestCatalogScreens : public ShellTestBase
+class TestCatalogScreens : public ScreenModelsTestBase
 {
     Q_OBJECT
 
@@ -39,23 +29,6 @@ private slots:
     void delete_asksThenMarksTheRecordDeleted();
     void filter_narrowsTheTable();
     void cashServerForm_showsAndSavesItsLists();
-
-protected:
-    void beforeLoad(QQmlContext *context) override;
-
-private:
-    QObject *openScreen(const QString &key);
-    QQuickWindow *editForm(QObject *page) const;
-    void fill(QQuickWindow *form, const FieldValues &values);
-    void save(QQuickWindow *form);
-    QJsonObject stored(const QString &collection, const QString &key, const QString &value) const;
-    int rowsShown(QObject *page) const;
-
-    DemoServer *m_server = nullptr;
-    Storage *m_storage = nullptr;
-    Dao *m_dao = nullptr;
-    ScreenModels *m_models = nullptr;
-    QList<QPair<QString, QObject *>> m_modelObjects;
 };
 
 void TestCatalogScreens::initTestCase()
@@ -66,88 +39,12 @@ void TestCatalogScreens::initTestCase()
 
 void TestCatalogScreens::init()
 {
-    initShell();
-    m_core->admin = true;
-    m_core->retail = true;
-    // A fresh server per test: every test starts from the sample data.
-    m_server = new DemoServer;
-    QVERIFY2(m_server->start({"--quiet"}), qPrintable(m_server->errorString()));
-    m_storage = new Storage(QJsonObject());
-    QVERIFY(m_storage->connectToServer(m_server->address()));
-    QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
-    Vorel::retailServerMode = true;
-    m_dao = new Dao(m_storage);
-    m_modelObjects.clear();
-    m_models = new ScreenModels(m_dao, [this](const QString &name, QObject *model) { m_modelObjects.append({name, model}); });
-    m_models->connectSignals(m_helper);
+    initScreens();
 }
 
 void TestCatalogScreens::cleanup()
 {
-    cleanupShell();
-    for (const auto &named : qAsConst(m_modelObjects))
-        delete named.second;
-    delete m_models;
-    delete m_dao;
-    delete m_storage;
-    delete m_server;
-}
-
-void TestCatalogScreens::beforeLoad(QQmlContext *context)
-{
-    for (const auto &named : qAsConst(m_modelObjects))
-        context->setContextProperty(named.first, named.second);
-}
-
-QObject *TestCatalogScreens::openScreen(const QString &key)
-{
-    if (!m_window && !load())
-        return nullptr;
-    QVariant opened;
-    QMetaObject::invokeMethod(mainWindow(), "openScreen", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, key));
-    if (!opened.toBool())
-        return nullptr;
-    QObject *stack = find(QStringLiteral("stack"));
-    return qvariant_cast<QQuickItem *>(stack->property("currentItem"));
-}
-
-QQuickWindow *TestCatalogScreens::editForm(QObject *page) const
-{
-    return qobject_cast<QQuickWindow *>(page->property("editForm").value<QObject *>());
-}
-
-void TestCatalogScreens::fill(QQuickWindow *form, const FieldValues &values)
-{
-    for (const auto &value : values) {
-        QObject *target = findByName(form, value.first);
-        QVERIFY2(target, qPrintable(value.first));
-        if (value.first.startsWith(QLatin1String("chk")))
-            QMetaObject::invokeMethod(target, "toggle") && QMetaObject::invokeMethod(target, "clicked");
-        else
-            QVERIFY(target->setProperty("text", value.second));
-    }
-}
-
-void TestCatalogScreens::save(QQuickWindow *form)
-{
-    QObject *button = findByName(form, QStringLiteral("btnSave"));
-    QVERIFY(button);
-    QVERIFY2(button->property("enabled").toBool(), "the form's rules refuse what was typed");
-    QMetaObject::invokeMethod(button, "clicked");
-}
-
-QJsonObject TestCatalogScreens::stored(const QString &collection, const QString &key, const QString &value) const
-{
-    for (const QJsonObject &record : m_server->storedRecords(collection)) {
-        if (record.value(key).toString() == value)
-            return record;
-    }
-    return {};
-}
-
-int TestCatalogScreens::rowsShown(QObject *page) const
-{
-    return page->property("prpRowsCount").toInt();
+    cleanupScreens();
 }
 
 void TestCatalogScreens::screens_everyScreenOfTheProgramLoads()
@@ -446,7 +343,7 @@ void TestCatalogScreens::filter_narrowsTheTable()
     QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
     QCOMPARE(rowsShown(page), 0);
 
-    QMetaObject::invokeMethod(findByName(page, "btnClearFilter"), "clicked");
+    QMetaObject::invokeMethod(findByName(page, "edtFilterClear"), "clicked");
     QCOMPARE(filter->property("text").toString(), QString());
     QCOMPARE(rowsShown(page), 4);
 }

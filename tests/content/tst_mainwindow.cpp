@@ -109,14 +109,14 @@ void TestMainWindow::menuGoods_opensGoodsAndFindsTheBarcode()
     QMetaObject::invokeMethod(mainWindow(), "menuGoods", Q_ARG(QVariant, QStringLiteral("4600000000012")));
     QCOMPARE(topScreen(), QStringLiteral("scrGoods"));
     QObject *goods = find(QStringLiteral("scrGoods"));
-    QCOMPARE(goods->property("lastBarcode").toString(), QStringLiteral("4600000000012"));
-    QCOMPARE(goods->property("barcodeCalls").toInt(), 1);
+    QCOMPARE(goods->property("prpSearchText").toString(), QStringLiteral("4600000000012"));
 
-    // F2 opens the goods without a search.
+    // F2 opens the goods without a new search.
     press(Qt::Key_F1);
+    goods->setProperty("prpSearchText", QString());
     press(Qt::Key_F2);
     QCOMPARE(topScreen(), QStringLiteral("scrGoods"));
-    QCOMPARE(goods->property("barcodeCalls").toInt(), 1);
+    QCOMPARE(goods->property("prpSearchText").toString(), QString());
 }
 
 void TestMainWindow::keys_screensNotOfferedStayClosed_data()

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import "../forms"
+
+// The price kinds of the goods item being edited, with its special price in each.
+Rectangle {
+    id: root
+
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+    readonly property bool prpHasRows: lstPrices.count > 0
+
+    // The typed price with a comma read as a point, rounded to two decimals; NaN when it is no
+    // finite number ("nan" and "inf" included).
+    function parsedPrice(text) {
+        var value = parseFloat(String(text).replace(",", "."))
+        return isFinite(value) ? Number(value.toFixed(2)) : NaN
+    }
+    function setSpecialPrice(text) {
+        var value = parsedPrice(text)
+        if (isNaN(value)) {
+            if (typeof main_helper !== "undefined")
+                main_helper.showError("Введена неверная сумма")
+            return
+        }
+        modelPricesInGoodLst.setPriceByIdx(lstPrices.currentIndex, true, value)
+    }
+
+    color: "transparent"
+    border.width: 1
+    border.color: "white"
+    radius: 4
+
+    MyListView {
+        id: lstPrices
+        objectName: "lstPrices"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: rowButtons.top
+        anchors.margins: 4
+        prpDefaultText2: "-.--"
+        prpText1Width: 0.6
+        fontPointSize: root.prpFontPointSize
+        model: typeof modelPricesInGoodLst !== "undefined" ? modelPricesInGoodLst : null
+    }
+
+    Grid {
+        id: rowButtons
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        columns: 2
+        spacing: 4
+
+        SButton {
+            objectName: "btnAddPrice"
+            text: "Добавить"
+            width: 125
+            height: 30
+            onClicked: {
+                modelPricesLst.refresh()
+                fmAddPrice.open()
+            }
+        }
+        SButton {
+            objectName: "btnRemovePrice"
+            text: "Убрать"
+            width: 125
+            height: 30
+            onClicked: {
+                if (root.prpHasRows)
+                    modelPricesInGoodLst.deleteItem(lstPrices.currentIndex)
+            }
+        }
+        SButton {
+            objectName: "btnSetPrice"
+            text: "Устан.цену"
+            width: 125
+            height: 30
+            onClicked: {
+                if (!root.prpHasRows)
+                    return
+                fmPrice.value = ""
+                fmPrice.show()
+            }
+        }
+        SButton {
+            objectName: "btnResetPrice"
+            text: "Сброс цены"
+            width: 125
+            height: 30
+            onClicked: {
+                if (root.prpHasRows)
+                    modelPricesInGoodLst.setPriceByIdx(lstPrices.currentIndex, false, 0)
+            }
+        }
+    }
+
+    FmListBoxSelect {
+        id: fmAddPrice
+        objectName: "fmAddPrice"
+        parent: root.parent
+        title: "Добавление прайса"
+        smallSize: true
+        hideValues: true
+        model: typeof modelPricesLst !== "undefined" ? modelPricesLst : null
+        onDialogResultYes: {
+            if (fmAddPrice.currentIndex >= 0 && fmAddPrice.currentIndex < modelPrices.getRowsCount())
+                modelPricesInGoodLst.addPrice(modelPrices.getItemByIdx(fmAddPrice.currentIndex))
+        }
+    }
+
+    FmQuery {
+        id: fmPrice
+        objectName: "fmPrice"
+        text: "Установка специальной цены"
+        onDialogResultYes: root.setSpecialPrice(fmPrice.value)
+    }
+}

@@ -1,0 +1,512 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../components/Params.js" as Params
+
+// A goods item: created, edited or duplicated (the fields of an item saved as a new one).
+EditFormWindow {
+    id: root
+
+    property bool modeClone: false
+    property alias goodsBarcode: edtBarcode.text
+    property alias goodsName: edtName.text
+    property bool prpIsRetail: false
+    property bool prpListening: false
+    property string prpLoadedBarcode: ""
+    property string prpLoadedName: ""
+    property int prpLoadedVatIndex: -1
+    readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
+
+    // Parsed fields: NaN while a number field holds no finite number.
+    readonly property real prpPrice: parsedNumber(edtPrice.text, 2, false)
+    readonly property real prpMaxMarkup: parsedNumber(edtMaxMarkup.text, 1, true)
+    readonly property real prpSupplierMarkup: parsedNumber(edtSupplierMarkup.text, 1, true)
+    readonly property real prpNetto: {
+        var value = parsedNumber(edtNetto.text, 3, true)
+        return isNaN(value) ? 0 : value
+    }
+    readonly property int prpRating: {
+        var value = parseInt(edtRating.text, 10)
+        return isNaN(value) ? 0 : value
+    }
+    readonly property int prpDepartament: {
+        var value = parseInt(edtDepartament.text, 10)
+        return isNaN(value) || value < 0 ? 0 : value
+    }
+    readonly property var prpExpDate: parsedDate(edtExpDate.text)
+    readonly property string prpGroupName: groupName(edtSalesGroup.text)
+
+    signal show1()
+    signal hide1()
+
+    // A number with "," read as ".", rounded; an empty text is 0 when emptyIsZero, else NaN.
+    function parsedNumber(text, decimals, emptyIsZero) {
+        var trimmed = String(text).trim()
+        if (trimmed === "")
+            return emptyIsZero ? 0 : NaN
+        var value = Number(trimmed.replace(",", "."))
+        if (!isFinite(value))
+            return NaN
+        var factor = Math.pow(10, decimals)
+        return Math.floor(value * factor + 0.5) / factor
+    }
+    // The default date for an empty text, a date for "dd.MM.yyyy", undefined for anything else.
+    function parsedDate(text) {
+        var trimmed = String(text).trim()
+        if (trimmed === "")
+            return _DEFAULT_DATE
+        if (!/^\d\d\.\d\d\.\d\d\d\d$/.test(trimmed))
+            return undefined
+        var parts = trimmed.split(".")
+        var d = new Date(Number(parts[2]), Number(parts[1]) - 1, Number(parts[0]))
+        if (d.getDate() !== Number(parts[0]) || d.getMonth() !== Number(parts[1]) - 1)
+            return undefined
+        return d
+    }
+    function groupName(id) {
+        var trimmed = String(id).trim()
+        if (trimmed === "")
+            return Params._DEFLT_NO_NAME_OF_GROUP_DEFINED
+        if (typeof modelSalesGroup === "undefined")
+            return "?"
+        var name = modelSalesGroup.getSalesGroupNameById(trimmed)
+        return name === trimmed ? "?" : name
+    }
+    function shownNumber(value) {
+        if (value === undefined || value === null)
+            return ""
+        var text = String(value)
+        return text === "0" ? "" : text
+    }
+    // A marking code carries the article's GTIN after "01": its 14 digits, less one leading zero.
+    function barcodeOfScan(code) {
+        if (code.length > 30 && code.indexOf("01") === 0) {
+            var gtin = code.substring(2, 16)
+            return gtin.charAt(0) === "0" ? gtin.substring(1) : gtin
+        }
+        return code
+    }
+    function fillFields() {
+        edtBarcode.text = modelGoods.getGoodsParam(dataItem, "Barcode")
+        edtName.text = modelGoods.getGoodsParam(dataItem, "Name")
+        edtCountry.text = modelGoods.getGoodsParam(dataItem, "Country")
+        edtManufacturer.text = modelGoods.getGoodsParam(dataItem, "Manufacturer")
+        edtVendorCode.text = modelGoods.getGoodsParam(dataItem, "VendorCode")
+        edtExpDate.text = modelGoods.getGoodsParam(dataItem, "ExpDate")
+        edtSalesGroup.text = modelGoods.getGoodsParam(dataItem, "SalesGroup")
+        edtPrice.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Price"))
+        edtMaxMarkup.text = shownNumber(modelGoods.getGoodsParam(dataItem, "MaximumMarkup"))
+        edtSupplierMarkup.text = shownNumber(modelGoods.getGoodsParam(dataItem, "SupplierMarkup"))
+        edtNetto.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Netto"))
+        edtRating.text = shownNumber(modelGoods.getGoodsParam(dataItem, "RatingFlag"))
+        edtDepartament.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Departament"))
+        edtMeasure.text = modelGoods.getGoodsParam(dataItem, "Measure")
+        edtMemo.text = modelGoods.getGoodsParam(dataItem, "Memo")
+        var fraction = modelGoods.getGoodsParam(dataItem, "FractionFlag")
+        chkWeighed.checked = fraction === 1
+        chkService.checked = fraction === 2
+        chkAdvance.checked = fraction === 3
+        chkSale.checked = modelGoods.getGoodsParam(dataItem, "Sale")
+        var mark = modelGoods.getGoodsParam(dataItem, "MarkType")
+        chkMark1.checked = mark >= 1
+        chkMark2.checked = mark >= 2
+        cbxVat.currentIndex = modelVat.rateToIndex(modelGoods.getGoodsParam(dataItem, "VATrate"))
+        var incomePrice = modelGoods.getPeriodicElementPrice(dataItem)
+        if (incomePrice > 0) {
+            txtIncomePrice.text = "(" + incomePrice + ")"
+            txtIncomePrice.visible = true
+        }
+    }
+    function clearFields() {
+        for (var field of [edtBarcode, edtName, edtCountry, edtManufacturer, edtVendorCode, edtExpDate,
+                           edtSalesGroup, edtPrice, edtMaxMarkup, edtSupplierMarkup, edtNetto, edtRating,
+                           edtDepartament, edtMeasure, edtMemo])
+            field.text = ""
+        for (var box of [chkWeighed, chkService, chkAdvance, chkSale, chkMark1, chkMark2])
+            box.checked = false
+        cbxVat.currentIndex = 0
+    }
+    function loadPrices() {
+        modelPrices.resetFilters()
+        modelPricesLst.loadData()
+        modelPricesInGoodLst.loadDataFromGoods(dataItem)
+    }
+    function checkFraction(box) {
+        for (var other of [chkWeighed, chkService, chkAdvance]) {
+            if (other !== box)
+                other.checked = false
+        }
+    }
+
+    log_id: "EDIT_GOODS"
+    width: 800
+    height: 650
+    prpTitleNew: modeClone ? "Дублирование товара" : "Создание нового товара"
+    prpTitleEdit: "Редактирование товара"
+    prpCanSave: edtBarcode.text.length >= 3 && edtName.text.length >= 3
+                && prpExpDate !== undefined
+                && !isNaN(prpPrice)
+                && !isNaN(prpMaxMarkup) && prpMaxMarkup <= 99
+                && !isNaN(prpSupplierMarkup) && prpSupplierMarkup <= 99
+                && prpGroupName !== "?"
+    // Renaming changes how the item shows in the reports: asked before an existing item is saved.
+    prpConfirmText: !modeNew && (edtBarcode.text.trim() !== prpLoadedBarcode || edtName.text.trim() !== prpLoadedName)
+                    ? "Изменение Наименования товара и(или) Штрихкода товара напрямую влияет на отображение этой позиции в отчетах!\n\nПодтверждаете изменения?"
+                    : ""
+
+    onVisibleChanged: {
+        if (visible) {
+            show1()
+        } else {
+            prpListening = false
+            hide1()
+        }
+    }
+
+    onOpened: {
+        if (typeof modelGoods === "undefined")
+            return
+        prpIsRetail = typeof coreApplication !== "undefined" && coreApplication.isRetailServer()
+        txtIncomePrice.visible = false
+        prpListening = true
+        modelSalesGroup.resetFilters()
+        modelSalesGroupLst.refresh()
+        fmGroups.model = modelSalesGroupLst
+        if (modeNew && !modeClone) {
+            dataItem = modelGoods.getEmpty()
+            clearFields()
+        } else {
+            fillFields()
+            prpLoadedBarcode = edtBarcode.text
+            prpLoadedName = edtName.text
+            if (modeClone) {
+                // The shown fields are saved as a new goods item.
+                dataItem = modelGoods.getEmpty()
+                modeNew = true
+            }
+        }
+        prpLoadedVatIndex = cbxVat.currentIndex
+        if (prpIsRetail)
+            loadPrices()
+        edtName.focusField()
+    }
+
+    onWriteFields: {
+        edtBarcode.text = edtBarcode.text.trim()
+        edtName.text = edtName.text.trim()
+        edtCountry.text = edtCountry.text.trim()
+        edtManufacturer.text = edtManufacturer.text.trim()
+        edtVendorCode.text = edtVendorCode.text.trim()
+        var fraction = chkWeighed.checked ? 1 : chkService.checked ? 2 : chkAdvance.checked ? 3 : 0
+        var mark = chkMark2.checked ? 3 : chkMark1.checked ? 1 : 0
+        var values = [["Barcode", edtBarcode.text], ["Name", edtName.text], ["Country", edtCountry.text],
+                      ["Manufacturer", edtManufacturer.text], ["VendorCode", edtVendorCode.text],
+                      ["FractionFlag", fraction], ["Sale", chkSale.checked], ["MarkType", mark],
+                      ["ExpDate", prpExpDate], ["Price", prpPrice], ["MaximumMarkup", prpMaxMarkup],
+                      ["SupplierMarkup", prpSupplierMarkup], ["RatingFlag", prpRating],
+                      ["Departament", prpDepartament], ["SalesGroup", edtSalesGroup.text.trim()],
+                      ["Measure", edtMeasure.text], ["Netto", prpNetto], ["Memo", edtMemo.text]]
+        // A rate the list does not hold stays as it was unless the operator chose another.
+        if (cbxVat.currentIndex >= 0 && (cbxVat.currentIndex !== prpLoadedVatIndex || modeNew))
+            values.push(["VATrate", cbxVat.currentValue])
+        for (var i = 0; i < values.length; i++)
+            dataItem = modelGoods.setGoodsParam(dataItem, values[i][0], values[i][1])
+        if (prpIsRetail)
+            dataItem = modelPricesInGoodLst.setGoodsPriceFromModel(dataItem)
+    }
+
+    Connections {
+        target: typeof plgScaner !== "undefined" ? plgScaner : null
+        enabled: root.visible && root.prpListening
+        ignoreUnknownSignals: true
+        function onScanerEvent(scanerData) {
+            edtBarcode.text = root.barcodeOfScan(String(scanerData))
+        }
+    }
+
+    Row {
+        spacing: 20
+
+        Column {
+            spacing: 5
+
+            FormTextRow {
+                id: edtName
+                objectName: "edtName"
+                label: "Наименование"
+                labelWidth: 140
+                fieldWidth: 340
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            FormTextRow {
+                id: edtBarcode
+                objectName: "edtBarcode"
+                label: "Штрихкод"
+                labelWidth: 140
+                fieldWidth: 200
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            Row {
+                spacing: 10
+                FormTextRow {
+                    id: edtPrice
+                    objectName: "edtPrice"
+                    label: "Цена"
+                    labelWidth: 140
+                    fieldWidth: 100
+                    validator: DoubleValidator { bottom: 0.01; top: 99999; decimals: 2; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    onAccepted: root.fnOnOkBtnPress()
+                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+                }
+                OText {
+                    id: txtIncomePrice
+                    objectName: "txtIncomePrice"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: false
+                }
+            }
+            Row {
+                spacing: 10
+                FormTextRow {
+                    id: edtMaxMarkup
+                    objectName: "edtMaxMarkup"
+                    label: "Надб.% (макс.,поставщ)"
+                    labelWidth: 140
+                    fieldWidth: 60
+                    validator: DoubleValidator { bottom: 0.1; top: 99.9; decimals: 1; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    onAccepted: root.fnOnOkBtnPress()
+                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+                }
+                FormTextRow {
+                    id: edtSupplierMarkup
+                    objectName: "edtSupplierMarkup"
+                    labelWidth: 0
+                    spacing: 0
+                    fieldWidth: 60
+                    validator: DoubleValidator { bottom: 0.1; top: 99.9; decimals: 1; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    onAccepted: root.fnOnOkBtnPress()
+                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+                }
+            }
+            FormTextRow {
+                id: edtCountry
+                objectName: "edtCountry"
+                label: "Страна"
+                labelWidth: 140
+                fieldWidth: 200
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            FormTextRow {
+                id: edtManufacturer
+                objectName: "edtManufacturer"
+                label: "Производитель"
+                labelWidth: 140
+                fieldWidth: 340
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            FormTextRow {
+                id: edtVendorCode
+                objectName: "edtVendorCode"
+                label: "Артикул"
+                labelWidth: 140
+                fieldWidth: 200
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            Row {
+                spacing: 10
+                FormTextRow {
+                    id: edtExpDate
+                    objectName: "edtExpDate"
+                    label: "Срок годности"
+                    labelWidth: 140
+                    fieldWidth: 100
+                    validator: RegularExpressionValidator { regularExpression: /\d{0,2}.?\d{0,2}.?\d{0,4}/ }
+                    onAccepted: root.fnOnOkBtnPress()
+                }
+                BtnSmall {
+                    objectName: "btnExpDate"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "≡"
+                    tooltipText: "Выбрать срок годности"
+                    onClicked: {
+                        var d = root.prpExpDate
+                        fmCalendar.selectedDate = d === undefined || d.getTime() === root._DEFAULT_DATE.getTime() ? new Date() : d
+                        fmCalendar.show()
+                    }
+                }
+            }
+            Row {
+                spacing: 10
+                FormTextRow {
+                    id: edtRating
+                    objectName: "edtRating"
+                    label: "Рейтинг"
+                    labelWidth: 140
+                    fieldWidth: 60
+                    validator: IntValidator { bottom: -1; top: 999 }
+                    onAccepted: root.fnOnOkBtnPress()
+                }
+                BtnSmall {
+                    objectName: "btnStopList"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "🛇"
+                    tooltipText: "Стоп-лист"
+                    onClicked: edtRating.text = edtRating.text === "-1" ? "" : "-1"
+                }
+            }
+            Row {
+                spacing: 10
+                OText {
+                    width: 140
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Ставка НДС"
+                }
+                ComboBox {
+                    id: cbxVat
+                    objectName: "cbxVat"
+                    width: 160
+                    model: typeof modelVat !== "undefined" ? modelVat : null
+                    textRole: "fldText"
+                    valueRole: "fldValue"
+                }
+            }
+            FormTextRow {
+                id: edtDepartament
+                objectName: "edtDepartament"
+                label: "Отдел/секция"
+                labelWidth: 140
+                fieldWidth: 60
+                validator: IntValidator { bottom: 0; top: 255 }
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            FormTextRow {
+                id: edtMeasure
+                objectName: "edtMeasure"
+                label: "Единица изм."
+                labelWidth: 140
+                fieldWidth: 100
+                onAccepted: root.fnOnOkBtnPress()
+            }
+            FormTextRow {
+                id: edtNetto
+                objectName: "edtNetto"
+                label: "Масса нетто"
+                labelWidth: 140
+                fieldWidth: 100
+                onAccepted: root.fnOnOkBtnPress()
+                onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+            }
+            Row {
+                spacing: 10
+                FormTextRow {
+                    id: edtSalesGroup
+                    objectName: "edtSalesGroup"
+                    label: "Группа продаж"
+                    labelWidth: 140
+                    fieldWidth: 100
+                    onAccepted: root.fnOnOkBtnPress()
+                }
+                BtnSmall {
+                    objectName: "btnSalesGroup"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "≡"
+                    tooltipText: "Выбрать группу продаж"
+                    onClicked: fmGroups.open()
+                }
+                OText {
+                    objectName: "txtGroupName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.prpGroupName
+                    width: 180
+                    elide: Text.ElideRight
+                }
+            }
+            FormTextRow {
+                id: edtMemo
+                objectName: "edtMemo"
+                label: "Примечание"
+                labelWidth: 140
+                fieldWidth: 340
+                onAccepted: root.fnOnOkBtnPress()
+            }
+        }
+
+        Column {
+            spacing: 5
+
+            Grid {
+                columns: 2
+                spacing: 2
+                CheckBox {
+                    id: chkWeighed
+                    objectName: "chkWeighed"
+                    text: "Весовой"
+                    onClicked: if (checked) root.checkFraction(chkWeighed)
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+                CheckBox {
+                    id: chkSale
+                    objectName: "chkSale"
+                    text: "Распродажа"
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+                CheckBox {
+                    id: chkService
+                    objectName: "chkService"
+                    text: "Услуга"
+                    onClicked: if (checked) root.checkFraction(chkService)
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+                CheckBox {
+                    id: chkMark1
+                    objectName: "chkMark1"
+                    text: "МАРК1"
+                    onClicked: if (!checked) chkMark2.checked = false
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+                CheckBox {
+                    id: chkAdvance
+                    objectName: "chkAdvance"
+                    text: "Аванс"
+                    onClicked: if (checked) root.checkFraction(chkAdvance)
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+                CheckBox {
+                    id: chkMark2
+                    objectName: "chkMark2"
+                    text: "МАРК2"
+                    onClicked: if (checked) chkMark1.checked = true
+                    contentItem: OText { leftPadding: parent.indicator.width + 4; text: parent.text; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+
+            OText {
+                text: "Прайсы"
+                visible: root.prpIsRetail
+                font.bold: true
+            }
+            PricesSelector {
+                objectName: "pricesSelector"
+                visible: root.prpIsRetail
+                width: 260
+                height: 300
+            }
+        }
+    }
+
+    FmListBoxSelect {
+        id: fmGroups
+        objectName: "fmGroups"
+        title: "Группа продаж"
+        onDialogResultYes: {
+            if (fmGroups.currentIndex >= 0)
+                edtSalesGroup.text = fmGroups.selectedValue
+        }
+    }
+
+    FmCalendar {
+        id: fmCalendar
+        objectName: "fmCalendar"
+        onDialogResultYes: edtExpDate.text = fmCalendar.selectedDateText
+    }
+}

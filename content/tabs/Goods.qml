@@ -1,0 +1,321 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../forms"
+import "../static_data"
+import "../components/Params.js" as Params
+
+// The goods catalog: filters, marks, search, and the edit form of a goods item.
+CatalogPage {
+    id: root
+
+    property bool prpIsRetail: false
+    property bool prpIsAdmin: false
+    property bool prpPriceEntriesAdded: false
+    property string prpSearchText: ""
+
+    // The price typed in the filter, "," read as "."; 0 (no filter) for no finite number or a negative one.
+    function priceFilter() {
+        var value = Number(edtPrice.text.trim().replace(",", "."))
+        if (edtPrice.text.trim() === "" || !isFinite(value) || value < 0)
+            return 0
+        return Math.floor(value * 100 + 0.5) / 100
+    }
+    // The rating typed in the filter; 0 (no filter) for no number or one below -1.
+    function ratingFilter() {
+        var value = parseInt(edtRating.text, 10)
+        return isNaN(value) || value < -1 ? 0 : value
+    }
+    function showInfo(text) {
+        var component = Qt.createComponent(Params.formInfoU)
+        if (component.status === Component.Ready)
+            component.createObject(root, { "text": text, "objectName": "fmInfo" })
+        else
+            console.error(log_id, "information form:", component.errorString())
+    }
+    function findByBarcode(text) {
+        prpSearchText = text
+        table.selectedRow = -1
+        searchNext()
+    }
+    function searchNext() {
+        if (!modelReady || prpSearchText === "")
+            return
+        var row = prpModel.findNext(prpSearchText, table.selectedRow)
+        if (row < 0) {
+            showInfo("Значение не найдено")
+            return
+        }
+        table.setRow(row)
+    }
+    function markCurrent() {
+        if (modelReady && table.selectedRow >= 0)
+            prpModel.doMarkUnmark(table.selectedRow)
+    }
+    function deleteMarked() {
+        var count = prpModel.getSelectedCount()
+        if (count === 0) {
+            showError("Нет выделенных товаров для удаления")
+            return
+        }
+        fmCheckNumber.data1 = count * 3
+        fmCheckNumber.text = "Удаление выделенных позиций (" + count + "). Введите проверочное число "
+                             + (count * 3) + " для выполнения операции"
+        fmCheckNumber.value = ""
+        fmCheckNumber.show()
+    }
+    function askPriceKind(scenarioAdd) {
+        if (prpModel.getSelectedCount() === 0) {
+            showError("Для выполнения операции необходимо выделить один или несколько товаров")
+            return
+        }
+        modelPricesLst.refresh()
+        fmPriceKind.prpScenarioAdd = scenarioAdd
+        fmPriceKind.title = scenarioAdd ? "Привязка прайса к товарам" : "Отвязка прайса от товаров"
+        fmPriceKind.open()
+    }
+    function onGoodsOperation(index) {
+        switch (index) {
+        case 0: newDocument(); break
+        case 1: duplicateDocument(table.selectedRow); break
+        case 2: deleteDocument(table.selectedRow); break
+        case 3: editDocument(table.selectedRow); break
+        case 4:
+            prpModel.doMarkUnmarkAll()
+            break
+        case 5: deleteMarked(); break
+        case 6: askPriceKind(true); break
+        case 7: askPriceKind(false); break
+        }
+    }
+
+    objectName: "scrGoods"
+    log_id: "Q_GOODS"
+    title: "Goods"
+    caption: "Товары"
+    prpModel: typeof modelGoods !== "undefined" ? modelGoods : null
+    prpHasFilter: false
+    prpReloadByRefresh: true
+    prpButtons: ["refresh", "menu"]
+    prpFieldReader: "getGoodsParam"
+    prpDeleteQuestion: "Вы уверены, что хотите удалить товар "
+    prpMenuModel: menuGoods
+    prpStatusText: "Строк " + prpRowsCount + "    Текущ " + (table.selectedRow + 1)
+    fnOperation: onGoodsOperation
+    editForm: fmEdit
+
+    onPrepareModels: {
+        prpIsRetail = typeof coreApplication !== "undefined" && coreApplication.isRetailServer()
+        prpIsAdmin = typeof coreApplication !== "undefined" && coreApplication.isAdmin()
+        edtName.text = ""
+        edtBarcode.text = ""
+        edtPrice.text = ""
+        modelSalesGroup.resetFilters()
+        modelSalesGroupLst.refresh()
+        cbxGroups.model = modelSalesGroupLst
+        if (prpIsRetail) {
+            modelPrices.resetFilters()
+            modelPricesLst.refresh()
+            cbxPrices.model = modelPricesLst
+            if (!prpPriceEntriesAdded) {
+                menuGoods.append({ "fldText": "Привязать товары к прайсу", "fldValue": "6" })
+                menuGoods.append({ "fldText": "Отвязать товары от прайса", "fldValue": "7" })
+                prpPriceEntriesAdded = true
+            }
+        }
+    }
+    onApplyFilters: {
+        prpModel.setFilterName(edtName.text)
+        prpModel.setFilterBarcode(edtBarcode.text)
+        prpModel.setFilterPrice(priceFilter())
+        prpModel.setFilterRating(ratingFilter())
+        prpModel.setFilterSalesGroupMap(cbxGroups.prpMapSelectedValues)
+        prpModel.setFilterPricesMap(prpIsRetail ? cbxPrices.prpMapSelectedValues : ({}))
+    }
+
+    toolbarExtra: [
+        BtnSmall {
+            objectName: "btnImport"
+            visible: root.prpIsAdmin
+            enabled: false
+            width: 40
+            text: "ИМП"
+            tooltipText: "Импорт списка товаров"
+        },
+        BtnSmall {
+            objectName: "btnExport"
+            visible: root.prpIsAdmin
+            enabled: false
+            width: 40
+            text: "ЭКС"
+            tooltipText: "Экспорт списка товаров"
+        },
+        BtnSmall {
+            objectName: "btnPriceTags"
+            visible: root.prpIsAdmin
+            enabled: false
+            text: "Ц"
+            tooltipText: "Печать ценников"
+        },
+        BtnSmall {
+            objectName: "btnSearch"
+            text: "🔍"
+            tooltipText: "Поиск (Ctrl+F)"
+            onClicked: fmSearch.ask()
+        },
+        BtnSmall {
+            objectName: "btnSearchNext"
+            text: "🔎"
+            tooltipText: "Продолжить поиск (Ctrl+E)"
+            onClicked: root.searchNext()
+        },
+        FilterField {
+            id: edtRating
+            objectName: "edtRating"
+            width: 80
+            placeholderText: "<ВСЕ РЕЙТ>"
+            tooltip: "Фильтр по рейтингу"
+            onApply: root.updateFiltersAndLoadData()
+        },
+        BtnSmall {
+            objectName: "btnStopList"
+            text: "🛇"
+            tooltipText: "Стоп-лист"
+            onClicked: {
+                edtRating.text = edtRating.text === "-1" ? "" : "-1"
+                root.updateFiltersAndLoadData()
+            }
+        },
+        FilterField {
+            id: edtName
+            objectName: "edtName"
+            placeholderText: "<ВСЕ НАИМЕНОВАНИЯ>"
+            tooltip: "Фильтр по наименованию"
+            onApply: root.updateFiltersAndLoadData()
+        },
+        FilterField {
+            id: edtBarcode
+            objectName: "edtBarcode"
+            width: 150
+            placeholderText: "<ВСЕ ШТРИХКОДЫ>"
+            tooltip: "Фильтр по штрихкоду"
+            onApply: root.updateFiltersAndLoadData()
+        },
+        FilterField {
+            id: edtPrice
+            objectName: "edtPrice"
+            width: 100
+            placeholderText: "<ВСЕ ЦЕНЫ>"
+            tooltip: "Фильтр по цене"
+            onApply: root.updateFiltersAndLoadData()
+        },
+        ComboBoxChecked {
+            id: cbxGroups
+            objectName: "cbxGroups"
+            width: 170
+            displayText: prpNoItemsChecked ? "<ВСЕ ГРУППЫ>" : "Группы (" + prpItemsCheckedCount + ")"
+            model: DummySalesGroupChecked {}
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        },
+        ComboBoxChecked {
+            id: cbxPrices
+            objectName: "cbxPrices"
+            width: 170
+            visible: root.prpIsRetail
+            displayText: prpNoItemsChecked ? "<ВСЕ ПРАЙСЫ>" : "Прайсы (" + prpItemsCheckedCount + ")"
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        }
+    ]
+
+    Shortcut {
+        sequence: "Ctrl+Space"
+        enabled: root.visible && root.modelReady
+        onActivated: root.markCurrent()
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible && root.modelReady
+        onActivated: fmSearch.ask()
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: root.visible && root.modelReady
+        onActivated: root.searchNext()
+    }
+
+    Connections {
+        target: root.table
+        function onPressAndHoldHandler(row) {
+            if (root.modelReady)
+                root.prpModel.doMarkUnmark(row)
+        }
+    }
+
+    // A scanned code filters the goods by barcode, unless the edit form has the scanner.
+    Connections {
+        target: typeof plgScaner !== "undefined" ? plgScaner : null
+        enabled: root.visible && root.modelReady && !fmEdit.visible
+        ignoreUnknownSignals: true
+        function onScanerEvent(scanerData) {
+            edtBarcode.text = String(scanerData)
+            root.updateFiltersAndLoadData()
+        }
+    }
+
+    ListModel {
+        id: menuGoods
+        ListElement { fldText: "Создать"; fldValue: "0" }
+        ListElement { fldText: "Дублировать"; fldValue: "1" }
+        ListElement { fldText: "Удалить"; fldValue: "2" }
+        ListElement { fldText: "Редактировать"; fldValue: "3" }
+        ListElement { fldText: "Выделить все, снять выделение"; fldValue: "4" }
+        ListElement { fldText: "Удалить все выделенные"; fldValue: "5" }
+    }
+
+    FmEditGoods {
+        id: fmEdit
+        objectName: "fmEdit"
+    }
+
+    FmQuery {
+        id: fmSearch
+        objectName: "fmSearch"
+        text: "Введите текст для поиска по отчету:"
+        function ask() {
+            fmSearch.value = root.prpSearchText
+            fmSearch.show()
+        }
+        onDialogResultYes: root.findByBarcode(fmSearch.value)
+    }
+
+    FmQuery {
+        id: fmCheckNumber
+        objectName: "fmCheckNumber"
+        property int data1: 0
+        onDialogResultYes: {
+            if (parseInt(fmCheckNumber.value, 10) !== fmCheckNumber.data1) {
+                root.showError("Введено неверное проверочное число")
+                return
+            }
+            root.prpModel.deleteAllSelected()
+            root.prpRowsCount = root.prpModel.getRowsCount()
+        }
+    }
+
+    FmListBoxSelect {
+        id: fmPriceKind
+        objectName: "fmPriceKind"
+        property bool prpScenarioAdd: true
+        smallSize: true
+        hideValues: true
+        model: typeof modelPricesLst !== "undefined" ? modelPricesLst : null
+        onDialogResultYes: {
+            if (fmPriceKind.currentIndex < 0 || fmPriceKind.currentIndex >= modelPrices.getRowsCount())
+                return
+            var changed = root.prpModel.addOrRemovePriceToGoods(fmPriceKind.prpScenarioAdd,
+                                                                 modelPrices.getItemByIdx(fmPriceKind.currentIndex))
+            root.showInfo("Изменено " + changed + " товар(ов)")
+            root.updateFiltersAndLoadData()
+        }
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "DemoServer.h"
+#include "ShellTestBase.h"
+
+#include "Dao.h"
+#include "RecordTypes.h"
+#include "ScreenModels.h"
+#include "Storage.h"
+
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QtTest>
+
+using FieldValues = QList<QPair<QString, QVariant>>;
+Q_DECLARE_METATYPE(FieldValues)
+
+/**
+ * What the screen tests with the program's own models share: a fresh demo server per test, a
+ * signed-in Dao, the screen models exposed under their names, and helpers to open a screen, fill
+ * and save its form and read what the server stored.
+ */
+class ScreenModelsTestBase : public ShellTestBase
+{
+protected:
+    void initScreens(bool retail = true)
+    {
+        initShell();
+        m_core->admin = true;
+        m_core->retail = retail;
+        m_server = new DemoServer;
+        QVERIFY2(m_server->start({"--quiet", "--kind", retail ? "retail" : "cash"}), qPrintable(m_server->errorString()));
+        m_storage = new Storage(QJsonObject());
+        QVERIFY(m_storage->connectToServer(m_server->address()));
+        QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
+        Vorel::retailServerMode = retail;
+        m_dao = new Dao(m_storage);
+        m_modelObjects.clear();
+        m_models = new ScreenModels(
+            m_dao, [this](const QString &name, QObject *model) { m_modelObjects.append({name, model}); });
+        m_models->connectSignals(m_helper);
+    }
+
+    void cleanupScreens()
+    {
+        cleanupShell();
+        for (const auto &named : qAsConst(m_modelObjects))
+            delete named.second;
+        delete m_models;
+        delete m_dao;
+        delete m_storage;
+        delete m_server;
+    }
+
+    void beforeLoad(QQmlContext *context) override
+    {
+        for (const auto &named : qAsConst(m_modelObjects))
+            context->setContextProperty(named.first, named.second);
+    }
+
+    /** Loads the program's main window when needed and opens a screen there; its page, or null. */
+    QObject *openScreen(const QString &key)
+    {
+        if (!m_window && !load())
+            return nullptr;
+        QVariant opened;
+        QMetaObject::invokeMethod(mainWindow(), "openScreen", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, key));
+        if (!opened.toBool())
+            return nullptr;
+        QObject *stack = find(QStringLiteral("stack"));
+        return qvariant_cast<QQuickItem *>(stack->property("currentItem"));
+    }
+
+    QQuickWindow *editForm(QObject *page) const
+    {
+        return qobject_cast<QQuickWindow *>(page->property("editForm").value<QObject *>());
+    }
+
+    /** Types into fields by object name; a name starting with "chk" clicks that check box. */
+    void fill(QQuickWindow *form, const FieldValues &values)
+    {
+        for (const auto &value : values) {
+            QObject *target = findByName(form, value.first);
+            QVERIFY2(target, qPrintable(value.first));
+            if (value.first.startsWith(QLatin1String("chk"))) {
+                QMetaObject::invokeMethod(target, "toggle");
+                QMetaObject::invokeMethod(target, "clicked");
+            } else {
+                QVERIFY(target->setProperty("text", value.second));
+            }
+        }
+    }
+
+    void save(QQuickWindow *form)
+    {
+        QObject *button = findByName(form, QStringLiteral("btnSave"));
+        QVERIFY(button);
+        QVERIFY2(button->property("enabled").toBool(), "the form's rules refuse what was typed");
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    QJsonObject stored(const QString &collection, const QString &key, const QString &value) const
+    {
+        for (const QJsonObject &record : m_server->storedRecords(collection)) {
+            if (record.value(key).toString() == value)
+                return record;
+        }
+        return {};
+    }
+
+    int rowsShown(QObject *page) const { return page->property("prpRowsCount").toInt(); }
+
+    QObject *model(const QString &name) const
+    {
+        for (const auto &named : m_modelObjects) {
+            if (named.first == name)
+                return named.second;
+        }
+        return nullptr;
+    }
+
+    DemoServer *m_server = nullptr;
+    Storage *m_storage = nullptr;
+    Dao *m_dao = nullptr;
+    ScreenModels *m_models = nullptr;
+    QList<QPair<QString, QObject *>> m_modelObjects;
+};

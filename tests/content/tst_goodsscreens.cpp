@@ -1,0 +1,366 @@
+// The goods tab and the goods form with the program's own models against the demo server: the
+// filters, marks and price kinds of the tab, and a goods item created, edited, duplicated and
+// deleted through the form.
+#include "ScreenModelsTestBase.h"
+
+#include "Goods.h"
+#include "ModelGoods.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestGoodsScreens : public ScreenModelsTestBase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tab_filtersNarrowTheRows_data();
+    void tab_filtersNarrowTheRows();
+    void form_createsEditsDuplicatesAndDeletes();
+    void form_refusesWhatIsNoNumberOrNoGroup_data();
+    void form_refusesWhatIsNoNumberOrNoGroup();
+    void form_rateInNoRowSurvivesASave();
+    void form_specialPricesOfTheItem();
+    void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
+    void tab_searchFindsTheNextRow();
+
+private:
+    QObject *goodsPage();
+    void applyFilters(QObject *page, const QVariantMap &fields, const QVariantMap &groups, const QVariantMap &prices);
+    int rowOfName(const QString &name) const;
+    ModelGoods *goods() const { return m_models->goods(); }
+};
+
+void TestGoodsScreens::initTestCase()
+{
+    prepareFormTests();
+    Vorel::registerRecordTypes();
+}
+
+void TestGoodsScreens::init()
+{
+    initScreens();
+}
+
+void TestGoodsScreens::cleanup()
+{
+    cleanupScreens();
+}
+
+QObject *TestGoodsScreens::goodsPage()
+{
+    QObject *page = openScreen(QStringLiteral("Goods"));
+    if (page && !page->property("modelReady").toBool())
+        return nullptr;
+    return page;
+}
+
+void TestGoodsScreens::applyFilters(
+    QObject *page, const QVariantMap &fields, const QVariantMap &groups, const QVariantMap &prices)
+{
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        QVERIFY(findByName(page, it.key() + QStringLiteral("Field"))->setProperty("text", it.value()));
+    findByName(page, "cbxGroups")->setProperty("prpMapSelectedValues", groups);
+    findByName(page, "cbxPrices")->setProperty("prpMapSelectedValues", prices);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+}
+
+int TestGoodsScreens::rowOfName(const QString &name) const
+{
+    const QList<Vorel::Goods> &rows = goods()->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).name() == name)
+            return row;
+    }
+    return -1;
+}
+
+void TestGoodsScreens::tab_filtersNarrowTheRows_data()
+{
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QVariantMap>("groups");
+    QTest::addColumn<QVariantMap>("prices");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("no filter shows every goods item not deleted") << QVariantMap() << QVariantMap() << QVariantMap() << 12;
+    QTest::newRow("name in another case") << QVariantMap {{"edtName", "молоко"}} << QVariantMap() << QVariantMap() << 1;
+    QTest::newRow("pattern characters in the name match literally")
+        << QVariantMap {{"edtName", ".*"}} << QVariantMap() << QVariantMap() << 0;
+    QTest::newRow("part of a barcode") << QVariantMap {{"edtBarcode", "20000000"}} << QVariantMap() << QVariantMap() << 2;
+    QTest::newRow("price with a decimal comma") << QVariantMap {{"edtPrice", "12,5"}} << QVariantMap() << QVariantMap() << 1;
+    QTest::newRow("a price that is no number filters nothing")
+        << QVariantMap {{"edtPrice", "inf"}} << QVariantMap() << QVariantMap() << 12;
+    QTest::newRow("the stop list") << QVariantMap {{"edtRating", "-1"}} << QVariantMap() << QVariantMap() << 1;
+    QTest::newRow("a rating below -1 filters nothing")
+        << QVariantMap {{"edtRating", "-2"}} << QVariantMap() << QVariantMap() << 12;
+    QTest::newRow("one sales group") << QVariantMap() << QVariantMap {{"1", true}, {"2", false}} << QVariantMap() << 4;
+    QTest::newRow("one price kind") << QVariantMap() << QVariantMap() << QVariantMap {{"promo", true}} << 2;
+    QTest::newRow("group and price kind together")
+        << QVariantMap() << QVariantMap {{"4", true}} << QVariantMap {{"promo", true}} << 1;
+}
+
+void TestGoodsScreens::tab_filtersNarrowTheRows()
+{
+    QFETCH(QVariantMap, fields);
+    QFETCH(QVariantMap, groups);
+    QFETCH(QVariantMap, prices);
+    QFETCH(int, rows);
+
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    applyFilters(page, fields, groups, prices);
+    QCOMPARE(rowsShown(page), rows);
+    QCOMPARE(goods()->getRowsCount(), rows);
+    if (fields.isEmpty() && groups.isEmpty() && prices.isEmpty()) {
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_tab.png")));
+        QCOMPARE(findByName(page, "txtRowsCount")->property("text").toString(), QStringLiteral("Строк 12    Текущ 1"));
+    }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestGoodsScreens::form_createsEditsDuplicatesAndDeletes()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+
+    // Create.
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(form->title(), QStringLiteral("Создание нового товара"));
+    fill(form, {{"edtNameField", " Печенье овсяное 300 г "}, {"edtBarcodeField", "4810000000200"},
+                   {"edtPriceField", "5,75"}, {"edtSalesGroupField", "3"}, {"edtExpDateField", "31.12.2027"},
+                   {"edtNettoField", "0,3"}, {"edtRatingField", "5"}, {"chkWeighed", true}});
+    findByName(form, "cbxVat")->setProperty("currentIndex", 3);
+    QCOMPARE(findByName(form, "txtGroupName")->property("text").toString(), QStringLiteral("Бакалея"));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_new.png")));
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(rowsShown(page), 13);
+
+    QJsonObject record = stored("Goods", "Barcode", "4810000000200");
+    QCOMPARE(record.value("Name").toString(), QStringLiteral("Печенье овсяное 300 г"));
+    QCOMPARE(record.value("Price").toDouble(), 5.75);
+    QCOMPARE(record.value("SalesGroup").toString(), QStringLiteral("3"));
+    QCOMPARE(record.value("FractionFlag").toInt(), 1);
+    QCOMPARE(record.value("VATrate").toDouble(), 0.2);
+    QCOMPARE(record.value("Netto").toDouble(), 0.3);
+    QCOMPARE(record.value("RatingFlag").toInt(), 5);
+    QVERIFY2(record.value("ExpDate").toString().startsWith("2027-12-31"), qPrintable(record.value("ExpDate").toString()));
+    const QString id = record.value("Id").toString();
+
+    // Edit the price only: saved without the renaming question.
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, goods()->getIndexOf(id)));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "edtPriceField")->property("text").toString(), QStringLiteral("5.75"));
+    fill(form, {{"edtPriceField", "6.10"}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(stored("Goods", "Id", id).value("Price").toDouble(), 6.1);
+
+    // Edit the name: asked first; only yes saves.
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, goods()->getIndexOf(id)));
+    QTRY_VERIFY(form->isVisible());
+    fill(form, {{"edtNameField", "Печенье овсяное 400 г"}});
+    save(form);
+    auto *confirm = qobject_cast<QQuickWindow *>(findByName(form, "fmConfirm"));
+    QTRY_VERIFY(confirm && confirm->isVisible());
+    QVERIFY(form->isVisible());
+    QMetaObject::invokeMethod(findByName(confirm, "btnYes"), "clicked");
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(stored("Goods", "Id", id).value("Name").toString(), QStringLiteral("Печенье овсяное 400 г"));
+
+    // Duplicate: the same fields under a new Id.
+    QMetaObject::invokeMethod(page, "duplicateDocument", Q_ARG(QVariant, goods()->getIndexOf(id)));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(form->title(), QStringLiteral("Дублирование товара"));
+    QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Печенье овсяное 400 г"));
+    fill(form, {{"edtBarcodeField", "4810000000217"}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject twin = stored("Goods", "Barcode", "4810000000217");
+    QVERIFY(!twin.isEmpty());
+    QVERIFY(twin.value("Id").toString() != id);
+    QCOMPARE(twin.value("Name").toString(), QStringLiteral("Печенье овсяное 400 г"));
+    QCOMPARE(twin.value("Price").toDouble(), 6.1);
+    QCOMPARE(rowsShown(page), 14);
+
+    // Delete after the question.
+    QMetaObject::invokeMethod(page, "deleteDocument", Q_ARG(QVariant, goods()->getIndexOf(id)));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmDeleteQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    QCOMPARE(question->property("text").toString(),
+        QStringLiteral("Вы уверены, что хотите удалить товар \"Печенье овсяное 400 г\" ?"));
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QTRY_COMPARE(rowsShown(page), 13);
+    QCOMPARE(stored("Goods", "Id", id).value("Deleted").toBool(), true);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestGoodsScreens::form_refusesWhatIsNoNumberOrNoGroup_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("price nan") << "edtPriceField" << "nan";
+    QTest::newRow("price infinity") << "edtPriceField" << "Infinity";
+    QTest::newRow("price too big for a double") << "edtPriceField" << "1e400";
+    QTest::newRow("mark-up above 99") << "edtMaxMarkupField" << "120";
+    QTest::newRow("mark-up inf") << "edtSupplierMarkupField" << "inf";
+    QTest::newRow("expiry date not a day") << "edtExpDateField" << "31.02.2027";
+    QTest::newRow("sales group the catalog does not know") << "edtSalesGroupField" << "999";
+    QTest::newRow("name of two letters") << "edtNameField" << "Ab";
+}
+
+void TestGoodsScreens::form_refusesWhatIsNoNumberOrNoGroup()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
+    QTRY_VERIFY(form->isVisible());
+    QVERIFY(findByName(form, "btnSave")->property("enabled").toBool());
+
+    fill(form, {{field, text}});
+    QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), false);
+    if (field == QLatin1String("edtSalesGroupField"))
+        QCOMPARE(findByName(form, "txtGroupName")->property("text").toString(), QStringLiteral("?"));
+}
+
+void TestGoodsScreens::form_rateInNoRowSurvivesASave()
+{
+    // A goods item with a rate the list of rates does not hold (18 %).
+    QVERIFY(goodsPage());
+    const int row = rowOfName(QStringLiteral("Сок яблочный 1 л"));
+    QVERIFY(row >= 0);
+    Vorel::Goods juice = goods()->itemAt(row);
+    juice.setVatRate(0.18);
+    QVERIFY(goods()->saveItem(QVariant::fromValue(juice)));
+
+    QObject *page = goodsPage();
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "cbxVat")->property("currentIndex").toInt(), -1);
+    fill(form, {{"edtMemoField", "без изменения ставки"}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject record = stored("Goods", "Id", juice.id());
+    QCOMPARE(record.value("Memo").toString(), QStringLiteral("без изменения ставки"));
+    QCOMPARE(record.value("VATrate").toDouble(), 0.18);
+}
+
+void TestGoodsScreens::form_specialPricesOfTheItem()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    const int row = rowOfName(QStringLiteral("Кефир 2,5% 0,9 л"));
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+    QTRY_VERIFY(form->isVisible());
+    QObject *prices = model("modelPricesInGoodLst");
+    auto *list = qobject_cast<QAbstractItemModel *>(prices);
+    QCOMPARE(list->rowCount(), 2);
+    QVERIFY(findByName(form, "pricesSelector")->property("visible").toBool());
+
+    // Attach the wholesale prices and give the item a special price there.
+    QObject *addPrice = findByName(form, "fmAddPrice");
+    QMetaObject::invokeMethod(findByName(form, "btnAddPrice"), "clicked");
+    QTRY_VERIFY(addPrice->property("visible").toBool());
+    addPrice->setProperty("currentIndex", 1); // price kinds by name: Акционная, Оптовая, Розничная
+    QMetaObject::invokeMethod(addPrice, "choose");
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->index(2, 0).data(0).toString(), QStringLiteral("Оптовая"));
+
+    findByName(form, "lstPrices")->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, "abc"));
+    QCOMPARE(m_helper->errors, QStringList {QStringLiteral("Введена неверная сумма")});
+    QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, "12,5"));
+    QCOMPARE(list->index(2, 0).data(1).toString(), QStringLiteral("12.50"));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_prices.png")));
+
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonArray stored = this->stored("Goods", "Name", "Кефир 2,5% 0,9 л").value("Prices").toArray();
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(2).toObject().value("PriceId").toString(), QStringLiteral("wholesale"));
+    QCOMPARE(stored.at(2).toObject().value("SpecialPrice").toBool(), true);
+    QCOMPARE(stored.at(2).toObject().value("Price").toDouble(), 12.5);
+}
+
+void TestGoodsScreens::tab_marksAttachAPriceKindAndDeleteWithACheckNumber()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    const int soap = rowOfName(QStringLiteral("Мыло хозяйственное 72%"));
+    const int powder = rowOfName(QStringLiteral("Порошок стиральный «Лотос» 3 кг"));
+    goods()->doMarkUnmark(soap);
+    goods()->doMarkUnmark(powder);
+    QCOMPARE(goods()->getColorOfColumn(0, soap).value<QColor>(), QColor("red"));
+
+    // Attach the promotion prices to both.
+    QMetaObject::invokeMethod(page, "onGoodsOperation", Q_ARG(QVariant, 6));
+    QObject *priceKinds = findByName(page, "fmPriceKind");
+    QTRY_VERIFY(priceKinds->property("visible").toBool());
+    QCOMPARE(priceKinds->property("title").toString(), QStringLiteral("Привязка прайса к товарам"));
+    priceKinds->setProperty("currentIndex", 0); // Акционная
+    QMetaObject::invokeMethod(priceKinds, "choose");
+    QObject *info = findByName(page, "fmInfo");
+    QTRY_VERIFY(info);
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Изменено 2 товар(ов)"));
+    for (const char *name : {"Мыло хозяйственное 72%", "Порошок стиральный «Лотос» 3 кг"}) {
+        const QJsonArray prices = stored("Goods", "Name", QString::fromUtf8(name)).value("Prices").toArray();
+        QCOMPARE(prices.last().toObject().value("PriceId").toString(), QStringLiteral("promo"));
+    }
+    QCOMPARE(goods()->getSelectedCount(), 0);
+
+    // Delete two marked goods: the check number is three times their count.
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Мыло хозяйственное 72%")));
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Сахар весовой")));
+    QMetaObject::invokeMethod(page, "onGoodsOperation", Q_ARG(QVariant, 5));
+    auto *check = qobject_cast<QQuickWindow *>(findByName(page, "fmCheckNumber"));
+    QTRY_VERIFY(check && check->isVisible());
+    QCOMPARE(check->property("text").toString(),
+        QStringLiteral("Удаление выделенных позиций (2). Введите проверочное число 6 для выполнения операции"));
+    check->setProperty("value", "2");
+    QMetaObject::invokeMethod(check, "dialogResultYes");
+    QCOMPARE(m_helper->errors, QStringList {QStringLiteral("Введено неверное проверочное число")});
+    QCOMPARE(rowsShown(page), 12);
+
+    check->setProperty("value", "6");
+    QMetaObject::invokeMethod(check, "dialogResultYes");
+    QCOMPARE(rowsShown(page), 10);
+    QCOMPARE(stored("Goods", "Name", "Сахар весовой").value("Deleted").toBool(), true);
+}
+
+void TestGoodsScreens::tab_searchFindsTheNextRow()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QObject *table = findByName(page, "table");
+    QMetaObject::invokeMethod(page, "findByBarcode", Q_ARG(QVariant, "весов"));
+    const int first = table->property("selectedRow").toInt();
+    QCOMPARE(goods()->itemAt(first).name(), QStringLiteral("Сахар весовой"));
+    QMetaObject::invokeMethod(page, "searchNext");
+    QCOMPARE(goods()->itemAt(table->property("selectedRow").toInt()).name(), QStringLiteral("Сыр «Российский» весовой"));
+
+    QMetaObject::invokeMethod(page, "searchNext");
+    QObject *info = findByName(page, "fmInfo");
+    QTRY_VERIFY(info);
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
+}
+
+QTEST_MAIN(TestGoodsScreens)
+#include "tst_goodsscreens.moc"
