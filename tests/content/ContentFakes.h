@@ -85,6 +85,9 @@ class FakeScaner : public QObject
 public:
     Q_INVOKABLE bool isActive() { return active; }
     bool active = false;
+
+signals:
+    void scanerEvent(QString scanerData);
 };
 
 /** A table model with the column queries of the catalog models. */

@@ -28,6 +28,7 @@ private slots:
     void form_specialPricesOfTheItem();
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_searchFindsTheNextRow();
+    void scanner_filtersTheTabOrFillsTheForm();
 
 private:
     QObject *goodsPage();
@@ -360,6 +361,25 @@ void TestGoodsScreens::tab_searchFindsTheNextRow()
     QObject *info = findByName(page, "fmInfo");
     QTRY_VERIFY(info);
     QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
+}
+
+void TestGoodsScreens::scanner_filtersTheTabOrFillsTheForm()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    emit m_scaner->scanerEvent(QStringLiteral("4810000000048"));
+    QCOMPARE(rowsShown(page), 1);
+    QCOMPARE(findByName(page, "edtBarcodeField")->property("text").toString(), QStringLiteral("4810000000048"));
+
+    // With the form open the code goes to the form: a marking code gives its GTIN less the leading zero.
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    emit m_scaner->scanerEvent(QStringLiteral("010481000000020021ABCDEFGHIJKLM93abcd"));
+    QCOMPARE(findByName(form, "edtBarcodeField")->property("text").toString(), QStringLiteral("4810000000200"));
+    emit m_scaner->scanerEvent(QStringLiteral("2000000000015"));
+    QCOMPARE(findByName(form, "edtBarcodeField")->property("text").toString(), QStringLiteral("2000000000015"));
+    QCOMPARE(findByName(page, "edtBarcodeField")->property("text").toString(), QStringLiteral("4810000000048"));
 }
 
 QTEST_MAIN(TestGoodsScreens)
