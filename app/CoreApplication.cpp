@@ -6,6 +6,7 @@
 #include "Goods.h"
 #include "KeychainCredentialStore.h"
 #include "MainHelper.h"
+#include "ModelGoods.h"
 #include "ModelServers.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
@@ -159,6 +160,11 @@ void CoreApplication::afterLogin()
 {
     Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
     m_modelServers->setCurrentUser(m_dao->getUserById(userPart(m_modelServers->login())));
+    // The watched folder imports goods as the goods tab does, which only an administrator may.
+    if (isAdmin())
+        m_screenModels->goods()->initAutoImport();
+    else
+        logInfo(kLogTag, nullptr, QStringLiteral("AutoImport not started: the user is no administrator"));
     m_dao->startPing();
 }
 

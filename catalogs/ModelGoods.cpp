@@ -1,7 +1,16 @@
 #include "ModelGoods.h"
 
 #include "Dao.h"
+#include "GoodsAutoImport.h"
+#include "GenHtmlPriceTags.h"
+#include "GoodsFileReader.h"
+#include "vorelutils.h"
 #include "voreldebug.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopedValueRollback>
+#include <QSet>
 
 #include <QtMath>
 
@@ -111,7 +120,10 @@ ModelGoods::ModelGoods(Dao *dao)
 {
 }
 
-ModelGoods::~ModelGoods() = default;
+ModelGoods::~ModelGoods()
+{
+    delete m_autoImport;
+}
 
 QVariant ModelGoods::cellValue(int row, int column) const
 {
@@ -429,4 +441,115 @@ double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFr
 {
     const QDateTime moment = dtFrom.isValid() ? dtFrom : QDateTime::currentDateTime();
     return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment);
+}
+
+QString ModelGoods::loadImportFile(QString fileNameUrl)
+{
+    QScopedValueRollback<bool> running(m_importRunning, true);
+    GoodsReading reading = GoodsFileReader::read(fileNameUrl, m_rows);
+    m_ready = std::move(reading.ready);
+    m_readCount = reading.readCount;
+    return reading.messages;
+}
+
+int ModelGoods::getCountReadyToImport()
+{
+    return int(m_ready.size());
+}
+
+int ModelGoods::getCountImportReaded()
+{
+    return m_readCount;
+}
+
+void ModelGoods::doImport()
+{
+    QScopedValueRollback<bool> running(m_importRunning, true);
+    saveImported(&m_ready, true);
+}
+
+bool ModelGoods::saveImported(QList<Vorel::Goods> *ready, bool reportProgress)
+{
+    logDebug(kLogTag, this, QStringLiteral("doImport - begin"));
+    setLastError(QString());
+    const int total = int(ready->size());
+    int saved = 0;
+    while (!ready->isEmpty()) {
+        QJsonObject json = ready->takeFirst().toJson(false);
+        const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
+        logInfo(kLogTag, this,
+            QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
+                .arg(json.value(Vorel::DataObject::kId).toString(), json.value(Vorel::Goods::kBarcode).toString(),
+                    json.value(Vorel::Catalog::kName).toString(), json.value(Vorel::Goods::kVendorCode).toString(),
+                    rule));
+        if (!store(json, QStringLiteral("Ошибка сохранения данных "), "doImport")) {
+            logWarning(kLogTag, this, QStringLiteral("Import error: ") + getError());
+            emit sgnShowError(getError());
+            return false;
+        }
+        ++saved;
+        logInfo(kLogTag, this, QStringLiteral("Import success: #%1").arg(saved));
+        if (reportProgress)
+            emit sgnSetProgress(double(saved) / total);
+    }
+    logDebug(kLogTag, this, QStringLiteral("doImport - done, all imported %1 items").arg(saved));
+    return true;
+}
+
+void ModelGoods::initAutoImport()
+{
+    if (m_autoImport)
+        return;
+    m_autoImport = new GoodsAutoImport(this, dao());
+    if (!m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods")))
+        return;
+    if (!m_loaded)
+        loadData();
+}
+
+QVariantList ModelGoods::getPriceTagsTemplatesList()
+{
+    return GenHtmlPriceTags::getTemplatesList();
+}
+
+QString ModelGoods::printPriceTagsOfSelected(QString templateFileName, int repeats)
+{
+    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelected"));
+    QList<Vorel::Goods> goods;
+    for (int row : markedRows()) {
+        for (int copy = 0; copy < repeats; ++copy)
+            goods.append(m_rows.at(row));
+    }
+    return makePriceTagsHtml(goods, templateFileName);
+}
+
+QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
+{
+    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelected"));
+    // Whole ids only: one id must never pick goods whose id merely contains it.
+    const QSet<QString> ids(lst.cbegin(), lst.cend());
+    QList<Vorel::Goods> goods;
+    for (const Vorel::Goods &item : qAsConst(m_rows)) {
+        if (ids.contains(item.id()))
+            goods.append(item);
+    }
+    return makePriceTagsHtml(goods, templateFileName);
+}
+
+QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName)
+{
+    setLastError(QString());
+    const QString firmName = dao()->getFirmName();
+    const QString html = GenHtmlPriceTags().getHtmlOfPriceTags(goods, firmName, templateFileName);
+    const QString path
+        = QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("Ценники.html")));
+    QFile::remove(path);
+    QFile file(path);
+    const QByteArray bytes = html.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        setLastError(file.errorString());
+        logWarning(kLogTag, this, QStringLiteral("makePriceTagsHtml error:%1 %2").arg(path, file.errorString()));
+        return {};
+    }
+    return path;
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 /**
@@ -19,6 +20,8 @@
  * (by barcode, by Id, the income price). Built for big catalogs: a cell reads its row in place,
  * lookups by Id and exact barcode use indexes made once per load.
  */
+class GoodsAutoImport;
+
 class ModelGoods : public CatalogModel<Vorel::Goods>
 {
     Q_OBJECT
@@ -65,11 +68,42 @@ public:
     /** The income price of the goods item now; -1 when none is stored. */
     Q_INVOKABLE double getPeriodicElementPrice(Vorel::Goods g);
 
+    /**
+     * Reads a goods file (a "file:" URL or a path) against the loaded goods into the list ready to
+     * save; "" when every entry was accepted, else what was wrong.
+     */
+    Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
+    Q_INVOKABLE int getCountReadyToImport();
+    Q_INVOKABLE int getCountImportReaded();
+    /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
+    Q_INVOKABLE void doImport();
+
+    /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
+    Q_INVOKABLE QVariantList getPriceTagsTemplatesList();
+    /** Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with getLastError(). */
+    Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats);
+    /** Writes "Ценники.html" with one tag of each loaded goods item whose Id is in lst, in row order; its path, or "". */
+    Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName);
+
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
+    /**
+     * Saves goods read from a file, taking each off the front of ready; false at the first failure,
+     * which is shown and left in the last error. Progress goes out when reportProgress is set.
+     */
+    bool saveImported(QList<Vorel::Goods> *ready, bool reportProgress);
+    /**
+     * Starts the watched import folder "AutoImportGoods" of the data folder, loading the catalog
+     * first when nothing was loaded yet. Once; later calls change nothing.
+     */
+    void initAutoImport();
+    GoodsAutoImport *autoImport() const { return m_autoImport; }
+    /** True while an import of the goods tab is being read or saved. */
+    bool importRunning() const { return m_importRunning; }
 
 signals:
     QString sgnGetSalesGroupNameById(QString id);
+    void sgnSetProgress(double value);
 
 public slots:
     /** The loaded goods item with exactly this barcode, else the first whose barcode holds it; else an empty record. */
@@ -90,6 +124,8 @@ protected:
     void recordSaved(const QVariant &item) override;
 
 private:
+    /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
+    QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }
     void setMarks(const QList<int> &marks);
 
@@ -102,5 +138,9 @@ private:
     int m_filterRating = 0;
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
+    QList<Vorel::Goods> m_ready;
+    int m_readCount = 0;
+    bool m_importRunning = false;
+    GoodsAutoImport *m_autoImport = nullptr;
     bool m_loaded = false;
 };

@@ -1,0 +1,378 @@
+#include "GoodsFileReader.h"
+
+#include "voreldebug.h"
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QTextStream>
+#include <QUrl>
+#include <QtMath>
+
+#include <functional>
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_Goods");
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kNothingReady = QStringLiteral("Нет данных, готовых к загрузке");
+const QString kRuleNew = QStringLiteral("New goods - add.");
+const QString kRuleEmptyId = QStringLiteral("Empty ID in import => save old ID from DB");
+const QString kRuleSameId = QStringLiteral("Same ID in DB and import => no duplicates");
+const QString kRuleOtherId = QStringLiteral("Save ID in from import => possible duplicate");
+constexpr int kCsvFields = 17;
+
+/** How one field of a line turned out: taken, wrong (the line is rejected with a message), or the line is dropped quietly. */
+enum class FieldOutcome
+{
+    Taken,
+    Wrong,
+    DropLine,
+};
+
+/** A signed decimal integer; no number, or one beyond 32 bits, counts as 0. */
+int intOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+/** A number with "." as decimal point; no number counts as 0. Not finite ("nan", "inf") sets finite to false. */
+double numberOf(const QString &text, bool *finite)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    *finite = !ok || qIsFinite(value);
+    return ok && qIsFinite(value) ? value : 0;
+}
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+/** The dates of a goods file: the program's short date, else "dd.MM.yyyy", else "dd.MM.yy" (years from 1900). */
+QDate dateOf(const QString &text)
+{
+    QDate date = QLocale().toDate(text, QLocale::ShortFormat);
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
+    return date;
+}
+
+/** One optional column of a goods line: where it goes and what it accepts. */
+struct CsvColumn
+{
+    /** The message for a wrong value, with %1 the line, %2 the name and %3 the value read; empty for free text. */
+    QString message;
+    std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> apply;
+};
+
+std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> textColumn(void (Vorel::Goods::*set)(const QString &))
+{
+    return [set](Vorel::Goods &goods, const QString &text, QString *) {
+        (goods.*set)(text);
+        return FieldOutcome::Taken;
+    };
+}
+
+std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> intColumn(
+    void (Vorel::Goods::*set)(int), int lowest, int highest)
+{
+    return [set, lowest, highest](Vorel::Goods &goods, const QString &text, QString *shown) {
+        const int value = intOf(text);
+        *shown = QString::number(value);
+        if (value < lowest || value > highest)
+            return FieldOutcome::Wrong;
+        (goods.*set)(value);
+        return FieldOutcome::Taken;
+    };
+}
+
+std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> numberColumn(
+    void (Vorel::Goods::*set)(double), double lowest, double highest)
+{
+    return [set, lowest, highest](Vorel::Goods &goods, const QString &text, QString *shown) {
+        bool finite = true;
+        const double value = numberOf(text, &finite);
+        *shown = finite ? shortest(value) : text;
+        if (!finite || value < lowest || value > highest)
+            return FieldOutcome::Wrong;
+        (goods.*set)(value);
+        return FieldOutcome::Taken;
+    };
+}
+
+/** Columns 3 to 16 of a goods line, in file order. */
+const QList<CsvColumn> &optionalColumns()
+{
+    using G = Vorel::Goods;
+    static const QList<CsvColumn> columns {
+        {QString(), textColumn(&G::setVendorCode)},
+        {QString(), textColumn(&G::setSalesGroup)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"),
+            intColumn(&G::setFractionFlag, 0, 3)},
+        {QString(), textColumn(&G::setMeasure)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверный признак маркировки: [%3]\r\n"),
+            [](G &goods, const QString &text, QString *shown) {
+                const int value = intOf(text);
+                *shown = QString::number(value);
+                if (value < 0)
+                    return FieldOutcome::DropLine;
+                if (value != 0 && value != 1 && value != 3)
+                    return FieldOutcome::Wrong;
+                goods.setMarkType(value);
+                return FieldOutcome::Taken;
+            }},
+        {QString(), textColumn(&G::setCountry)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"),
+            intColumn(&G::setRatingFlag, -1, 10000000)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"),
+            [](G &goods, const QString &text, QString *shown) {
+                bool finite = true;
+                double rate = numberOf(text, &finite);
+                *shown = finite ? shortest(rate) : text;
+                if (!finite)
+                    return FieldOutcome::Wrong;
+                if (qAbs(rate + 1) < 1e-9)
+                    rate = 0; // -1, "no rate", is stored as 0 %
+                for (double allowed : {0.0, 0.1, 0.2, 0.25}) {
+                    if (qAbs(rate - allowed) < 1e-9) {
+                        goods.setVatRate(allowed);
+                        return FieldOutcome::Taken;
+                    }
+                }
+                return FieldOutcome::Wrong;
+            }},
+        {QString(),
+            [](G &goods, const QString &text, QString *) {
+                // A date that cannot be read leaves the goods item without expiry date.
+                const QDate date = dateOf(text);
+                if (date.isValid())
+                    goods.setExpDate(QDateTime(date, QTime(0, 0)));
+                return FieldOutcome::Taken;
+            }},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение максимальной надбавки: [%3]\r\n"),
+            numberColumn(&G::setMaximumMarkup, 0, 99)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение надбавки поставщика: [%3]\r\n"),
+            numberColumn(&G::setSupplierMarkup, 0, 99)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение массы нетто: [%3]\r\n"),
+            numberColumn(&G::setNetto, 0, 9999)},
+        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение номера отдела: [%3]\r\n"),
+            intColumn(&G::setDepartament, 0, 255)},
+        {QString(), textColumn(&G::setMemo)},
+    };
+    return columns;
+}
+
+/** The first known goods item with that barcode, any case; -1 when none. */
+int knownRowOfBarcode(const QList<Vorel::Goods> &known, const QString &barcode)
+{
+    for (int row = 0; row < known.size(); ++row) {
+        if (known.at(row).barcode().compare(barcode, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+/** Opens a goods file for reading, refusing one too big to read; the message on failure. */
+QString openGoodsFile(QFile *file)
+{
+    if (!file->open(QIODevice::ReadOnly))
+        return QStringLiteral("Ошибка ") + file->errorString();
+    if (file->size() > GoodsFileReader::kMaxFileBytes) {
+        return QStringLiteral("Ошибка: файл %1 больше %2 МБ и не загружен")
+            .arg(file->fileName(), QString::number(GoodsFileReader::kMaxFileBytes / (1024 * 1024)));
+    }
+    return {};
+}
+
+void appendSummary(GoodsReading *reading)
+{
+    if (reading->ready.isEmpty()) {
+        reading->messages += kNothingReady;
+    } else if (reading->readCount != reading->ready.size()) {
+        reading->messages += QStringLiteral("Прочитано %1 строк, из них готово к загрузке %2 строк")
+                                 .arg(QString::number(reading->readCount), QString::number(reading->ready.size()));
+    }
+}
+
+/** Checks the three required fields of a line and starts its goods item; false with the line's message, if any. */
+bool startCsvGoods(const QStringList &fields, int lineNumber, const QList<Vorel::Goods> &known, Vorel::Goods *goods,
+    QString *message, bool *counted)
+{
+    const QString barcode = fields.at(0).trimmed();
+    bool isNumber = false;
+    const qulonglong code = barcode.toULongLong(&isNumber);
+    if (!isNumber || code <= 99) {
+        // A heading or a line without a code: passed over quietly and not counted.
+        *counted = false;
+        return false;
+    }
+    QString name = fields.at(1).trimmed();
+    dequote(name);
+    if (name.size() < 3) {
+        *message = QStringLiteral("Строка %1: не задано или слишком короткое наименование [%2]\r\n")
+                       .arg(QString::number(lineNumber), name);
+        return false;
+    }
+    const QString priceText = fields.at(2).trimmed();
+    bool ok = false;
+    const double price = priceText.toDouble(&ok);
+    if (!ok || !qIsFinite(price) || price < 0) {
+        *message = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n").arg(QString::number(lineNumber), priceText);
+        return false;
+    }
+    // A known goods item is updated, not replaced: what the line does not give stays as it was.
+    const int knownRow = knownRowOfBarcode(known, barcode);
+    *goods = knownRow >= 0 ? known.at(knownRow) : Vorel::Goods();
+    goods->setBarcode(barcode);
+    goods->setName(name);
+    goods->setPrice(price);
+    return true;
+}
+} // namespace
+
+const QString GoodsFileReader::kUpdateRuleKey = QStringLiteral("__updateAlgo");
+
+QString GoodsFileReader::localPath(const QString &fileNameUrl)
+{
+    const QUrl url(fileNameUrl);
+    if (url.isValid() && url.isLocalFile())
+        return QDir::toNativeSeparators(url.toLocalFile());
+    return fileNameUrl;
+}
+
+GoodsReading GoodsFileReader::read(const QString &fileNameUrl, const QList<Vorel::Goods> &known)
+{
+    const QString path = localPath(fileNameUrl);
+    if (fileNameUrl.indexOf(QStringLiteral(".csv"), 1) > 0)
+        return readCsv(path, known);
+    return readJson(path, known);
+}
+
+GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Goods> &known)
+{
+    GoodsReading reading;
+    QFile file(path);
+    reading.messages = openGoodsFile(&file);
+    if (!reading.messages.isEmpty())
+        return reading;
+
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    stream.setAutoDetectUnicode(true);
+    const QList<CsvColumn> &columns = optionalColumns();
+    int lineNumber = 0;
+    while (!stream.atEnd()) {
+        ++lineNumber;
+        const QString line = stream.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('/')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(';'));
+        ++reading.readCount;
+        if (fields.size() < 3) {
+            reading.messages += QStringLiteral(
+                "Строка %1 строка не соответствует минимальному набору полей (штрихкод ; наименов ; цена)\r\n")
+                                    .arg(lineNumber);
+            continue;
+        }
+        Vorel::Goods goods;
+        QString message;
+        bool counted = true;
+        if (!startCsvGoods(fields, lineNumber, known, &goods, &message, &counted)) {
+            if (!counted)
+                --reading.readCount;
+            reading.messages += message;
+            continue;
+        }
+        FieldOutcome outcome = FieldOutcome::Taken;
+        for (int index = 3; index < qMin(int(fields.size()), kCsvFields) && outcome == FieldOutcome::Taken; ++index) {
+            const CsvColumn &column = columns.at(index - 3);
+            QString shown;
+            outcome = column.apply(goods, fields.at(index).trimmed(), &shown);
+            if (outcome == FieldOutcome::Wrong)
+                reading.messages += column.message.arg(QString::number(lineNumber), goods.name(), shown);
+        }
+        if (outcome == FieldOutcome::Taken)
+            reading.ready.append(std::move(goods));
+    }
+    appendSummary(&reading);
+    logDebug(kLogTag, nullptr,
+        QStringLiteral("loadImportFileCSV readed %1 items, ready to import %2 items")
+            .arg(QString::number(reading.readCount), QString::number(reading.ready.size())));
+    return reading;
+}
+
+GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::Goods> &known)
+{
+    GoodsReading reading;
+    QFile file(path);
+    reading.messages = openGoodsFile(&file);
+    if (!reading.messages.isEmpty())
+        return reading;
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        reading.messages = QStringLiteral("Ошибка загрузки JSON: ") + error.errorString();
+        return reading;
+    }
+    if (!document.isArray()) {
+        reading.messages = QStringLiteral("Ошибка формата JSON, не является массивом");
+        return reading;
+    }
+    const QJsonArray entries = document.array();
+    for (int position = 0; position < entries.size(); ++position) {
+        ++reading.readCount;
+        if (!entries.at(position).isObject()) {
+            reading.messages += QStringLiteral("Строка %1: неверный формат\r\n").arg(position + 1);
+            continue;
+        }
+        QJsonObject entry = entries.at(position).toObject();
+        // Keys the server keeps for itself never travel from a file into a save.
+        entry.remove(QStringLiteral("_id"));
+        entry.remove(QStringLiteral("Modified"));
+        entry.remove(kUpdateRuleKey);
+        const QString entryId = entry.value(Vorel::DataObject::kId).toString();
+        const QString barcode = entry.value(Vorel::Goods::kBarcode).toString();
+
+        QString rule = kRuleNew;
+        int matched = -1;
+        for (int row = 0; row < known.size(); ++row) {
+            if (known.at(row).barcode().compare(barcode, Qt::CaseInsensitive) != 0)
+                continue;
+            if (entryId.isEmpty()) {
+                rule = kRuleEmptyId;
+                matched = row;
+                break;
+            }
+            const bool sameId = known.at(row).id() == entryId;
+            rule = sameId ? kRuleSameId : kRuleOtherId;
+            matched = sameId ? row : -1;
+        }
+        QJsonObject record = entry;
+        if (matched >= 0) {
+            // The entry updates the known goods item: only the keys it gives change.
+            record = known.at(matched).toJson(false);
+            for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+                record.insert(it.key(), it.value());
+            record.insert(Vorel::DataObject::kId, known.at(matched).id());
+        }
+        record.insert(kUpdateRuleKey, rule);
+        reading.ready.append(Vorel::Goods(record));
+    }
+    if (reading.messages.isEmpty()) {
+        appendSummary(&reading);
+        logDebug(kLogTag, nullptr,
+            QStringLiteral("loadImportFileJSON readed %1 items, ready to import %2 items")
+                .arg(QString::number(reading.readCount), QString::number(reading.ready.size())));
+    }
+    return reading;
+}

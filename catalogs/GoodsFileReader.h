@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Goods.h"
+
+#include <QList>
+#include <QString>
+
+/** What one reading of a goods file gave: the goods ready to save, how many entries were seen, what was wrong. */
+struct GoodsReading
+{
+    QList<Vorel::Goods> ready;
+    int readCount = 0;
+    /** One message per rejected line or element, then a summary; empty when everything was accepted. */
+    QString messages;
+};
+
+/**
+ * Reads goods lists exchanged with other programs: ';'-separated text files and JSON arrays. An
+ * entry whose barcode is already among the known goods updates that goods item: it starts from a
+ * copy of it and changes only what the file gives.
+ */
+class GoodsFileReader
+{
+public:
+    /** Files above this size are refused rather than read into memory. */
+    static constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
+    /** The key under which a JSON entry carries the rule that matched it to the known goods. */
+    static const QString kUpdateRuleKey;
+
+    /** A "file:" URL or a path; the text reader for names holding ".csv" after their first character, else JSON. */
+    static GoodsReading read(const QString &fileNameUrl, const QList<Vorel::Goods> &known);
+    static GoodsReading readCsv(const QString &path, const QList<Vorel::Goods> &known);
+    static GoodsReading readJson(const QString &path, const QList<Vorel::Goods> &known);
+    /** The local path of a "file:" URL; any other text as it stands. */
+    static QString localPath(const QString &fileNameUrl);
+};
