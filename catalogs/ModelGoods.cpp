@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -303,6 +304,9 @@ Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
 
 int ModelGoods::findNext(QString text, int fromRowIdx)
 {
+    // Checked before adding one: the largest int would wrap round and start the search again at the first row.
+    if (fromRowIdx >= m_rows.size())
+        return -1;
     const QString wanted = text.toUpper();
     for (int row = qMax(0, fromRowIdx + 1); row < m_rows.size(); ++row) {
         const Vorel::Goods &goods = m_rows.at(row);
@@ -329,7 +333,9 @@ void ModelGoods::recordSaved(const QVariant &item)
     const int row = findRow(saved.id());
     if (row < 0) {
         appendRow(saved);
-        m_rowByBarcode.insert(saved.barcode(), int(m_rows.size()) - 1);
+        // The index keeps the first row of a barcode, as a load makes it: an added twin takes no scans over.
+        if (!m_rowByBarcode.contains(saved.barcode()))
+            m_rowByBarcode.insert(saved.barcode(), int(m_rows.size()) - 1);
         return;
     }
     const bool barcodeChanged = m_rows.at(row).barcode() != saved.barcode();
@@ -543,6 +549,7 @@ QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QS
     const QString html = GenHtmlPriceTags().getHtmlOfPriceTags(goods, firmName, templateFileName);
     const QString path
         = QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("Ценники.html")));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     QFile file(path);
     const QByteArray bytes = html.toUtf8();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import "../components"
 import "../forms"
 import "../static_data"
@@ -74,6 +75,67 @@ CatalogPage {
         fmPriceKind.title = scenarioAdd ? "Привязка прайса к товарам" : "Отвязка прайса от товаров"
         fmPriceKind.open()
     }
+    // Reads a goods file against every goods item, then offers to save what it accepted.
+    function importFile(fileUrl) {
+        fmProgress.text = "Идет сравнение товаров..."
+        fmProgress.progress = 0
+        fmProgress.show()
+        prpModel.resetFilters()
+        prpModel.refresh()
+        var result = prpModel.loadImportFile(String(fileUrl))
+        fmProgress.hide()
+        if (result !== "") {
+            showReport("Ошибки при обработке файла импорта товаров", result)
+            return
+        }
+        fmImportQuestion.text = "Произвести импорт " + prpModel.getCountReadyToImport() + " новых позиций товаров?"
+        fmImportQuestion.show()
+    }
+    function doImport() {
+        fmProgress.text = "Производится импорт..."
+        fmProgress.progress = 0
+        fmProgress.show()
+        prpModel.doImport()
+        fmProgress.progress = 1
+        updateFiltersAndLoadData()
+        fmProgress.hide()
+    }
+    function showReport(title, text) {
+        var component = Qt.createComponent(Params.formReportU)
+        if (component.status !== Component.Ready) {
+            console.error(log_id, "report window:", component.errorString())
+            return
+        }
+        var report = component.createObject(root, { "objectName": "fmReport", "title": title, "content": text,
+                                                    "textFormat": Text.PlainText, "wrapText": true })
+        report.show()
+    }
+    function askPriceTags() {
+        fmCopies.value = "1"
+        fmCopies.show()
+    }
+    function choosePriceTagTemplate() {
+        var templates = prpModel.getPriceTagsTemplatesList()
+        priceTagTemplates.clear()
+        for (var i = 0; i < templates.length; i++)
+            priceTagTemplates.append({ "fldText": templates[i].fldText, "fldValue": templates[i].fldValue })
+        fmTemplates.open()
+    }
+    function printPriceTags(templateValue) {
+        if (prpModel.getSelectedCount() === 0) {
+            showError("Для выполнения операции необходимо выделить один или несколько товаров")
+            return
+        }
+        var copies = parseInt(fmCopies.value, 10)
+        var path = prpModel.printPriceTagsOfSelected(templateValue, isNaN(copies) || copies <= 0 ? 1 : copies)
+        if (path === "") {
+            showError("При генерации файла ценников произошла ошибка: " + prpModel.getLastError())
+            return
+        }
+        if (typeof print_helper !== "undefined")
+            print_helper.openUrl(path)
+    }
+
     function onGoodsOperation(index) {
         switch (index) {
         case 0: newDocument(); break
@@ -137,10 +199,10 @@ CatalogPage {
         BtnSmall {
             objectName: "btnImport"
             visible: root.prpIsAdmin
-            enabled: false
             width: 40
             text: "ИМП"
             tooltipText: "Импорт списка товаров"
+            onClicked: fdImport.open()
         },
         BtnSmall {
             objectName: "btnExport"
@@ -153,9 +215,9 @@ CatalogPage {
         BtnSmall {
             objectName: "btnPriceTags"
             visible: root.prpIsAdmin
-            enabled: false
             text: "Ц"
             tooltipText: "Печать ценников"
+            onClicked: root.askPriceTags()
         },
         BtnSmall {
             objectName: "btnSearch"
@@ -259,6 +321,57 @@ CatalogPage {
         function onScanerEvent(scanerData) {
             edtBarcode.text = String(scanerData)
             root.updateFiltersAndLoadData()
+        }
+    }
+
+    Connections {
+        target: root.prpModel
+        ignoreUnknownSignals: true
+        function onSgnSetProgress(value) { fmProgress.progress = value }
+    }
+
+    ListModel { id: priceTagTemplates }
+
+    FileDialog {
+        id: fdImport
+        objectName: "fdImport"
+        title: "Импорт товаров в формате CSV/JSON"
+        acceptLabel: "Импорт"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Файлы CSV и JSON (*.csv *.json)"]
+        defaultSuffix: "csv"
+        onAccepted: root.importFile(fdImport.selectedFile)
+    }
+
+    FmProgress {
+        id: fmProgress
+        objectName: "fmProgress"
+    }
+
+    FmMessageBoxYN {
+        id: fmImportQuestion
+        objectName: "fmImportQuestion"
+        title: "Запрос"
+        onDialogResultYes: root.doImport()
+    }
+
+    FmQuery {
+        id: fmCopies
+        objectName: "fmCopies"
+        text: "Введите число копий ценников (1 по умолчанию):"
+        isIntegerMode: true
+        onDialogResultYes: root.choosePriceTagTemplate()
+    }
+
+    FmListBoxSelect {
+        id: fmTemplates
+        objectName: "fmTemplates"
+        title: "Выберите шаблон для печати"
+        smallSize: true
+        model: priceTagTemplates
+        onDialogResultYes: {
+            if (fmTemplates.currentIndex >= 0 && fmTemplates.currentIndex < priceTagTemplates.count)
+                root.printPriceTags(priceTagTemplates.get(fmTemplates.currentIndex).fldValue)
         }
     }
 

@@ -5,8 +5,11 @@
 
 #include "Goods.h"
 #include "ModelGoods.h"
+#include "vorelutils.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -29,6 +32,9 @@ private slots:
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_searchFindsTheNextRow();
     void scanner_filtersTheTabOrFillsTheForm();
+    void import_readsThenSavesAfterTheQuestion();
+    void import_rejectedLinesShownAndNothingSaved();
+    void priceTags_ofTheMarkedGoods();
 
 private:
     QObject *goodsPage();
@@ -380,6 +386,81 @@ void TestGoodsScreens::scanner_filtersTheTabOrFillsTheForm()
     emit m_scaner->scanerEvent(QStringLiteral("2000000000015"));
     QCOMPARE(findByName(form, "edtBarcodeField")->property("text").toString(), QStringLiteral("2000000000015"));
     QCOMPARE(findByName(page, "edtBarcodeField")->property("text").toString(), QStringLiteral("4810000000048"));
+}
+
+void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("price.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Штрихкод;Наименование;Цена\n"
+               "4810000000017;Молоко 3,2% 1 л;2.59\n"
+               "4810000000300;Ряженка 4% 0,5 л;1.79\n");
+    file.close();
+
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    QCOMPARE(question->property("text").toString(), QStringLiteral("Произвести импорт 2 новых позиций товаров?"));
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QTRY_COMPARE(rowsShown(page), 13);
+
+    // The known goods item kept what the file did not give: its group, vendor code and price kinds.
+    const QJsonObject milk = stored("Goods", "Barcode", "4810000000017");
+    QCOMPARE(milk.value("Price").toDouble(), 2.59);
+    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-001"));
+    QCOMPARE(milk.value("SalesGroup").toString(), QStringLiteral("1"));
+    QCOMPARE(milk.value("Prices").toArray().size(), 2);
+    QCOMPARE(stored("Goods", "Barcode", "4810000000300").value("Name").toString(), QStringLiteral("Ряженка 4% 0,5 л"));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+}
+
+void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bad.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
+    file.close();
+
+    m_server->clearRecords();
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    QObject *report = findByName(page, "fmReport");
+    QTRY_VERIFY(report);
+    QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
+    // The window shows each "\r\n" of the messages as one line break.
+    QCOMPARE(report->property("content").toString(),
+        QStringLiteral("Строка 1: неверно указана цена [1,99]\nСтрока 2: неверно указана цена [nan]\n"
+                       "Нет данных, готовых к загрузке"));
+    QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
+    for (const QJsonObject &request : m_server->records())
+        QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+}
+
+void TestGoodsScreens::priceTags_ofTheMarkedGoods()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Сахар весовой")));
+    findByName(page, "fmCopies")->setProperty("value", "2");
+    QMetaObject::invokeMethod(page, "printPriceTags", Q_ARG(QVariant, "_STANDARD_"));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QFile page2(Vorel::getDataFolder() + QStringLiteral("Ценники.html"));
+    QVERIFY(page2.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page2.readAll());
+    QCOMPARE(html.count(QStringLiteral("Сахар весовой")), 2);
+
+    goods()->doMarkUnmarkAll();
+    goods()->doMarkUnmarkAll();
+    QCOMPARE(goods()->getSelectedCount(), 0);
+    QMetaObject::invokeMethod(page, "printPriceTags", Q_ARG(QVariant, "_STANDARD_"));
+    QCOMPARE(m_helper->errors,
+        QStringList {QStringLiteral("Для выполнения операции необходимо выделить один или несколько товаров")});
 }
 
 QTEST_MAIN(TestGoodsScreens)
