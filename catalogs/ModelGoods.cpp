@@ -2,16 +2,19 @@
 
 #include "Dao.h"
 #include "GoodsAutoImport.h"
+#include "GoodsExporter.h"
 #include "GenHtmlPriceTags.h"
 #include "GoodsFileReader.h"
 #include "vorelutils.h"
 #include "voreldebug.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QUrl>
 
 #include <QtMath>
 
@@ -559,4 +562,59 @@ QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QS
         return {};
     }
     return path;
+}
+
+QList<Vorel::Goods> ModelGoods::goodsToExport() const
+{
+    if (m_markSet.isEmpty())
+        return m_rows;
+    QList<Vorel::Goods> goods;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_markSet.contains(row))
+            goods.append(m_rows.at(row));
+    }
+    return goods;
+}
+
+void ModelGoods::finishExport(const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile)
+{
+    if (!result.ok) {
+        setLastError(result.errorText);
+        emit sgnShowError(result.errorText);
+        return;
+    }
+    if (showSummary)
+        emit sgnShowInfo(result.summaryText);
+    if (openFile)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ModelGoods::exportExcel(QString fileName)
+{
+    const QString path = GoodsFileReader::localPath(fileName);
+    const GoodsExportResult result = GoodsExporter::exportToXlsx(goodsToExport(), path);
+    setMarks({});
+    finishExport(result, path, false, true);
+}
+
+void ModelGoods::exportToJson(QString fileName)
+{
+    const QString path = GoodsFileReader::localPath(fileName);
+    finishExport(GoodsExporter::exportToJson(goodsToExport(), path), path, false, false);
+}
+
+void ModelGoods::exportToMassaK(QString fileName)
+{
+    const QString path = GoodsFileReader::localPath(fileName);
+    const GoodsExportResult result = GoodsExporter::exportToMassaK(goodsToExport(), path);
+    setMarks({});
+    finishExport(result, path, true, false);
+}
+
+void ModelGoods::exportMassaKExcel(QString fileName)
+{
+    const QString path = GoodsFileReader::localPath(fileName);
+    const GoodsExportResult result = GoodsExporter::exportToMassaKXlsx(goodsToExport(), path);
+    setMarks({});
+    finishExport(result, path, true, true);
 }

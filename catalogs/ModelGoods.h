@@ -21,6 +21,7 @@
  * lookups by Id and exact barcode use indexes made once per load.
  */
 class GoodsAutoImport;
+struct GoodsExportResult;
 
 class ModelGoods : public CatalogModel<Vorel::Goods>
 {
@@ -78,6 +79,18 @@ public:
     /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
     Q_INVOKABLE void doImport();
 
+    // Exports of the marked goods, or of every loaded goods item when none is marked, in table order.
+    // Each takes a "file:" URL or a path; a failure goes out through sgnShowError.
+
+    /** The goods spreadsheet, opened when written; the marks go. */
+    Q_INVOKABLE void exportExcel(QString fileName);
+    /** A JSON array; an existing file is never replaced. */
+    Q_INVOKABLE void exportToJson(QString fileName);
+    /** The upload file of the label scales; the summary goes out through sgnShowInfo; the marks go. */
+    Q_INVOKABLE void exportToMassaK(QString fileName);
+    /** The upload spreadsheet of the label scales, opened when written; the summary goes out through sgnShowInfo. */
+    Q_INVOKABLE void exportMassaKExcel(QString fileName);
+
     /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
     Q_INVOKABLE QVariantList getPriceTagsTemplatesList();
     /** Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with getLastError(). */
@@ -104,6 +117,7 @@ public:
 signals:
     QString sgnGetSalesGroupNameById(QString id);
     void sgnSetProgress(double value);
+    void sgnShowInfo(QString text);
 
 public slots:
     /** The loaded goods item with exactly this barcode, else the first whose barcode holds it; else an empty record. */
@@ -124,6 +138,10 @@ protected:
     void recordSaved(const QVariant &item) override;
 
 private:
+    /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
+    QList<Vorel::Goods> goodsToExport() const;
+    /** Reports an export's failure, or its summary, and opens the written file when asked. */
+    void finishExport(const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile);
     /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
     QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Qt.labs.platform as Platform
 import "../components"
 import "../forms"
 import "../static_data"
@@ -110,6 +111,46 @@ CatalogPage {
                                                     "textFormat": Text.PlainText, "wrapText": true })
         report.show()
     }
+    // The export menu's entries: the dialog's texts and the model's call.
+    readonly property var prpExports: [
+        { title: "Экспорт товаров в формате XLS", accept: "Сохранить", file: "Товары.xlsx",
+          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", call: "exportExcel" },
+        { title: "Экспорт товаров в формате JSON", accept: "Экспорт", file: "Товары.json",
+          filter: "Файлы JSON (*.json)", suffix: "json", call: "exportToJson" },
+        { title: "Экспорт в формате весов МАССА-К", accept: "Сохранить", file: "products.csv",
+          filter: "Файлы products.csv (*.csv)", suffix: "csv", call: "exportToMassaK" },
+        { title: "Экспорт товаров в формате XLS", accept: "Сохранить", file: "Excel GUI.xlsx",
+          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", call: "exportMassaKExcel" }
+    ]
+    property int prpExportIndex: -1
+
+    function chooseExportFile(index) {
+        var def = prpExports[index]
+        if (def === undefined)
+            return
+        // The spreadsheet is offered only where spreadsheets can be opened.
+        if (def.call === "exportExcel" && !(typeof main_helper !== "undefined" && main_helper.excelAvail))
+            return
+        prpExportIndex = index
+        fdExport.title = def.title
+        fdExport.acceptLabel = def.accept
+        fdExport.nameFilters = [def.filter]
+        fdExport.defaultSuffix = def.suffix
+        fdExport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        fdExport.selectedFile = fdExport.currentFolder + "/" + def.file
+        fdExport.open()
+    }
+    function runExport(fileUrl) {
+        var def = prpExports[prpExportIndex]
+        if (def === undefined)
+            return
+        fmExportTip.open()
+        // A moment for the screen to show the notice before the export holds it.
+        exportTimer.prpFileUrl = String(fileUrl)
+        exportTimer.prpCall = def.call
+        exportTimer.start()
+    }
+
     function askPriceTags() {
         fmCopies.value = "1"
         fmCopies.show()
@@ -207,10 +248,10 @@ CatalogPage {
         BtnSmall {
             objectName: "btnExport"
             visible: root.prpIsAdmin
-            enabled: false
             width: 40
             text: "ЭКС"
             tooltipText: "Экспорт списка товаров"
+            onClicked: fmExportMenu.open()
         },
         BtnSmall {
             objectName: "btnPriceTags"
@@ -328,6 +369,44 @@ CatalogPage {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnSetProgress(value) { fmProgress.progress = value }
+        function onSgnShowInfo(text) { root.showReport("Экспорт товаров", text) }
+    }
+
+    FmListBoxSelect {
+        id: fmExportMenu
+        objectName: "fmExportMenu"
+        title: "Экспорт"
+        smallSize: true
+        model: ListModel {
+            ListElement { fldText: "Экспорт в Excel (xlsx)"; fldValue: "0" }
+            ListElement { fldText: "Экспорт в Json"; fldValue: "1" }
+            ListElement { fldText: "Экспорт для весов Масса-К (csv)"; fldValue: "2" }
+            ListElement { fldText: "Экспорт для весов Масса-К RP/RL/SL (xslx)"; fldValue: "3" }
+        }
+        onDialogResultYes: root.chooseExportFile(fmExportMenu.currentIndex)
+    }
+
+    FileDialog {
+        id: fdExport
+        objectName: "fdExport"
+        fileMode: FileDialog.SaveFile
+        onAccepted: root.runExport(fdExport.selectedFile)
+    }
+
+    FmTooltip {
+        id: fmExportTip
+        objectName: "fmExportTip"
+    }
+
+    Timer {
+        id: exportTimer
+        property string prpFileUrl: ""
+        property string prpCall: ""
+        interval: 300
+        onTriggered: {
+            root.prpModel[prpCall](prpFileUrl)
+            fmExportTip.close()
+        }
     }
 
     ListModel { id: priceTagTemplates }

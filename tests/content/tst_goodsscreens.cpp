@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void import_readsThenSavesAfterTheQuestion();
     void import_rejectedLinesShownAndNothingSaved();
     void priceTags_ofTheMarkedGoods();
+    void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
 
 private:
     QObject *goodsPage();
@@ -461,6 +463,36 @@ void TestGoodsScreens::priceTags_ofTheMarkedGoods()
     QMetaObject::invokeMethod(page, "printPriceTags", Q_ARG(QVariant, "_STANDARD_"));
     QCOMPARE(m_helper->errors,
         QStringList {QStringLiteral("Для выполнения операции необходимо выделить один или несколько товаров")});
+}
+
+void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Сыр «Российский» весовой")));
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Батон «Нарочанский»")));
+
+    page->setProperty("prpExportIndex", 1);
+    QMetaObject::invokeMethod(page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json")).toString()));
+    QFile json(dir.filePath("goods.json"));
+    QTRY_VERIFY(json.exists());
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    const QJsonArray written = QJsonDocument::fromJson(json.readAll()).array();
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(written.at(0).toObject().value("Name").toString(), QStringLiteral("Батон «Нарочанский»"));
+
+    // The scale file takes weighed goods only; its summary comes up in the report window.
+    page->setProperty("prpExportIndex", 2);
+    QMetaObject::invokeMethod(page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("products.csv")).toString()));
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = findByName(page, "fmReport")));
+    QCOMPARE(report->property("title").toString(), QStringLiteral("Экспорт товаров"));
+    QVERIFY2(report->property("content").toString().startsWith(
+                 QStringLiteral("Экспорт товаров в файл весов Масса-К завершен.\nЭкспортировано: 1\nОтклонено: 0")),
+        qPrintable(report->property("content").toString()));
+    QCOMPARE(goods()->getSelectedCount(), 0);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 QTEST_MAIN(TestGoodsScreens)
