@@ -1,0 +1,163 @@
+// The watched import folder against the demo server: files read against the whole catalog, the
+// order of the two files, ticks that must wait, files that must be kept or left alone.
+#include "GoodsAutoImport.h"
+#include "ModelGoods.h"
+#include "ServerSession.h"
+
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGoodsAutoImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initAutoImport_createsThePrivateFolderOnceAndLoads();
+    void tick_csvThenJsonAgainstTheWholeCatalog();
+    void tick_waitsWhileTheServerIsBusy();
+    void tick_rejectedFileIsKeptNotDeleted();
+    void tick_leavesALinkAlone();
+
+private:
+    QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
+    bool drop(const QString &name, const QByteArray &content) const;
+
+    ServerSession *m_session = nullptr;
+    ModelGoods *m_goods = nullptr;
+};
+
+void TestGoodsAutoImport::initTestCase()
+{
+    Vorel::retailServerMode = true;
+}
+
+void TestGoodsAutoImport::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    QDir(folderPath()).removeRecursively();
+    m_session = new ServerSession;
+    QVERIFY2(m_session->start(), qPrintable(m_session->error));
+    m_goods = new ModelGoods(&m_session->dao);
+}
+
+void TestGoodsAutoImport::cleanup()
+{
+    delete m_goods;
+    delete m_session;
+}
+
+bool TestGoodsAutoImport::drop(const QString &name, const QByteArray &content) const
+{
+    QFile file(QDir(folderPath()).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoads()
+{
+    m_goods->initAutoImport();
+    GoodsAutoImport *watch = m_goods->autoImport();
+    QVERIFY(watch);
+    QVERIFY(watch->isWatching());
+    QCOMPARE(watch->folder(), QDir::toNativeSeparators(folderPath()));
+    QCOMPARE(QFile::permissions(folderPath()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+        QFile::Permissions());
+    QCOMPARE(m_goods->getRowsCount(), 12);
+
+    // A second start changes nothing: the same watch, no second load.
+    m_session->server.clearRecords();
+    m_goods->initAutoImport();
+    QCOMPARE(m_goods->autoImport(), watch);
+    QCOMPARE(actionCount(m_session->server, "find"), 0);
+}
+
+void TestGoodsAutoImport::tick_csvThenJsonAgainstTheWholeCatalog()
+{
+    m_goods->initAutoImport();
+    // The tab shows one goods item only; the files must still match against all of them.
+    m_goods->setFilterName(QStringLiteral("Кефир"));
+    m_goods->loadData();
+    QCOMPARE(m_goods->getRowsCount(), 1);
+
+    QVERIFY(drop("goods.csv", "4810000000017;Молоко 3,2% 1 л;2.79\n"));
+    QVERIFY(drop("goods.json", R"([{"Barcode": "4810000000017", "Name": "Молоко 3,2% 1 л", "Price": 2.99}])"));
+    m_goods->autoImport()->onTimer();
+
+    QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+    QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.json")));
+    // The JSON file came second; both updated the known goods item instead of adding one.
+    int milks = 0;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods")) {
+        if (record.value("Barcode").toString() == QLatin1String("4810000000017")) {
+            ++milks;
+            QCOMPARE(record.value("Price").toDouble(), 2.99);
+            QCOMPARE(record.value("VendorCode").toString(), QStringLiteral("A-001"));
+        }
+    }
+    QCOMPARE(milks, 1);
+}
+
+void TestGoodsAutoImport::tick_waitsWhileTheServerIsBusy()
+{
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "4810000000600;Ряженка 4%;1.79\n"));
+    m_session->storage.busy = true;
+    m_goods->autoImport()->onTimer();
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+
+    m_session->storage.busy = false;
+    m_goods->autoImport()->onTimer();
+    QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+    bool found = false;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
+        found = found || record.value("Barcode").toString() == QLatin1String("4810000000600");
+    QVERIFY(found);
+}
+
+void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
+{
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "Штрихкод;Наименование;Цена\n"));
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error Нет данных, готовых к загрузке"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    m_goods->autoImport()->onTimer();
+
+    QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+    const QStringList kept = QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+
+    // The kept file is not read again.
+    m_session->server.clearRecords();
+    m_goods->autoImport()->onTimer();
+    QCOMPARE(m_session->server.records().size(), 0);
+}
+
+void TestGoodsAutoImport::tick_leavesALinkAlone()
+{
+    m_goods->initAutoImport();
+    QTemporaryDir elsewhere;
+    QFile target(elsewhere.filePath("list.csv"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("4810000000700;Чужой товар;1\n");
+    target.close();
+    QVERIFY(QFile::link(target.fileName(), QDir(folderPath()).filePath("goods.csv")));
+
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - not a regular file, left alone"));
+    m_goods->autoImport()->onTimer();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QVERIFY(target.exists());
+}
+
+QTEST_GUILESS_MAIN(TestGoodsAutoImport)
+#include "tst_goodsautoimport.moc"

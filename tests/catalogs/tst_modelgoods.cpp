@@ -1,0 +1,1177 @@
+#include "ModelGoods.h"
+#include "ModelSalesGroup.h"
+
+#include "ServerSession.h"
+#include "WsRequester.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+// The goods of tests/catalogs/data/goods, in the order the server sorts them by name.
+const QString kMilk = QStringLiteral("g-milk");
+const QString kBaked = QStringLiteral("g-baked");
+const QString kApple = QStringLiteral("g-apple");
+const QString kJuice = QStringLiteral("g-juice");
+const QString kService = QStringLiteral("g-service");
+const QStringList kLoadedIds {kMilk, kBaked, kApple, kJuice, kService};
+
+// Goods of the sample data with income prices in PeriodicElements.
+const QString kSampleMilk = QStringLiteral("0e483b0c-3b06-5c54-bf00-0d4fe603d3bf");
+const QString kSampleKefir = QStringLiteral("e080fe8d-1169-5b06-bb96-92ebe4743f03");
+const QString kSampleBread = QStringLiteral("3ba42abf-fbad-51e1-92f2-c6d5050c9114");
+
+/** The mark column: a Cyrillic "М" before "1", a Latin "M" before "2". */
+const QString kMarkOne = QString(QChar(0x041C)) + QStringLiteral("1");
+const QString kMarkTwo = kMarkOne + QStringLiteral("+M2");
+
+QString goodsFixtures()
+{
+    return QStringLiteral(VR_TEST_DATA_DIR "/goods");
+}
+
+/** The goods model with a way to build an index of any row and column, as a view may hand one in. */
+class GoodsProbe : public ModelGoods
+{
+public:
+    using ModelGoods::ModelGoods;
+    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
+};
+
+QStringList loadedIds(ModelGoods &model)
+{
+    QStringList ids;
+    for (const Vorel::Goods &goods : model.getAllItems())
+        ids << goods.id();
+    return ids;
+}
+
+void mark(ModelGoods &model, const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        const int row = model.getIndexOf(id);
+        QVERIFY2(row >= 0, qPrintable(id));
+        model.doMarkUnmark(row);
+    }
+}
+
+Vorel::PriceCls priceKind(const QString &id, const QString &name)
+{
+    return Vorel::PriceCls(QJsonObject {{"Id", id}, {"Name", name}});
+}
+
+/** The records of the save actions the server received, oldest first. */
+QList<QJsonObject> savedRecords(const DemoServer &server)
+{
+    QList<QJsonObject> saved;
+    for (const QJsonObject &record : server.records()) {
+        const QJsonObject request = record.value("request").toObject();
+        if (request.value("Action") == QLatin1String("save"))
+            saved << request.value("Data").toObject();
+    }
+    return saved;
+}
+
+QStringList idsOf(const QList<QJsonObject> &records)
+{
+    QStringList ids;
+    for (const QJsonObject &record : records)
+        ids << record.value("Id").toString();
+    return ids;
+}
+
+QStringList priceIdsOf(const QJsonObject &goods)
+{
+    QStringList ids;
+    for (const QJsonValue &entry : goods.value("Prices").toArray())
+        ids << entry.toObject().value("PriceId").toString();
+    return ids;
+}
+
+QStringList priceIdsOf(const Vorel::Goods &goods)
+{
+    QStringList ids;
+    for (const Vorel::PriceInGoodCls &entry : goods.prices())
+        ids << entry.priceId();
+    return ids;
+}
+
+QJsonObject withoutModified(QJsonObject record)
+{
+    record.remove("Modified");
+    return record;
+}
+
+/** A record that holds no goods item of the catalog: what the lookups answer when they find nothing. */
+bool isEmptyRecord(ModelGoods &model, const Vorel::Goods &goods)
+{
+    return goods.name().isEmpty() && goods.barcode().isEmpty() && !goods.id().isEmpty()
+        && model.getIndexOf(goods.id()) == -1;
+}
+
+} // namespace
+
+class TestModelGoods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void data_cells_data();
+    void data_cells();
+    void data_groupColumn_askedOnlyForAGroup();
+    void data_edges_data();
+    void data_edges();
+    void headerData_titles();
+    void getColorOfColumn_markedRedStopListGray_data();
+    void getColorOfColumn_markedRedStopListGray();
+    void getColorOfColumn_outsideGivesNothing_data();
+    void getColorOfColumn_outsideGivesNothing();
+    void setFilters_narrowTheLoad_data();
+    void setFilters_narrowTheLoad();
+    void resetFilters_clearsEveryFilterAndTheMarks();
+    void loadData_emptiesTheMarks();
+    void doMarkUnmark_togglesInMarkOrder();
+    void doMarkUnmark_outsideRowsIgnored_data();
+    void doMarkUnmark_outsideRowsIgnored();
+    void doMarkUnmark_noRowsDoesNothing();
+    void doMarkUnmarkAll_marksAllUnlessAllMarked_data();
+    void doMarkUnmarkAll_marksAllUnlessAllMarked();
+    void deleteAllSelected_deletesInMarkOrderThenReloads();
+    void deleteAllSelected_stopsAtFirstFailure();
+    void deleteAllSelected_nothingMarkedOnlyReloads();
+    void addOrRemovePriceToGoods_savesChangedGoodsOnly_data();
+    void addOrRemovePriceToGoods_savesChangedGoodsOnly();
+    void addOrRemovePriceToGoods_outsideRetailChangesNothing();
+    void addOrRemovePriceToGoods_failedSaveNotCounted();
+    void findGoodsByBarcode_exactFirstThenPart_data();
+    void findGoodsByBarcode_exactFirstThenPart();
+    void findGoodsByBarcode_savedDuplicateKeepsFirstRow();
+    void getItemById_loadedIdOnly_data();
+    void getItemById_loadedIdOnly();
+    void refreshItemFromDb_loadedRowElseArgument();
+    void findNext_forwardWithoutWrap_data();
+    void findNext_forwardWithoutWrap();
+    void saveItem_newGoodsInsertedThenReplaced();
+    void saveItem_refusedKeepsServerMessage();
+    void getGoodsParam_fields_data();
+    void getGoodsParam_fields();
+    void setGoodsParam_fields_data();
+    void setGoodsParam_fields();
+    void getPeriodicElementPriceCl_latestAtOrBeforeMoment_data();
+    void getPeriodicElementPriceCl_latestAtOrBeforeMoment();
+    void loadData_thousandsOfGoodsStayExact();
+
+private:
+    std::unique_ptr<ServerSession> m_session;
+};
+
+void TestModelGoods::initTestCase()
+{
+    // Tests that change records start a server of their own; this one is only read.
+    m_session = std::make_unique<ServerSession>();
+    QVERIFY2(m_session->start({"--fixtures", goodsFixtures()}), qPrintable(m_session->error));
+}
+
+void TestModelGoods::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    m_session->server.clearRecords();
+    Vorel::retailServerMode = false;
+}
+
+void TestModelGoods::cleanup()
+{
+    Vorel::retailServerMode = false;
+}
+
+void TestModelGoods::data_cells_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the name") << kMilk << 0 << "Milk 1 l";
+    QTest::newRow("the barcode") << kMilk << 1 << "4810000000017";
+    QTest::newRow("a price with two decimals") << kMilk << 2 << "2.50";
+    QTest::newRow("a price of three decimals rounded to two") << kBaked << 2 << "1234.57";
+    QTest::newRow("a zero price") << kService << 2 << "0.00";
+    QTest::newRow("pieces have no type") << kMilk << 3 << "";
+    QTest::newRow("weighed goods") << kBaked << 3 << "ВЕСОВ.";
+    QTest::newRow("a service") << kApple << 3 << "Услуга";
+    QTest::newRow("an advance") << kJuice << 3 << "Аванс";
+    QTest::newRow("an unknown kind has no type") << kService << 3 << "";
+    QTest::newRow("the group's name from the sales groups") << kMilk << 4 << "Молочные продукты";
+    QTest::newRow("a group the sales groups do not hold shows what they answer") << kJuice << 4 << "99";
+    QTest::newRow("no group") << kBaked << 4 << "";
+    QTest::newRow("department 0 shows nothing") << kMilk << 5 << "";
+    QTest::newRow("a department") << kService << 5 << "12";
+    QTest::newRow("a positive rating") << kMilk << 6 << "1";
+    QTest::newRow("rating 0 is shown too") << kBaked << 6 << "0";
+    QTest::newRow("a stop-listed rating") << kApple << 6 << "-1";
+    QTest::newRow("on sale") << kBaked << 7 << "ДА";
+    QTest::newRow("not on sale") << kMilk << 7 << "";
+    QTest::newRow("the vendor code") << kApple << 8 << "B-7";
+    QTest::newRow("no vendor code") << kBaked << 8 << "";
+    QTest::newRow("no marking") << kMilk << 9 << "";
+    QTest::newRow("marking 1") << kBaked << 9 << kMarkOne;
+    QTest::newRow("marking 2") << kApple << 9 << kMarkTwo;
+    QTest::newRow("any marking above 1") << kJuice << 9 << kMarkTwo;
+    QTest::newRow("the unit") << kBaked << 10 << "кг";
+    QTest::newRow("a net mass with three decimals") << kBaked << 11 << "0.500";
+    QTest::newRow("a net mass of two decimals") << kApple << 11 << "1.250";
+    QTest::newRow("no net mass") << kMilk << 11 << "";
+    QTest::newRow("a negative net mass shows nothing") << kJuice << 11 << "";
+    QTest::newRow("the note") << kBaked << 12 << "Хранить в холоде";
+}
+
+void TestModelGoods::data_cells()
+{
+    QFETCH(QString, id);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    ModelSalesGroup groups(&m_session->dao);
+    groups.loadData();
+    ModelGoods model(&m_session->dao);
+    connect(&model, &ModelGoods::sgnGetSalesGroupNameById, &groups, &ModelSalesGroup::getSalesGroupNameById);
+    model.loadData();
+    QCOMPARE(loadedIds(model), kLoadedIds);
+
+    const int row = model.getIndexOf(id);
+    QVERIFY(row >= 0);
+    const QVariant cell = model.data(model.index(row, column));
+    QCOMPARE(cell.metaType(), QMetaType::fromType<QString>());
+    QCOMPARE(cell.toString(), text);
+    QCOMPARE(model.data(model.index(row, column), Qt::ToolTipRole), cell);
+}
+
+void TestModelGoods::data_groupColumn_askedOnlyForAGroup()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    const int milk = model.getIndexOf(kMilk);
+    const int baked = model.getIndexOf(kBaked);
+
+    // Nobody answers in a test without the application core: the column stays empty.
+    QCOMPARE(model.data(model.index(milk, 4)), QVariant(QString()));
+
+    QStringList asked;
+    connect(&model, &ModelGoods::sgnGetSalesGroupNameById, this, [&asked](const QString &id) {
+        asked << id;
+        return QStringLiteral("Группа ") + id;
+    });
+    QCOMPARE(model.data(model.index(milk, 4)), QVariant(QStringLiteral("Группа 1")));
+    QCOMPARE(model.data(model.index(baked, 4)), QVariant(QString()));
+    QCOMPARE(asked, QStringList {"1"});
+}
+
+void TestModelGoods::data_edges_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("the column at the column count gives the placeholder") << 0 << 13 << QVariant("--?--");
+    QTest::newRow("a column far past the columns gives the placeholder") << 4 << 200 << QVariant("--?--");
+    QTest::newRow("the row at the row count gives nothing") << 5 << 0 << QVariant();
+    QTest::newRow("a negative row gives nothing") << -1 << 0 << QVariant();
+    QTest::newRow("a row past the rows wins over a column past the columns") << 5 << 13 << QVariant();
+    QTest::newRow("a cell of the last column is a real one") << 1 << 12 << QVariant("Хранить в холоде");
+    QTest::newRow("a cell of the last row is a real one") << 4 << 8 << QVariant("DLV");
+}
+
+void TestModelGoods::data_edges()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, expected);
+    GoodsProbe model(&m_session->dao);
+    model.loadData();
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.data(model.cell(row, column)), expected);
+}
+
+void TestModelGoods::headerData_titles()
+{
+    ModelGoods model(&m_session->dao);
+    const QStringList titles {"Наименование", "Штрихкод", "Цена", "Тип", "Группа", "Отдел", "Рейтинг", "Распрод",
+        "Артикул", "Марк.", "Ед.изм", "Масса нетто", "Примечание"};
+    QCOMPARE(model.columnCount(), int(titles.size()));
+    for (int column = 0; column < titles.size(); ++column)
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), titles.at(column));
+    QCOMPARE(model.headerData(int(titles.size()), Qt::Horizontal), QVariant());
+}
+
+void TestModelGoods::getColorOfColumn_markedRedStopListGray_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("color");
+    QTest::addColumn<bool>("bold");
+    const QVariant black = QColor("black");
+    const QVariant gray = QColor("gray");
+    const QVariant red = QColor("red");
+    QTest::newRow("an unmarked row has the name column's colour") << kMilk << false << 0 << black << false;
+    QTest::newRow("an unmarked row has the barcode column's colour") << kMilk << false << 1 << gray << false;
+    QTest::newRow("an unmarked row has the price column's colour and weight")
+        << kMilk << false << 2 << QVariant(QColor(0x06, 0x5d, 0x6f)) << true;
+    QTest::newRow("a stop-listed row is gray in every column") << kApple << false << 2 << gray << true;
+    QTest::newRow("a stop-listed row keeps the weight of its columns") << kApple << false << 0 << gray << false;
+    QTest::newRow("a marked row is red and bold") << kMilk << true << 0 << red << true;
+    QTest::newRow("a marked row is red in the price column too") << kMilk << true << 2 << red << true;
+    QTest::newRow("a marked stop-listed row is red") << kApple << true << 12 << red << true;
+}
+
+void TestModelGoods::getColorOfColumn_markedRedStopListGray()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, marked);
+    QFETCH(int, column);
+    QFETCH(QVariant, color);
+    QFETCH(bool, bold);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    // Another marked row must not colour this one.
+    mark(model, {kService});
+    if (marked)
+        mark(model, {id});
+    const int row = model.getIndexOf(id);
+    QCOMPARE(model.getColorOfColumn(column, row), color);
+    QCOMPARE(model.getBoldOfColumn(column, row), bold);
+}
+
+void TestModelGoods::getColorOfColumn_outsideGivesNothing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::newRow("the row at the row count") << 0 << 5;
+    QTest::newRow("a negative row") << 0 << -1;
+    QTest::newRow("a row far past the rows") << 2 << 100000;
+    QTest::newRow("the column at the column count") << 13 << 0;
+    QTest::newRow("a negative column") << -1 << 0;
+}
+
+void TestModelGoods::getColorOfColumn_outsideGivesNothing()
+{
+    QFETCH(int, column);
+    QFETCH(int, row);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    model.doMarkUnmarkAll();
+    QCOMPARE(model.getColorOfColumn(column, row), QVariant());
+    if (column < 0 || column >= model.columnCount())
+        QVERIFY(!model.getBoldOfColumn(column, row));
+}
+
+void TestModelGoods::setFilters_narrowTheLoad_data()
+{
+    // Keys: "name", "barcode", "price", "rating", "groups", "prices"; a missing key leaves that filter alone.
+    QTest::addColumn<QVariantMap>("filters");
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("no filter gives every goods item not deleted, by name") << QVariantMap() << false << kLoadedIds;
+    QTest::newRow("a name in other letter case") << QVariantMap {{"name", "МОЛОКО"}} << false << QStringList {kBaked};
+    QTest::newRow("a dot in the name matches a dot, not any character")
+        << QVariantMap {{"name", "1.5"}} << false << QStringList {kApple};
+    QTest::newRow("an opening parenthesis alone matches itself")
+        << QVariantMap {{"name", "(ябл"}} << false << QStringList {kApple};
+    QTest::newRow("a name pattern of anything matches only its own text")
+        << QVariantMap {{"name", ".*"}} << false << QStringList();
+    QTest::newRow("part of a barcode") << QVariantMap {{"barcode", "1234"}} << false << QStringList {kApple, kJuice};
+    QTest::newRow("a barcode pattern matches only its own text")
+        << QVariantMap {{"barcode", "4810.*"}} << false << QStringList();
+    QTest::newRow("a price matches exactly") << QVariantMap {{"price", 3.45}} << false << QStringList {kApple, kJuice};
+    QTest::newRow("a price of 0 filters nothing") << QVariantMap {{"price", 0.0}} << false << kLoadedIds;
+    QTest::newRow("a negative price filters nothing") << QVariantMap {{"price", -3.45}} << false << kLoadedIds;
+    QTest::newRow("a price that is no number filters nothing")
+        << QVariantMap {{"price", std::numeric_limits<double>::quiet_NaN()}} << false << kLoadedIds;
+    QTest::newRow("a rating matches exactly") << QVariantMap {{"rating", -1}} << false << QStringList {kApple};
+    QTest::newRow("a rating of 0 filters nothing") << QVariantMap {{"rating", 0}} << false << kLoadedIds;
+    QTest::newRow("the ticked sales groups")
+        << QVariantMap {{"groups", QVariantMap {{"1", true}, {"4", true}, {"5", false}}}} << false
+        << QStringList {kMilk, kApple};
+    QTest::newRow("no ticked sales group filters nothing")
+        << QVariantMap {{"groups", QVariantMap {{"1", false}}}} << false << kLoadedIds;
+    QTest::newRow("the ticked price kinds on a retail server")
+        << QVariantMap {{"prices", QVariantMap {{"promo", true}, {"wholesale", true}, {"retail", false}}}} << true
+        << QStringList {kBaked, kApple};
+    QTest::newRow("no ticked price kind filters nothing on a retail server")
+        << QVariantMap {{"prices", QVariantMap {{"promo", false}}}} << true << kLoadedIds;
+    QTest::newRow("every filter at once")
+        << QVariantMap {{"name", "сок"}, {"barcode", "123"}, {"price", 3.45}, {"rating", 2},
+               {"groups", QVariantMap {{"99", true}}}}
+        << false << QStringList {kJuice};
+}
+
+void TestModelGoods::setFilters_narrowTheLoad()
+{
+    QFETCH(QVariantMap, filters);
+    QFETCH(bool, retail);
+    QFETCH(QStringList, ids);
+    Vorel::retailServerMode = retail;
+    ModelGoods model(&m_session->dao);
+    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    if (filters.contains("name"))
+        model.setFilterName(filters.value("name").toString());
+    if (filters.contains("barcode"))
+        model.setFilterBarcode(filters.value("barcode").toString());
+    if (filters.contains("price"))
+        model.setFilterPrice(filters.value("price").toDouble());
+    if (filters.contains("rating"))
+        model.setFilterRating(filters.value("rating").toInt());
+    if (filters.contains("groups"))
+        model.setFilterSalesGroupMap(filters.value("groups").toMap());
+    if (filters.contains("prices"))
+        model.setFilterPricesMap(filters.value("prices").toMap());
+    QCOMPARE(m_session->server.records().size(), 0);
+
+    model.loadData();
+    QCOMPARE(model.getLastError(), QString());
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(loadedIds(model), ids);
+    QCOMPARE(actionCount(m_session->server, "find"), 1);
+}
+
+void TestModelGoods::resetFilters_clearsEveryFilterAndTheMarks()
+{
+    Vorel::retailServerMode = true;
+    ModelGoods model(&m_session->dao);
+    model.setFilterName("сок");
+    model.setFilterBarcode("9912");
+    model.setFilterPrice(3.45);
+    model.setFilterRating(-1);
+    model.setFilterSalesGroupMap({{"4", true}});
+    model.setFilterPricesMap({{"wholesale", true}});
+    model.loadData();
+    QCOMPARE(loadedIds(model), QStringList {kApple});
+    model.doMarkUnmark(0);
+    QCOMPARE(model.getSelectedCount(), 1);
+    QCOMPARE(model.getColorOfColumn(0, 0), QVariant(QColor("red")));
+    m_session->server.clearRecords();
+
+    model.resetFilters();
+    QCOMPARE(model.getSelectedCount(), 0);
+    QVERIFY(model.markedRows().isEmpty());
+    QCOMPARE(model.getColorOfColumn(0, 0), QVariant(QColor("gray")));
+    QCOMPARE(model.getRowsCount(), 1);
+    QCOMPARE(m_session->server.records().size(), 0);
+
+    model.loadData();
+    QCOMPARE(loadedIds(model), kLoadedIds);
+    const QJsonArray conditions = m_session->server.lastRequest().value("Conditions").toArray();
+    QCOMPARE(conditions, (QJsonArray {QJsonObject {{"Name", "Deleted"}, {"Type", "$eq"}, {"Value", false}}}));
+}
+
+void TestModelGoods::loadData_emptiesTheMarks()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    mark(model, {kApple, kMilk});
+    QCOMPARE(model.getSelectedCount(), 2);
+
+    model.loadData();
+    QCOMPARE(model.getSelectedCount(), 0);
+    QVERIFY(model.markedRows().isEmpty());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVERIFY(model.getColorOfColumn(0, row) != QVariant(QColor("red")));
+        QVERIFY(!model.getBoldOfColumn(0, row));
+    }
+}
+
+void TestModelGoods::doMarkUnmark_togglesInMarkOrder()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.doMarkUnmark(3);
+    model.doMarkUnmark(0);
+    model.doMarkUnmark(4);
+    QCOMPARE(model.markedRows(), (QList<int> {3, 0, 4}));
+    QCOMPARE(model.getSelectedCount(), 3);
+    model.doMarkUnmark(0);
+    QCOMPARE(model.markedRows(), (QList<int> {3, 4}));
+    QCOMPARE(model.getSelectedCount(), 2);
+    QVERIFY(!model.getBoldOfColumn(0, 0));
+    QVERIFY(model.getBoldOfColumn(0, 3));
+    QCOMPARE(aboutToReset.count(), 4);
+    QCOMPARE(reset.count(), 4);
+}
+
+void TestModelGoods::doMarkUnmark_outsideRowsIgnored_data()
+{
+    QTest::addColumn<int>("idx");
+    QTest::newRow("minus one") << -1;
+    QTest::newRow("the row count") << 5;
+    QTest::newRow("far past the rows") << 1000;
+    QTest::newRow("the smallest int") << std::numeric_limits<int>::min();
+}
+
+void TestModelGoods::doMarkUnmark_outsideRowsIgnored()
+{
+    QFETCH(int, idx);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    model.doMarkUnmark(1);
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+
+    model.doMarkUnmark(idx);
+    QCOMPARE(model.markedRows(), QList<int> {1});
+    QCOMPARE(model.getSelectedCount(), 1);
+    QCOMPARE(aboutToReset.count(), 0);
+}
+
+void TestModelGoods::doMarkUnmark_noRowsDoesNothing()
+{
+    ModelGoods model(&m_session->dao);
+    model.setFilterName("нет такого товара");
+    model.loadData();
+    QCOMPARE(model.rowCount(), 0);
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.doMarkUnmark(0);
+    model.doMarkUnmarkAll();
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(aboutToReset.count(), 0);
+    QCOMPARE(reset.count(), 0);
+
+    ModelGoods neverLoaded(&m_session->dao);
+    QSignalSpy neverLoadedReset(&neverLoaded, &QAbstractItemModel::modelAboutToBeReset);
+    neverLoaded.doMarkUnmark(0);
+    neverLoaded.doMarkUnmarkAll();
+    QCOMPARE(neverLoaded.getSelectedCount(), 0);
+    QCOMPARE(neverLoadedReset.count(), 0);
+}
+
+void TestModelGoods::doMarkUnmarkAll_marksAllUnlessAllMarked_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("none marked: all get marked") << QList<int>() << 5;
+    QTest::newRow("some marked: all get marked") << QList<int> {2, 4} << 5;
+    QTest::newRow("all but one marked: all get marked") << QList<int> {0, 1, 2, 3} << 5;
+    QTest::newRow("all marked: the marks go") << QList<int> {4, 3, 2, 1, 0} << 0;
+}
+
+void TestModelGoods::doMarkUnmarkAll_marksAllUnlessAllMarked()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, selected);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    for (int row : before)
+        model.doMarkUnmark(row);
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.doMarkUnmarkAll();
+    QCOMPARE(model.getSelectedCount(), selected);
+    QCOMPARE(int(model.markedRows().size()), selected);
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.getBoldOfColumn(0, row), selected > 0);
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestModelGoods::deleteAllSelected_deletesInMarkOrderThenReloads()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    const QStringList marked {kService, kMilk, kBaked};
+    mark(model, marked);
+    QList<QJsonObject> before;
+    for (const QString &id : marked)
+        before << storedRecord(session.server, "Goods", id);
+    session.server.clearRecords();
+    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+
+    model.deleteAllSelected();
+
+    const QList<QJsonObject> saved = savedRecords(session.server);
+    QCOMPARE(idsOf(saved), marked);
+    for (int i = 0; i < marked.size(); ++i) {
+        // The whole record goes back, keys the program does not know included, with only "Deleted" changed.
+        QJsonObject expected = before.at(i);
+        expected.insert("Deleted", true);
+        QCOMPARE(saved.at(i), expected);
+        QCOMPARE(withoutModified(storedRecord(session.server, "Goods", marked.at(i))), expected);
+    }
+    QCOMPARE(session.server.records().size(), marked.size() + 1);
+    QCOMPARE(session.server.lastRequest().value("Action").toString(), QStringLiteral("find"));
+    QCOMPARE(loadedIds(model), (QStringList {kApple, kJuice}));
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(model.getLastError(), QString());
+}
+
+void TestModelGoods::deleteAllSelected_stopsAtFirstFailure()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    mark(model, {kService, kMilk, kBaked});
+    session.server.clearRecords();
+
+    // The first save waits for its answer in a local event loop, where this timer fires: from the
+    // second save on, the connection sends a token the server does not know. The token comes back
+    // when the failure is shown, before the reload.
+    WsRequester *requester = session.storage.requester;
+    QVERIFY(requester);
+    const QString token = requester->token;
+    QTimer::singleShot(0, this, [requester] { requester->token = QStringLiteral("0000"); });
+    QStringList shownTexts;
+    connect(&model, &CatalogTableModel::sgnShowError, this, [&shownTexts, requester, token](const QString &text) {
+        shownTexts << text;
+        requester->token = token;
+    });
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteAllSelected error:"));
+    model.deleteAllSelected();
+
+    QCOMPARE(shownTexts, QStringList {"Ошибка удаления товара Токен авторизации недействителен"});
+    QCOMPARE(idsOf(savedRecords(session.server)), (QStringList {kService, kMilk}));
+    QCOMPARE(storedRecord(session.server, "Goods", kService).value("Deleted"), QJsonValue(true));
+    QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted"), QJsonValue(false));
+    QCOMPARE(storedRecord(session.server, "Goods", kBaked).value("Deleted"), QJsonValue(false));
+    QCOMPARE(session.server.lastRequest().value("Action").toString(), QStringLiteral("find"));
+    QCOMPARE(loadedIds(model), (QStringList {kMilk, kBaked, kApple, kJuice}));
+    QCOMPARE(model.getSelectedCount(), 0);
+}
+
+void TestModelGoods::deleteAllSelected_nothingMarkedOnlyReloads()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    m_session->server.clearRecords();
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.deleteAllSelected();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(actionCount(m_session->server, "find"), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(loadedIds(model), kLoadedIds);
+}
+
+void TestModelGoods::addOrRemovePriceToGoods_savesChangedGoodsOnly_data()
+{
+    QTest::addColumn<bool>("scenarioAdd");
+    QTest::addColumn<QString>("priceId");
+    QTest::addColumn<QString>("priceName");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QStringList>("changed");
+    QTest::newRow("attaching a kind saves the marked goods without it, in mark order")
+        << true << "promo"
+        << "Акционная" << QStringList {kApple, kBaked, kMilk} << QStringList {kApple, kMilk};
+    QTest::newRow("attaching a kind to goods without any price")
+        << true << "wholesale"
+        << "Оптовая" << QStringList {kJuice} << QStringList {kJuice};
+    QTest::newRow("detaching a kind saves the marked goods with it, in mark order")
+        << false << "retail"
+        << "Розничная" << QStringList {kJuice, kService, kApple, kMilk} << QStringList {kService, kMilk};
+    QTest::newRow("attaching a kind every marked goods item has saves nothing")
+        << true << "retail"
+        << "Розничная" << QStringList {kMilk, kBaked} << QStringList();
+    QTest::newRow("detaching a kind no marked goods item has saves nothing")
+        << false << "old"
+        << "Старая розничная" << QStringList {kMilk, kApple} << QStringList();
+}
+
+void TestModelGoods::addOrRemovePriceToGoods_savesChangedGoodsOnly()
+{
+    QFETCH(bool, scenarioAdd);
+    QFETCH(QString, priceId);
+    QFETCH(QString, priceName);
+    QFETCH(QStringList, marked);
+    QFETCH(QStringList, changed);
+    Vorel::retailServerMode = true;
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    mark(model, marked);
+    QMap<QString, QStringList> pricesBefore;
+    for (const QString &id : kLoadedIds)
+        pricesBefore.insert(id, priceIdsOf(model.getItemById(id)));
+    session.server.clearRecords();
+
+    QList<int> savesAtReset;
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this,
+        [&] { savesAtReset << actionCount(session.server, "save"); });
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    const int count = model.addOrRemovePriceToGoods(scenarioAdd, priceKind(priceId, priceName));
+
+    QCOMPARE(count, int(changed.size()));
+    QCOMPARE(model.getLastError(), QString());
+    const QList<QJsonObject> saved = savedRecords(session.server);
+    QCOMPARE(idsOf(saved), changed);
+    QCOMPARE(savesAtReset, QList<int> {int(changed.size())});
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(session.server.records().size(), changed.size());
+
+    for (const QString &id : kLoadedIds) {
+        QStringList expected = pricesBefore.value(id);
+        if (changed.contains(id)) {
+            if (scenarioAdd)
+                expected << priceId;
+            else
+                expected.removeOne(priceId);
+        }
+        QCOMPARE(priceIdsOf(model.getItemById(id)), expected);
+        QCOMPARE(priceIdsOf(storedRecord(session.server, "Goods", id)), expected);
+    }
+    if (scenarioAdd && !changed.isEmpty()) {
+        const QJsonArray prices = saved.first().value("Prices").toArray();
+        QCOMPARE(prices.last().toObject(),
+            (QJsonObject {{"PriceId", priceId}, {"Name", priceName}, {"SpecialPrice", false}, {"Price", 0}}));
+    }
+}
+
+void TestModelGoods::addOrRemovePriceToGoods_outsideRetailChangesNothing()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    mark(model, {kJuice, kMilk});
+    m_session->server.clearRecords();
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 0);
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(reset.count(), 1);
+    mark(model, {kMilk});
+    QCOMPARE(model.addOrRemovePriceToGoods(false, priceKind("retail", "Розничная")), 0);
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(m_session->server.records().size(), 0);
+}
+
+void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
+{
+    Vorel::retailServerMode = true;
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    mark(model, {kMilk});
+    DemoServer refusing;
+    QVERIFY2(refusing.start({"--fixtures", goodsFixtures(), "--status", "ERR"}), qPrintable(refusing.errorString()));
+    QVERIFY2(session.attachTo(refusing, false), qPrintable(session.error));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addOrRemovePriceToGoods save failed:"));
+    QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 0);
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getSelectedCount(), 0);
+    QCOMPARE(priceIdsOf(model.getItemById(kMilk)), QStringList {"retail"});
+}
+
+void TestModelGoods::findGoodsByBarcode_exactFirstThenPart_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("a whole barcode") << "4810000000017" << kMilk;
+    QTest::newRow("a whole barcode that an earlier row's barcode holds") << "12345" << kJuice;
+    QTest::newRow("part of a barcode gives the first row holding it") << "000000001" << kMilk;
+    QTest::newRow("part of a barcode in the middle") << "9123" << kApple;
+    QTest::newRow("the empty text") << "" << "";
+    QTest::newRow("a barcode nobody holds") << "4600000000000" << "";
+    QTest::newRow("a whole barcode with a blank after it") << "12345 " << "";
+    QTest::newRow("a pattern is no pattern") << "4810.*" << "";
+}
+
+void TestModelGoods::findGoodsByBarcode_exactFirstThenPart()
+{
+    QFETCH(QString, barcode);
+    QFETCH(QString, id);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    // The row holding "12345" inside its barcode must come first for the lookup to have a choice.
+    QVERIFY(model.getIndexOf(kApple) < model.getIndexOf(kJuice));
+
+    const Vorel::Goods found = model.findGoodsByBarcode(barcode);
+    if (id.isEmpty()) {
+        QVERIFY(isEmptyRecord(model, found));
+        return;
+    }
+    QCOMPARE(found.id(), id);
+    QCOMPARE(found.toJson(false), model.getItemById(id).toJson(false));
+}
+
+void TestModelGoods::findGoodsByBarcode_savedDuplicateKeepsFirstRow()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+
+    // A second goods item with a loaded barcode, named so that a load puts it after the first.
+    Vorel::Goods twin = model.getEmpty().value<Vorel::Goods>();
+    twin = model.setGoodsParam(twin, "Name", "Яблоко, двойник штрихкода");
+    twin = model.setGoodsParam(twin, "Barcode", "12345");
+    QVERIFY(model.saveItem(QVariant::fromValue(twin)));
+    QCOMPARE(model.getIndexOf(twin.id()), 5);
+    QCOMPARE(model.findGoodsByBarcode("12345").id(), kJuice);
+
+    model.loadData();
+    QCOMPARE(model.getIndexOf(twin.id()), 5);
+    QCOMPARE(model.findGoodsByBarcode("12345").id(), kJuice);
+}
+
+void TestModelGoods::getItemById_loadedIdOnly_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a loaded id") << kBaked << true;
+    QTest::newRow("the last loaded id") << kService << true;
+    QTest::newRow("the empty id") << "" << false;
+    QTest::newRow("a loaded id in capitals") << kBaked.toUpper() << false;
+    QTest::newRow("part of a loaded id") << "g-bake" << false;
+    QTest::newRow("the id of a deleted goods item") << "g-gone" << false;
+}
+
+void TestModelGoods::getItemById_loadedIdOnly()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, found);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    const Vorel::Goods goods = model.getItemById(id);
+    if (!found) {
+        QVERIFY(isEmptyRecord(model, goods));
+        return;
+    }
+    const int row = model.getIndexOf(id);
+    QVERIFY(row >= 0);
+    QCOMPARE(goods.toJson(false), model.getItemByIdx(row).value<Vorel::Goods>().toJson(false));
+    QCOMPARE(goods.toJson(false), withoutModified(storedRecord(m_session->server, "Goods", id)));
+}
+
+void TestModelGoods::refreshItemFromDb_loadedRowElseArgument()
+{
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    m_session->server.clearRecords();
+
+    Vorel::Goods edited = model.getItemById(kMilk);
+    edited = model.setGoodsParam(edited, "Name", "Молоко, изменено в форме");
+    edited = model.setGoodsParam(edited, "Price", 9.99);
+    const Vorel::Goods loaded = model.refreshItemFromDb(edited);
+    QCOMPARE(loaded.toJson(false), model.getItemById(kMilk).toJson(false));
+    QCOMPARE(loaded.name(), QStringLiteral("Milk 1 l"));
+
+    Vorel::Goods unknown = model.getEmpty().value<Vorel::Goods>();
+    unknown = model.setGoodsParam(unknown, "Name", "Нет в каталоге");
+    QCOMPARE(model.refreshItemFromDb(unknown).toJson(false), unknown.toJson(false));
+
+    Vorel::Goods deleted(QJsonObject {{"Id", "g-gone"}, {"Name", "Удалённый сок"}, {"Barcode", "12345"}});
+    QCOMPARE(model.refreshItemFromDb(deleted).toJson(false), deleted.toJson(false));
+    QCOMPARE(m_session->server.records().size(), 0);
+}
+
+void TestModelGoods::findNext_forwardWithoutWrap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fromRowIdx");
+    QTest::addColumn<int>("row");
+    QTest::newRow("a name in other letter case from before the first row") << "СОК" << -1 << 2;
+    QTest::newRow("the next match starts after the given row") << "сок" << 2 << 3;
+    QTest::newRow("no wrap past the last match") << "сок" << 3 << -1;
+    QTest::newRow("the given row itself is not looked at") << "milk" << 0 << -1;
+    QTest::newRow("part of a barcode") << "99123" << -1 << 2;
+    QTest::newRow("a vendor code in other letter case") << "dlv" << 0 << 4;
+    QTest::newRow("a start far before the rows searches from the first") << "MILK" << -10 << 0;
+    QTest::newRow("the empty text finds the next row") << "" << 1 << 2;
+    QTest::newRow("a start on the last row finds nothing") << "" << 4 << -1;
+    QTest::newRow("a start far past the rows finds nothing") << "" << 1000 << -1;
+    QTest::newRow("a start at the largest int finds nothing") << "" << std::numeric_limits<int>::max() << -1;
+    QTest::newRow("a text nobody holds") << "кофе" << -1 << -1;
+}
+
+void TestModelGoods::findNext_forwardWithoutWrap()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fromRowIdx);
+    QFETCH(int, row);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    QCOMPARE(loadedIds(model), kLoadedIds);
+    QCOMPARE(model.findNext(text, fromRowIdx), row);
+}
+
+void TestModelGoods::saveItem_newGoodsInsertedThenReplaced()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelAboutToBeReset);
+
+    Vorel::Goods goods = model.getEmpty().value<Vorel::Goods>();
+    goods = model.setGoodsParam(goods, "Name", "Кофе молотый 250 г");
+    goods = model.setGoodsParam(goods, "Barcode", "4607000000011");
+    goods = model.setGoodsParam(goods, "Price", 7.4);
+    QVERIFY(model.saveItem(QVariant::fromValue(goods)));
+    QCOMPARE(model.getLastError(), QString());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 5);
+    QCOMPARE(inserted.first().at(2).toInt(), 5);
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(model.getIndexOf(goods.id()), 5);
+    QCOMPARE(model.data(model.index(5, 0)).toString(), QStringLiteral("Кофе молотый 250 г"));
+    QCOMPARE(model.data(model.index(5, 2)).toString(), QStringLiteral("7.40"));
+    QCOMPARE(model.findGoodsByBarcode("4607000000011").id(), goods.id());
+    QCOMPARE(model.getItemById(goods.id()).name(), QStringLiteral("Кофе молотый 250 г"));
+
+    goods = model.setGoodsParam(goods, "Name", "Кофе молотый 500 г");
+    goods = model.setGoodsParam(goods, "Barcode", "4607000000028");
+    QVERIFY(model.saveItem(QVariant::fromValue(goods)));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), model.index(5, 0));
+    QCOMPARE(changed.first().at(1).toModelIndex(), model.index(5, 12));
+    QCOMPARE(model.data(model.index(5, 0)).toString(), QStringLiteral("Кофе молотый 500 г"));
+    QCOMPARE(model.findGoodsByBarcode("4607000000028").id(), goods.id());
+    QVERIFY(isEmptyRecord(model, model.findGoodsByBarcode("4607000000011")));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(actionCount(session.server, "save"), 2);
+    QCOMPARE(withoutModified(storedRecord(session.server, "Goods", goods.id())), goods.toJson(false));
+
+    // A load afterwards gives the same rows the saves left.
+    model.loadData();
+    QCOMPARE(withoutModified(model.getItemById(goods.id()).toJson(false)), goods.toJson(false));
+    QCOMPARE(model.rowCount(), 6);
+}
+
+void TestModelGoods::saveItem_refusedKeepsServerMessage()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    DemoServer refusing;
+    QVERIFY2(refusing.start({"--status", "ERR"}), qPrintable(refusing.errorString()));
+    QVERIFY2(session.attachTo(refusing, false), qPrintable(session.error));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    Vorel::Goods goods = model.getEmpty().value<Vorel::Goods>();
+    goods = model.setGoodsParam(goods, "Name", "Без связи");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QVERIFY(!model.saveItem(QVariant::fromValue(goods)));
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getError(), model.getLastError());
+
+    Vorel::Goods loaded = model.getItemById(kMilk);
+    loaded = model.setGoodsParam(loaded, "Name", "Не сохранится");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QVERIFY(!model.saveItem(QVariant::fromValue(loaded)));
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model.getItemById(kMilk).name(), QStringLiteral("Milk 1 l"));
+}
+
+void TestModelGoods::getGoodsParam_fields_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("an expiry date as day.month.year") << kBaked << "ExpDate" << QVariant("31.12.2024");
+    QTest::newRow("no expiry date as the empty text") << kMilk << "ExpDate" << QVariant(QString());
+    QTest::newRow("a net mass as a number") << kBaked << "Netto" << QVariant(0.5);
+    QTest::newRow("net mass 0 as the empty text") << kMilk << "Netto" << QVariant(QString());
+    QTest::newRow("a price as stored, not rounded") << kBaked << "Price" << QVariant(1234.567);
+    QTest::newRow("a stop-listed rating") << kApple << "RatingFlag" << QVariant(-1);
+    QTest::newRow("on sale") << kBaked << "Sale" << QVariant(true);
+    QTest::newRow("a VAT rate") << kBaked << "VATrate" << QVariant(0.2);
+    QTest::newRow("no VAT rate") << kJuice << "VATrate" << QVariant(-1.0);
+    QTest::newRow("the group's Id") << kMilk << "SalesGroup" << QVariant("1");
+    QTest::newRow("a note of two lines as stored") << kService << "Memo" << QVariant("Первая строка\nвторая строка");
+    QTest::newRow("a key the program does not know") << kMilk << "Shelf" << QVariant();
+    QTest::newRow("a known key in other letter case") << kMilk << "price" << QVariant();
+    QTest::newRow("the price list is no field") << kMilk << "Prices" << QVariant();
+    QTest::newRow("the empty name") << kMilk << "" << QVariant();
+}
+
+void TestModelGoods::getGoodsParam_fields()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    const QVariant read = model.getGoodsParam(model.getItemById(id), field);
+    QCOMPARE(read.metaType(), value.metaType());
+    QCOMPARE(read, value);
+}
+
+void TestModelGoods::setGoodsParam_fields_data()
+{
+    // stored: the field's value in the record's JSON afterwards; undefined when the record must not change.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<QVariant>("read");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QJsonValue unchanged(QJsonValue::Undefined);
+    QTest::newRow("the screens' empty date (31.12.1899) clears the expiry date")
+        << "ExpDate" << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << QJsonValue("")
+        << QVariant(QString());
+    QTest::newRow("a moment just before 1970 clears the expiry date")
+        << "ExpDate" << QVariant(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59))) << QJsonValue("")
+        << QVariant(QString());
+    QTest::newRow("a later moment keeps its day at midnight")
+        << "ExpDate" << QVariant(QDateTime(QDate(2025, 3, 7), QTime(15, 45, 12))) << QJsonValue("2025-03-07T00:00:00.000")
+        << QVariant("07.03.2025");
+    QTest::newRow("a rating below -1 stores 0") << "RatingFlag" << QVariant(-5) << QJsonValue(0) << QVariant(0);
+    QTest::newRow("rating -1 stays") << "RatingFlag" << QVariant(-1) << QJsonValue(-1) << QVariant(-1);
+    QTest::newRow("a positive rating stays") << "RatingFlag" << QVariant(7) << QJsonValue(7) << QVariant(7);
+    QTest::newRow("net mass 0 reads as the empty text") << "Netto" << QVariant(0) << QJsonValue(0) << QVariant(QString());
+    QTest::newRow("a price given as text") << "Price" << QVariant("12.345") << QJsonValue(12.345) << QVariant(12.345);
+    QTest::newRow("the text nan leaves the price") << "Price" << QVariant("nan") << unchanged << QVariant(1234.567);
+    QTest::newRow("the text inf leaves the price") << "Price" << QVariant("inf") << unchanged << QVariant(1234.567);
+    QTest::newRow("a price that is no number is left out") << "Price" << QVariant(nan) << unchanged << QVariant(1234.567);
+    QTest::newRow("an infinite net mass is left out") << "Netto" << QVariant(inf) << unchanged << QVariant(0.5);
+    QTest::newRow("the text -inf leaves the VAT rate") << "VATrate" << QVariant("-inf") << unchanged << QVariant(0.2);
+    QTest::newRow("a maximum mark-up that is no number is left out")
+        << "MaximumMarkup" << QVariant(nan) << unchanged << QVariant(0.0);
+    QTest::newRow("an infinite supplier mark-up is left out")
+        << "SupplierMarkup" << QVariant(-inf) << unchanged << QVariant(5.0);
+    QTest::newRow("a text that is no number leaves the price") << "Price" << QVariant("12,5") << unchanged << QVariant(1234.567);
+    QTest::newRow("a key the program does not know changes nothing") << "Shelf" << QVariant("B-1") << unchanged << QVariant();
+    QTest::newRow("a known key in other letter case changes nothing")
+        << "name" << QVariant("Другое имя") << unchanged << QVariant();
+    QTest::newRow("the price list is no field") << "Prices" << QVariant(QVariantList()) << unchanged << QVariant();
+}
+
+void TestModelGoods::setGoodsParam_fields()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QJsonValue, stored);
+    QFETCH(QVariant, read);
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    const Vorel::Goods before = model.getItemById(kBaked);
+
+    const Vorel::Goods after = model.setGoodsParam(before, field, value);
+    QJsonObject expected = before.toJson(false);
+    if (!stored.isUndefined())
+        expected.insert(field, stored);
+    QCOMPARE(after.toJson(false), expected);
+    const QVariant readBack = model.getGoodsParam(after, field);
+    QCOMPARE(readBack.metaType(), read.metaType());
+    QCOMPARE(readBack, read);
+    // The model's own row is a copy that no write reaches.
+    QCOMPARE(model.getItemById(kBaked).toJson(false), before.toJson(false));
+}
+
+void TestModelGoods::getPeriodicElementPriceCl_latestAtOrBeforeMoment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<double>("price");
+    const auto at = [](int day, int hour, int minute) { return QDateTime(QDate(2024, 3, day), QTime(hour, minute)); };
+    QTest::newRow("before the first income price there is none") << kSampleMilk << at(1, 8, 59) << -1.0;
+    QTest::newRow("the first price from its very moment") << kSampleMilk << at(1, 9, 0) << 1.85;
+    QTest::newRow("the first price until the second") << kSampleMilk << at(5, 7, 59) << 1.85;
+    QTest::newRow("the second price from its moment") << kSampleMilk << at(5, 8, 0) << 1.95;
+    QTest::newRow("the second price between two entries") << kSampleMilk << at(7, 23, 0) << 1.95;
+    QTest::newRow("the latest price after every entry") << kSampleMilk << at(20, 12, 0) << 2.05;
+    QTest::newRow("no moment means now") << kSampleMilk << QDateTime() << 2.05;
+    QTest::newRow("a goods item with one entry, now") << kSampleKefir << QDateTime() << 1.6;
+    QTest::newRow("an entry without a value") << kSampleBread << QDateTime() << -1.0;
+    QTest::newRow("a goods item without entries") << kMilk << QDateTime() << -1.0;
+}
+
+void TestModelGoods::getPeriodicElementPriceCl_latestAtOrBeforeMoment()
+{
+    QFETCH(QString, id);
+    QFETCH(QDateTime, moment);
+    QFETCH(double, price);
+    ModelGoods model(&m_session->dao);
+    const Vorel::Goods goods(QJsonObject {{"Id", id}, {"Name", "Товар"}});
+    const Vorel::CheckLine line(goods, 2);
+
+    QCOMPARE(model.getPeriodicElementPriceCl(line, moment), price);
+    const QJsonArray conditions = m_session->server.lastRequest().value("Conditions").toArray();
+    QCOMPARE(conditions.first().toObject().value("Value").toString(), id);
+    QCOMPARE(conditions.at(1).toObject().value("Value").toString(), QStringLiteral("Goods.IncPrice"));
+    if (!moment.isValid())
+        QCOMPARE(model.getPeriodicElementPrice(goods), price);
+}
+
+void TestModelGoods::loadData_thousandsOfGoodsStayExact()
+{
+    // Barcodes count down while names count up, so every short barcode is held inside the barcodes
+    // of many earlier rows.
+    constexpr int kCount = 6000;
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    QJsonArray goods;
+    for (int i = 1; i <= kCount; ++i) {
+        goods.append(QJsonObject {{"Id", QStringLiteral("big-%1").arg(i)}, {"Deleted", false},
+            {"Name", QStringLiteral("Товар %1").arg(i, 5, 10, QLatin1Char('0'))},
+            {"Barcode", QString::number(kCount + 1 - i)}, {"Price", i / 100.0}, {"VendorCode", QString()},
+            {"Prices", QJsonArray()}});
+    }
+    QFile file(fixtures.filePath("Goods.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(goods).toJson(QJsonDocument::Compact));
+    file.close();
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
+
+    QElapsedTimer timer;
+    timer.start();
+    ModelGoods model(&session.dao);
+    model.loadData();
+    QCOMPARE(model.getLastError(), QString());
+    QCOMPARE(model.rowCount(), kCount);
+    for (const QString &barcode : {"1", "12", "600", "5999", "6000"}) {
+        const Vorel::Goods found = model.findGoodsByBarcode(barcode);
+        QCOMPARE(found.barcode(), QString(barcode));
+        QCOMPARE(found.id(), QStringLiteral("big-%1").arg(kCount + 1 - QString(barcode).toInt()));
+    }
+    QCOMPARE(model.findGoodsByBarcode("000").barcode(), QStringLiteral("6000"));
+    QVERIFY(isEmptyRecord(model, model.findGoodsByBarcode("6001")));
+    for (int i : {1, 10, 100, 4321, kCount}) {
+        const QString id = QStringLiteral("big-%1").arg(i);
+        const Vorel::Goods found = model.getItemById(id);
+        QCOMPARE(found.id(), id);
+        QCOMPARE(found.barcode(), QString::number(kCount + 1 - i));
+        QCOMPARE(model.getIndexOf(id), i - 1);
+    }
+    QVERIFY(isEmptyRecord(model, model.getItemById("big-0")));
+    QCOMPARE(model.findNext("товар 04321", 0), 4320);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestModelGoods)
+#include "tst_modelgoods.moc"

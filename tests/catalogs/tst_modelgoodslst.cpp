@@ -1,0 +1,219 @@
+#include "ModelGoods.h"
+#include "ModelGoodsLst.h"
+
+#include "ServerSession.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The goods of tests/catalogs/data/goods, in the order the server sorts them by name.
+const QString kMilk = QStringLiteral("g-milk");
+const QString kBaked = QStringLiteral("g-baked");
+const QString kApple = QStringLiteral("g-apple");
+const QString kJuice = QStringLiteral("g-juice");
+const QString kService = QStringLiteral("g-service");
+const QStringList kLoadedIds {kMilk, kBaked, kApple, kJuice, kService};
+
+QStringList listValues(const ModelGoodsLst &list)
+{
+    QStringList values;
+    for (int row = 0; row < list.rowCount(); ++row)
+        values << list.data(list.index(row), TextValueListModel::ValueRole).toString();
+    return values;
+}
+
+QStringList listTexts(const ModelGoodsLst &list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.rowCount(); ++row)
+        texts << list.data(list.index(row), TextValueListModel::TextRole).toString();
+    return texts;
+}
+
+} // namespace
+
+class TestModelGoodsLst : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void data_textAndValue_data();
+    void data_textAndValue();
+    void data_otherRolesAndRows();
+    void loadData_emptyFilterTakesCatalogRowsInOrder();
+    void loadData_filter_data();
+    void loadData_filter();
+    void setFilter_aloneChangesNothing();
+    void refresh_keepsRowsUntilLoadData();
+    void getItemByIdx_outsideGivesEmptyRecord_data();
+    void getItemByIdx_outsideGivesEmptyRecord();
+
+private:
+    std::unique_ptr<ServerSession> m_session;
+    std::unique_ptr<ModelGoods> m_catalog;
+};
+
+void TestModelGoodsLst::initTestCase()
+{
+    m_session = std::make_unique<ServerSession>();
+    QVERIFY2(m_session->start({"--fixtures", QStringLiteral(VR_TEST_DATA_DIR "/goods")}), qPrintable(m_session->error));
+    m_catalog = std::make_unique<ModelGoods>(&m_session->dao);
+}
+
+void TestModelGoodsLst::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    m_catalog->resetFilters();
+    m_catalog->loadData();
+    QCOMPARE(m_catalog->getRowsCount(), 5);
+    m_session->server.clearRecords();
+}
+
+void TestModelGoodsLst::data_textAndValue_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("barcode, slash and vendor code before the name") << kMilk << "4810000000017/A12 Milk 1 l";
+    QTest::newRow("no slash without a vendor code") << kBaked << "4810000000024 Молоко топлёное 0.5 л";
+    QTest::newRow("a vendor code with a dash") << kApple << "99123456/B-7 Сок (яблочный) 1.5 л";
+}
+
+void TestModelGoodsLst::data_textAndValue()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, text);
+    ModelGoodsLst list(m_catalog.get());
+    list.loadData();
+    const int row = int(listValues(list).indexOf(id));
+    QVERIFY(row >= 0);
+    QCOMPARE(list.data(list.index(row), TextValueListModel::TextRole), QVariant(text));
+    QCOMPARE(list.data(list.index(row), TextValueListModel::ValueRole), QVariant(id));
+    QCOMPARE(list.getItemByIdx(row).toJson(false), m_catalog->getItemById(id).toJson(false));
+}
+
+void TestModelGoodsLst::data_otherRolesAndRows()
+{
+    ModelGoodsLst list(m_catalog.get());
+    QCOMPARE(list.rowCount(), 0);
+    list.loadData();
+    QCOMPARE(list.roleNames(), (QHash<int, QByteArray> {{0, "fldText"}, {1, "fldValue"}}));
+    QCOMPARE(list.data(list.index(0), 5), QVariant(QStringLiteral("? ?? ?")));
+    QCOMPARE(list.data(list.index(0), Qt::UserRole), QVariant(QStringLiteral("? ?? ?")));
+    QCOMPARE(list.data(list.index(5), 0), QVariant());
+    QCOMPARE(list.data(QModelIndex(), 0), QVariant());
+}
+
+void TestModelGoodsLst::loadData_emptyFilterTakesCatalogRowsInOrder()
+{
+    ModelGoodsLst list(m_catalog.get());
+    QSignalSpy aboutToReset(&list, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    list.loadData();
+    QCOMPARE(listValues(list), kLoadedIds);
+    QCOMPARE(list.getRowsCount(), 5);
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    // The list reads the catalog's rows only: the server hears nothing.
+    QCOMPARE(m_session->server.records().size(), 0);
+}
+
+void TestModelGoodsLst::loadData_filter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("the empty filter keeps every row") << "" << kLoadedIds;
+    QTest::newRow("part of a Latin name in small letters") << "mil" << QStringList {kMilk};
+    QTest::newRow("a Latin name in capitals") << "MILK 1" << QStringList {kMilk};
+    QTest::newRow("a Cyrillic name in other letter case") << "МОЛОКО" << QStringList {kBaked};
+    QTest::newRow("a vendor code as typed") << "A12" << QStringList {kMilk};
+    QTest::newRow("a vendor code in other letter case finds nothing") << "a12" << QStringList();
+    QTest::newRow("a vendor code of capitals in small letters finds nothing") << "dlv" << QStringList();
+    QTest::newRow("part of a barcode") << "9912" << QStringList {kApple};
+    QTest::newRow("part of two barcodes keeps catalog order") << "12345" << QStringList {kApple, kJuice};
+    QTest::newRow("a dot is a dot") << "1.5" << QStringList {kApple};
+    QTest::newRow("a text nobody holds") << "кофе" << QStringList();
+}
+
+void TestModelGoodsLst::loadData_filter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, ids);
+    ModelGoodsLst list(m_catalog.get());
+    list.setFilter(filter);
+    list.loadData();
+    QCOMPARE(listValues(list), ids);
+    QCOMPARE(list.getRowsCount(), int(ids.size()));
+    QCOMPARE(m_catalog->getRowsCount(), 5);
+}
+
+void TestModelGoodsLst::setFilter_aloneChangesNothing()
+{
+    ModelGoodsLst list(m_catalog.get());
+    list.loadData();
+    QSignalSpy aboutToReset(&list, &QAbstractItemModel::modelAboutToBeReset);
+    list.setFilter("mil");
+    QCOMPARE(listValues(list), kLoadedIds);
+    QCOMPARE(aboutToReset.count(), 0);
+    list.loadData();
+    QCOMPARE(listValues(list), QStringList {kMilk});
+    list.setFilter(QString());
+    list.loadData();
+    QCOMPARE(listValues(list), kLoadedIds);
+}
+
+void TestModelGoodsLst::refresh_keepsRowsUntilLoadData()
+{
+    ModelGoodsLst list(m_catalog.get());
+    list.loadData();
+    const QStringList textsBefore = listTexts(list);
+    QCOMPARE(textsBefore.size(), 5);
+
+    m_catalog->setFilterName("сок");
+    m_catalog->loadData();
+    QCOMPARE(m_catalog->getRowsCount(), 2);
+    QSignalSpy aboutToReset(&list, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+
+    list.refresh();
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(listValues(list), kLoadedIds);
+    QCOMPARE(listTexts(list), textsBefore);
+    QCOMPARE(list.getItemByIdx(4).id(), kService);
+
+    list.loadData();
+    QCOMPARE(listValues(list), (QStringList {kApple, kJuice}));
+    QCOMPARE(reset.count(), 2);
+}
+
+void TestModelGoodsLst::getItemByIdx_outsideGivesEmptyRecord_data()
+{
+    QTest::addColumn<int>("idx");
+    QTest::newRow("minus one") << -1;
+    QTest::newRow("the row count") << 5;
+    QTest::newRow("far past the rows") << 100000;
+}
+
+void TestModelGoodsLst::getItemByIdx_outsideGivesEmptyRecord()
+{
+    QFETCH(int, idx);
+    ModelGoodsLst list(m_catalog.get());
+    list.loadData();
+    const Vorel::Goods goods = list.getItemByIdx(idx);
+    QVERIFY(goods.name().isEmpty());
+    QVERIFY(goods.barcode().isEmpty());
+    QVERIFY(!goods.id().isEmpty());
+    QCOMPARE(m_catalog->getIndexOf(goods.id()), -1);
+    QVERIFY(!listValues(list).contains(goods.id()));
+}
+
+QTEST_GUILESS_MAIN(TestModelGoodsLst)
+#include "tst_modelgoodslst.moc"
