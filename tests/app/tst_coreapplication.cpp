@@ -3,10 +3,13 @@
 #include "Dao.h"
 #include "DemoServer.h"
 #include "Goods.h"
+#include "GoodsAutoImport.h"
 #include "MainHelper.h"
 #include "MemoryCredentialStore.h"
+#include "ModelGoods.h"
 #include "ModelServers.h"
 #include "QmlBase.h"
+#include "ScreenModels.h"
 #include "Storage.h"
 #include "vorelutils.h"
 
@@ -37,11 +40,12 @@ private slots:
     void cleanup();
     void init_configuration_data();
     void init_configuration();
+    // The cashier signs in first: the watched goods folder must not start for a non-administrator.
+    void afterLogin_nonAdministrator();
     void login_sendsLoginByServerKind_data();
     void login_sendsLoginByServerKind();
     void login_wrongPasswordShowsServerMessage();
     void login_unreachableServer();
-    void afterLogin_nonAdministrator();
     void setFirmName_blankIsRefused();
     void saveToClipboard_later();
     void init_registersEveryRecordType();
@@ -188,6 +192,8 @@ void TestCoreApplication::login_sendsLoginByServerKind()
     QCOMPARE(m_core->getUserName(), QStringLiteral("Петрова Анна Викторовна"));
     QVERIFY(m_core->isAdmin());
     QVERIFY(!m_core->getUserRoles().isEmpty());
+    QVERIFY(m_core->screenModels()->goods()->autoImport());
+    QVERIFY(m_core->screenModels()->goods()->autoImport()->isWatching());
 }
 
 void TestCoreApplication::login_wrongPasswordShowsServerMessage()
@@ -225,6 +231,8 @@ void TestCoreApplication::afterLogin_nonAdministrator()
     m_core->afterLogin();
     QCOMPARE(m_core->getUserName(), QStringLiteral("Сидоров Игорь Павлович"));
     QVERIFY(!m_core->isAdmin());
+    QVERIFY(!m_core->screenModels()->goods()->autoImport());
+    QVERIFY(!QDir(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods")).exists());
 }
 
 void TestCoreApplication::setFirmName_blankIsRefused()
