@@ -42,6 +42,15 @@ void ModelCashboxesLst::refresh()
     loadData();
 }
 
+QString ModelCashboxesLst::getNameBySerial(QString serial)
+{
+    for (const auto &row : qAsConst(m_rows)) {
+        if (row.second == serial)
+            return row.first;
+    }
+    return {};
+}
+
 int ModelCashboxesLst::count() const
 {
     return int(m_rows.size());

@@ -24,6 +24,8 @@ public slots:
     /** Replaces the rows by the server's cash boxes, ordered by serial; a failed query keeps the rows. */
     void loadData();
     void refresh();
+    /** The name of the cash box with that serial, as the list shows it; "" when the last load has none. */
+    QString getNameBySerial(QString serial);
 
 protected:
     int count() const override;

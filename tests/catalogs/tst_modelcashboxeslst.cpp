@@ -68,6 +68,10 @@ void TestModelCashboxesLst::loadData_cashBoxesBySerial()
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.data(model.index(0, 0), 5), QVariant("? ?? ?"));
     QCOMPARE(model.data(model.index(3, 0), 0), QVariant());
+    // The journal names each cash box as this list does.
+    for (const auto &row : expected)
+        QCOMPARE(model.getNameBySerial(row.at(1)), row.at(0));
+    QCOMPARE(model.getNameBySerial(QStringLiteral("SC-0001")), QString());
 }
 
 void TestModelCashboxesLst::loadData_failureKeepsRows()
