@@ -133,7 +133,7 @@ private slots:
 
     void data_cells_data();
     void data_cells();
-    void data_groupColumn_askedOnlyForAGroup();
+    void data_groupAskedOnlyForAGroup();
     void data_edges_data();
     void data_edges();
     void headerData_titles();
@@ -141,8 +141,8 @@ private slots:
     void getColorOfColumn_markedRedStopListGray();
     void getColorOfColumn_outsideGivesNothing_data();
     void getColorOfColumn_outsideGivesNothing();
-    void setFilters_narrowTheLoad_data();
-    void setFilters_narrowTheLoad();
+    void loadData_filtersNarrowTheRows_data();
+    void loadData_filtersNarrowTheRows();
     void resetFilters_clearsEveryFilterAndTheMarks();
     void loadData_emptiesTheMarks();
     void doMarkUnmark_togglesInMarkOrder();
@@ -158,8 +158,8 @@ private slots:
     void addOrRemovePriceToGoods_savesChangedGoodsOnly();
     void addOrRemovePriceToGoods_outsideRetailChangesNothing();
     void addOrRemovePriceToGoods_failedSaveNotCounted();
-    void findGoodsByBarcode_exactFirstThenPart_data();
-    void findGoodsByBarcode_exactFirstThenPart();
+    void findGoodsByBarcode_exactFirstThenContained_data();
+    void findGoodsByBarcode_exactFirstThenContained();
     void findGoodsByBarcode_savedDuplicateKeepsFirstRow();
     void getItemById_loadedIdOnly_data();
     void getItemById_loadedIdOnly();
@@ -258,7 +258,7 @@ void TestModelGoods::data_cells()
     QCOMPARE(model.data(model.index(row, column), Qt::ToolTipRole), cell);
 }
 
-void TestModelGoods::data_groupColumn_askedOnlyForAGroup()
+void TestModelGoods::data_groupAskedOnlyForAGroup()
 {
     ModelGoods model(&m_session->dao);
     model.loadData();
@@ -376,7 +376,7 @@ void TestModelGoods::getColorOfColumn_outsideGivesNothing()
         QVERIFY(!model.getBoldOfColumn(column, row));
 }
 
-void TestModelGoods::setFilters_narrowTheLoad_data()
+void TestModelGoods::loadData_filtersNarrowTheRows_data()
 {
     // Keys: "name", "barcode", "price", "rating", "groups", "prices"; a missing key leaves that filter alone.
     QTest::addColumn<QVariantMap>("filters");
@@ -390,7 +390,7 @@ void TestModelGoods::setFilters_narrowTheLoad_data()
         << QVariantMap {{"name", "(ябл"}} << false << QStringList {kApple};
     QTest::newRow("a name pattern of anything matches only its own text")
         << QVariantMap {{"name", ".*"}} << false << QStringList();
-    QTest::newRow("part of a barcode") << QVariantMap {{"barcode", "1234"}} << false << QStringList {kApple, kJuice};
+    QTest::newRow("a piece of a barcode") << QVariantMap {{"barcode", "1234"}} << false << QStringList {kApple, kJuice};
     QTest::newRow("a barcode pattern matches only its own text")
         << QVariantMap {{"barcode", "4810.*"}} << false << QStringList();
     QTest::newRow("a price matches exactly") << QVariantMap {{"price", 3.45}} << false << QStringList {kApple, kJuice};
@@ -410,13 +410,12 @@ void TestModelGoods::setFilters_narrowTheLoad_data()
         << QStringList {kBaked, kApple};
     QTest::newRow("no ticked price kind filters nothing on a retail server")
         << QVariantMap {{"prices", QVariantMap {{"promo", false}}}} << true << kLoadedIds;
-    QTest::newRow("every filter at once")
-        << QVariantMap {{"name", "сок"}, {"barcode", "123"}, {"price", 3.45}, {"rating", 2},
-               {"groups", QVariantMap {{"99", true}}}}
-        << false << QStringList {kJuice};
+    const QVariantMap everyFilter {
+        {"name", "сок"}, {"barcode", "123"}, {"price", 3.45}, {"rating", 2}, {"groups", QVariantMap {{"99", true}}}};
+    QTest::newRow("every filter at once") << everyFilter << false << QStringList {kJuice};
 }
 
-void TestModelGoods::setFilters_narrowTheLoad()
+void TestModelGoods::loadData_filtersNarrowTheRows()
 {
     QFETCH(QVariantMap, filters);
     QFETCH(bool, retail);
@@ -785,21 +784,21 @@ void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
     QCOMPARE(priceIdsOf(model.getItemById(kMilk)), QStringList {"retail"});
 }
 
-void TestModelGoods::findGoodsByBarcode_exactFirstThenPart_data()
+void TestModelGoods::findGoodsByBarcode_exactFirstThenContained_data()
 {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("id");
     QTest::newRow("a whole barcode") << "4810000000017" << kMilk;
     QTest::newRow("a whole barcode that an earlier row's barcode holds") << "12345" << kJuice;
-    QTest::newRow("part of a barcode gives the first row holding it") << "000000001" << kMilk;
-    QTest::newRow("part of a barcode in the middle") << "9123" << kApple;
-    QTest::newRow("the empty text") << "" << "";
-    QTest::newRow("a barcode nobody holds") << "4600000000000" << "";
-    QTest::newRow("a whole barcode with a blank after it") << "12345 " << "";
-    QTest::newRow("a pattern is no pattern") << "4810.*" << "";
+    QTest::newRow("a piece of a barcode gives the first row holding it") << "000000001" << kMilk;
+    QTest::newRow("a piece of a barcode in the middle") << "9123" << kApple;
+    QTest::newRow("the empty text") << "" << QString();
+    QTest::newRow("a barcode nobody holds") << "4600000000000" << QString();
+    QTest::newRow("a whole barcode with a blank after it") << "12345 " << QString();
+    QTest::newRow("a pattern is no pattern") << "4810.*" << QString();
 }
 
-void TestModelGoods::findGoodsByBarcode_exactFirstThenPart()
+void TestModelGoods::findGoodsByBarcode_exactFirstThenContained()
 {
     QFETCH(QString, barcode);
     QFETCH(QString, id);
@@ -845,7 +844,7 @@ void TestModelGoods::getItemById_loadedIdOnly_data()
     QTest::newRow("the last loaded id") << kService << true;
     QTest::newRow("the empty id") << "" << false;
     QTest::newRow("a loaded id in capitals") << kBaked.toUpper() << false;
-    QTest::newRow("part of a loaded id") << "g-bake" << false;
+    QTest::newRow("the start of a loaded id") << "g-bake" << false;
     QTest::newRow("the id of a deleted goods item") << "g-gone" << false;
 }
 
@@ -897,7 +896,7 @@ void TestModelGoods::findNext_forwardWithoutWrap_data()
     QTest::newRow("the next match starts after the given row") << "сок" << 2 << 3;
     QTest::newRow("no wrap past the last match") << "сок" << 3 << -1;
     QTest::newRow("the given row itself is not looked at") << "milk" << 0 << -1;
-    QTest::newRow("part of a barcode") << "99123" << -1 << 2;
+    QTest::newRow("a piece of a barcode") << "99123" << -1 << 2;
     QTest::newRow("a vendor code in other letter case") << "dlv" << 0 << 4;
     QTest::newRow("a start far before the rows searches from the first") << "MILK" << -10 << 0;
     QTest::newRow("the empty text finds the next row") << "" << 1 << 2;
@@ -1041,30 +1040,33 @@ void TestModelGoods::setGoodsParam_fields_data()
     const double inf = std::numeric_limits<double>::infinity();
     const QJsonValue unchanged(QJsonValue::Undefined);
     QTest::newRow("the screens' empty date (31.12.1899) clears the expiry date")
-        << "ExpDate" << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << QJsonValue("")
-        << QVariant(QString());
+        << "ExpDate" << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << QJsonValue("") << QVariant(QString());
     QTest::newRow("a moment just before 1970 clears the expiry date")
         << "ExpDate" << QVariant(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59))) << QJsonValue("")
         << QVariant(QString());
     QTest::newRow("a later moment keeps its day at midnight")
-        << "ExpDate" << QVariant(QDateTime(QDate(2025, 3, 7), QTime(15, 45, 12))) << QJsonValue("2025-03-07T00:00:00.000")
-        << QVariant("07.03.2025");
+        << "ExpDate" << QVariant(QDateTime(QDate(2025, 3, 7), QTime(15, 45, 12)))
+        << QJsonValue("2025-03-07T00:00:00.000") << QVariant("07.03.2025");
     QTest::newRow("a rating below -1 stores 0") << "RatingFlag" << QVariant(-5) << QJsonValue(0) << QVariant(0);
     QTest::newRow("rating -1 stays") << "RatingFlag" << QVariant(-1) << QJsonValue(-1) << QVariant(-1);
     QTest::newRow("a positive rating stays") << "RatingFlag" << QVariant(7) << QJsonValue(7) << QVariant(7);
-    QTest::newRow("net mass 0 reads as the empty text") << "Netto" << QVariant(0) << QJsonValue(0) << QVariant(QString());
+    QTest::newRow("net mass 0 reads as the empty text")
+        << "Netto" << QVariant(0) << QJsonValue(0) << QVariant(QString());
     QTest::newRow("a price given as text") << "Price" << QVariant("12.345") << QJsonValue(12.345) << QVariant(12.345);
     QTest::newRow("the text nan leaves the price") << "Price" << QVariant("nan") << unchanged << QVariant(1234.567);
     QTest::newRow("the text inf leaves the price") << "Price" << QVariant("inf") << unchanged << QVariant(1234.567);
-    QTest::newRow("a price that is no number is left out") << "Price" << QVariant(nan) << unchanged << QVariant(1234.567);
+    QTest::newRow("a price that is no number is left out")
+        << "Price" << QVariant(nan) << unchanged << QVariant(1234.567);
     QTest::newRow("an infinite net mass is left out") << "Netto" << QVariant(inf) << unchanged << QVariant(0.5);
     QTest::newRow("the text -inf leaves the VAT rate") << "VATrate" << QVariant("-inf") << unchanged << QVariant(0.2);
     QTest::newRow("a maximum mark-up that is no number is left out")
         << "MaximumMarkup" << QVariant(nan) << unchanged << QVariant(0.0);
     QTest::newRow("an infinite supplier mark-up is left out")
         << "SupplierMarkup" << QVariant(-inf) << unchanged << QVariant(5.0);
-    QTest::newRow("a text that is no number leaves the price") << "Price" << QVariant("12,5") << unchanged << QVariant(1234.567);
-    QTest::newRow("a key the program does not know changes nothing") << "Shelf" << QVariant("B-1") << unchanged << QVariant();
+    QTest::newRow("a text that is no number leaves the price")
+        << "Price" << QVariant("12,5") << unchanged << QVariant(1234.567);
+    QTest::newRow("a key the program does not know changes nothing")
+        << "Shelf" << QVariant("B-1") << unchanged << QVariant();
     QTest::newRow("a known key in other letter case changes nothing")
         << "name" << QVariant("Другое имя") << unchanged << QVariant();
     QTest::newRow("the price list is no field") << "Prices" << QVariant(QVariantList()) << unchanged << QVariant();

@@ -130,14 +130,14 @@ void TestModelGoodsLst::loadData_filter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("the empty filter keeps every row") << "" << kLoadedIds;
-    QTest::newRow("part of a Latin name in small letters") << "mil" << QStringList {kMilk};
+    QTest::newRow("the start of a Latin name in small letters") << "mil" << QStringList {kMilk};
     QTest::newRow("a Latin name in capitals") << "MILK 1" << QStringList {kMilk};
     QTest::newRow("a Cyrillic name in other letter case") << "МОЛОКО" << QStringList {kBaked};
     QTest::newRow("a vendor code as typed") << "A12" << QStringList {kMilk};
     QTest::newRow("a vendor code in other letter case finds nothing") << "a12" << QStringList();
     QTest::newRow("a vendor code of capitals in small letters finds nothing") << "dlv" << QStringList();
-    QTest::newRow("part of a barcode") << "9912" << QStringList {kApple};
-    QTest::newRow("part of two barcodes keeps catalog order") << "12345" << QStringList {kApple, kJuice};
+    QTest::newRow("a piece of a barcode") << "9912" << QStringList {kApple};
+    QTest::newRow("a piece of two barcodes keeps catalog order") << "12345" << QStringList {kApple, kJuice};
     QTest::newRow("a dot is a dot") << "1.5" << QStringList {kApple};
     QTest::newRow("a text nobody holds") << "кофе" << QStringList();
 }

@@ -11,8 +11,8 @@ namespace {
 
 Vorel::PriceInGoodCls entry(const QString &priceId, const QString &name, bool specialPrice, double price)
 {
-    return Vorel::PriceInGoodCls(QJsonObject {
-        {"PriceId", priceId}, {"Name", name}, {"SpecialPrice", specialPrice}, {"Price", price}});
+    return Vorel::PriceInGoodCls(
+        QJsonObject {{"PriceId", priceId}, {"Name", name}, {"SpecialPrice", specialPrice}, {"Price", price}});
 }
 
 Vorel::Goods goodsWith(const QList<Vorel::PriceInGoodCls> &prices)
@@ -116,8 +116,9 @@ void TestModelPricesInGoodLst::data_rolesAndRows()
     QFETCH(int, role);
     QFETCH(QVariant, expected);
     ModelPricesInGoodLst list;
-    list.loadDataFromGoods(goodsWith({entry("retail", "Розничная", true, 12.5), entry("wholesale", "Оптовая", false, 9.99),
-        entry("promo", "Акционная", true, 3.456), entry("free", "Бесплатная", true, 0)}));
+    list.loadDataFromGoods(
+        goodsWith({entry("retail", "Розничная", true, 12.5), entry("wholesale", "Оптовая", false, 9.99),
+            entry("promo", "Акционная", true, 3.456), entry("free", "Бесплатная", true, 0)}));
     QCOMPARE(list.rowCount(), 4);
     QCOMPARE(list.roleNames(), (QHash<int, QByteArray> {{0, "fldText"}, {1, "fldValue"}}));
     QCOMPARE(list.data(list.index(row), role), expected);
@@ -188,8 +189,8 @@ void TestModelPricesInGoodLst::setGoodsPriceFromModel_putsTheListIntoTheGoods()
     const QJsonObject before = other.toJson(false);
     const Vorel::Goods result = list.setGoodsPriceFromModel(other);
 
-    const QJsonArray expected {entry("promo", "Акционная", true, 1.5).toJson(false),
-        entry("wholesale", "Оптовая", true, 2.25).toJson(false)};
+    const QJsonArray expected {
+        entry("promo", "Акционная", true, 1.5).toJson(false), entry("wholesale", "Оптовая", true, 2.25).toJson(false)};
     QCOMPARE(entriesJson(result.prices()), expected);
     QJsonObject expectedJson = before;
     expectedJson.insert("Prices", expected);
@@ -261,11 +262,11 @@ void TestModelPricesInGoodLst::setPriceByIdx_insideListAndFiniteOnly_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const QVariantList untouched {QVariant(), QVariant("1.00")};
-    QTest::newRow("a special price on an entry without one") << 0 << true << 12.5 << true
-                                                              << QVariantList {QVariant("12.50"), QVariant("1.00")};
+    QTest::newRow("a special price on an entry without one")
+        << 0 << true << 12.5 << true << QVariantList {QVariant("12.50"), QVariant("1.00")};
     QTest::newRow("a special price taken away") << 1 << false << 0.0 << true << QVariantList {QVariant(), QVariant()};
-    QTest::newRow("a special price replaced") << 1 << true << 1234.567 << true
-                                              << QVariantList {QVariant(), QVariant("1234.57")};
+    QTest::newRow("a special price replaced")
+        << 1 << true << 1234.567 << true << QVariantList {QVariant(), QVariant("1234.57")};
     QTest::newRow("minus one") << -1 << true << 5.0 << false << untouched;
     QTest::newRow("the row count") << 2 << true << 5.0 << false << untouched;
     QTest::newRow("a price that is no number") << 0 << true << nan << false << untouched;
