@@ -1,5 +1,6 @@
 #include "GoodsExporter.h"
 
+#include "XlsxSheet.h"
 #include "voreldebug.h"
 
 #include <QDate>
@@ -10,20 +11,15 @@
 #include <QStringList>
 #include <QTextCodec>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <vector>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_Goods");
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-// Excel refuses wider columns.
-constexpr double kMaxColumnWidth = 255.0;
+constexpr XlsxSheet::CellFormat kTextCell = XlsxSheet::CellFormat::Text;
 
 // The label prints the name in lines of this many characters; a "|" starts the next line.
 constexpr qsizetype kScaleNameLineLength = 25;
@@ -207,99 +203,14 @@ private:
     QString m_rejections;
 };
 
-// One worksheet whose columns are as wide as their longest text plus one, the rule of the table
-// export (libxlsxwriter 1.1.4 cannot fit columns itself). The first cell that fails stops writing.
-class FittedSheet
+// Fills a one-sheet workbook and saves it; nothing is saved when a cell could not be written.
+// Empty on success, else the reason for the log.
+QString saveSheet(const QString &filePath, const std::function<void(XlsxSheet &sheet)> &fill)
 {
-public:
-    explicit FittedSheet(lxw_worksheet *sheet)
-        : m_sheet(sheet)
-    {
-    }
-
-    // Always the string writer: a text beginning with "=" or looking like a link stays that text,
-    // never a formula or a hyperlink.
-    void writeText(int row, int col, const QString &text, lxw_format *format = nullptr)
-    {
-        if (m_error != LXW_NO_ERROR)
-            return;
-        m_error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), format);
-        widen(col, text.size());
-    }
-
-    // A NaN or an infinity has no spreadsheet form: it goes in as the text Qt gives it.
-    void writeNumber(int row, int col, double value, lxw_format *format = nullptr)
-    {
-        if (!std::isfinite(value)) {
-            writeText(row, col, QString::number(value), format);
-            return;
-        }
-        if (m_error != LXW_NO_ERROR)
-            return;
-        m_error = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value, format);
-        widen(col, QString::number(value).size());
-    }
-
-    bool fitColumns()
-    {
-        for (size_t col = 0; col < m_widths.size() && m_error == LXW_NO_ERROR; ++col) {
-            if (m_widths[col] == 0)
-                continue;
-            const double width = std::min(kMaxColumnWidth, double(m_widths[col] + 1));
-            m_error = worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr);
-        }
-        return m_error == LXW_NO_ERROR;
-    }
-
-    lxw_error error() const { return m_error; }
-
-private:
-    void widen(int col, qsizetype characters)
-    {
-        if (size_t(col) >= m_widths.size())
-            m_widths.resize(size_t(col) + 1, 0);
-        m_widths[size_t(col)] = std::max(m_widths[size_t(col)], characters);
-    }
-
-    lxw_worksheet *m_sheet;
-    std::vector<qsizetype> m_widths;
-    lxw_error m_error = LXW_NO_ERROR;
-};
-
-QByteArray encodedFileName(const QString &filePath)
-{
-#ifdef Q_OS_WIN
-    // libxlsxwriter turns UTF-8 names into wide ones for the Windows file functions.
-    return filePath.toUtf8();
-#else
-    return QFile::encodeName(filePath);
-#endif
-}
-
-// Fills a one-sheet workbook and saves it. Nothing is saved when a cell could not be written: a
-// file silently lacking data would be worse than none. Empty on success, else the reason.
-QString saveSheet(const QString &filePath, const std::function<void(FittedSheet &sheet, lxw_format *text)> &fill)
-{
-    lxw_workbook *workbook = workbook_new(encodedFileName(filePath).constData());
-    if (!workbook)
-        return QStringLiteral("no workbook");
-    lxw_worksheet *worksheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format *textFormat = workbook_add_format(workbook);
-    if (!worksheet || !textFormat) {
-        lxw_workbook_free(workbook);
-        return QStringLiteral("no worksheet");
-    }
-    format_set_num_format(textFormat, "@");
-
-    FittedSheet sheet(worksheet);
-    fill(sheet, textFormat);
-    if (!sheet.fitColumns()) {
-        const QString reason = QString::fromUtf8(lxw_strerror(sheet.error()));
-        lxw_workbook_free(workbook);
-        return reason;
-    }
-    const lxw_error result = workbook_close(workbook);
-    return result == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(result));
+    XlsxSheet sheet(filePath);
+    if (sheet.failure() == XlsxSheet::Failure::None)
+        fill(sheet);
+    return sheet.save() ? QString() : sheet.failureReason();
 }
 
 QString saveErrorText(const QString &filePath)
@@ -307,7 +218,7 @@ QString saveErrorText(const QString &filePath)
     return QStringLiteral("Ошибка сохранения файла %1").arg(filePath);
 }
 
-void writeTitles(FittedSheet &sheet, const QStringList &titles)
+void writeTitles(XlsxSheet &sheet, const QStringList &titles)
 {
     for (int col = 0; col < titles.size(); ++col)
         sheet.writeText(0, col, titles.at(col));
@@ -315,20 +226,20 @@ void writeTitles(FittedSheet &sheet, const QStringList &titles)
 
 // The first twelve columns (codes, names, kinds, the date) carry the text format, so that a barcode
 // keeps its leading zeros when someone edits the sheet; the kinds stay numbers all the same.
-void writeGoodsRow(FittedSheet &sheet, int row, const Vorel::Goods &item, lxw_format *text)
+void writeGoodsRow(XlsxSheet &sheet, int row, const Vorel::Goods &item)
 {
-    sheet.writeText(row, 0, item.barcode(), text);
-    sheet.writeText(row, 1, item.name(), text);
-    sheet.writeText(row, 2, priceText(item.price()), text);
-    sheet.writeText(row, 3, item.vendorCode(), text);
-    sheet.writeText(row, 4, item.salesGroup(), text);
-    sheet.writeNumber(row, 5, item.fractionFlag(), text);
-    sheet.writeText(row, 6, item.measure(), text);
-    sheet.writeNumber(row, 7, item.markType(), text);
-    sheet.writeText(row, 8, item.country(), text);
-    sheet.writeNumber(row, 9, item.ratingFlag(), text);
-    sheet.writeNumber(row, 10, item.vatRate(), text);
-    sheet.writeText(row, 11, dateText(item.expDate()), text);
+    sheet.writeText(row, 0, item.barcode(), kTextCell);
+    sheet.writeText(row, 1, item.name(), kTextCell);
+    sheet.writeText(row, 2, priceText(item.price()), kTextCell);
+    sheet.writeText(row, 3, item.vendorCode(), kTextCell);
+    sheet.writeText(row, 4, item.salesGroup(), kTextCell);
+    sheet.writeNumber(row, 5, item.fractionFlag(), kTextCell);
+    sheet.writeText(row, 6, item.measure(), kTextCell);
+    sheet.writeNumber(row, 7, item.markType(), kTextCell);
+    sheet.writeText(row, 8, item.country(), kTextCell);
+    sheet.writeNumber(row, 9, item.ratingFlag(), kTextCell);
+    sheet.writeNumber(row, 10, item.vatRate(), kTextCell);
+    sheet.writeText(row, 11, dateText(item.expDate()), kTextCell);
     sheet.writeNumber(row, 12, item.maximumMarkup());
     sheet.writeNumber(row, 13, item.supplierMarkup());
     sheet.writeNumber(row, 14, item.netto());
@@ -376,10 +287,10 @@ GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, 
 GoodsExportResult GoodsExporter::exportToXlsx(const QList<Vorel::Goods> &goods, const QString &filePath)
 {
     const QString operation = QStringLiteral("exportToXlsx");
-    const QString reason = saveSheet(filePath, [&goods](FittedSheet &sheet, lxw_format *text) {
+    const QString reason = saveSheet(filePath, [&goods](XlsxSheet &sheet) {
         writeTitles(sheet, kGoodsTitles);
         for (int i = 0; i < goods.size(); ++i)
-            writeGoodsRow(sheet, i + 1, goods.at(i), text);
+            writeGoodsRow(sheet, i + 1, goods.at(i));
     });
     if (!reason.isEmpty())
         return failed(operation, saveErrorText(filePath), reason);
@@ -431,7 +342,7 @@ GoodsExportResult GoodsExporter::exportToMassaKXlsx(const QList<Vorel::Goods> &g
 {
     const QString operation = QStringLiteral("exportToMassaKXlsx");
     ScaleSelection selection(QDate::currentDate());
-    const QString reason = saveSheet(filePath, [&goods, &selection](FittedSheet &sheet, lxw_format *text) {
+    const QString reason = saveSheet(filePath, [&goods, &selection](XlsxSheet &sheet) {
         writeTitles(sheet, kScaleTitles);
         int row = 1;
         for (const Vorel::Goods &item : goods) {
@@ -441,7 +352,7 @@ GoodsExportResult GoodsExporter::exportToMassaKXlsx(const QList<Vorel::Goods> &g
             const QStringList cells = {code, code, item.name(), QStringLiteral("0"), priceText(item.price()),
                 item.memo(), daysToExpiryText(selection.today(), item.expDate()), code};
             for (int col = 0; col < cells.size(); ++col)
-                sheet.writeText(row, col, cells.at(col), text);
+                sheet.writeText(row, col, cells.at(col), kTextCell);
             ++row;
             selection.addExported();
         }

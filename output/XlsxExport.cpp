@@ -1,26 +1,17 @@
 #include "XlsxExport.h"
 
+#include "XlsxSheet.h"
 #include "voreldebug.h"
 
 #include <QAbstractItemModel>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
 
-#include <xlsxwriter.h>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 namespace {
 const QString kLogTag = QStringLiteral("XLSX_EXP");
-
-// Excel refuses wider columns.
-constexpr double kMaxColumnWidth = 255.0;
 
 // A spreadsheet keeps 15 significant digits; a longer whole number (a code, an id) would lose its
 // last digits as a number, so it goes in as its text.
@@ -41,80 +32,41 @@ bool isNumber(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        // A NaN or an infinity has no spreadsheet form: it goes in as the text Qt shows for it.
-        return std::isfinite(value.toDouble());
+        return true;
     default:
         return false;
     }
 }
 
-class SheetWriter
+// The column is as wide as the text the model shows; a NaN or an infinity goes in as that text.
+void writeValue(XlsxSheet &sheet, int row, int col, const QVariant &value)
 {
-public:
-    explicit SheetWriter(lxw_worksheet *sheet)
-        : m_sheet(sheet)
-    {
-    }
+    if (!value.isValid())
+        return;
+    if (isNumber(value))
+        sheet.writeNumber(row, col, value.toDouble(), value.toString());
+    else
+        sheet.writeText(row, col, value.toString());
+}
 
-    // Text always goes through the string writer: a text beginning with "=" or looking like a
-    // link stays the text the model shows, never a formula or a hyperlink.
-    void write(int row, int col, const QVariant &value)
-    {
-        if (m_error != LXW_NO_ERROR || !value.isValid())
-            return;
-        const QString text = value.toString();
-        lxw_error result;
-        if (isNumber(value))
-            result = worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value.toDouble(), nullptr);
-        else
-            result
-                = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
-        if (result != LXW_NO_ERROR) {
-            m_error = result;
-            m_errorRow = row;
-            m_errorCol = col;
-            return;
-        }
-        if (size_t(col) >= m_widths.size())
-            m_widths.resize(size_t(col) + 1, 0);
-        m_widths[size_t(col)] = std::max(m_widths[size_t(col)], int(text.length()));
-    }
-
-    // libxlsxwriter 1.1.4 has no automatic sizing: each column gets its longest text plus one.
-    bool applyWidths()
-    {
-        for (size_t col = 0; col < m_widths.size() && m_error == LXW_NO_ERROR; ++col) {
-            if (m_widths[col] == 0)
-                continue;
-            const double width = std::min(kMaxColumnWidth, double(m_widths[col] + 1));
-            m_error = worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr);
-        }
-        return m_error == LXW_NO_ERROR;
-    }
-
-    lxw_error error() const { return m_error; }
-    int errorRow() const { return m_errorRow; }
-    int errorCol() const { return m_errorCol; }
-
-private:
-    lxw_worksheet *m_sheet;
-    std::vector<int> m_widths;
-    lxw_error m_error = LXW_NO_ERROR;
-    int m_errorRow = -1;
-    int m_errorCol = -1;
-};
-
-QByteArray encodedFileName(const QString &filePath)
+QString failureText(const XlsxSheet &sheet, const QString &filePath)
 {
-#ifdef Q_OS_WIN
-    // libxlsxwriter turns UTF-8 names into wide ones for the Windows file functions.
-    return filePath.toUtf8();
-#else
-    return QFile::encodeName(filePath);
-#endif
+    switch (sheet.failure()) {
+    case XlsxSheet::Failure::Workbook:
+        return QStringLiteral("writeTableModelToXlsx error: не удалось создать книгу %1").arg(filePath);
+    case XlsxSheet::Failure::Worksheet:
+        return QStringLiteral("writeTableModelToXlsx error: не удалось создать лист %1").arg(filePath);
+    case XlsxSheet::Failure::Cell:
+        return QStringLiteral("writeTableModelToXlsx error: ячейка (%1, %2) не записана: %3")
+            .arg(QString::number(sheet.failedRow() + 1), QString::number(sheet.failedColumn() + 1),
+                sheet.failureReason());
+    case XlsxSheet::Failure::None:
+    case XlsxSheet::Failure::Save:
+        break;
+    }
+    return QStringLiteral("writeTableModelToXlsx error: файл %1 не сохранен: %2").arg(filePath, sheet.failureReason());
 }
 
 bool fail(QString *errorText, const QString &message)
@@ -134,48 +86,30 @@ bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title
     if (!model)
         return fail(errorText, QStringLiteral("writeTableModelToXlsx error: нет таблицы для выгрузки"));
 
-    lxw_workbook *workbook = workbook_new(encodedFileName(filePath).constData());
-    if (!workbook)
-        return fail(
-            errorText, QStringLiteral("writeTableModelToXlsx error: не удалось создать книгу %1").arg(filePath));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
-        lxw_workbook_free(workbook);
-        return fail(errorText, QStringLiteral("writeTableModelToXlsx error: не удалось создать лист %1").arg(filePath));
-    }
+    XlsxSheet sheet(filePath);
+    if (sheet.failure() != XlsxSheet::Failure::None)
+        return fail(errorText, failureText(sheet, filePath));
 
     const int rowCount = model->rowCount(QModelIndex());
     const int columnCount = model->columnCount(QModelIndex());
 
-    SheetWriter writer(sheet);
-    writer.write(0, 0, title);
+    sheet.writeText(0, 0, title);
     int headerRow = 1;
     if (!subtitle.isEmpty()) {
-        writer.write(1, 0, subtitle);
+        sheet.writeText(1, 0, subtitle);
         headerRow = 2;
     }
     for (int col = 0; col < columnCount; ++col)
-        writer.write(headerRow, col, model->headerData(col, Qt::Horizontal, Qt::DisplayRole));
-    for (int row = 0; row < rowCount && writer.error() == LXW_NO_ERROR; ++row) {
+        writeValue(sheet, headerRow, col, model->headerData(col, Qt::Horizontal, Qt::DisplayRole));
+    for (int row = 0; row < rowCount && sheet.failure() == XlsxSheet::Failure::None; ++row) {
         for (int col = 0; col < columnCount; ++col)
-            writer.write(headerRow + 1 + row, col, model->data(model->index(row, col, QModelIndex()), Qt::DisplayRole));
+            writeValue(
+                sheet, headerRow + 1 + row, col, model->data(model->index(row, col, QModelIndex()), Qt::DisplayRole));
     }
 
     // A cell that could not be written would leave a file that silently lacks data: save nothing.
-    if (!writer.applyWidths()) {
-        const QString reason = QString::fromUtf8(lxw_strerror(writer.error()));
-        lxw_workbook_free(workbook);
-        return fail(errorText,
-            QStringLiteral("writeTableModelToXlsx error: ячейка (%1, %2) не записана: %3")
-                .arg(QString::number(writer.errorRow() + 1), QString::number(writer.errorCol() + 1), reason));
-    }
-
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        return fail(errorText,
-            QStringLiteral("writeTableModelToXlsx error: файл %1 не сохранен: %2")
-                .arg(filePath, QString::fromUtf8(lxw_strerror(result))));
-    }
+    if (!sheet.save())
+        return fail(errorText, failureText(sheet, filePath));
     logDebug(kLogTag, nullptr,
         QStringLiteral("writeTableModelToXlsx saved rows:%1 file:%2").arg(QString::number(rowCount), filePath));
     return true;

@@ -2,15 +2,13 @@
 
 #include "Goods.h"
 #include "LogCapture.h"
+#include "XlsxReader.h"
 
 #include <QDate>
-#include <QDomDocument>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,102 +29,10 @@ const QByteArray kMassaKHeader
     = "PLU;TYPE;LABEL_NUMBER;BARCODE_NUMBER;BARCODE_PREFIX;PRICE;TARE;CODE;BEST_BEFORE;SHELF_LIFE;CERTIFICATE;GROUP;"
       "CENTERING;NAME;CONTENT;INFO_TYPE;INFO\r\n";
 
-// A cell as the sheet stores it: "s" shared string, "n" number (or blank), "f" formula.
-struct Cell
-{
-    QString type;
-    QString value;
-    QString numberFormat; // "General" unless the cell's style says otherwise
-};
-
-struct Sheet
-{
-    QMap<QString, Cell> cells;
-    QMap<int, double> widths; // 1-based column -> stored width
-    bool hasHyperlinks = false;
-    int rowCount = 0;
-};
-
-QByteArray unzipEntry(const QString &file, const QString &entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput();
-}
-
-// The format code of each cell style, by style index.
-QStringList readStyleFormats(const QString &file)
-{
-    QDomDocument doc;
-    if (!doc.setContent(unzipEntry(file, QStringLiteral("xl/styles.xml"))))
-        return {};
-    QMap<int, QString> codes {{0, QStringLiteral("General")}, {49, QStringLiteral("@")}};
-    const QDomNodeList numFmts = doc.elementsByTagName(QStringLiteral("numFmt"));
-    for (int i = 0; i < numFmts.size(); ++i) {
-        const QDomElement numFmt = numFmts.at(i).toElement();
-        codes.insert(
-            numFmt.attribute(QStringLiteral("numFmtId")).toInt(), numFmt.attribute(QStringLiteral("formatCode")));
-    }
-    QStringList formats;
-    const QDomElement cellXfs = doc.elementsByTagName(QStringLiteral("cellXfs")).at(0).toElement();
-    for (QDomElement xf = cellXfs.firstChildElement(QStringLiteral("xf")); !xf.isNull();
-         xf = xf.nextSiblingElement(QStringLiteral("xf")))
-        formats << codes.value(xf.attribute(QStringLiteral("numFmtId")).toInt(), QStringLiteral("?"));
-    return formats;
-}
-
-Sheet readSheet(const QString &file)
-{
-    Sheet sheet;
-    QStringList shared;
-    QDomDocument stringsDoc;
-    const QByteArray stringsXml = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
-    if (!stringsXml.isEmpty() && stringsDoc.setContent(stringsXml)) {
-        const QDomNodeList items = stringsDoc.elementsByTagName(QStringLiteral("si"));
-        for (int i = 0; i < items.size(); ++i)
-            shared << items.at(i).toElement().text();
-    }
-    const QStringList formats = readStyleFormats(file);
-
-    QDomDocument sheetDoc;
-    if (!sheetDoc.setContent(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"))))
-        return sheet;
-    sheet.hasHyperlinks = !sheetDoc.elementsByTagName(QStringLiteral("hyperlinks")).isEmpty();
-    sheet.rowCount = sheetDoc.elementsByTagName(QStringLiteral("row")).size();
-    const QDomNodeList cols = sheetDoc.elementsByTagName(QStringLiteral("col"));
-    for (int i = 0; i < cols.size(); ++i) {
-        const QDomElement col = cols.at(i).toElement();
-        for (int c = col.attribute("min").toInt(); c <= col.attribute("max").toInt(); ++c)
-            sheet.widths[c] = col.attribute("width").toDouble();
-    }
-    const QDomNodeList cells = sheetDoc.elementsByTagName(QStringLiteral("c"));
-    for (int i = 0; i < cells.size(); ++i) {
-        const QDomElement c = cells.at(i).toElement();
-        Cell cell;
-        const QString v = c.firstChildElement(QStringLiteral("v")).text();
-        if (!c.firstChildElement(QStringLiteral("f")).isNull()) {
-            cell.type = QStringLiteral("f");
-            cell.value = c.firstChildElement(QStringLiteral("f")).text();
-        } else if (c.attribute(QStringLiteral("t")) == QLatin1String("s")) {
-            cell.type = QStringLiteral("s");
-            cell.value = shared.value(v.toInt());
-        } else {
-            cell.type = QStringLiteral("n");
-            cell.value = v;
-        }
-        cell.numberFormat = formats.value(c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt());
-        sheet.cells.insert(c.attribute(QStringLiteral("r")), cell);
-    }
-    return sheet;
-}
-
-// The width libxlsxwriter stores for a width in characters of the default font (7 px digits, 5 px padding).
-double storedWidth(int characters)
-{
-    return (characters * 7 + 5) / 7.0;
-}
+using XlsxReader::Cell;
+using XlsxReader::readSheet;
+using XlsxReader::Sheet;
+using XlsxReader::storedWidth;
 
 QString cellName(int col, int row)
 {

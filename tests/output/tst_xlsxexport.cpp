@@ -1,13 +1,11 @@
 #include "XlsxExport.h"
 
 #include "FileOpenRecorder.h"
+#include "XlsxReader.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
-#include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -19,77 +17,9 @@
 
 namespace {
 
-struct Cell
-{
-    QString type; // "s" shared string, "n" number, "f" formula
-    QString value;
-};
-
-struct Sheet
-{
-    QMap<QString, Cell> cells;
-    QMap<int, double> widths; // 1-based column -> stored width
-    bool hasHyperlinks = false;
-    int rowCount = 0;
-};
-
-QByteArray unzipEntry(const QString &file, const QString &entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput();
-}
-
-Sheet readSheet(const QString &file)
-{
-    Sheet sheet;
-    QStringList shared;
-    QDomDocument stringsDoc;
-    const QByteArray stringsXml = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
-    if (!stringsXml.isEmpty() && stringsDoc.setContent(stringsXml)) {
-        const QDomNodeList items = stringsDoc.elementsByTagName(QStringLiteral("si"));
-        for (int i = 0; i < items.size(); ++i)
-            shared << items.at(i).toElement().text();
-    }
-
-    QDomDocument sheetDoc;
-    if (!sheetDoc.setContent(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"))))
-        return sheet;
-    sheet.hasHyperlinks = !sheetDoc.elementsByTagName(QStringLiteral("hyperlinks")).isEmpty();
-    sheet.rowCount = sheetDoc.elementsByTagName(QStringLiteral("row")).size();
-    const QDomNodeList cols = sheetDoc.elementsByTagName(QStringLiteral("col"));
-    for (int i = 0; i < cols.size(); ++i) {
-        const QDomElement col = cols.at(i).toElement();
-        for (int c = col.attribute("min").toInt(); c <= col.attribute("max").toInt(); ++c)
-            sheet.widths[c] = col.attribute("width").toDouble();
-    }
-    const QDomNodeList cells = sheetDoc.elementsByTagName(QStringLiteral("c"));
-    for (int i = 0; i < cells.size(); ++i) {
-        const QDomElement c = cells.at(i).toElement();
-        Cell cell;
-        const QString v = c.firstChildElement(QStringLiteral("v")).text();
-        if (!c.firstChildElement(QStringLiteral("f")).isNull()) {
-            cell.type = QStringLiteral("f");
-            cell.value = c.firstChildElement(QStringLiteral("f")).text();
-        } else if (c.attribute(QStringLiteral("t")) == QLatin1String("s")) {
-            cell.type = QStringLiteral("s");
-            cell.value = shared.value(v.toInt());
-        } else {
-            cell.type = QStringLiteral("n");
-            cell.value = v;
-        }
-        sheet.cells.insert(c.attribute(QStringLiteral("r")), cell);
-    }
-    return sheet;
-}
-
-// The width libxlsxwriter stores for a width in characters of the default font (7 px digits, 5 px padding).
-double storedWidth(int characters)
-{
-    return (characters * 7 + 5) / 7.0;
-}
+using XlsxReader::readSheet;
+using XlsxReader::Sheet;
+using XlsxReader::storedWidth;
 
 QStandardItemModel *makeGoodsModel(QObject *parent)
 {

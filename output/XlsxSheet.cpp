@@ -1,0 +1,197 @@
+#include "XlsxSheet.h"
+
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+// Excel refuses wider columns.
+constexpr double kMaxColumnWidth = 255.0;
+
+QByteArray encodedFileName(const QString &filePath)
+{
+#ifdef Q_OS_WIN
+    // libxlsxwriter turns UTF-8 names into wide ones for the Windows file functions.
+    return filePath.toUtf8();
+#else
+    return QFile::encodeName(filePath);
+#endif
+}
+} // namespace
+
+struct XlsxSheet::Book
+{
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *worksheet = nullptr;
+    // Made on first use: a format no cell uses would be of no use in the file.
+    lxw_format *textFormat = nullptr;
+    std::vector<qsizetype> widths;
+    Failure failure = Failure::None;
+    lxw_error error = LXW_NO_ERROR;
+    int failedRow = -1;
+    int failedColumn = -1;
+
+    // False when writing has stopped, or when the cell's format cannot be made (no memory).
+    bool startCell(CellFormat kind, int row, int col, lxw_format **cellFormat)
+    {
+        if (failure != Failure::None)
+            return false;
+        *cellFormat = nullptr;
+        if (kind == CellFormat::General)
+            return true;
+        if (!textFormat) {
+            textFormat = workbook_add_format(workbook);
+            if (!textFormat) {
+                check(LXW_ERROR_MEMORY_MALLOC_FAILED, row, col);
+                return false;
+            }
+            format_set_num_format(textFormat, "@");
+        }
+        *cellFormat = textFormat;
+        return true;
+    }
+
+    // Records the first failing cell; later cells are not written, so no later error hides it.
+    void check(lxw_error result, int row, int col)
+    {
+        if (result == LXW_NO_ERROR)
+            return;
+        failure = Failure::Cell;
+        error = result;
+        failedRow = row;
+        failedColumn = col;
+    }
+
+    void widen(int col, qsizetype characters)
+    {
+        if (size_t(col) >= widths.size())
+            widths.resize(size_t(col) + 1, 0);
+        widths[size_t(col)] = std::max(widths[size_t(col)], characters);
+    }
+
+    // libxlsxwriter 1.1.4 cannot fit columns itself.
+    bool fitColumns()
+    {
+        for (size_t col = 0; col < widths.size() && failure == Failure::None; ++col) {
+            if (widths[col] == 0)
+                continue;
+            const double width = std::min(kMaxColumnWidth, double(widths[col] + 1));
+            check(worksheet_set_column(worksheet, lxw_col_t(col), lxw_col_t(col), width, nullptr), -1, -1);
+        }
+        return failure == Failure::None;
+    }
+
+    void discard()
+    {
+        if (workbook)
+            lxw_workbook_free(workbook);
+        workbook = nullptr;
+        worksheet = nullptr;
+    }
+};
+
+XlsxSheet::XlsxSheet(const QString &filePath)
+    : m_book(std::make_unique<Book>())
+{
+    m_book->workbook = workbook_new(encodedFileName(filePath).constData());
+    if (!m_book->workbook) {
+        m_book->failure = Failure::Workbook;
+        return;
+    }
+    m_book->worksheet = workbook_add_worksheet(m_book->workbook, nullptr);
+    if (!m_book->worksheet) {
+        m_book->failure = Failure::Worksheet;
+        m_book->discard();
+    }
+}
+
+XlsxSheet::~XlsxSheet()
+{
+    m_book->discard();
+}
+
+void XlsxSheet::writeText(int row, int col, const QString &text, CellFormat format)
+{
+    lxw_format *cellFormat = nullptr;
+    if (!m_book->startCell(format, row, col, &cellFormat))
+        return;
+    m_book->check(worksheet_write_string(
+                      m_book->worksheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), cellFormat),
+        row, col);
+    m_book->widen(col, text.size());
+}
+
+void XlsxSheet::writeNumber(int row, int col, double value, const QString &shownText, CellFormat format)
+{
+    if (!std::isfinite(value)) {
+        writeText(row, col, shownText, format);
+        return;
+    }
+    lxw_format *cellFormat = nullptr;
+    if (!m_book->startCell(format, row, col, &cellFormat))
+        return;
+    m_book->check(
+        worksheet_write_number(m_book->worksheet, lxw_row_t(row), lxw_col_t(col), value, cellFormat), row, col);
+    m_book->widen(col, shownText.size());
+}
+
+void XlsxSheet::writeNumber(int row, int col, double value, CellFormat format)
+{
+    writeNumber(row, col, value, QString::number(value), format);
+}
+
+bool XlsxSheet::save()
+{
+    // Saved once already, or never started.
+    if (!m_book->workbook)
+        return false;
+    if (m_book->failure != Failure::None || !m_book->fitColumns()) {
+        m_book->discard();
+        return false;
+    }
+    // workbook_close frees the workbook whatever it returns.
+    const lxw_error result = workbook_close(m_book->workbook);
+    m_book->workbook = nullptr;
+    m_book->worksheet = nullptr;
+    if (result != LXW_NO_ERROR) {
+        m_book->failure = Failure::Save;
+        m_book->error = result;
+        return false;
+    }
+    return true;
+}
+
+XlsxSheet::Failure XlsxSheet::failure() const
+{
+    return m_book->failure;
+}
+
+QString XlsxSheet::failureReason() const
+{
+    switch (m_book->failure) {
+    case Failure::None:
+        return QString();
+    case Failure::Workbook:
+        return QStringLiteral("no workbook");
+    case Failure::Worksheet:
+        return QStringLiteral("no worksheet");
+    case Failure::Cell:
+    case Failure::Save:
+        break;
+    }
+    return QString::fromUtf8(lxw_strerror(m_book->error));
+}
+
+int XlsxSheet::failedRow() const
+{
+    return m_book->failedRow;
+}
+
+int XlsxSheet::failedColumn() const
+{
+    return m_book->failedColumn;
+}
