@@ -37,15 +37,26 @@ FocusScope {
     property string prpStatusText: "Строк (" + prpRowsCount + ")"
     // When set, called with the chosen entry of the operations menu in place of the standard three.
     property var fnOperation: null
+    // When set, called with the row that Enter or a double click opens, in place of the edit form.
+    property var fnOpenRow: null
+    // A journal only shows: no create, delete or operations menu.
+    property bool prpReadOnly: false
+    // False while a filter of the page cannot be read: nothing is loaded and the rows stay.
+    property bool prpFiltersValid: true
+    // What stands under the table in place of the row count, and its height.
+    property alias bottomContent: bottomExtra.data
+    property int prpBottomHeight: 24
 
     // Before the page loads its own model: load what its names are looked up in.
     signal prepareModels()
     // Before every reload: hand the model the page's own filters.
     signal applyFilters()
     signal pageHidden()
+    // After every load the page asked for, with the row count up to date.
+    signal loaded()
 
     function updateFiltersAndLoadData() {
-        if (!modelReady)
+        if (!modelReady || !prpFiltersValid)
             return
         if (prpHasFilter)
             prpModel.setFilterName(edtFilter.text)
@@ -57,6 +68,7 @@ FocusScope {
         table.scrollToBegin()
         table.selectedRow = 0
         prpRowsCount = prpModel.getRowsCount()
+        loaded()
     }
 
     function openEditForm(row, modeNew, modeClone) {
@@ -91,7 +103,7 @@ FocusScope {
     }
 
     function deleteDocument(row) {
-        if (!modelReady || row < 0 || row >= prpModel.getRowsCount())
+        if (!modelReady || prpReadOnly || row < 0 || row >= prpModel.getRowsCount())
             return
         fmDeleteQuestion.text = prpDeleteQuestion + "\"" + recordName(row) + "\" ?"
         fmDeleteQuestion.data1 = row
@@ -135,7 +147,10 @@ FocusScope {
     }
 
     function exportExcel() {
-        if (modelReady && !prpModel.exportExcel())
+        if (!modelReady)
+            return
+        // A model that reports no outcome shows its own failures.
+        if (prpModel.exportExcel() === false)
             showError(prpModel.getError())
     }
 
@@ -145,6 +160,8 @@ FocusScope {
     }
 
     function showOperations() {
+        if (prpReadOnly)
+            return
         fmOperations.model = prpRowsCount > 0 ? prpMenuModel : menuOnlyCreate
         fmOperations.open()
     }
@@ -295,9 +312,17 @@ FocusScope {
         anchors.rightMargin: 2
         // The real model from the start when it exists, so the columns never change under the header.
         model: root.prpModel ? root.prpModel : dummyModel
-        onEditHandler: (row) => root.editDocument(row)
+        onEditHandler: (row) => {
+            if (root.fnOpenRow)
+                root.fnOpenRow(row)
+            else
+                root.editDocument(row)
+        }
         onDeleteHandler: (row) => root.deleteDocument(row)
-        onNewHandler: root.newDocument()
+        onNewHandler: {
+            if (!root.prpReadOnly)
+                root.newDocument()
+        }
         onRightClicked: (row) => root.showOperations()
     }
 
@@ -306,11 +331,17 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 24
+        height: root.prpBottomHeight
         color: Colors.toolbarTabBackColor
+
+        Item {
+            id: bottomExtra
+            anchors.fill: parent
+        }
 
         Text {
             objectName: "txtRowsCount"
+            visible: root.prpStatusText !== ""
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
