@@ -1,6 +1,7 @@
 #include "ScreenModels.h"
 
 #include "ModelCashServers.h"
+#include "ModelCashdocTypes.h"
 #include "ModelCashboxesLst.h"
 #include "ModelCommonIdName.h"
 #include "ModelContractors.h"
@@ -8,6 +9,9 @@
 #include "ModelDiscount.h"
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
+#include "ModelJCashDocuments.h"
+#include "ModelMetadataWhDocumentsTypes.h"
+#include "ModelPaymentTypes.h"
 #include "ModelPrices.h"
 #include "ModelPricesInGoodLst.h"
 #include "ModelPricesLst.h"
@@ -21,12 +25,28 @@
 
 #include <QMetaObject>
 
+namespace {
+/** A load failure of the model goes to the receiver's showError(QString). */
+template <typename Model> void showErrorsOf(Model *model, QObject *receiver)
+{
+    QObject::connect(model, &Model::sgnShowError, receiver, [receiver](const QString &text) {
+        QMetaObject::invokeMethod(receiver, "showError", Q_ARG(QString, text));
+    });
+}
+} // namespace
+
 ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     : m_register(registerModel)
 {
+    add(QStringLiteral("modelCashdocTypes"), new ModelCashdocTypes());
+    add(QStringLiteral("modelPaymentTypes"), new ModelPaymentTypes());
     add(QStringLiteral("modelVat"), new ModelVAT());
-    add(QStringLiteral("modelCashboxesLst"), new ModelCashboxesLst(dao));
+    add(QStringLiteral("modelMetadataWhDocumentsTypes"), new ModelMetadataWhDocumentsTypes());
+    m_cashboxes = new ModelCashboxesLst(dao);
+    add(QStringLiteral("modelCashboxesLst"), m_cashboxes);
     m_users = addWithList<ModelUsers, ModelUsersLst>(QStringLiteral("modelUsers"), dao);
+    m_cashDocuments = new ModelJCashDocuments(dao);
+    add(QStringLiteral("modelJCashDocuments"), m_cashDocuments);
     m_salesGroups = addWithList<ModelSalesGroup, ModelSalesGroupLst>(QStringLiteral("modelSalesGroup"), dao);
     m_goods = new ModelGoods(dao);
     add(QStringLiteral("modelGoods"), m_goods);
@@ -62,12 +82,11 @@ void ScreenModels::add(const QString &name, QObject *model)
 
 void ScreenModels::connectSignals(QObject *errorReceiver)
 {
-    for (CatalogTableModel *table : qAsConst(m_errorReporters)) {
-        QObject::connect(table, &CatalogTableModel::sgnShowError, errorReceiver, [errorReceiver](const QString &text) {
-            QMetaObject::invokeMethod(errorReceiver, "showError", Q_ARG(QString, text));
-        });
-    }
-
+    for (CatalogTableModel *table : qAsConst(m_errorReporters))
+        showErrorsOf(table, errorReceiver);
+    showErrorsOf(m_cashDocuments, errorReceiver);
+    QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
+        &ModelCashboxesLst::getNameBySerial);
     QObject::connect(m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups,
         &ModelSalesGroup::getSalesGroupNameById);
     QObject::connect(m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);

@@ -9,9 +9,11 @@
 class CatalogTableModel;
 class Dao;
 class ModelCashServers;
+class ModelCashboxesLst;
 class ModelContractors;
 class ModelDiscount;
 class ModelGoods;
+class ModelJCashDocuments;
 class ModelPrices;
 class ModelPricesInGoodLst;
 class ModelRsStorages;
@@ -36,6 +38,8 @@ public:
     void connectSignals(QObject *errorReceiver);
 
     ModelUsers *users() const { return m_users; }
+    ModelCashboxesLst *cashboxes() const { return m_cashboxes; }
+    ModelJCashDocuments *cashDocuments() const { return m_cashDocuments; }
     ModelSalesGroup *salesGroups() const { return m_salesGroups; }
     ModelGoods *goods() const { return m_goods; }
     ModelDiscount *discounts() const { return m_discounts; }
@@ -51,7 +55,9 @@ private:
     template <typename Model, typename List> Model *addWithList(const QString &name, Dao *dao);
 
     Register m_register;
+    ModelCashboxesLst *m_cashboxes = nullptr;
     ModelUsers *m_users = nullptr;
+    ModelJCashDocuments *m_cashDocuments = nullptr;
     ModelSalesGroup *m_salesGroups = nullptr;
     ModelGoods *m_goods = nullptr;
     ModelDiscount *m_discounts = nullptr;

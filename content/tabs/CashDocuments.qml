@@ -1,0 +1,206 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../forms"
+import "../static_data"
+import "../components/Params.js" as Params
+
+// The journal of cash documents: one day or the latest documents, narrowed by kind, payment, cash
+// box and cashier, with totals per kind; any document opens as a printable page.
+CatalogPage {
+    id: root
+
+    readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
+    // The day typed: the default date (every day) for an empty text, undefined while unreadable.
+    readonly property var prpDateFrom: parsedDate(edtDate.text)
+    property string prpLimitInfo: ""
+    // Sum and count of each totals column, in the bar's order.
+    property var prpTotals: []
+
+    function parsedDate(text) {
+        var trimmed = String(text).trim()
+        if (trimmed === "")
+            return _DEFAULT_DATE
+        var match = /^(\d\d)\.(\d\d)\.(\d\d\d\d)$/.exec(trimmed)
+        if (!match)
+            return undefined
+        var d = new Date(Number(match[3]), Number(match[2]) - 1, Number(match[1]))
+        if (d.getDate() !== Number(match[1]) || d.getMonth() !== Number(match[2]) - 1)
+            return undefined
+        return d
+    }
+    function readTotals() {
+        var m = prpModel
+        prpTotals = [
+            { caption: "Строк", count: m.getRowsCount(), sum: m.getRowsSum() },
+            { caption: "Внесения", count: m.getDepositCount(), sum: m.getDepositSum() },
+            { caption: "Изъятия", count: m.getWithdrawCount(), sum: m.getWithdrawSum() },
+            { caption: "Выдачи", count: m.getIssuingCashCount(), sum: m.getIssuingCashSum() },
+            { caption: "Аннулир", count: m.getCancellCount(), sum: m.getCancellSum() },
+            { caption: "Возвраты", count: m.getReturnCount(), sum: m.getReturnSum() },
+            { caption: "Продажи", count: m.getSaleCount(), sum: m.getSaleSum() },
+            { caption: "Итого", count: m.getTotalCount(), sum: m.getTotalSum() }
+        ]
+    }
+    function showSelectedDocument(row) {
+        if (!modelReady)
+            return
+        var title = prpModel.getTitleOfDocument(row)
+        var html = prpModel.getHtmlOfDocument(row)
+        if (html === "")
+            return
+        var component = Qt.createComponent(Params.formReportU)
+        if (component.status !== Component.Ready) {
+            console.error(log_id, "report window:", component.errorString())
+            return
+        }
+        var report = component.createObject(root, { "objectName": "fmReport", "title": "Просмотр документа " + title,
+                                                    "docName": title, "content": html })
+        report.show()
+    }
+
+    objectName: "scrCashDocuments"
+    log_id: "Q_CASHDOCS"
+    title: "CashDocuments"
+    caption: "Кассовые документы"
+    prpModel: typeof modelJCashDocuments !== "undefined" ? modelJCashDocuments : null
+    prpHasFilter: false
+    prpReadOnly: true
+    prpButtons: ["refresh", "xls"]
+    prpStatusText: ""
+    prpBottomHeight: 70
+    prpFiltersValid: prpDateFrom !== undefined
+    fnOpenRow: showSelectedDocument
+
+    onPrepareModels: {
+        edtDate.text = ""
+        modelUsers.resetFilters()
+        modelCashdocTypes.resetFilters()
+        modelCashboxesLst.loadData()
+        modelUsers.loadData()
+        cbxKinds.model = modelCashdocTypes
+        cbxPayments.model = modelPaymentTypes
+        cbxCashboxes.model = modelCashboxesLst
+        cbxUsers.model = modelUsersLst
+    }
+    onApplyFilters: {
+        prpModel.setFilterDateFrom(prpDateFrom)
+        prpModel.setFilterOperationKindMap(cbxKinds.prpMapSelectedValues)
+        prpModel.setFilterPaymType(cbxPayments.prpMapSelectedValues)
+        prpModel.setFilterKassaMap(cbxCashboxes.prpMapSelectedValues)
+        prpModel.setFilterUsersMap(cbxUsers.prpMapSelectedValues)
+    }
+    onLoaded: readTotals()
+
+    toolbarExtra: [
+        FilterField {
+            id: edtDate
+            objectName: "edtDate"
+            width: 120
+            placeholderText: "<ВЕСЬ ПЕРИОД>"
+            tooltip: "Дата журнала"
+            field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }
+            field.color: root.prpDateFrom === undefined ? "red" : "black"
+            onApply: root.updateFiltersAndLoadData()
+        },
+        BtnSmall {
+            objectName: "btnCalendar"
+            text: "🗓"
+            tooltipText: "Выбрать дату"
+            onClicked: {
+                var d = root.prpDateFrom
+                fmCalendar.selectedDate = d === undefined || d.getTime() === root._DEFAULT_DATE.getTime() ? new Date() : d
+                fmCalendar.show()
+            }
+        },
+        ComboBoxChecked {
+            id: cbxKinds
+            objectName: "cbxKinds"
+            width: 140
+            displayText: prpNoItemsChecked ? "<ВСЕ ОПЕРАЦИИ>" : "Операции (" + prpItemsCheckedCount + ")"
+            model: DummyDocKindChecked {}
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        },
+        ComboBoxChecked {
+            id: cbxPayments
+            objectName: "cbxPayments"
+            width: 180
+            displayText: prpNoItemsChecked ? "<ВСЕ ВИДЫ ОПЛАТ>" : "Виды оплат (" + prpItemsCheckedCount + ")"
+            model: DummyListModel {}
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        },
+        ComboBoxChecked {
+            id: cbxCashboxes
+            objectName: "cbxCashboxes"
+            width: 200
+            displayValueSecondLine: true
+            displayText: prpNoItemsChecked ? "<ВСЕ КАССЫ>" : "Кассы (" + prpItemsCheckedCount + ")"
+            model: DummyKassaChecked {}
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        },
+        ComboBoxChecked {
+            id: cbxUsers
+            objectName: "cbxUsers"
+            width: 150
+            displayText: prpNoItemsChecked ? "<ВСЕ ПОЛЬЗ>" : "Пользователи (" + prpItemsCheckedCount + ")"
+            model: DummyUsersChecked {}
+            onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
+        }
+    ]
+
+    bottomContent: [
+        Column {
+            anchors.fill: parent
+            anchors.margins: 4
+            spacing: 2
+
+            Row {
+                spacing: 0
+                Repeater {
+                    model: root.prpTotals
+                    delegate: Column {
+                        required property var modelData
+                        required property int index
+                        width: 110
+                        Text {
+                            objectName: "txtTotalCaption" + index
+                            text: modelData.caption + " (" + modelData.count + ")"
+                            color: "silver"
+                            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+                        }
+                        Text {
+                            objectName: "txtTotalSum" + index
+                            text: Number(modelData.sum).toFixed(2)
+                            color: "white"
+                            font.bold: true
+                            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "txtLimitInfo"
+                text: root.prpLimitInfo
+                color: "yellow"
+                font.bold: true
+                font.pointSize: (typeof main_helper !== "undefined" ? main_helper.fontNormal : 10) + 3
+                textFormat: Text.PlainText
+            }
+        }
+    ]
+
+    Connections {
+        target: root.prpModel
+        ignoreUnknownSignals: true
+        function onSgnShowLimitInfo(errorText) { root.prpLimitInfo = errorText }
+    }
+
+    FmCalendar {
+        id: fmCalendar
+        objectName: "fmCalendar"
+        onDialogResultYes: {
+            edtDate.text = fmCalendar.selectedDateText
+            root.updateFiltersAndLoadData()
+        }
+    }
+}

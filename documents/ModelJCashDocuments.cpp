@@ -1,0 +1,491 @@
+#include "ModelJCashDocuments.h"
+
+#include "Dao.h"
+#include "GenHtmlCancellation.h"
+#include "GenHtmlCashShift.h"
+#include "GenHtmlCheck.h"
+#include "GenHtmlIssuingCash.h"
+#include "GenHtmlMoneyOrder.h"
+#include "XlsxExport.h"
+#include "voreldebug.h"
+
+#include <QColor>
+#include <QJsonObject>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_Cash");
+const QString kLimitNotice = QStringLiteral("Отображены первые %1 записей...");
+const QString kExportTitle = QStringLiteral("Кассовые документы");
+
+/** The last day an empty date field can stand for: 31 December 1899. */
+const QDate kUnsetDay(1899, 12, 31);
+
+/**
+ * The unset date reaches us as 31 Dec 1899 00:00 local time. Any day up to it counts as unset, so
+ * that a historical time-zone offset moving the marker by seconds still reads as "no date"; no
+ * cash document is that old.
+ */
+bool isUnsetDate(const QDateTime &date)
+{
+    return date.isValid() && date.date() <= kUnsetDay;
+}
+
+/**
+ * The amount of a document as the journal shows and sums it, in whole kopecks. Outgoing kinds are
+ * never positive, whatever sign the server stored them with; a zero stays "0.00", never "-0.00".
+ */
+double signedKopecks(const Vorel::JCashDocument &document)
+{
+    double kopecks = std::round(document.totalSum() * 100.0);
+    if (Vorel::JCashDocument::isOutgoing(document.operationKind()))
+        kopecks = -std::fabs(kopecks);
+    return kopecks == 0 ? 0.0 : kopecks;
+}
+
+QString moneyText(double kopecks)
+{
+    return QString::number(kopecks / 100.0, 'f', 2);
+}
+
+/** The keys whose value converts to true, in the map's key order. */
+QStringList tickedKeys(const QVariantMap &mapValues)
+{
+    QStringList keys;
+    for (auto it = mapValues.cbegin(); it != mapValues.cend(); ++it) {
+        if (it.value().toBool())
+            keys.append(it.key());
+    }
+    return keys;
+}
+
+/** The list filters of one load; each lets every document through while it is empty. */
+struct JournalFilters
+{
+    QStringList operationCodes;
+    QStringList serials;
+    QStringList users;
+    QList<int> paymentKinds;
+
+    bool pass(const Vorel::JCashDocument &document) const
+    {
+        return document.matchesOperationCodes(operationCodes) && document.matchesSerials(serials)
+            && document.matchesAuthors(users) && document.matchesPaymentTypes(paymentKinds);
+    }
+};
+
+/** The page generator of a cash document's "Type"; null for a type the journal cannot show. */
+std::unique_ptr<GenHtmlBase> generatorFor(const QString &type)
+{
+    if (type == QLatin1String("CashShift"))
+        return std::make_unique<GenHtmlCashShift>();
+    if (type == QLatin1String("MoneyOrder"))
+        return std::make_unique<GenHtmlMoneyOrder>();
+    if (type == QLatin1String("IssuingCash"))
+        return std::make_unique<GenHtmlIssuingCash>();
+    if (type == QLatin1String("Cancellation"))
+        return std::make_unique<GenHtmlCancellation>();
+    if (type == QLatin1String("Check"))
+        return std::make_unique<GenHtmlCheck>();
+    return nullptr;
+}
+} // namespace
+
+ModelJCashDocuments::ModelJCashDocuments(Dao *dao)
+    : QAbstractTableModel(nullptr)
+    , m_filterDate(kUnsetDay, QTime(0, 0))
+    , m_dao(dao)
+{
+    logDebug(kLogTag, this, QStringLiteral("ModelJCashDocuments"));
+    const QColor black(QStringLiteral("black"));
+    m_columns = {
+        {QStringLiteral("Тип"), 80, false, black, Qt::AlignLeft},
+        {QStringLiteral("Дата/время"), 160, false, black, Qt::AlignHCenter},
+        {QStringLiteral("Номер"), 70, false, black, Qt::AlignRight},
+        {QStringLiteral("Сумма"), 80, true, emphasisColor(), Qt::AlignRight},
+        {QStringLiteral("Виды оплаты"), 120, false, black, Qt::AlignLeft},
+        {QStringLiteral("Касса"), 250, false, black, Qt::AlignLeft},
+        {QStringLiteral("Пользователь"), 200, false, QColor(QStringLiteral("gray")), Qt::AlignLeft},
+    };
+    Q_ASSERT(m_columns.size() == kColumnCount);
+}
+
+ModelJCashDocuments::~ModelJCashDocuments() = default;
+
+int ModelJCashDocuments::rowCount(const QModelIndex &) const
+{
+    return int(m_rows.size());
+}
+
+int ModelJCashDocuments::columnCount(const QModelIndex &) const
+{
+    return kColumnCount;
+}
+
+QVariant ModelJCashDocuments::data(const QModelIndex &index, int) const
+{
+    if (!index.isValid() || !isRow(index.row()))
+        return {};
+    const Vorel::JCashDocument &document = m_rows.at(index.row());
+    switch (index.column()) {
+    case 0:
+        return document.operationCaption();
+    case 1:
+        return document.positionText();
+    case 2:
+        return document.number();
+    case 3:
+        return moneyText(signedKopecks(document));
+    case 4:
+        return document.paymentKindsText();
+    case 5:
+        return cashBoxName(document.serialId());
+    case 6:
+        return document.authorName();
+    default:
+        return QStringLiteral("--?--");
+    }
+}
+
+QVariant ModelJCashDocuments::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !isColumn(section))
+        return {};
+    return m_columns.at(section).title;
+}
+
+QString ModelJCashDocuments::cashBoxName(const QString &serial) const
+{
+    // Asking is all the signal does; it changes nothing in the model.
+    return const_cast<ModelJCashDocuments *>(this)->sgnFindDescriptionBySerial(serial);
+}
+
+void ModelJCashDocuments::refresh()
+{
+    logDebug(kLogTag, this, QStringLiteral("refresh"));
+    beginResetModel();
+    endResetModel();
+}
+
+void ModelJCashDocuments::loadData()
+{
+    // The query waits for the server in a local event loop, where a tick in a filter box asks for
+    // another load. That one runs once more after this one, with the filters then in force, so
+    // resets never nest and the server never sees two requests at once.
+    if (m_loading) {
+        m_reloadWanted = true;
+        logDebug(kLogTag, this, QStringLiteral("loadData again after the running load"));
+        return;
+    }
+    m_loading = true;
+    do {
+        m_reloadWanted = false;
+        // A date the operator is still typing (shown red) must not load the latest documents in
+        // its place: the rows stay as they are until the date can be read.
+        if (!m_filterDate.isValid()) {
+            logDebug(kLogTag, this, QStringLiteral("loadData skipped: the date cannot be read"));
+            break;
+        }
+        const QDateTime day = m_filterDate;
+        const bool useDay = !isUnsetDate(day);
+        const JournalFilters filters {m_filterOperationCodes, m_filterSerials, m_filterUsers, m_filterPaymentKinds};
+
+        // The list filters are applied here rather than by the Dao, so that the number of rows the
+        // server sent can decide the row-limit notice: a cut answer must never look complete.
+        int limit = 0;
+        const QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
+        const QString error = m_dao->errorText;
+        QList<Vorel::JCashDocument> kept;
+        for (const Vorel::JCashDocument &document : fetched) {
+            if (filters.pass(document))
+                kept.append(document);
+        }
+
+        beginResetModel();
+        m_rows.swap(kept);
+        m_limit = limit;
+        m_lastError = error;
+        calcTotals();
+        endResetModel();
+
+        // Signals after the reset: the error form they may open must meet a consistent view.
+        if (!error.isEmpty()) {
+            logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(error));
+            emit sgnShowError(error);
+        } else {
+            logDebug(kLogTag, this,
+                QStringLiteral("loadData loaded cnt:%1 limit: %2")
+                    .arg(QString::number(m_rows.size()), QString::number(limit)));
+        }
+        const bool cut = limit > 0 && fetched.size() >= limit;
+        emit sgnShowLimitInfo(cut ? kLimitNotice.arg(limit) : QString());
+    } while (m_reloadWanted);
+    m_loading = false;
+}
+
+void ModelJCashDocuments::calcTotals()
+{
+    m_rowsTotal = {};
+    m_kindsTotal = {};
+    m_sales = {};
+    m_returns = {};
+    m_deposits = {};
+    m_withdrawals = {};
+    m_issuings = {};
+    m_cancellations = {};
+    for (const Vorel::JCashDocument &document : qAsConst(m_rows)) {
+        const double amount = signedKopecks(document);
+        m_rowsTotal.add(amount);
+        switch (document.operationKind()) {
+        case Vorel::OperationSale:
+            m_sales.add(amount);
+            m_kindsTotal.add(amount);
+            break;
+        case Vorel::OperationRefund:
+            m_returns.add(amount);
+            m_kindsTotal.add(amount);
+            break;
+        case Vorel::OperationCancellation:
+            m_cancellations.add(amount);
+            m_kindsTotal.add(amount);
+            break;
+        case Vorel::OperationDeposit:
+            m_deposits.add(amount);
+            break;
+        case Vorel::OperationWithdrawal:
+            m_withdrawals.add(amount);
+            break;
+        case Vorel::OperationIssuing:
+            m_issuings.add(amount);
+            break;
+        default:
+            // Shift reports and unknown kinds count among the rows only.
+            break;
+        }
+    }
+}
+
+int ModelJCashDocuments::getColWidth(int columnId)
+{
+    return isColumn(columnId) ? m_columns.at(columnId).width : 0;
+}
+
+QVariant ModelJCashDocuments::getColorOfColumn(int columnId, int rowId)
+{
+    if (!isColumn(columnId))
+        return {};
+    if (columnId != 3)
+        return m_columns.at(columnId).color;
+    if (!isRow(rowId))
+        return {};
+    if (signedKopecks(m_rows.at(rowId)) < 0)
+        return QColor(QStringLiteral("red"));
+    return m_columns.at(columnId).color;
+}
+
+bool ModelJCashDocuments::getBoldOfColumn(int columnId, int)
+{
+    return isColumn(columnId) && m_columns.at(columnId).bold;
+}
+
+QVariant ModelJCashDocuments::getAlignOfColumn(int columnId)
+{
+    if (!isColumn(columnId))
+        return {};
+    return m_columns.at(columnId).align;
+}
+
+void ModelJCashDocuments::resetFilters()
+{
+    // The payment-kind filter is kept on purpose: the screen sets it again before every load.
+    m_filterDate = QDateTime(kUnsetDay, QTime(0, 0));
+    m_filterOperationCodes.clear();
+    m_filterSerials.clear();
+    m_filterUsers.clear();
+}
+
+void ModelJCashDocuments::setFilterDateFrom(QDateTime dtfrom)
+{
+    // The operator chose a day of the local calendar, whatever time zone the date-time came in.
+    QDateTime day = dtfrom.isValid() ? dtfrom.toLocalTime() : QDateTime();
+    if (day.isValid())
+        day.setTime(QTime(0, 0));
+    m_filterDate = day;
+    logDebug(kLogTag, this, QStringLiteral("setFilterDateFrom>: %1").arg(day.toString(Qt::ISODate)));
+}
+
+void ModelJCashDocuments::setFilterOperationKindMap(QVariantMap mapValues)
+{
+    m_filterOperationCodes = tickedKeys(mapValues);
+    logDebug(kLogTag, this,
+        QStringLiteral("setFilterOperationKindMap>: [%1]").arg(m_filterOperationCodes.join(QLatin1Char(';'))));
+}
+
+void ModelJCashDocuments::setFilterPaymType(QVariantMap mapValues)
+{
+    QList<int> kinds;
+    QString logged;
+    for (const QString &key : tickedKeys(mapValues)) {
+        bool ok = false;
+        const int kind = key.toInt(&ok, 10);
+        kinds.append(ok ? kind : 0);
+        logged += QString::number(kinds.last());
+    }
+    m_filterPaymentKinds = kinds;
+    logDebug(kLogTag, this, QStringLiteral("setFilterPaymType>: [%1]").arg(logged));
+}
+
+void ModelJCashDocuments::setFilterKassaMap(QVariantMap mapValues)
+{
+    m_filterSerials = tickedKeys(mapValues);
+    logDebug(kLogTag, this, QStringLiteral("setFilterKassaMap>: [%1]").arg(m_filterSerials.join(QLatin1Char(';'))));
+}
+
+void ModelJCashDocuments::setFilterUsersMap(QVariantMap mapValues)
+{
+    m_filterUsers = tickedKeys(mapValues);
+    logDebug(kLogTag, this, QStringLiteral("setFilterUsersMap>: [%1]").arg(m_filterUsers.join(QLatin1Char(';'))));
+}
+
+QString ModelJCashDocuments::getHtmlOfDocument(int idx)
+{
+    // Enter on an empty table asks for row 0: answer nothing rather than ask the server.
+    if (!isLoadedRow(idx, "getHtmlOfDocument"))
+        return {};
+    const QString id = m_rows.at(idx).id();
+    logDebug(kLogTag, this, QStringLiteral("showFullDocument idx=%1 id=%2").arg(QString::number(idx), id));
+
+    const QJsonObject document = m_dao->getCashDocumentById(id);
+    if (!m_dao->errorText.isEmpty()) {
+        const QString error = m_dao->errorText;
+        logWarning(kLogTag, this, QStringLiteral("getHtmlOfDocument error:%1").arg(error));
+        emit sgnShowError(error);
+        return {};
+    }
+
+    const QString type = document.value(QLatin1String("Type")).toString();
+    const std::unique_ptr<GenHtmlBase> generator = generatorFor(type);
+    if (!generator) {
+        logWarning(kLogTag, this, QStringLiteral("getHtmlOfDocument unknown type:%1").arg(type));
+        emit sgnShowError(QStringLiteral("Неизвестный тип документа ") + type);
+        return {};
+    }
+    const QString html = generator->getHtml(document);
+    if (html.isEmpty()) {
+        logWarning(kLogTag, this, QStringLiteral("getHtmlOfDocument empty page:%1").arg(type));
+        emit sgnShowError(QStringLiteral("Ошибка отображения содержимого документа ") + type);
+    }
+    return html;
+}
+
+QString ModelJCashDocuments::getTitleOfDocument(int idx)
+{
+    if (!isLoadedRow(idx, "getTitleOfDocument"))
+        return {};
+    const Vorel::JCashDocument &document = m_rows.at(idx);
+    return document.operationCaption() + document.number();
+}
+
+double ModelJCashDocuments::getRowsSum()
+{
+    return m_rowsTotal.sum();
+}
+
+int ModelJCashDocuments::getRowsCount()
+{
+    return int(m_rows.size());
+}
+
+double ModelJCashDocuments::getSaleSum()
+{
+    return m_sales.sum();
+}
+
+int ModelJCashDocuments::getSaleCount()
+{
+    return m_sales.count;
+}
+
+double ModelJCashDocuments::getReturnSum()
+{
+    return m_returns.sum();
+}
+
+int ModelJCashDocuments::getReturnCount()
+{
+    return m_returns.count;
+}
+
+double ModelJCashDocuments::getDepositSum()
+{
+    return m_deposits.sum();
+}
+
+int ModelJCashDocuments::getDepositCount()
+{
+    return m_deposits.count;
+}
+
+double ModelJCashDocuments::getWithdrawSum()
+{
+    return m_withdrawals.sum();
+}
+
+int ModelJCashDocuments::getWithdrawCount()
+{
+    return m_withdrawals.count;
+}
+
+double ModelJCashDocuments::getIssuingCashSum()
+{
+    return m_issuings.sum();
+}
+
+int ModelJCashDocuments::getIssuingCashCount()
+{
+    return m_issuings.count;
+}
+
+double ModelJCashDocuments::getCancellSum()
+{
+    return m_cancellations.sum();
+}
+
+int ModelJCashDocuments::getCancellCount()
+{
+    return m_cancellations.count;
+}
+
+double ModelJCashDocuments::getTotalSum()
+{
+    return m_kindsTotal.sum();
+}
+
+int ModelJCashDocuments::getTotalCount()
+{
+    return m_kindsTotal.count;
+}
+
+bool ModelJCashDocuments::exportExcel()
+{
+    QString reason;
+    if (exportTableModelToXlsx(this, kExportTitle, QString(), &reason))
+        return true;
+    // The journal keeps no last error for the screen to read, so the failure is shown at once.
+    const QString error = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
+    logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
+    emit sgnShowError(error);
+    return false;
+}
+
+bool ModelJCashDocuments::isLoadedRow(int row, const char *operation) const
+{
+    if (isRow(row))
+        return true;
+    logWarning(kLogTag, this,
+        QStringLiteral("%1 index out of range:%2 rows:%3")
+            .arg(QLatin1String(operation), QString::number(row), QString::number(m_rows.size())));
+    return false;
+}
