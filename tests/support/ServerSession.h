@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-/** The records the catalog tests need beyond the sample data: users, sales groups and discounts. */
+/** The records the catalog tests need beyond the sample data (users, sales groups, discounts), beside the test. */
 inline QString catalogFixtures()
 {
     return QStringLiteral(VR_TEST_DATA_DIR "/fixtures");
