@@ -3,13 +3,14 @@
 #include "Dao.h"
 #include "voreldebug.h"
 
+#include <utility>
+
 namespace {
 const QString kLogTag = QStringLiteral("Model_CashBx");
 } // namespace
 
 ModelCashboxesLst::ModelCashboxesLst(Dao *dao)
-    : TextValueListModel(nullptr)
-    , m_dao(dao)
+    : m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCashboxesLst"));
 }
@@ -23,7 +24,7 @@ void ModelCashboxesLst::loadData()
         logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(m_dao->errorText));
         return;
     }
-    QList<QPair<QString, QString>> rows;
+    Pairs rows;
     rows.reserve(boxes.size());
     for (const Vorel::CashBox &box : boxes) {
         // A cash box without a description still needs a readable entry.
@@ -31,10 +32,8 @@ void ModelCashboxesLst::loadData()
             = box.description().trimmed().isEmpty() ? QStringLiteral("Касса %1").arg(box.serial()) : box.description();
         rows.append({name, box.serial()});
     }
-    beginResetModel();
-    m_rows.swap(rows);
-    endResetModel();
-    logDebug(kLogTag, this, QStringLiteral("loadData loaded cnt:%1").arg(m_rows.size()));
+    replacePairs(std::move(rows));
+    logDebug(kLogTag, this, QStringLiteral("loadData loaded cnt:%1").arg(count()));
 }
 
 void ModelCashboxesLst::refresh()
@@ -44,24 +43,6 @@ void ModelCashboxesLst::refresh()
 
 QString ModelCashboxesLst::getNameBySerial(QString serial)
 {
-    for (const auto &row : qAsConst(m_rows)) {
-        if (row.second == serial)
-            return row.first;
-    }
-    return {};
-}
-
-int ModelCashboxesLst::count() const
-{
-    return int(m_rows.size());
-}
-
-QVariant ModelCashboxesLst::textAt(int row) const
-{
-    return m_rows.at(row).first;
-}
-
-QVariant ModelCashboxesLst::valueAt(int row) const
-{
-    return m_rows.at(row).second;
+    const int row = rowOfValue(serial);
+    return row < 0 ? QString() : textAt(row).toString();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "TextValueListModel.h"
+#include "TextValuePairsModel.h"
 
-#include <QList>
-#include <QPair>
+#include <QString>
 
 class Dao;
 
@@ -11,7 +10,7 @@ class Dao;
  * The cash boxes known to the server (its "CashBox" devices marked as cash boxes), as name and
  * serial pairs for the cash-box filters. Empty until the first loadData().
  */
-class ModelCashboxesLst : public TextValueListModel
+class ModelCashboxesLst : public TextValuePairsModel
 {
     Q_OBJECT
 
@@ -27,12 +26,6 @@ public slots:
     /** The name of the cash box with that serial, as the list shows it; "" when the last load has none. */
     QString getNameBySerial(QString serial);
 
-protected:
-    int count() const override;
-    QVariant textAt(int row) const override;
-    QVariant valueAt(int row) const override;
-
 private:
-    QList<QPair<QString, QString>> m_rows;
     Dao *m_dao = nullptr;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TextValueListModel.h"
+#include "FixedTextValueListModel.h"
 
 /** The VAT rates a goods item can carry: "нет" (-1) and 0, 10, 20 and 25 per cent as fractions. */
-class ModelVAT : public TextValueListModel
+class ModelVAT : public FixedTextValueListModel
 {
     Q_OBJECT
 
@@ -11,20 +11,9 @@ public:
     ModelVAT();
     ~ModelVAT() override;
 
-public slots:
-    /** Announces a reset; the rows never change. */
-    void refresh();
-    void resetFilters();
-
-public:
     /**
      * The row of a rate, compared within 1e-6 so that a computed 0.2 still finds its row; -1 for a
      * rate in no row, which a form must keep as it is rather than replace by "нет".
      */
     Q_INVOKABLE int rateToIndex(double rate);
-
-protected:
-    int count() const override;
-    QVariant textAt(int row) const override;
-    QVariant valueAt(int row) const override;
 };

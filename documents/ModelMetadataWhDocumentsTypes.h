@@ -1,8 +1,7 @@
 #pragma once
 
-#include "TextValueListModel.h"
+#include "TextValuePairsModel.h"
 
-#include <QMap>
 #include <QString>
 
 /**
@@ -10,7 +9,7 @@
  * one row per key in ascending key order ("Income", "Move", "Posting", "Setprice", "Writeoff").
  * Fixed at construction; writes no log lines.
  */
-class ModelMetadataWhDocumentsTypes : public TextValueListModel
+class ModelMetadataWhDocumentsTypes : public TextValuePairsModel
 {
     Q_OBJECT
 
@@ -25,15 +24,4 @@ public slots:
 public:
     /** The row of a kind key (exact, case-sensitive), or -1. */
     Q_INVOKABLE int getIndexOf(QString data);
-
-protected:
-    int count() const override;
-    QVariant textAt(int row) const override;
-    QVariant valueAt(int row) const override;
-
-private:
-    /** The key of a row within the list. */
-    QString keyAt(int row) const;
-
-    QMap<QString, QString> m_kinds;
 };
