@@ -7,6 +7,7 @@
 #include "KeychainCredentialStore.h"
 #include "MainHelper.h"
 #include "ModelGoods.h"
+#include "ModelPredCheck.h"
 #include "ModelServers.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
@@ -127,6 +128,8 @@ void CoreApplication::registerContextProperties()
 void CoreApplication::connectSignals()
 {
     m_screenModels->connectSignals(m_mainHelper);
+    connect(m_screenModels->predChecks(), &ModelPredCheck::sgnGetCurrentUser, m_modelServers,
+        &ModelServers::getCurrentUser);
 }
 
 bool CoreApplication::startScanner()

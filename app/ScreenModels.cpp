@@ -2,6 +2,7 @@
 
 #include "ModelCashServers.h"
 #include "ModelCashdocTypes.h"
+#include "ModelCheckLines.h"
 #include "ModelCashboxesLst.h"
 #include "ModelCommonIdName.h"
 #include "ModelContractors.h"
@@ -12,6 +13,7 @@
 #include "ModelJCashDocuments.h"
 #include "ModelMetadataWhDocumentsTypes.h"
 #include "ModelPaymentTypes.h"
+#include "ModelPredCheck.h"
 #include "ModelPrices.h"
 #include "ModelPricesInGoodLst.h"
 #include "ModelPricesLst.h"
@@ -53,6 +55,10 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelGoodsLst"), new ModelGoodsLst(m_goods));
     m_discounts = new ModelDiscount(dao);
     add(QStringLiteral("modelDiscount"), m_discounts);
+    m_predChecks = new ModelPredCheck(dao);
+    add(QStringLiteral("modelPredCheck"), m_predChecks);
+    m_checkLines = new ModelCheckLines(dao);
+    add(QStringLiteral("modelCheckLines"), m_checkLines);
     m_contractors = addWithList<ModelContractors, ModelContractorsLst>(QStringLiteral("modelContractors"), dao);
     m_rsStorages = addWithList<ModelRsStorages, ModelRsStoragesLst>(QStringLiteral("modelRsStorages"), dao);
     m_prices = addWithList<ModelPrices, ModelPricesLst>(QStringLiteral("modelPrices"), dao);
@@ -87,6 +93,14 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     showErrorsOf(m_cashDocuments, errorReceiver);
     QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
         &ModelCashboxesLst::getNameBySerial);
+    QObject::connect(m_checkLines, &ModelCheckLines::sgnGetGoodsByBarcode, m_goods, &ModelGoods::findGoodsByBarcode);
+    QObject::connect(m_checkLines, &ModelCheckLines::sgnRefreshItemFromDb, m_goods, &ModelGoods::refreshItemFromDb);
+    QObject::connect(m_checkLines, &ModelCheckLines::sgnGetOrCreateContractorByName, m_contractors,
+        &ModelContractors::getOrCreateContractorByName);
+    ModelGoods *goods = m_goods;
+    QObject::connect(m_checkLines, &ModelCheckLines::sgnSaveGoods, m_goods, [goods](Vorel::Goods item) {
+        return goods->saveItem(QVariant::fromValue(item)) ? QString() : goods->getLastError();
+    });
     QObject::connect(m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups,
         &ModelSalesGroup::getSalesGroupNameById);
     QObject::connect(m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);

@@ -10,10 +10,12 @@ class CatalogTableModel;
 class Dao;
 class ModelCashServers;
 class ModelCashboxesLst;
+class ModelCheckLines;
 class ModelContractors;
 class ModelDiscount;
 class ModelGoods;
 class ModelJCashDocuments;
+class ModelPredCheck;
 class ModelPrices;
 class ModelPricesInGoodLst;
 class ModelRsStorages;
@@ -42,6 +44,8 @@ public:
     ModelJCashDocuments *cashDocuments() const { return m_cashDocuments; }
     ModelSalesGroup *salesGroups() const { return m_salesGroups; }
     ModelGoods *goods() const { return m_goods; }
+    ModelPredCheck *predChecks() const { return m_predChecks; }
+    ModelCheckLines *checkLines() const { return m_checkLines; }
     ModelDiscount *discounts() const { return m_discounts; }
     ModelContractors *contractors() const { return m_contractors; }
     ModelRsStorages *rsStorages() const { return m_rsStorages; }
@@ -60,6 +64,8 @@ private:
     ModelJCashDocuments *m_cashDocuments = nullptr;
     ModelSalesGroup *m_salesGroups = nullptr;
     ModelGoods *m_goods = nullptr;
+    ModelPredCheck *m_predChecks = nullptr;
+    ModelCheckLines *m_checkLines = nullptr;
     ModelDiscount *m_discounts = nullptr;
     ModelContractors *m_contractors = nullptr;
     ModelRsStorages *m_rsStorages = nullptr;

@@ -1,0 +1,355 @@
+#include "ModelCheckLines.h"
+
+#include "DataObject.h"
+#include "voreldebug.h"
+
+#include <QJsonDocument>
+#include <QMetaMethod>
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_CL");
+const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара ");
+const int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
+
+/** A record for the log with every password and secret masked (a pre-check's author is a user record). */
+QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
+{
+    return QString::fromUtf8(QJsonDocument(Vorel::maskedSecrets(json)).toJson(format));
+}
+} // namespace
+
+ModelCheckLines::ModelCheckLines(Dao *dao)
+    : QAbstractTableModel(nullptr)
+    , m_dao(dao)
+{
+    logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
+    const QColor black("black");
+    const QColor teal(0x06, 0x5d, 0x6f);
+    m_columns = {
+        {QStringLiteral("№"), 40, kCentred, false, black},
+        {QStringLiteral("Наименование"), 350, Qt::AlignLeft, false, black},
+        {QStringLiteral("Штрихкод"), 120, Qt::AlignLeft, false, black},
+        {QStringLiteral("Цена"), 100, Qt::AlignRight, true, teal},
+        {QStringLiteral("Сумма"), 100, Qt::AlignRight, true, teal},
+        {QStringLiteral("Колич."), 80, Qt::AlignRight, true, teal},
+    };
+}
+
+ModelCheckLines::~ModelCheckLines() = default;
+
+int ModelCheckLines::rowCount(const QModelIndex &) const
+{
+    return int(m_lines.size());
+}
+
+int ModelCheckLines::columnCount(const QModelIndex &) const
+{
+    return int(m_columns.size());
+}
+
+QVariant ModelCheckLines::data(const QModelIndex &index, int) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_lines.size()))
+        return {};
+    const Vorel::CheckLine &line = m_lines.at(index.row());
+    switch (index.column()) {
+    case 0:
+        return index.row() + 1;
+    case 1:
+        return line.goods().name();
+    case 2:
+        return line.goods().barcode();
+    case 3:
+        return priceText(line.price());
+    case 4:
+        // Price times quantity as the customer pays it, not the line's TotalSum.
+        return QString::number(line.amount(), 'f', 2);
+    case 5:
+        return QString::number(roundTo(line.quantity(), 3), 'f', 3);
+    default:
+        return QStringLiteral("--?--");
+    }
+}
+
+QVariant ModelCheckLines::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !isColumn(section))
+        return {};
+    return m_columns.at(section).title;
+}
+
+void ModelCheckLines::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+QString ModelCheckLines::getError()
+{
+    return m_lastError;
+}
+
+void ModelCheckLines::takeFromPredCheck(Vorel::PredCheck src)
+{
+    beginResetModel();
+    m_lines = src.lines();
+    m_discountIsInitialPrice = false;
+    endResetModel();
+}
+
+void ModelCheckLines::takeFromWhDocument(Vorel::WhDocument src)
+{
+    beginResetModel();
+    m_lines = src.lines();
+    m_discountIsInitialPrice = true;
+    endResetModel();
+}
+
+Vorel::PredCheck ModelCheckLines::setToPredCheck(Vorel::PredCheck item)
+{
+    logDebug(kLogTag, this, QStringLiteral("setToPredCheck %1").arg(forLog(item.toJson(true), QJsonDocument::Compact)));
+    item.setLines(m_lines);
+    item.recalcTotals();
+    return item;
+}
+
+Vorel::WhDocument ModelCheckLines::setToWhDocument(Vorel::WhDocument item)
+{
+    item.setLines(m_lines);
+    item.recalcTotalSum();
+    logDebug(
+        kLogTag, this, QStringLiteral("setToWhDocument %1").arg(forLog(item.toJson(false), QJsonDocument::Compact)));
+    return item;
+}
+
+int ModelCheckLines::getColWidth(int columnId)
+{
+    return isColumn(columnId) ? m_columns.at(columnId).width : 0;
+}
+
+QVariant ModelCheckLines::getColorOfColumn(int columnId, int)
+{
+    return isColumn(columnId) ? QVariant(m_columns.at(columnId).color) : QVariant();
+}
+
+bool ModelCheckLines::getBoldOfColumn(int columnId, int)
+{
+    return isColumn(columnId) && m_columns.at(columnId).bold;
+}
+
+QVariant ModelCheckLines::getAlignOfColumn(int columnId)
+{
+    return isColumn(columnId) ? QVariant(m_columns.at(columnId).align) : QVariant();
+}
+
+int ModelCheckLines::getRowsCount()
+{
+    return int(m_lines.size());
+}
+
+Vorel::CheckLine ModelCheckLines::getItemByIdx(int idx)
+{
+    return isLine(idx, "getItemByIdx") ? Vorel::CheckLine(m_lines.at(idx).toJson(false)) : Vorel::CheckLine();
+}
+
+Vorel::Goods ModelCheckLines::getGoodsByIdx(int idx)
+{
+    return isLine(idx, "getGoodsByIdx") ? Vorel::Goods(m_lines.at(idx).goods().toJson(false)) : Vorel::Goods();
+}
+
+void ModelCheckLines::setItemByIdx(int idx, Vorel::CheckLine item)
+{
+    const Vorel::CheckLine copy(item.toJson(false));
+    if (idx < 0) {
+        const int row = int(m_lines.size());
+        beginInsertRows(QModelIndex(), row, row);
+        m_lines.append(copy);
+        endInsertRows();
+        return;
+    }
+    if (!isLine(idx, "setItemByIdx"))
+        return;
+    m_lines[idx] = copy;
+    emit dataChanged(index(idx, 0), index(idx, columnCount() - 1));
+}
+
+void ModelCheckLines::deleteItem(int idx)
+{
+    if (!isLine(idx, "deleteItem"))
+        return;
+    beginRemoveRows(QModelIndex(), idx, idx);
+    m_lines.removeAt(idx);
+    endRemoveRows();
+}
+
+QVariant ModelCheckLines::getCheckLineParam(Vorel::CheckLine item, QString param_name)
+{
+    if (param_name == Vorel::Catalog::kName)
+        return item.goods().name();
+    if (param_name == Vorel::Goods::kBarcode)
+        return item.goods().barcode();
+    if (param_name == Vorel::CheckLine::kPrice)
+        return priceText(item.price());
+    if (param_name == Vorel::CheckLine::kQuantity)
+        return item.quantity();
+    if (param_name == Vorel::CheckLine::kTotalSum)
+        return QString::number(roundTo(item.totalSum(), 2), 'f', 2);
+    if (param_name == Vorel::CheckLine::kDiscountSum)
+        return item.discountSum();
+    return {};
+}
+
+Vorel::CheckLine ModelCheckLines::setCheckLineParam(Vorel::CheckLine item, QString param_name, QVariant newvalue)
+{
+    if (param_name == Vorel::Catalog::kName) {
+        Vorel::Goods goods = item.goods();
+        goods.setName(newvalue.toString());
+        replaceGoodsKeepingSums(item, goods);
+    } else if (param_name == Vorel::Goods::kBarcode) {
+        Vorel::Goods goods = item.goods();
+        goods.setBarcode(newvalue.toString());
+        replaceGoodsKeepingSums(item, goods);
+    } else if (param_name == Vorel::CheckLine::kPrice) {
+        item.setPrice(newvalue.toDouble());
+        recalcLine(item);
+    } else if (param_name == Vorel::CheckLine::kQuantity) {
+        item.setQuantity(newvalue.toDouble());
+        recalcLine(item);
+    } else if (param_name == Vorel::CheckLine::kTotalSum) {
+        item.setTotalSum(newvalue.toDouble());
+    } else if (param_name == Vorel::CheckLine::kDiscountSum) {
+        // A discount is money and lowers the total whenever it is typed; an initial price is a
+        // price and leaves the cost as typed.
+        if (m_discountIsInitialPrice) {
+            item.setDiscountSum(roundTo(newvalue.toDouble(), 4));
+        } else {
+            item.setDiscountSum(roundTo(newvalue.toDouble(), 2));
+            recalcLine(item);
+        }
+    }
+    return item;
+}
+
+Vorel::Goods ModelCheckLines::getGoods(Vorel::CheckLine item)
+{
+    return Vorel::Goods(item.goods().toJson(false));
+}
+
+Vorel::CheckLine ModelCheckLines::setGoods(Vorel::CheckLine item, Vorel::Goods goods)
+{
+    // The discount goes before the recalculation, so the total holds no discount of the old goods.
+    item.setDiscountSum(0);
+    item.setGoods(Vorel::Goods(goods.toJson(false)));
+    recalcLine(item);
+    return item;
+}
+
+Vorel::CheckLine ModelCheckLines::setNewGoods(Vorel::CheckLine item, Vorel::Goods goods)
+{
+    m_lastError.clear();
+    // Unanswered, the signal would give "" and pass an unsaved goods item for a saved one.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnSaveGoods))) {
+        m_lastError = kGoodsSaveFailed + QStringLiteral("(каталог товаров недоступен)");
+        logWarning(kLogTag, this, QStringLiteral("setNewGoods error:no goods catalog"));
+        return item;
+    }
+    const QString failure = emit sgnSaveGoods(goods);
+    if (!failure.isEmpty()) {
+        m_lastError = kGoodsSaveFailed + failure;
+        logWarning(kLogTag, this, QStringLiteral("setNewGoods error:%1").arg(failure));
+        return item;
+    }
+    return setGoods(item, goods);
+}
+
+Vorel::Goods ModelCheckLines::getGoodsByBarcode(QString barcode)
+{
+    const QString text = barcode.trimmed();
+    if (text.isEmpty())
+        return Vorel::Goods();
+    return emit sgnGetGoodsByBarcode(text);
+}
+
+Vorel::CheckLine ModelCheckLines::getEmpty()
+{
+    return Vorel::CheckLine(QJsonObject());
+}
+
+void ModelCheckLines::setPricePrecision(int value)
+{
+    m_pricePrecision = value;
+}
+
+QString ModelCheckLines::getGoodsId(Vorel::CheckLine item)
+{
+    return item.goods().id();
+}
+
+void ModelCheckLines::setGoodsIdByIdx(int idx, QString newId)
+{
+    if (!isLine(idx, "setGoodsIdByIdx"))
+        return;
+    Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
+    goods.setId(newId);
+    replaceGoodsKeepingSums(m_lines[idx], goods);
+}
+
+void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
+{
+    if (!isLine(idx, "setGoodsNameByIdx"))
+        return;
+    Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
+    goods.setName(newName);
+    replaceGoodsKeepingSums(m_lines[idx], goods);
+}
+
+int ModelCheckLines::findNext(QString text, int fromRowIdx)
+{
+    const QString wanted = text.toUpper();
+    for (int row = qMax(fromRowIdx + 1, 0); row < int(m_lines.size()); ++row) {
+        const Vorel::Goods &goods = m_lines.at(row).goods();
+        const QString haystack = QStringLiteral("%1 %2 %3").arg(goods.name(), goods.barcode(), goods.vendorCode());
+        if (haystack.toUpper().contains(wanted))
+            return row;
+    }
+    return -1;
+}
+
+void ModelCheckLines::dumpToLog(Vorel::CheckLine item)
+{
+    logDebug(kLogTag, this,
+        QStringLiteral("Item g.name=%1 %2")
+            .arg(item.goods().name(), forLog(item.toJson(true), QJsonDocument::Indented)));
+}
+
+bool ModelCheckLines::isLine(int idx, const char *operation) const
+{
+    if (idx >= 0 && idx < int(m_lines.size()))
+        return true;
+    logWarning(kLogTag, this,
+        QStringLiteral("%1 index out of range:%2 rows:%3")
+            .arg(QLatin1String(operation), QString::number(idx), QString::number(m_lines.size())));
+    return false;
+}
+
+void ModelCheckLines::recalcLine(Vorel::CheckLine &line) const
+{
+    // The line's own recalculation subtracts DiscountSum; in a warehouse document that is the
+    // initial price, so the cost there is the plain price times quantity.
+    if (m_discountIsInitialPrice)
+        line.setTotalSum(line.amount());
+    else
+        line.recalc();
+}
+
+void ModelCheckLines::replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vorel::Goods &goods)
+{
+    const double totalSum = line.totalSum();
+    line.setGoods(goods);
+    line.setTotalSum(totalSum);
+}
+
+QString ModelCheckLines::priceText(double price) const
+{
+    return QString::number(roundTo(price, m_pricePrecision), 'f', m_pricePrecision);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "CheckLine.h"
+#include "Contractor.h"
+#include "Goods.h"
+#include "PredCheck.h"
+#include "WhDocument.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class Dao;
+
+/**
+ * The lines of the one document being edited (a pre-check or a warehouse document): shown in the
+ * editing form's table, read and changed one line at a time by the line forms, and written back
+ * into the document. One instance serves every form for the whole run.
+ *
+ * In a warehouse document a line's DiscountSum holds its initial price ("PrePrice"), not a
+ * discount: there it never reduces the line's TotalSum. The kind follows the last document taken.
+ */
+class ModelCheckLines : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    /** dao is not owned. */
+    explicit ModelCheckLines(Dao *dao);
+    ~ModelCheckLines() override;
+
+    /** The number of lines; the parent is not looked at. */
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    /** Any role: the cell text (column 0 the row number as an int); "--?--" past the last column, nothing past the last
+     * row. */
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    /** The column title for the display role; the orientation is not looked at. */
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    /** The first loaded goods item whose barcode holds id; unanswered or none, an empty item. */
+    Vorel::Goods sgnGetGoodsByBarcode(QString id);
+    /** The contractor of that name, created when missing. */
+    Vorel::Contractor sgnGetOrCreateContractorByName(
+        QString contractorName, QString contractorAddr, QString contractorUnp);
+    /** The loaded copy of the goods item with g's Id, or g itself when it is not loaded. */
+    Vorel::Goods sgnRefreshItemFromDb(Vorel::Goods g);
+    /** Saves a goods item made in a line form: "" when saved, else why not. Must be answered. */
+    QString sgnSaveGoods(Vorel::Goods goods);
+
+public slots:
+    /** Resets the model so that views reload every cell. */
+    void refresh();
+
+public:
+    Q_INVOKABLE QString getError();
+    /** The lines become the pre-check's lines; DiscountSum is a discount from now on. */
+    Q_INVOKABLE void takeFromPredCheck(Vorel::PredCheck src);
+    /** The lines become the document's lines; DiscountSum is an initial price from now on. */
+    Q_INVOKABLE void takeFromWhDocument(Vorel::WhDocument src);
+    /** The pre-check with these lines and its total recalculated. */
+    Q_INVOKABLE Vorel::PredCheck setToPredCheck(Vorel::PredCheck item);
+    /** The warehouse document with these lines and its total recalculated. */
+    Q_INVOKABLE Vorel::WhDocument setToWhDocument(Vorel::WhDocument item);
+    /** Width in pixels; 0 past the last column. */
+    Q_INVOKABLE int getColWidth(int columnId);
+    /** A QColor; the row is not looked at. */
+    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
+    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
+    /** Qt alignment flags as an int. */
+    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
+    Q_INVOKABLE int getRowsCount();
+    /** A copy of line idx; an empty line outside the lines. */
+    Q_INVOKABLE Vorel::CheckLine getItemByIdx(int idx);
+    /** A copy of the goods item of line idx; an empty item outside the lines. */
+    Q_INVOKABLE Vorel::Goods getGoodsByIdx(int idx);
+    /** idx below 0 appends a copy of item, a line's index replaces that line; any other index is ignored. */
+    Q_INVOKABLE void setItemByIdx(int idx, Vorel::CheckLine item);
+    /** Removes line idx; any other index is ignored. */
+    Q_INVOKABLE void deleteItem(int idx);
+    /** "Name", "Barcode" (texts), "Price" (text, price precision), "Quantity" (double), "TotalSum" (text, 2 decimals),
+     * "DiscountSum" (double). */
+    Q_INVOKABLE QVariant getCheckLineParam(Vorel::CheckLine item, QString param_name);
+    /**
+     * The line with one field changed: "Price" (4 decimals), "Quantity" (3 decimals) and
+     * "DiscountSum" recalculate the line's TotalSum; "TotalSum" (2 decimals) is stored as typed;
+     * "Name" and "Barcode" change the goods item only. Any other name changes nothing.
+     */
+    Q_INVOKABLE Vorel::CheckLine setCheckLineParam(Vorel::CheckLine item, QString param_name, QVariant newvalue);
+    Q_INVOKABLE Vorel::Goods getGoods(Vorel::CheckLine item);
+    /** The line with goods in it at the goods item's price, no discount, TotalSum recalculated. */
+    Q_INVOKABLE Vorel::CheckLine setGoods(Vorel::CheckLine item, Vorel::Goods goods);
+    /**
+     * A goods item just made in a line form: saved through sgnSaveGoods, and only when that
+     * succeeded put into the line as setGoods does. On failure the line comes back unchanged and
+     * getError() says why.
+     */
+    Q_INVOKABLE Vorel::CheckLine setNewGoods(Vorel::CheckLine item, Vorel::Goods goods);
+    /** The goods catalog's first goods item whose barcode holds the text; an empty item when none. */
+    Q_INVOKABLE Vorel::Goods getGoodsByBarcode(QString barcode);
+    /** A line read from {}: an empty goods item with a fresh Id, every number 0. */
+    Q_INVOKABLE Vorel::CheckLine getEmpty();
+    /** Decimals of the price column and of the "Price" text; views are not told. */
+    Q_INVOKABLE void setPricePrecision(int value);
+    Q_INVOKABLE QString getGoodsId(Vorel::CheckLine item);
+    /** Line idx's goods item gets that Id; the line's numbers stay. Other indexes are ignored. */
+    Q_INVOKABLE void setGoodsIdByIdx(int idx, QString newId);
+    /** Line idx's goods item gets that name; the line's numbers stay. Other indexes are ignored. */
+    Q_INVOKABLE void setGoodsNameByIdx(int idx, QString newName);
+    /** The first row after fromRowIdx whose goods name, barcode or vendor code holds the text, any case; -1 when none.
+     */
+    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
+    Q_INVOKABLE void dumpToLog(Vorel::CheckLine item);
+
+private:
+    struct Column
+    {
+        QString title;
+        int width;
+        int align;
+        bool bold;
+        QColor color;
+    };
+
+    bool isLine(int idx, const char *operation) const;
+    bool isColumn(int column) const { return column >= 0 && column < int(m_columns.size()); }
+    /** The line's TotalSum after its price, quantity or discount changed, by the kind of document. */
+    void recalcLine(Vorel::CheckLine &line) const;
+    /** Puts a changed copy of the line's own goods item back, keeping every number of the line. */
+    static void replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vorel::Goods &goods);
+    QString priceText(double price) const;
+
+    Dao *m_dao = nullptr;
+    int m_pricePrecision = 2;
+    QList<Vorel::CheckLine> m_lines;
+    QList<Column> m_columns;
+    QString m_lastError;
+    /** True while the lines come from a warehouse document. */
+    bool m_discountIsInitialPrice = false;
+};
