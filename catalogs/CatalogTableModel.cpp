@@ -29,15 +29,15 @@ QString oneLine(const QString &text)
     return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSpec &spec)
+CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSetup &setup)
     : QAbstractTableModel(nullptr)
     , m_dao(dao)
-    , m_columns(spec.columns)
-    , m_logTag(spec.logTag)
-    , m_collection(spec.collection)
-    , m_exportTitle(spec.exportTitle)
+    , m_columns(setup.columns)
+    , m_logTag(setup.logTag)
+    , m_collection(setup.collection)
+    , m_exportTitle(setup.exportTitle)
 {
-    logDebug(m_logTag, this, spec.constructorText);
+    logDebug(m_logTag, this, setup.constructorText);
 }
 
 CatalogTableModel::~CatalogTableModel() = default;

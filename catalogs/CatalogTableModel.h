@@ -10,7 +10,7 @@
 class Dao;
 
 /** How one column of a catalog table looks: title, width in pixels, bold, text colour, Qt alignment flags. */
-struct ColumnSpec
+struct ColumnLook
 {
     QString title;
     int width = 100;
@@ -20,7 +20,7 @@ struct ColumnSpec
 };
 
 /** What sets one catalog model apart from another, besides its records and fields. */
-struct CatalogSpec
+struct CatalogSetup
 {
     /** Tag of the model's log lines. */
     QString logTag;
@@ -30,7 +30,7 @@ struct CatalogSpec
     QString collection;
     /** The spreadsheet's title and file name. */
     QString exportTitle;
-    QList<ColumnSpec> columns;
+    QList<ColumnLook> columns;
 };
 
 /** The teal of emphasised columns. */
@@ -52,7 +52,7 @@ class CatalogTableModel : public QAbstractTableModel
 
 public:
     /** dao is not owned. */
-    CatalogTableModel(Dao *dao, const CatalogSpec &spec);
+    CatalogTableModel(Dao *dao, const CatalogSetup &setup);
     ~CatalogTableModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -144,7 +144,7 @@ private:
     QString m_lastError;
     Dao *m_dao = nullptr;
     QString m_filterName;
-    QList<ColumnSpec> m_columns;
+    QList<ColumnLook> m_columns;
     QString m_logTag;
     QString m_collection;
     QString m_exportTitle;

@@ -7,7 +7,7 @@ const QString kLogTag = QStringLiteral("Model_CashSr");
 const QString kBlank = QStringLiteral(" ");
 const QString kLineFeed = QStringLiteral("\n");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     const QColor black("black");
     return {

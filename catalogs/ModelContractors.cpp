@@ -6,7 +6,7 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_Contr");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     return {
         {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},

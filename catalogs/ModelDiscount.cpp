@@ -8,7 +8,7 @@ namespace {
 const QString kLogTag = QStringLiteral("Model_Disc");
 constexpr int kRateColumn = 2;
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     return {
         {QStringLiteral("ID"), 100, false, QColor("black"), Qt::AlignLeft},

@@ -22,7 +22,7 @@ namespace {
 const QString kLogTag = QStringLiteral("Model_Goods");
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     const QColor black("black");
     const int center = Qt::AlignHCenter;

@@ -5,7 +5,7 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_SGroup");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     return {
         {QStringLiteral("ID"), 100, true, emphasisColor(), Qt::AlignLeft},

@@ -6,7 +6,7 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_USER");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     return {
         {QStringLiteral("Логин"), 200, true, QColor("black"), Qt::AlignLeft},

@@ -9,20 +9,20 @@
 template <typename T> class NameMemoCatalog : public CatalogModel<T>
 {
 public:
-    /** The columns of spec are filled in here. */
-    NameMemoCatalog(Dao *dao, CatalogSpec spec)
-        : CatalogModel<T>(dao, withColumns(std::move(spec)))
+    /** The columns of the setup are filled in here. */
+    NameMemoCatalog(Dao *dao, CatalogSetup setup)
+        : CatalogModel<T>(dao, withColumns(std::move(setup)))
     {
     }
 
 private:
-    static CatalogSpec withColumns(CatalogSpec spec)
+    static CatalogSetup withColumns(CatalogSetup setup)
     {
-        spec.columns = {
+        setup.columns = {
             {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},
             {QStringLiteral("Примечание"), 500, false, QColor("black"), Qt::AlignLeft},
         };
-        return spec;
+        return setup;
     }
 
 protected:

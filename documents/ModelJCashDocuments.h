@@ -140,7 +140,7 @@ private:
     QList<Vorel::JCashDocument> m_rows;
     QString m_lastError;
     Dao *m_dao = nullptr;
-    QList<ColumnSpec> m_columns;
+    QList<ColumnLook> m_columns;
     bool m_loading = false;
     bool m_reloadWanted = false;
 

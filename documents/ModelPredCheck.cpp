@@ -7,7 +7,7 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_PredC");
 
-QList<ColumnSpec> columns()
+QList<ColumnLook> columns()
 {
     const QColor black("black");
     const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
