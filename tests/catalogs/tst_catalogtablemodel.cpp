@@ -4,6 +4,7 @@
 #include "FileOpenRecorder.h"
 #include "LogCapture.h"
 #include "ServerSession.h"
+#include "TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,10 +104,8 @@ void TestCatalogTableModel::initTestCase()
 {
     // The export writes into the Documents folder: keep it inside a temporary home, whoever runs the test.
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
-    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVERIFY(m_documents.startsWith(m_home.path()));
+    m_documents = useTemporaryHome(m_home.path());
+    QVERIFY(!m_documents.isEmpty());
 
     // Tests that change records start a server of their own; this one is only read.
     m_session = std::make_unique<ServerSession>();

@@ -6,6 +6,7 @@
 #include "ModelCashdocTypes.h"
 #include "ModelPaymentTypes.h"
 #include "ServerSession.h"
+#include "TemporaryHome.h"
 
 #include <QColor>
 #include <QDir>
@@ -241,10 +242,8 @@ void TestModelJCashDocuments::initTestCase()
 {
     // The export writes into the Documents folder: keep it inside a temporary home.
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
-    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVERIFY(m_documents.startsWith(m_home.path()));
+    m_documents = useTemporaryHome(m_home.path());
+    QVERIFY(!m_documents.isEmpty());
 
     QVERIFY(m_limitFixtures.isValid());
     QFile limitFile(m_limitFixtures.filePath("CashDocuments.json"));

@@ -1,4 +1,5 @@
 #include "XlsxExport.h"
+#include "TemporaryHome.h"
 
 #include "FileOpenRecorder.h"
 #include "XlsxReader.h"
@@ -71,12 +72,8 @@ void TestXlsxExport::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty());
     // The Documents folder is created and emptied here: keep it inside a temporary home, whoever runs the test.
-    const QString home = m_dir.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVERIFY(m_documents.startsWith(home));
+    m_documents = useTemporaryHome(m_dir.filePath(QStringLiteral("home")));
+    QVERIFY(!m_documents.isEmpty());
 }
 
 void TestXlsxExport::init()
