@@ -48,6 +48,17 @@ Vorel::Goods ModelGoodsLst::getItemByIdx(int idx)
     return idx >= 0 && idx < m_rows.size() ? m_rows.at(idx) : Vorel::Goods();
 }
 
+int ModelGoodsLst::indexOfBarcode(QString barcode)
+{
+    if (barcode.isEmpty())
+        return -1;
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows.at(row).barcode() == barcode)
+            return row;
+    }
+    return -1;
+}
+
 int ModelGoodsLst::count() const
 {
     return int(m_rows.size());

@@ -31,6 +31,9 @@ public slots:
     int getRowsCount();
     /** A copy of row idx; an empty record outside the rows. */
     Vorel::Goods getItemByIdx(int idx);
+    /** The row whose barcode is exactly this text, so a scanned code is taken even when longer barcodes hold it; -1
+     * when none. */
+    int indexOfBarcode(QString barcode);
 
 protected:
     int count() const override;

@@ -17,6 +17,8 @@ Row {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
 
     signal accepted()
+    // Every key but Enter and Return, before the field reads it; accept the event to keep it from the field.
+    signal otherKeyPressed(var event)
 
     function focusField() {
         field.forceActiveFocus()
@@ -41,5 +43,6 @@ Row {
         background: ShadowFrame {}
         Keys.onReturnPressed: root.accepted()
         Keys.onEnterPressed: root.accepted()
+        Keys.onPressed: (event) => root.otherKeyPressed(event)
     }
 }

@@ -18,6 +18,8 @@ TableView {
         }
     }
     readonly property int rowHeight: 30
+    // A column that takes the width the others leave, so a narrow form still shows every column; -1 for none.
+    property int prpStretchColumn: -1
 
     signal rightClicked(int row)
     signal pressAndHoldHandler(int idx)
@@ -69,7 +71,14 @@ TableView {
     function colWidth(column) {
         if (!prpModelReady || !model || typeof model.getColWidth !== "function")
             return 150
-        return model.getColWidth(column)
+        if (column !== prpStretchColumn)
+            return model.getColWidth(column)
+        var others = 0
+        for (var c = 0; c < columns; c++) {
+            if (c !== column)
+                others += model.getColWidth(c)
+        }
+        return Math.max(100, Math.floor(width - others - vbar.width))
     }
     function cellColor(column, row) {
         if (!prpModelReady || !model || typeof model.getColorOfColumn !== "function")
@@ -97,6 +106,10 @@ TableView {
     columnWidthProvider: function (column) { return root.colWidth(column) }
     rowHeightProvider: function (row) { return root.rowHeight }
     onPrpModelReadyChanged: forceLayout()
+    onWidthChanged: {
+        if (prpStretchColumn >= 0)
+            forceLayout()
+    }
 
     ScrollBar.vertical: ScrollBar {
         id: vbar

@@ -52,6 +52,8 @@ private slots:
     void loadData_filter_data();
     void loadData_filter();
     void setFilter_aloneChangesNothing();
+    void indexOfBarcode_onlyTheWholeBarcode_data();
+    void indexOfBarcode_onlyTheWholeBarcode();
     void refresh_keepsRowsUntilLoadData();
     void getItemByIdx_outsideGivesEmptyRecord_data();
     void getItemByIdx_outsideGivesEmptyRecord();
@@ -167,6 +169,31 @@ void TestModelGoodsLst::setFilter_aloneChangesNothing()
     list.setFilter(QString());
     list.loadData();
     QCOMPARE(listValues(list), kLoadedIds);
+}
+
+void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("a short barcode inside a longer one") << "12345" << "12345" << kJuice;
+    QTest::newRow("a piece of a barcode is no barcode") << "12345" << "1234" << QString();
+    QTest::newRow("a barcode the filter left out") << "mil" << "12345" << QString();
+    QTest::newRow("the empty text") << "" << "" << QString();
+}
+
+void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, barcode);
+    QFETCH(QString, id);
+    ModelGoodsLst list(m_catalog.get());
+    list.setFilter(filter);
+    list.loadData();
+    const int row = list.indexOfBarcode(barcode);
+    QCOMPARE(row < 0, id.isEmpty());
+    if (!id.isEmpty())
+        QCOMPARE(list.getItemByIdx(row).id(), id);
 }
 
 void TestModelGoodsLst::refresh_keepsRowsUntilLoadData()

@@ -84,7 +84,10 @@ class FakeScaner : public QObject
 
 public:
     Q_INVOKABLE bool isActive() { return active; }
+    Q_INVOKABLE void listenTo(QObject *object) { listeners.append(object); }
+    Q_INVOKABLE void stopListen(QObject *object) { listeners.removeAll(object); }
     bool active = false;
+    QList<QObject *> listeners;
 
 signals:
     void scanerEvent(QString scanerData);

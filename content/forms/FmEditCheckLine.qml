@@ -1,0 +1,108 @@
+import QtQuick
+import "../components"
+
+// One line of a pre-check (or check): the goods by barcode, name or scanner, and the quantity.
+// The owner stores the confirmed line and closes the form.
+EditFormWindow {
+    id: root
+
+    property bool isPredCheck: true
+    property int dataRow: -1
+    // The typed quantity; NaN while it is no number.
+    readonly property real prpQuantity: {
+        var text = edtQuantity.text.trim()
+        var value = text === "" ? NaN : Number(text)
+        return isFinite(value) ? value : NaN
+    }
+    readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
+
+    function showGoods(withBarcode) {
+        edtName.text = modelCheckLines.getCheckLineParam(dataItem, "Name")
+        edtPrice.text = modelCheckLines.getCheckLineParam(dataItem, "Price")
+        if (withBarcode)
+            edtBarcode.setTextQuietly(modelCheckLines.getCheckLineParam(dataItem, "Barcode"))
+    }
+
+    log_id: "EDIT_CHLIN"
+    width: 750
+    height: 300
+    prpTitleNew: "Создание строки " + (isPredCheck ? "предчека" : "чека")
+    prpTitleEdit: "Редактирование строки " + (isPredCheck ? "предчека" : "чека")
+    // Weighed goods keep their grams: three decimals, as the line holds them.
+    prpCanSave: edtBarcode.text.trim().length >= 3 && edtName.text !== "" && edtPrice.text !== ""
+                && isFinite(prpQuantity) && Math.round(prpQuantity * 1000) >= 1 && prpQuantity <= 99999
+
+    onOpened: {
+        if (!linesReady)
+            return
+        edtBarcode.prepare()
+        if (modeNew) {
+            dataItem = modelCheckLines.getEmpty()
+            edtBarcode.setTextQuietly("")
+            edtName.text = ""
+            edtPrice.text = ""
+            edtQuantity.text = ""
+        } else {
+            showGoods(true)
+            edtQuantity.text = String(modelCheckLines.getCheckLineParam(dataItem, "Quantity"))
+        }
+        edtBarcode.focusField()
+    }
+    onWriteFields: {
+        dataItem = modelCheckLines.setCheckLineParam(dataItem, "Quantity", Math.round(prpQuantity * 1000) / 1000)
+        modelCheckLines.dumpToLog(dataItem)
+    }
+
+    GoodsLookup {
+        id: edtBarcode
+        objectName: "edtBarcode"
+        label: "Штрихкод"
+        fieldWidth: 200
+        onGoodsChosen: (goods, fromList) => {
+            root.dataItem = modelCheckLines.setGoods(root.dataItem, goods)
+            root.showGoods(fromList)
+        }
+        onGoodsCleared: {
+            edtName.text = ""
+            edtPrice.text = ""
+        }
+        // Enter with no list shows the line's own goods again; typed text stays while it has none.
+        onAccepted: {
+            if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "")
+                root.showGoods(true)
+        }
+    }
+    FormTextRow {
+        id: edtName
+        objectName: "edtName"
+        label: "Наименование"
+        fieldWidth: 500
+        readOnly: true
+    }
+    FormTextRow {
+        id: edtPrice
+        objectName: "edtPrice"
+        label: "Цена"
+        fieldWidth: 120
+        readOnly: true
+    }
+    FormTextRow {
+        id: edtQuantity
+        objectName: "edtQuantity"
+        label: "Количество"
+        fieldWidth: 120
+        validator: DoubleValidator {
+            bottom: 0.001
+            top: 99999
+            decimals: 3
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+        onAccepted: root.fnOnOkBtnPress()
+        // A decimal comma is taken as the point.
+        onTextChanged: {
+            if (text.indexOf(",") >= 0)
+                text = text.replace(",", ".")
+        }
+    }
+}

@@ -1,0 +1,206 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+
+// A pre-check: its barcode, the template mark and the goods lines. Every change of a line is
+// written into the pre-check at once, so the record handed to the page on "Сохранить" holds them.
+EditFormWindow {
+    id: root
+
+    readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
+    readonly property bool modelReady: typeof modelPredCheck !== "undefined" && modelPredCheck !== null
+    property alias table: table
+
+    function totalText() {
+        var total = modelPredCheck.getPredCheckParam(dataItem, "TotalSum")
+        return Number(total).toFixed(2)
+    }
+
+    function addLine() {
+        if (!modelReady || !linesReady)
+            return
+        fmLine.dataRow = -1
+        fmLine.modeNew = true
+        fmLine.openForm()
+    }
+    function editLine() {
+        var row = table.selectedRow
+        if (!modelReady || !linesReady || row < 0 || row >= modelCheckLines.getRowsCount())
+            return
+        fmLine.dataItem = modelCheckLines.getItemByIdx(row)
+        fmLine.dataRow = row
+        fmLine.modeNew = false
+        fmLine.openForm()
+    }
+    function deleteLine() {
+        var row = table.selectedRow
+        if (!modelReady || !linesReady || row < 0 || row >= modelCheckLines.getRowsCount())
+            return
+        modelCheckLines.deleteItem(row)
+        linesChanged()
+        table.selectedRow = Math.min(row, Math.max(0, modelCheckLines.getRowsCount() - 1))
+    }
+    function lineConfirmed() {
+        modelCheckLines.setItemByIdx(fmLine.dataRow, fmLine.dataItem)
+        linesChanged()
+        if (fmLine.dataRow < 0)
+            table.setRow(modelCheckLines.getRowsCount() - 1)
+        fmLine.close()
+        edtBarcode.focusField()
+    }
+    function linesChanged() {
+        modelCheckLines.refresh()
+        dataItem = modelCheckLines.setToPredCheck(dataItem)
+        edtTotal.text = totalText()
+    }
+
+    log_id: "EDIT_PREDCHK"
+    width: 900
+    height: 600
+    prpTitleNew: "Создание предчека"
+    prpTitleEdit: "Редактирование предчека"
+    prpCanSave: edtBarcode.text.trim().length >= 3
+
+    onOpened: {
+        if (!modelReady || !linesReady)
+            return
+        if (modeNew) {
+            dataItem = modelPredCheck.getEmpty()
+            edtBarcode.text = ""
+            edtTotal.text = ""
+            chkTemplate.checked = false
+        } else {
+            edtBarcode.text = modelPredCheck.getPredCheckParam(dataItem, "Barcode")
+            edtTotal.text = totalText()
+            chkTemplate.checked = modelPredCheck.getPredCheckParam(dataItem, "Template")
+        }
+        table.model = modelCheckLines
+        modelCheckLines.takeFromPredCheck(dataItem)
+        table.scrollToBegin()
+        edtBarcode.focusField()
+    }
+    onWriteFields: {
+        edtBarcode.text = edtBarcode.text.trim()
+        dataItem = modelPredCheck.setPredCheckParam(dataItem, "Barcode", edtBarcode.text)
+        dataItem = modelPredCheck.setPredCheckParam(dataItem, "Template", chkTemplate.checked)
+    }
+
+    Row {
+        id: rowBarcode
+        spacing: 30
+
+        FormTextRow {
+            id: edtBarcode
+            objectName: "edtBarcode"
+            label: "Штрихкод"
+            labelWidth: 90
+            fieldWidth: 200
+            onAccepted: root.fnOnOkBtnPress()
+            onOtherKeyPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Up: table.up(); break
+                case Qt.Key_Down: table.down(); break
+                case Qt.Key_Insert: root.addLine(); break
+                case Qt.Key_F2: root.editLine(); break
+                case Qt.Key_F8: root.deleteLine(); break
+                default: return
+                }
+                event.accepted = true
+            }
+        }
+        CheckBox {
+            id: chkTemplate
+            objectName: "chkTemplate"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Шаблонный"
+            focusPolicy: Qt.ClickFocus
+            contentItem: OText {
+                leftPadding: chkTemplate.indicator.width + chkTemplate.spacing
+                verticalAlignment: Text.AlignVCenter
+                text: chkTemplate.text
+            }
+        }
+    }
+
+    Row {
+        id: rowLines
+        spacing: 10
+        width: parent.width
+        height: parent.height - rowBarcode.height - edtTotal.height - 2 * parent.spacing
+
+        Item {
+            width: parent.width - columnLineButtons.width - parent.spacing
+            height: parent.height
+
+            HorizontalHeaderView {
+                id: header
+                objectName: "header"
+                anchors.left: table.left
+                anchors.right: table.right
+                anchors.top: parent.top
+                height: 25
+                syncView: table
+                clip: true
+            }
+            Rectangle {
+                anchors.fill: table
+                color: "white"
+            }
+            MyTableView {
+                id: table
+                objectName: "tblLines"
+                // The lines answer the column queries as soon as the form has its models.
+                prpModelReady: root.linesReady
+                prpStretchColumn: 1
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: header.bottom
+                anchors.bottom: parent.bottom
+                model: root.linesReady ? modelCheckLines : null
+                onNewHandler: root.addLine()
+                onEditHandler: (row) => root.editLine()
+                onDeleteHandler: (row) => root.deleteLine()
+            }
+        }
+
+        Column {
+            id: columnLineButtons
+            spacing: 10
+
+            SButton {
+                objectName: "btnAddLine"
+                text: "Добавить\nIns"
+                height: 50
+                onClicked: root.addLine()
+            }
+            SButton {
+                objectName: "btnDeleteLine"
+                text: "Удалить\nF8"
+                height: 50
+                onClicked: root.deleteLine()
+            }
+            SButton {
+                objectName: "btnEditLine"
+                text: "Изменить\nF2"
+                height: 50
+                onClicked: root.editLine()
+            }
+        }
+    }
+
+    FormTextRow {
+        id: edtTotal
+        objectName: "edtTotal"
+        label: "Итого"
+        labelWidth: 90
+        fieldWidth: 150
+        readOnly: true
+        enabled: false
+    }
+    FmEditCheckLine {
+        id: fmLine
+        objectName: "fmLine"
+        isPredCheck: true
+        onDialogResultYes: root.lineConfirmed()
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QtTest>
+
+// A pseudo-terminal pair made by socat: the scanner opens one end, the test writes to the other.
+class PtyPair
+{
+public:
+    explicit PtyPair(const QString &folder)
+        : m_scannerEnd(folder + "/scanner")
+        , m_feederEnd(folder + "/feeder")
+    {
+    }
+    ~PtyPair() { stop(); }
+
+    bool start()
+    {
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("pty,raw,echo=0,link=") + m_scannerEnd,
+                       QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
+        if (!m_socat.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (m_socat.state() == QProcess::NotRunning)
+            return;
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+        // socat removes its links on exit; wait for that so a restart can make them again.
+        for (int i = 0; i < 100 && QFile::exists(m_scannerEnd); ++i)
+            QTest::qWait(20);
+    }
+    bool send(const QByteArray &bytes)
+    {
+        QFile feeder(m_feederEnd);
+        if (!feeder.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        return feeder.write(bytes) == bytes.size();
+    }
+    QString scannerEnd() const { return m_scannerEnd; }
+
+private:
+    QString m_scannerEnd;
+    QString m_feederEnd;
+    QProcess m_socat;
+};
