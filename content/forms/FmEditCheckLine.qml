@@ -75,6 +75,8 @@ EditFormWindow {
     FormTextRow {
         id: edtName
         objectName: "edtName"
+        // Shown only: Tab passes it by.
+        field.activeFocusOnTab: false
         label: "Наименование"
         fieldWidth: 500
         readOnly: true
@@ -82,6 +84,8 @@ EditFormWindow {
     FormTextRow {
         id: edtPrice
         objectName: "edtPrice"
+        // Shown only: Tab passes it by.
+        field.activeFocusOnTab: false
         label: "Цена"
         fieldWidth: 120
         readOnly: true

@@ -297,6 +297,8 @@ EditFormWindow {
     FormTextRow {
         id: edtName
         objectName: "edtName"
+        // Shown only: Tab passes it by.
+        field.activeFocusOnTab: false
         label: "Наименование"
         fieldWidth: 500
         readOnly: true
