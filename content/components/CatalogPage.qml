@@ -28,8 +28,9 @@ FocusScope {
     property string prpNameField: "Name"
     // The delete question: this text, then the record's name in double quotes and " ?".
     property string prpDeleteQuestion: "Вы уверены, что хотите удалить запись "
-    // Operations when the table has rows; "Создать" alone when it has none.
+    // Operations when the table has rows, and when it has none.
     property var prpMenuModel: menuFull
+    property var prpMenuModelEmpty: menuOnlyCreate
     property var editForm: null
     property alias table: table
     // More toolbar controls after the standard ones.
@@ -54,6 +55,8 @@ FocusScope {
     signal pageHidden()
     // After every load the page asked for, with the row count up to date.
     signal loaded()
+    // Before the operations menu opens: a page whose operations follow the selected row sets them now.
+    signal aboutToShowOperations()
 
     function updateFiltersAndLoadData() {
         if (!modelReady || !prpFiltersValid)
@@ -162,7 +165,8 @@ FocusScope {
     function showOperations() {
         if (prpReadOnly)
             return
-        fmOperations.model = prpRowsCount > 0 ? prpMenuModel : menuOnlyCreate
+        aboutToShowOperations()
+        fmOperations.model = prpRowsCount > 0 ? prpMenuModel : prpMenuModelEmpty
         fmOperations.open()
     }
 

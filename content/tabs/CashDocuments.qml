@@ -10,25 +10,11 @@ import "../components/Params.js" as Params
 CatalogPage {
     id: root
 
-    readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
-    // The day typed: the default date (every day) for an empty text, undefined while unreadable.
-    readonly property var prpDateFrom: parsedDate(edtDate.text)
+    readonly property var prpDateFrom: dayFilter.prpDate
     property string prpLimitInfo: ""
     // Sum and count of each totals column, in the bar's order.
     property var prpTotals: []
 
-    function parsedDate(text) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return _DEFAULT_DATE
-        var match = /^(\d\d)\.(\d\d)\.(\d\d\d\d)$/.exec(trimmed)
-        if (!match)
-            return undefined
-        var d = new Date(Number(match[3]), Number(match[2]) - 1, Number(match[1]))
-        if (d.getDate() !== Number(match[1]) || d.getMonth() !== Number(match[2]) - 1)
-            return undefined
-        return d
-    }
     function readTotals() {
         var m = prpModel
         prpTotals = [
@@ -73,7 +59,7 @@ CatalogPage {
     fnOpenRow: showSelectedDocument
 
     onPrepareModels: {
-        edtDate.text = ""
+        dayFilter.text = ""
         modelUsers.resetFilters()
         modelCashdocTypes.resetFilters()
         modelCashboxesLst.loadData()
@@ -93,25 +79,10 @@ CatalogPage {
     onLoaded: readTotals()
 
     toolbarExtra: [
-        FilterField {
-            id: edtDate
-            objectName: "edtDate"
-            width: 120
-            placeholderText: "<ВЕСЬ ПЕРИОД>"
-            tooltip: "Дата журнала"
-            field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }
-            field.color: root.prpDateFrom === undefined ? "red" : "black"
+        DayFilter {
+            id: dayFilter
+            objectName: "dayFilter"
             onApply: root.updateFiltersAndLoadData()
-        },
-        BtnSmall {
-            objectName: "btnCalendar"
-            text: "🗓"
-            tooltipText: "Выбрать дату"
-            onClicked: {
-                var d = root.prpDateFrom
-                fmCalendar.selectedDate = d === undefined || d.getTime() === root._DEFAULT_DATE.getTime() ? new Date() : d
-                fmCalendar.show()
-            }
         },
         ComboBoxChecked {
             id: cbxKinds
@@ -193,14 +164,5 @@ CatalogPage {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnShowLimitInfo(errorText) { root.prpLimitInfo = errorText }
-    }
-
-    FmCalendar {
-        id: fmCalendar
-        objectName: "fmCalendar"
-        onDialogResultYes: {
-            edtDate.text = fmCalendar.selectedDateText
-            root.updateFiltersAndLoadData()
-        }
     }
 }

@@ -6,6 +6,7 @@ import "../components"
 import "../forms"
 import "../static_data"
 import "../components/Params.js" as Params
+import "../components/Dialogs.js" as Dialogs
 
 // The goods catalog: filters, marks, search, and the edit form of a goods item.
 CatalogPage {
@@ -14,7 +15,7 @@ CatalogPage {
     property bool prpIsRetail: false
     property bool prpIsAdmin: false
     property bool prpPriceEntriesAdded: false
-    property string prpSearchText: ""
+    property alias prpSearchText: search.prpSearchText
 
     // The price typed in the filter, "," read as "."; 0 (no filter) for no finite number or a negative one.
     function priceFilter() {
@@ -29,26 +30,13 @@ CatalogPage {
         return isNaN(value) || value < -1 ? 0 : value
     }
     function showInfo(text) {
-        var component = Qt.createComponent(Params.formInfoU)
-        if (component.status === Component.Ready)
-            component.createObject(root, { "text": text, "objectName": "fmInfo" })
-        else
-            console.error(log_id, "information form:", component.errorString())
+        Dialogs.showInfo(root, text)
     }
     function findByBarcode(text) {
-        prpSearchText = text
-        table.selectedRow = -1
-        searchNext()
+        search.findFromTop(text)
     }
     function searchNext() {
-        if (!modelReady || prpSearchText === "")
-            return
-        var row = prpModel.findNext(prpSearchText, table.selectedRow)
-        if (row < 0) {
-            showInfo("Значение не найдено")
-            return
-        }
-        table.setRow(row)
+        search.searchNext()
     }
     function markCurrent() {
         if (modelReady && table.selectedRow >= 0)
@@ -156,11 +144,7 @@ CatalogPage {
         fmCopies.show()
     }
     function choosePriceTagTemplate() {
-        var templates = prpModel.getPriceTagsTemplatesList()
-        priceTagTemplates.clear()
-        for (var i = 0; i < templates.length; i++)
-            priceTagTemplates.append({ "fldText": templates[i].fldText, "fldValue": templates[i].fldValue })
-        fmTemplates.open()
+        fmTemplates.ask()
     }
     function printPriceTags(templateValue) {
         if (prpModel.getSelectedCount() === 0) {
@@ -260,17 +244,12 @@ CatalogPage {
             tooltipText: "Печать ценников"
             onClicked: root.askPriceTags()
         },
-        BtnSmall {
-            objectName: "btnSearch"
-            text: "🔍"
-            tooltipText: "Поиск (Ctrl+F)"
-            onClicked: fmSearch.ask()
-        },
-        BtnSmall {
-            objectName: "btnSearchNext"
-            text: "🔎"
-            tooltipText: "Продолжить поиск (Ctrl+E)"
-            onClicked: root.searchNext()
+        TableSearch {
+            id: search
+            objectName: "search"
+            prpModel: root.prpModel
+            table: root.table
+            prpEnabled: root.modelReady
         },
         FilterField {
             id: edtRating
@@ -335,17 +314,6 @@ CatalogPage {
         enabled: root.visible && root.modelReady
         onActivated: root.markCurrent()
     }
-    Shortcut {
-        sequence: "Ctrl+F"
-        enabled: root.visible && root.modelReady
-        onActivated: fmSearch.ask()
-    }
-    Shortcut {
-        sequence: "Ctrl+E"
-        enabled: root.visible && root.modelReady
-        onActivated: root.searchNext()
-    }
-
     Connections {
         target: root.table
         function onPressAndHoldHandler(row) {
@@ -409,7 +377,6 @@ CatalogPage {
         }
     }
 
-    ListModel { id: priceTagTemplates }
 
     FileDialog {
         id: fdImport
@@ -442,16 +409,10 @@ CatalogPage {
         onDialogResultYes: root.choosePriceTagTemplate()
     }
 
-    FmListBoxSelect {
+    PriceTagTemplateChoice {
         id: fmTemplates
         objectName: "fmTemplates"
-        title: "Выберите шаблон для печати"
-        smallSize: true
-        model: priceTagTemplates
-        onDialogResultYes: {
-            if (fmTemplates.currentIndex >= 0 && fmTemplates.currentIndex < priceTagTemplates.count)
-                root.printPriceTags(priceTagTemplates.get(fmTemplates.currentIndex).fldValue)
-        }
+        onChosen: (templateFile) => root.printPriceTags(templateFile)
     }
 
     ListModel {
@@ -467,17 +428,6 @@ CatalogPage {
     FmEditGoods {
         id: fmEdit
         objectName: "fmEdit"
-    }
-
-    FmQuery {
-        id: fmSearch
-        objectName: "fmSearch"
-        text: "Введите текст для поиска по отчету:"
-        function ask() {
-            fmSearch.value = root.prpSearchText
-            fmSearch.show()
-        }
-        onDialogResultYes: root.findByBarcode(fmSearch.value)
     }
 
     FmQuery {

@@ -119,17 +119,17 @@ void TestApplication::keys_followTheOfferedButtons()
     press(Qt::Key_F11);
     QCOMPARE(settings->property("visible").toBool(), admin);
     // The keys of screens not in the program yet change nothing and warn about nothing; the journal,
-    // goods, sales groups, discounts and contractors (on a retail server) or pre-checks (on a cash
-    // server) open, and keys still reach the main window from inside an open screen.
+    // goods, sales groups, discounts and contractors and warehouse documents (on a retail server) or
+    // pre-checks (on a cash server) open, and keys still reach the main window from inside an open screen.
     QMetaObject::invokeMethod(settings, "close");
     QTRY_VERIFY(!settings->property("visible").toBool());
     item(QStringLiteral("mainWindow"))->forceActiveFocus();
     for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7})
         press(key);
     QObject *stack = find(QStringLiteral("stack"));
-    QCOMPARE(stack->property("depth").toInt(), 5);
+    QCOMPARE(stack->property("depth").toInt(), retail ? 6 : 5);
     QCOMPARE(qvariant_cast<QQuickItem *>(stack->property("currentItem"))->objectName(),
-        retail ? QStringLiteral("scrContractors") : QStringLiteral("scrDiscount"));
+        retail ? QStringLiteral("scrWhDocuments") : QStringLiteral("scrDiscount"));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -1,7 +1,7 @@
 // The main window with screens in place: the catalog screens of the program itself, and stand-ins
 // from fake_screens/ built into this test under qrc:/content/tabs and qrc:/content/reports where the
-// other screens go. Some are left out on purpose, to show that a screen missing from the program
-// leaves its button disabled.
+// other screens go. Some reports are left out on purpose, to show that a screen missing from the
+// program leaves its menu entry without effect.
 #include "ShellTestBase.h"
 
 #include <QRegularExpression>
@@ -70,10 +70,9 @@ void TestMainWindow::buttons_enabledOnlyForBuiltScreens()
     m_core->retail = true;
     QVERIFY(load());
     for (const char *built :
-        {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnContractors", "btnSettings", "btnReports"})
+        {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnContractors", "btnWhDocuments",
+            "btnSettings", "btnReports"})
         QVERIFY2(item(QLatin1String(built))->isEnabled(), built);
-    for (const char *missing : {"btnWhDocuments"})
-        QVERIFY2(!item(QLatin1String(missing))->isEnabled(), missing);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

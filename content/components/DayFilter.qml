@@ -1,0 +1,60 @@
+import QtQuick
+import "../forms"
+
+// The day of a journal: typed as dd.MM.yyyy or chosen in the calendar; empty means every day.
+Row {
+    id: root
+
+    readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
+    property alias text: edtDate.text
+    // The default date (every day) for an empty text, undefined while the text is no date.
+    readonly property var prpDate: parsedDate(edtDate.text)
+
+    // Enter, clearing or a calendar choice: the journal reloads.
+    signal apply()
+
+    function parsedDate(text) {
+        var trimmed = String(text).trim()
+        if (trimmed === "")
+            return _DEFAULT_DATE
+        var match = /^(\d\d)\.(\d\d)\.(\d\d\d\d)$/.exec(trimmed)
+        if (!match)
+            return undefined
+        var d = new Date(Number(match[3]), Number(match[2]) - 1, Number(match[1]))
+        if (d.getDate() !== Number(match[1]) || d.getMonth() !== Number(match[2]) - 1)
+            return undefined
+        return d
+    }
+
+    spacing: 8
+
+    FilterField {
+        id: edtDate
+        objectName: "edtDate"
+        width: 120
+        placeholderText: "<ВЕСЬ ПЕРИОД>"
+        tooltip: "Дата журнала"
+        field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }
+        field.color: root.prpDate === undefined ? "red" : "black"
+        onApply: root.apply()
+    }
+    BtnSmall {
+        objectName: "btnCalendar"
+        text: "🗓"
+        tooltipText: "Выбрать дату"
+        onClicked: {
+            var d = root.prpDate
+            fmCalendar.selectedDate = d === undefined || d.getTime() === root._DEFAULT_DATE.getTime() ? new Date() : d
+            fmCalendar.show()
+        }
+    }
+
+    FmCalendar {
+        id: fmCalendar
+        objectName: "fmCalendar"
+        onDialogResultYes: {
+            edtDate.text = fmCalendar.selectedDateText
+            root.apply()
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import "../forms"
+import "Dialogs.js" as Dialogs
+
+// The search of a table: "🔍" (Ctrl+F) asks for a text and finds it from the top, "🔎" (Ctrl+E)
+// finds the next row after the selected one. The model answers findNext(text, fromRow).
+Row {
+    id: root
+
+    property var prpModel: null
+    property var table: null
+    property bool prpEnabled: true
+    property string prpSearchText: ""
+
+    function ask() {
+        if (!prpEnabled)
+            return
+        fmSearch.value = prpSearchText
+        fmSearch.show()
+    }
+    function findFromTop(text) {
+        prpSearchText = text
+        table.selectedRow = -1
+        searchNext()
+    }
+    function searchNext() {
+        if (!prpEnabled || !prpModel || prpSearchText === "")
+            return
+        var row = prpModel.findNext(prpSearchText, table.selectedRow)
+        if (row < 0) {
+            Dialogs.showInfo(root, "Значение не найдено")
+            return
+        }
+        table.setRow(row)
+    }
+
+    spacing: 8
+
+    BtnSmall {
+        objectName: "btnSearch"
+        text: "🔍"
+        tooltipText: "Поиск (Ctrl+F)"
+        onClicked: root.ask()
+    }
+    BtnSmall {
+        objectName: "btnSearchNext"
+        text: "🔎"
+        tooltipText: "Продолжить поиск (Ctrl+E)"
+        onClicked: root.searchNext()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible && root.prpEnabled
+        onActivated: root.ask()
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: root.visible && root.prpEnabled
+        onActivated: root.searchNext()
+    }
+
+    FmQuery {
+        id: fmSearch
+        objectName: "fmSearch"
+        text: "Введите текст для поиска по отчету:"
+        onDialogResultYes: root.findFromTop(fmSearch.value)
+    }
+}

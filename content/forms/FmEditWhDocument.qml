@@ -1,0 +1,403 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "../components/WhDocumentsTypes.js" as WhTypes
+import "../components/Dialogs.js" as Dialogs
+
+// A warehouse document of any kind: the header its kind has (storage places, supplier, date and
+// number) and its goods lines. The kind decides what a line may change. Every change of a line is
+// written into the document at once, so the document handed to the journal on "Сохранить" holds
+// them; the journal closes the form only once the document is saved.
+EditFormWindow {
+    id: root
+
+    property var auxData: null
+    property string docType: WhTypes._WHD_INCOME
+    property string docTypeText: "НЕ ОПРЕДЕЛЕН"
+    property string prpReferalId: ""
+    property int prpPricePrecision: 2
+    property bool prpStorageSrcVisible: true
+    property bool prpStorageDstVisible: true
+    property bool prpContractorVisible: true
+    property bool prpEditPriceEnabled: true
+    property bool prpEditQuantEnabled: true
+    property bool prpUsePeriodicPrices: true
+    property bool prpNewAndEditEnabled: false
+    property string prpPriceAuxSuffix: ""
+    property bool prpTotalIsVisible: true
+    property bool prpSetPrice: false
+    // The date typed: null while the field is empty, undefined while it is no date.
+    readonly property var prpPosition: parsedDateTime(edtDate.text)
+    property alias table: table
+
+    readonly property bool modelsReady: typeof modelWhDocuments !== "undefined" && modelWhDocuments !== null
+                                        && typeof modelCheckLines !== "undefined" && modelCheckLines !== null
+
+    function parsedDateTime(text) {
+        var trimmed = String(text).trim()
+        if (trimmed === "")
+            return null
+        var m = /^(\d\d)\.(\d\d)\.(\d\d\d\d) (\d\d):(\d\d):(\d\d)$/.exec(trimmed)
+        if (!m)
+            return undefined
+        var d = new Date(Number(m[3]), Number(m[2]) - 1, Number(m[1]), Number(m[4]), Number(m[5]), Number(m[6]))
+        if (d.getDate() !== Number(m[1]) || d.getMonth() !== Number(m[2]) - 1 || d.getHours() !== Number(m[4])
+                || d.getMinutes() !== Number(m[5]) || d.getSeconds() !== Number(m[6]))
+            return undefined
+        return d
+    }
+    function param(name) {
+        return modelWhDocuments.getWhDocumentParam(dataItem, name)
+    }
+
+    // What the kind of document has and what its lines may change.
+    function applyKindSettings() {
+        var kind = docType
+        prpStorageSrcVisible = kind === WhTypes._WHD_MOVE
+        prpStorageDstVisible = kind !== WhTypes._WHD_SETPRICE
+        prpContractorVisible = kind === WhTypes._WHD_INCOME
+        prpPricePrecision = kind === WhTypes._WHD_INCOME ? 4 : 2
+        prpEditPriceEnabled = kind === WhTypes._WHD_INCOME || kind === WhTypes._WHD_POSTING || kind === WhTypes._WHD_SETPRICE
+        prpEditQuantEnabled = kind !== WhTypes._WHD_SETPRICE
+        prpUsePeriodicPrices = kind !== WhTypes._WHD_WRITEOFF
+        prpNewAndEditEnabled = kind === WhTypes._WHD_INCOME || kind === WhTypes._WHD_POSTING
+        prpPriceAuxSuffix = kind === WhTypes._WHD_INCOME ? " поступления"
+                          : kind === WhTypes._WHD_POSTING ? " оприходования"
+                          : kind === WhTypes._WHD_SETPRICE ? " новая" : ""
+        prpSetPrice = kind === WhTypes._WHD_SETPRICE
+        prpTotalIsVisible = !prpSetPrice
+        modelCheckLines.setupForSetPrice(prpSetPrice)
+        modelCheckLines.setPricePrecision(prpPricePrecision)
+    }
+    function updateTotal() {
+        dataItem = modelWhDocuments.recalcTotalSum(dataItem)
+        txtTotal.text = Number(param("TotalSum")).toFixed(2)
+        txtCount.text = String(modelCheckLines.getRowsCount())
+    }
+    function linesChanged() {
+        modelCheckLines.refresh()
+        dataItem = modelCheckLines.setToWhDocument(dataItem)
+        updateTotal()
+    }
+    function selectById(box, catalog, id) {
+        box.currentIndex = id === "" ? -1 : catalog.getIndexOf(id)
+    }
+
+    function openLine(modeNew) {
+        var row = table.selectedRow
+        if (!modelsReady)
+            return
+        if (!modeNew && (row < 0 || row >= modelCheckLines.getRowsCount()))
+            return
+        fmLine.editPriceEnabled = prpEditPriceEnabled
+        fmLine.editQuantEnabled = prpEditQuantEnabled
+        fmLine.periodicPricesEnabled = prpUsePeriodicPrices
+        fmLine.prpPosition = prpPosition ? prpPosition : new Date()
+        fmLine.prpPricePrc = prpPricePrecision
+        fmLine.prpPriceSuffix = prpPriceAuxSuffix
+        fmLine.prpNewAndEditEnabled = prpNewAndEditEnabled
+        fmLine.modeNew = modeNew
+        fmLine.dataRow = modeNew ? -1 : row
+        if (!modeNew)
+            fmLine.dataItem = modelCheckLines.getItemByIdx(row)
+        fmLine.openForm()
+    }
+    function deleteLine() {
+        var row = table.selectedRow
+        if (!modelsReady || row < 0 || row >= modelCheckLines.getRowsCount())
+            return
+        modelCheckLines.deleteItem(row)
+        linesChanged()
+        table.selectedRow = Math.min(row, Math.max(0, modelCheckLines.getRowsCount() - 1))
+    }
+    function lineConfirmed() {
+        modelCheckLines.dumpToLog(fmLine.dataItem)
+        modelCheckLines.setItemByIdx(fmLine.dataRow, fmLine.dataItem)
+        linesChanged()
+        if (fmLine.dataRow < 0)
+            table.setRow(modelCheckLines.getRowsCount() - 1)
+        fmLine.close()
+    }
+    function recalcPrices() {
+        if (!modelsReady)
+            return
+        var done = modelCheckLines.recalcPrices()
+        linesChanged()
+        Dialogs.showInfo(root.contentItem, done ? "Перерасчет цен произведен." : modelCheckLines.getError())
+    }
+
+    log_id: "EDT_WHDOC"
+    width: 1000
+    height: 750
+    prpTitleNew: "Создание документа '" + docTypeText + "'"
+    prpTitleEdit: "Редактирование документа '" + docTypeText + "'"
+    // A document is never saved without a date, nor without the places and supplier its kind has.
+    prpCanSave: prpPosition !== null && prpPosition !== undefined
+                && (!prpStorageSrcVisible || cbxStorageSrc.currentIndex >= 0)
+                && (!prpStorageDstVisible || cbxStorage.currentIndex >= 0)
+                && (!prpContractorVisible || cbxContractor.currentIndex >= 0)
+
+    onOpened: {
+        if (!modelsReady)
+            return
+        prpReferalId = ""
+        edtNumber.text = ""
+        edtDate.text = ""
+        modelGoods.resetFilters()
+        modelGoods.loadData()
+        modelRsStorages.resetFilters()
+        modelRsStorages.loadData()
+        modelContractors.resetFilters()
+        modelContractors.loadData()
+        cbxStorageSrc.model = modelRsStoragesLst
+        cbxStorage.model = modelRsStoragesLst
+        cbxContractor.model = modelContractorsLst
+        cbxStorageSrc.currentIndex = 0
+        cbxStorage.currentIndex = 0
+        cbxContractor.currentIndex = 0
+        if (modeNew) {
+            dataItem = modelWhDocuments.getEmpty(docType)
+            modelWhDocuments.dumpContent(dataItem)
+            edtDate.text = fmCalendar.formatText(new Date())
+        } else {
+            modelWhDocuments.dumpContent(dataItem)
+            docType = String(param("DocType"))
+            selectById(cbxStorage, modelRsStorages, String(param("Storage")))
+            selectById(cbxStorageSrc, modelRsStorages, String(param("StorageSrc")))
+            selectById(cbxContractor, modelContractors, String(param("Contractor")))
+            edtDate.text = String(param("PositionText"))
+            prpReferalId = String(param("ReferalId"))
+            edtNumber.text = String(param("Number"))
+        }
+        table.model = modelCheckLines
+        modelCheckLines.takeFromWhDocument(dataItem)
+        if (modeNew && auxData) {
+            modelCheckLines.cloneGoodsFromWhDocument(auxData)
+            edtNumber.text = "Связан " + modelWhDocuments.getWhDocumentParam(auxData, "Number")
+            prpReferalId = String(modelWhDocuments.getWhDocumentParam(auxData, "Id"))
+            dataItem = modelCheckLines.setToWhDocument(dataItem)
+        }
+        table.scrollToBegin()
+        docTypeText = typeof modelMetadataWhDocumentsTypes !== "undefined"
+                ? modelMetadataWhDocumentsTypes.getDescriptionByWhDocumentType(docType) : docType
+        applyKindSettings()
+        updateTotal()
+        edtNumber.focusField()
+    }
+    onWriteFields: {
+        dataItem = modelWhDocuments.setDocType(dataItem, docType)
+        if (prpStorageDstVisible)
+            dataItem = modelWhDocuments.setRsStorage(dataItem, modelRsStorages.getItemByIdx(cbxStorage.currentIndex))
+        if (prpStorageSrcVisible)
+            dataItem = modelWhDocuments.setRsStorageSrc(dataItem, modelRsStorages.getItemByIdx(cbxStorageSrc.currentIndex))
+        if (prpContractorVisible)
+            dataItem = modelWhDocuments.setContractor(dataItem, modelContractors.getItemByIdx(cbxContractor.currentIndex))
+        dataItem = modelCheckLines.setToWhDocument(dataItem)
+        dataItem = modelWhDocuments.setPosition(dataItem, prpPosition)
+        dataItem = modelWhDocuments.setNumber(dataItem, edtNumber.text)
+        dataItem = modelWhDocuments.setReferalId(dataItem, prpReferalId)
+    }
+
+    Row {
+        spacing: 40
+
+        Column {
+            spacing: 8
+
+            FormComboRow {
+                id: cbxStorageSrc
+                objectName: "cbxStorageSrc"
+                visible: root.prpStorageSrcVisible
+                label: "Место хранения (исходное)"
+                labelWidth: 200
+            }
+            FormComboRow {
+                id: cbxStorage
+                objectName: "cbxStorage"
+                visible: root.prpStorageDstVisible
+                label: "Место хранения"
+                labelWidth: 200
+            }
+            FormComboRow {
+                id: cbxContractor
+                objectName: "cbxContractor"
+                visible: root.prpContractorVisible
+                label: "Поставщик"
+                labelWidth: 200
+            }
+        }
+        Column {
+            spacing: 8
+
+            Row {
+                spacing: 8
+                FormTextRow {
+                    id: edtDate
+                    objectName: "edtDate"
+                    label: "Дата и время операции"
+                    fieldWidth: 180
+                    field.color: root.prpPosition === undefined ? "red" : "black"
+                    onAccepted: root.fnOnOkBtnPress()
+                }
+                BtnSmall {
+                    objectName: "btnCalendar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "≡"
+                    width: 35
+                    tooltipText: "Выбрать дату"
+                    onClicked: {
+                        fmCalendar.selectedDate = root.prpPosition ? root.prpPosition : new Date()
+                        fmCalendar.show()
+                    }
+                }
+            }
+            FormTextRow {
+                id: edtNumber
+                objectName: "edtNumber"
+                label: "Номер документа"
+                fieldWidth: 180
+                onAccepted: root.fnOnOkBtnPress()
+            }
+        }
+    }
+
+    OText {
+        text: "Список товаров"
+        font.bold: true
+    }
+
+    Row {
+        id: rowLines
+        spacing: 10
+        width: parent.width
+        height: parent.height - y - rowTotals.height - parent.spacing
+
+        Item {
+            width: parent.width - columnLineButtons.width - parent.spacing
+            height: parent.height
+
+            HorizontalHeaderView {
+                id: header
+                objectName: "header"
+                anchors.left: table.left
+                anchors.right: table.right
+                anchors.top: parent.top
+                height: 25
+                syncView: table
+                clip: true
+            }
+            Rectangle {
+                anchors.fill: table
+                color: "white"
+            }
+            MyTableView {
+                id: table
+                objectName: "tblLines"
+                prpModelReady: root.modelsReady
+                prpStretchColumn: 1
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: header.bottom
+                anchors.bottom: parent.bottom
+                model: root.modelsReady ? modelCheckLines : null
+                onNewHandler: root.openLine(true)
+                onEditHandler: (row) => root.openLine(false)
+                onDeleteHandler: (row) => root.deleteLine()
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_F2)
+                        root.openLine(false)
+                    else if (event.key === Qt.Key_F8)
+                        root.deleteLine()
+                    else
+                        return
+                    event.accepted = true
+                }
+            }
+        }
+
+        Column {
+            id: columnLineButtons
+            spacing: 10
+
+            SButton {
+                objectName: "btnAddLine"
+                text: "Добавить\nIns"
+                height: 50
+                onClicked: root.openLine(true)
+            }
+            SButton {
+                objectName: "btnDeleteLine"
+                text: "Удалить\nF8"
+                height: 50
+                onClicked: root.deleteLine()
+            }
+            SButton {
+                objectName: "btnEditLine"
+                text: "Изменить\nF2"
+                height: 50
+                onClicked: root.openLine(false)
+            }
+            TableSearch {
+                id: search
+                objectName: "search"
+                prpModel: root.modelsReady ? modelCheckLines : null
+                table: table
+                prpEnabled: root.visible && root.modelsReady && !fmLine.visible
+            }
+            SButton {
+                objectName: "btnRecalcPrices"
+                visible: root.prpSetPrice
+                text: "Пересчет цен"
+                onClicked: root.recalcPrices()
+            }
+        }
+    }
+
+    Row {
+        id: rowTotals
+        spacing: 30
+
+        Row {
+            visible: root.prpTotalIsVisible
+            OText { text: "ИТОГО сумма:  " }
+            OText {
+                id: txtTotal
+                objectName: "txtTotal"
+                font.bold: true
+            }
+        }
+        Row {
+            OText { text: "всего позиций:  " }
+            OText {
+                id: txtCount
+                objectName: "txtCount"
+                font.bold: true
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: root.visible && root.modelsReady && !fmLine.visible
+        onActivated: {
+            fmMenuCopy.refModel = modelCheckLines
+            fmMenuCopy.refSelectedRow = table.selectedRow
+            fmMenuCopy.showMenu()
+        }
+    }
+
+    FmEditGoodsLine {
+        id: fmLine
+        objectName: "fmLine"
+        onDialogResultYes: root.lineConfirmed()
+    }
+    FmCalendarDT {
+        id: fmCalendar
+        objectName: "fmCalendar"
+        onDialogResultYes: edtDate.text = fmCalendar.selectedDateText
+    }
+    FmMenuCopy {
+        id: fmMenuCopy
+        objectName: "fmMenuCopy"
+    }
+}
