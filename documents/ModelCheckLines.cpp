@@ -1,15 +1,31 @@
 #include "ModelCheckLines.h"
 
+#include "Dao.h"
 #include "DataObject.h"
 #include "voreldebug.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMetaMethod>
+
+#include <cmath>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_CL");
 const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара ");
 const int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
+const QString kSetPriceType = QStringLiteral("Setprice");
+const QString kWhDocuments = QStringLiteral("WhDocuments");
+const QString kRecalcPricesFailed = QStringLiteral(
+    "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
+
+/** (100 + maximum) / (100 + supplier's); not a number when the supplier's markup is -100 % or below. */
+double markupRatio(double maximumMarkup, double supplierMarkup)
+{
+    // -100 % would divide by zero and below it every price would turn negative.
+    const double divisor = supplierMarkup + 100;
+    return divisor > 0 ? (maximumMarkup + 100) / divisor : qQNaN();
+}
 
 /** A record for the log with every password and secret masked (a pre-check's author is a user record). */
 QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
@@ -25,13 +41,14 @@ ModelCheckLines::ModelCheckLines(Dao *dao)
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
     const QColor black("black");
     const QColor teal(0x06, 0x5d, 0x6f);
+    // The last column is not shown in set-price mode; its set-price title is never seen.
     m_columns = {
-        {QStringLiteral("№"), 40, kCentred, false, black},
-        {QStringLiteral("Наименование"), 350, Qt::AlignLeft, false, black},
-        {QStringLiteral("Штрихкод"), 120, Qt::AlignLeft, false, black},
-        {QStringLiteral("Цена"), 100, Qt::AlignRight, true, teal},
-        {QStringLiteral("Сумма"), 100, Qt::AlignRight, true, teal},
-        {QStringLiteral("Колич."), 80, Qt::AlignRight, true, teal},
+        {QStringLiteral("№"), QStringLiteral("№"), 40, kCentred, false, black},
+        {QStringLiteral("Наименование"), QStringLiteral("Наименование"), 350, Qt::AlignLeft, false, black},
+        {QStringLiteral("Штрихкод"), QStringLiteral("Штрихкод"), 120, Qt::AlignLeft, false, black},
+        {QStringLiteral("Цена"), QStringLiteral("Цена розн."), 100, Qt::AlignRight, true, teal},
+        {QStringLiteral("Сумма"), QStringLiteral("Цена исходн."), 100, Qt::AlignRight, true, teal},
+        {QStringLiteral("Колич."), QStringLiteral("---"), 80, Qt::AlignRight, true, teal},
     };
 }
 
@@ -44,13 +61,15 @@ int ModelCheckLines::rowCount(const QModelIndex &) const
 
 int ModelCheckLines::columnCount(const QModelIndex &) const
 {
-    return int(m_columns.size());
+    return int(m_columns.size()) - (m_setPrice ? 1 : 0);
 }
 
 QVariant ModelCheckLines::data(const QModelIndex &index, int) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_lines.size()))
         return {};
+    if (!isColumn(index.column()))
+        return QStringLiteral("--?--");
     const Vorel::CheckLine &line = m_lines.at(index.row());
     switch (index.column()) {
     case 0:
@@ -62,6 +81,8 @@ QVariant ModelCheckLines::data(const QModelIndex &index, int) const
     case 3:
         return priceText(line.price());
     case 4:
+        if (m_setPrice)
+            return QString::number(roundTo(line.discountSum(), 2), 'f', 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
         return QString::number(line.amount(), 'f', 2);
     case 5:
@@ -75,7 +96,8 @@ QVariant ModelCheckLines::headerData(int section, Qt::Orientation, int role) con
 {
     if (role != Qt::DisplayRole || !isColumn(section))
         return {};
-    return m_columns.at(section).title;
+    const Column &column = m_columns.at(section);
+    return m_setPrice ? column.setPriceTitle : column.title;
 }
 
 void ModelCheckLines::refresh()
@@ -102,6 +124,27 @@ void ModelCheckLines::takeFromWhDocument(Vorel::WhDocument src)
     beginResetModel();
     m_lines = src.lines();
     m_discountIsInitialPrice = true;
+    takeReferencedInitialPrices(src);
+    endResetModel();
+}
+
+void ModelCheckLines::cloneGoodsFromWhDocument(Vorel::WhDocument src)
+{
+    beginResetModel();
+    m_lines.clear();
+    m_discountIsInitialPrice = true;
+    const QList<Vorel::CheckLine> &sourceLines = src.lines();
+    for (int i = 0; i < int(sourceLines.size()); ++i) {
+        const Vorel::CheckLine &source = sourceLines.at(i);
+        const double price = roundTo(source.price(), 2);
+        Vorel::CheckLine line(Vorel::Goods(source.goods().toJson(false)), 0);
+        line.setPrice(price);
+        m_lines.append(line);
+        logDebug(kLogTag, this,
+            QStringLiteral("cloneGoodsFromWhDocument - appended line %1 goods [%2] price [%3]")
+                .arg(QString::number(i), line.goods().name(),
+                    QString::number(price, 'g', QLocale::FloatingPointShortest)));
+    }
     endResetModel();
 }
 
@@ -322,6 +365,48 @@ void ModelCheckLines::dumpToLog(Vorel::CheckLine item)
             .arg(item.goods().name(), forLog(item.toJson(true), QJsonDocument::Indented)));
 }
 
+void ModelCheckLines::setupForSetPrice(bool value)
+{
+    // The flag changes inside the reset: a view told that the reset begins still sees the old columns.
+    beginResetModel();
+    m_setPrice = value;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    endResetModel();
+}
+
+bool ModelCheckLines::recalcPrices()
+{
+    m_lastError.clear();
+    beginResetModel();
+    QStringList failed;
+    for (int row = 0; row < int(m_lines.size()); ++row) {
+        Vorel::CheckLine &line = m_lines[row];
+        const Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(line.goods().toJson(false)));
+        // The formula of the line form, so that every price set here is one the form would accept.
+        const double price = calcPricesProcent(line.discountSum(), goods.maximumMarkup(), goods.supplierMarkup());
+        if (price > 0 && goods.maximumMarkup() > 0) {
+            line.setPrice(price);
+            // The line's own recalculation would take the initial price off its total.
+            recalcLine(line);
+        } else {
+            failed << QString::number(row + 1);
+        }
+    }
+    if (!failed.isEmpty())
+        m_lastError = kRecalcPricesFailed + failed.join(QStringLiteral(", "));
+    endResetModel();
+    if (!m_lastError.isEmpty())
+        logWarning(kLogTag, this, QStringLiteral("recalcPrices error:lines %1").arg(failed.join(',')));
+    return m_lastError.isEmpty();
+}
+
+double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)
+{
+    const double coefficient = roundTo(markupRatio(maximumMarkup, supplierMarkup), 4);
+    const double price = roundTo(truncTo(coefficient * originalPrice, 3), 2);
+    return qIsFinite(price) ? price : 0;
+}
+
 bool ModelCheckLines::isLine(int idx, const char *operation) const
 {
     if (idx >= 0 && idx < int(m_lines.size()))
@@ -352,4 +437,23 @@ void ModelCheckLines::replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vore
 QString ModelCheckLines::priceText(double price) const
 {
     return QString::number(roundTo(price, m_pricePrecision), 'f', m_pricePrecision);
+}
+
+void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &document)
+{
+    if (document.type() != kSetPriceType || document.referalId().isEmpty() || !m_dao)
+        return;
+    // Not found or not loaded: the Dao keeps the reason, the prices stay as they were saved.
+    const QJsonObject json = m_dao->getDocumentById(document.referalId(), kWhDocuments);
+    if (json.isEmpty())
+        return;
+    const Vorel::WhDocument referenced(json);
+    const QList<Vorel::CheckLine> &sourceLines = referenced.lines();
+    if (sourceLines.size() != m_lines.size())
+        return;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const Vorel::CheckLine &source = sourceLines.at(i);
+        if (source.goods().id() == m_lines.at(i).goods().id() && source.price() != 0)
+            m_lines[i].setDiscountSum(source.price());
+    }
 }

@@ -33,6 +33,7 @@ public:
 
     /** The number of lines; the parent is not looked at. */
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    /** 6; 5 in set-price mode. */
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     /** Any role: the cell text (column 0 the row number as an int); "--?--" past the last column, nothing past the last
      * row. */
@@ -59,8 +60,14 @@ public:
     Q_INVOKABLE QString getError();
     /** The lines become the pre-check's lines; DiscountSum is a discount from now on. */
     Q_INVOKABLE void takeFromPredCheck(Vorel::PredCheck src);
-    /** The lines become the document's lines; DiscountSum is an initial price from now on. */
+    /**
+     * The lines become the document's lines; DiscountSum is an initial price from now on. A "Setprice"
+     * document takes its initial prices from the Price of the document named by its ReferalId, position by
+     * position, when that document has as many lines and the same goods there; otherwise they stay.
+     */
     Q_INVOKABLE void takeFromWhDocument(Vorel::WhDocument src);
+    /** The lines become copies of src's goods at src's prices to the cent, quantity 0, no initial price. */
+    Q_INVOKABLE void cloneGoodsFromWhDocument(Vorel::WhDocument src);
     /** The pre-check with these lines and its total recalculated. */
     Q_INVOKABLE Vorel::PredCheck setToPredCheck(Vorel::PredCheck item);
     /** The warehouse document with these lines and its total recalculated. */
@@ -114,11 +121,26 @@ public:
      */
     Q_INVOKABLE int findNext(QString text, int fromRowIdx);
     Q_INVOKABLE void dumpToLog(Vorel::CheckLine item);
+    /** Set-price mode: five columns, "Цена розн." and "Цена исходн." (the initial price) and no quantity. */
+    Q_INVOKABLE void setupForSetPrice(bool value);
+    /**
+     * Every line's price from its initial price and its goods item's markups as the goods catalog holds
+     * them (sgnRefreshItemFromDb). False when a line got no price: it keeps the old one and getError()
+     * names it.
+     */
+    Q_INVOKABLE bool recalcPrices();
+    /**
+     * The retail price for markups in percent, also the highest one a line form accepts: coefficient to 4
+     * decimals, price cut to 3, then rounded to 2. 0 for a supplier's markup of -100 or below, or a value
+     * that is not a number.
+     */
+    Q_INVOKABLE double calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup);
 
 private:
     struct Column
     {
         QString title;
+        QString setPriceTitle;
         int width;
         int align;
         bool bold;
@@ -126,14 +148,18 @@ private:
     };
 
     bool isLine(int idx, const char *operation) const;
-    bool isColumn(int column) const { return column >= 0 && column < int(m_columns.size()); }
+    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
     /** The line's TotalSum after its price, quantity or discount changed, by the kind of document. */
     void recalcLine(Vorel::CheckLine &line) const;
     /** Puts a changed copy of the line's own goods item back, keeping every number of the line. */
     static void replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vorel::Goods &goods);
     QString priceText(double price) const;
+    /** Initial prices of a "Setprice" document from the document it was made from; silent when that fails. */
+    void takeReferencedInitialPrices(const Vorel::WhDocument &document);
 
     Dao *m_dao = nullptr;
+    /** The set-price columns are shown; the last column is not. */
+    bool m_setPrice = false;
     int m_pricePrecision = 2;
     QList<Vorel::CheckLine> m_lines;
     QList<Column> m_columns;

@@ -7,10 +7,26 @@
 
 namespace Vorel {
 
+namespace {
+
+// Doubles carry decimal numbers a hair off; 15 significant digits give the number meant back.
+double asDecimal(double scaled)
+{
+    return std::isfinite(scaled) ? QString::number(scaled, 'g', 15).toDouble() : scaled;
+}
+
+} // namespace
+
 double roundTo(double value, int decimals)
 {
     const double factor = std::pow(10.0, decimals);
-    return std::floor(value * factor + 0.5) / factor;
+    return std::floor(asDecimal(value * factor) + 0.5) / factor;
+}
+
+double truncTo(double value, int decimals)
+{
+    const double factor = std::pow(10.0, decimals);
+    return std::trunc(asDecimal(value * factor)) / factor;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,8 +12,14 @@
 
 namespace Vorel {
 
-/** floor(value * 10^decimals + 0.5) / 10^decimals: halves go up, also for negative values. */
+/**
+ * floor(value * 10^decimals + 0.5) / 10^decimals: halves go up, also for negative values. The scaled
+ * value is taken as its 15 significant digits show it, so a typed 1.005 (held as 1.00499999...) or a
+ * product such as 0.08 x 1.8125 (0.14499999...) rounds as the decimal number it stands for.
+ */
 double roundTo(double value, int decimals);
+/** value cut towards zero at the given decimals, read as roundTo reads it. */
+double truncTo(double value, int decimals);
 
 /**
  * Root of every server record. Holds the kept object: the JSON object the record was read from,
@@ -178,3 +184,4 @@ QJsonObject maskedSecrets(const QJsonObject &json);
 } // namespace Vorel
 
 using Vorel::roundTo;
+using Vorel::truncTo;

@@ -34,7 +34,7 @@ QString unitPriceText(const Vorel::Goods &goods)
 {
     if (goods.measure().isEmpty() || !(goods.netto() > 0))
         return kNbsp;
-    const double unitPrice = std::floor(goods.price() / goods.netto() * 100 + 0.5) / 100;
+    const double unitPrice = Vorel::roundTo(goods.price() / goods.netto(), 2);
     return QStringLiteral("Цена %1 р. за 1 %2").arg(moneyToText(unitPrice), goods.measure().toHtmlEscaped());
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Numbers.js" as Numbers
 
 // A discount or mark-up. The operator types a discount as a negative percent and a mark-up as a
 // positive one; the model stores the opposite sign.
@@ -9,7 +10,7 @@ EditFormWindow {
     // The typed rate rounded to one decimal; NaN while the text is no number.
     readonly property real prpRate: {
         var value = parseFloat(edtRate.text.replace(",", "."))
-        return isFinite(value) ? Math.round(value * 10) / 10 : NaN
+        return isFinite(value) ? Numbers.roundTo(value, 1) : NaN
     }
 
     log_id: "EDIT_DISCNT"

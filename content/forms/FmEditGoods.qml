@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Numbers.js" as Numbers
 
 // A goods item: created, edited or duplicated (the fields of an item saved as a new one).
 EditFormWindow {
@@ -47,8 +48,7 @@ EditFormWindow {
         var value = Number(trimmed.replace(",", "."))
         if (!isFinite(value))
             return NaN
-        var factor = Math.pow(10, decimals)
-        return Math.floor(value * factor + 0.5) / factor
+        return Numbers.roundTo(value, decimals)
     }
     // The default date for an empty text, a date for "dd.MM.yyyy", undefined for anything else.
     function parsedDate(text) {

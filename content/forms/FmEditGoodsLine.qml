@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Numbers.js" as Numbers
 
 // One line of a warehouse document: the goods by barcode, name or scanner, and its price, quantity
 // and cost, each worked out from the other two as they are typed. The line keeps the price the
@@ -39,10 +40,8 @@ EditFormWindow {
     // The highest price the mark-ups allow, or 0 when they give none.
     readonly property real prpFormulaPrice: formulaPrice()
 
-    // Half up at the given decimals, as the records round.
     function roundTo(value, decimals) {
-        var factor = Math.pow(10, decimals)
-        return Math.floor(value * factor + 0.5) / factor
+        return Numbers.roundTo(value, decimals)
     }
     function parsedNumber(text) {
         var trimmed = String(text).trim()

@@ -59,6 +59,57 @@ QStringList cells(const QAbstractItemModel &model, int row)
     return result;
 }
 
+/** A goods item of the sample data under its real Id, so that the goods catalog knows it. */
+Vorel::Goods sampleGoods(const QString &id, const QString &name, double price)
+{
+    return Vorel::Goods(QJsonObject {{"Id", id}, {"Name", name}, {"Price", price}});
+}
+
+const QString kMilkId = QStringLiteral("0e483b0c-3b06-5c54-bf00-0d4fe603d3bf");
+const QString kKefirId = QStringLiteral("e080fe8d-1169-5b06-bb96-92ebe4743f03");
+const QString kBreadId = QStringLiteral("3ba42abf-fbad-51e1-92f2-c6d5050c9114");
+const QString kCurdId = QStringLiteral("971cf74a-989a-5e16-9755-c1782bdbcc07");
+
+/** The sample data with one warehouse document of its own: income "21", which set-price documents refer to. */
+QString setPriceFixtures()
+{
+    return QStringLiteral(VR_TEST_DATA_DIR "/setprice");
+}
+
+/** Income "21": milk at 2.49, kefir at 2.15 and bread at 0, in this order. */
+const QString kIncomeId = QStringLiteral("7d0c54f2-3a61-5e0b-9c1e-5b2f0a8e4c11");
+
+const QString kRecalcFailed = QStringLiteral(
+    "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
+
+/** A set-price line: quantity 0, a retail price and the initial price in DiscountSum. */
+Vorel::CheckLine setPriceLine(const Vorel::Goods &item, double price, double initialPrice)
+{
+    Vorel::CheckLine result(item, 0);
+    result.setPrice(price);
+    result.setDiscountSum(initialPrice);
+    return result;
+}
+
+Vorel::WhDocument whDocument(const QString &type, const QString &referalId, const QList<Vorel::CheckLine> &lines)
+{
+    Vorel::WhDocument document;
+    document.setType(type);
+    document.setReferalId(referalId);
+    document.setLines(lines);
+    return document;
+}
+
+/** Answers sgnRefreshItemFromDb as the goods catalog would, with these markups for every goods item. */
+void answerMarkups(ModelCheckLines &model, QObject *context, double maximumMarkup, double supplierMarkup)
+{
+    QObject::connect(&model, &ModelCheckLines::sgnRefreshItemFromDb, context, [=](Vorel::Goods item) {
+        item.setMaximumMarkup(maximumMarkup);
+        item.setSupplierMarkup(supplierMarkup);
+        return item;
+    });
+}
+
 /** Reaches cells outside the columns, which index() refuses to make. */
 class LinesProbe : public ModelCheckLines
 {
@@ -104,6 +155,17 @@ private slots:
     void getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog_data();
     void getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog();
     void getGoodsByBarcode_unansweredGivesEmptyGoods();
+    void setupForSetPrice_switchesTheColumns_data();
+    void setupForSetPrice_switchesTheColumns();
+    void cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent();
+    void takeFromWhDocument_initialPricesFromTheReferencedDocument_data();
+    void takeFromWhDocument_initialPricesFromTheReferencedDocument();
+    void calcPricesProcent_roundsAsStated_data();
+    void calcPricesProcent_roundsAsStated();
+    void recalcPrices_priceFromInitialPriceAndMarkups_data();
+    void recalcPrices_priceFromInitialPriceAndMarkups();
+    void recalcPrices_namesEveryFailedLine();
+    void recalcPrices_withTheGoodsCatalog();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -112,7 +174,7 @@ private:
 void TestModelCheckLines::initTestCase()
 {
     m_session = std::make_unique<ServerSession>();
-    QVERIFY2(m_session->start(), qPrintable(m_session->error));
+    QVERIFY2(m_session->start({"--fixtures", setPriceFixtures()}), qPrintable(m_session->error));
 }
 
 void TestModelCheckLines::init()
@@ -578,6 +640,328 @@ void TestModelCheckLines::getGoodsByBarcode_unansweredGivesEmptyGoods()
     QCOMPARE(model.getGoodsByBarcode("17").name(), "Молоко");
     QVERIFY(model.getGoodsByBarcode("18").name().isEmpty());
     QCOMPARE(asked, QStringList({"17", "18"}));
+}
+
+void TestModelCheckLines::setupForSetPrice_switchesTheColumns_data()
+{
+    QTest::addColumn<bool>("setPrice");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("shown");
+
+    // Price 1.23456 x 2, initial price 0.987.
+    QTest::newRow("set-price mode drops the quantity and shows the initial price")
+        << true << QStringList {"№", "Наименование", "Штрихкод", "Цена розн.", "Цена исходн."}
+        << QStringList {"1", "Молоко", "4810000000017", "1.2346", "0.99"};
+    QTest::newRow("switched off again, the six columns are back")
+        << false << QStringList {"№", "Наименование", "Штрихкод", "Цена", "Сумма", "Колич."}
+        << QStringList {"1", "Молоко", "4810000000017", "1.2346", "2.47", "2.000"};
+}
+
+void TestModelCheckLines::setupForSetPrice_switchesTheColumns()
+{
+    QFETCH(bool, setPrice);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, shown);
+
+    LinesProbe model(nullptr);
+    Vorel::CheckLine item = line(goods("Молоко", "4810000000017", 1.23456), 2);
+    item.setDiscountSum(0.987);
+    model.takeFromWhDocument(whDocument("Setprice", QString(), {item}));
+    model.setPricePrecision(4);
+    if (!setPrice)
+        model.setupForSetPrice(true);
+
+    const int before = model.columnCount();
+    QList<int> countsAtResetStart;
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this,
+        [&model, &countsAtResetStart] { countsAtResetStart << model.columnCount(); });
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+    model.setupForSetPrice(setPrice);
+
+    // A view told that the reset begins still sees the columns it has.
+    QCOMPARE(countsAtResetStart, QList<int>({before}));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(headers.count(), 1);
+    QCOMPARE(headers.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
+    QCOMPARE(headers.at(0).at(1).toInt(), 0);
+    QCOMPARE(headers.at(0).at(2).toInt(), titles.size() - 1);
+
+    QCOMPARE(model.columnCount(), titles.size());
+    for (int column = 0; column < titles.size(); ++column)
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), titles.at(column));
+    QVERIFY(!model.headerData(titles.size(), Qt::Horizontal).isValid());
+    QCOMPARE(cells(model, 0), shown);
+    QCOMPARE(model.data(model.cell(0, titles.size())).toString(), "--?--");
+
+    // The shown columns look the same in both modes; a column not shown has no look.
+    const QList<int> widths {40, 350, 120, 100, 100, 80};
+    for (int column = 0; column < titles.size(); ++column) {
+        QCOMPARE(model.getColWidth(column), widths.at(column));
+        QCOMPARE(model.getBoldOfColumn(column, 0), column >= 3);
+    }
+    QCOMPARE(model.getColWidth(titles.size()), 0);
+    QVERIFY(!model.getAlignOfColumn(titles.size()).isValid());
+}
+
+void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent()
+{
+    ModelCheckLines model(nullptr);
+    model.takeFromWhDocument(whDocument("Income", QString(), {line(goods("Старая строка", "4810000000999", 9), 1)}));
+
+    Vorel::CheckLine milk = line(goods("Молоко", "4810000000017", 1.235), 40);
+    milk.setDiscountSum(0.98);
+    Vorel::Goods kefirGoods = goods("Кефир", "4810000000024", 2.15, "A-002");
+    kefirGoods.setMaximumMarkup(30);
+    Vorel::CheckLine kefir = line(kefirGoods, 30);
+    // 1.005 is 1.00499999... in binary: still half a cent, so up.
+    kefir.setPrice(1.005);
+    const Vorel::CheckLine bread = line(goods("Хлеб", "4810000000048", 1.3549), 10);
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    LogCapture log;
+    model.cloneGoodsFromWhDocument(whDocument("Income", "x", {milk, kefir, bread}));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+
+    const QList<double> prices {1.24, 1.01, 1.35};
+    const QStringList names {"Молоко", "Кефир", "Хлеб"};
+    for (int row = 0; row < 3; ++row) {
+        const Vorel::CheckLine copy = model.getItemByIdx(row);
+        QCOMPARE(copy.goods().name(), names.at(row));
+        QCOMPARE(copy.price(), prices.at(row));
+        QCOMPARE(copy.goods().price(), prices.at(row));
+        QCOMPARE(copy.quantity(), 0.0);
+        QCOMPARE(copy.totalSum(), 0.0);
+        QCOMPARE(copy.discountSum(), 0.0);
+        QVERIFY(log.contains(QStringLiteral("cloneGoodsFromWhDocument - appended line %1 goods [%2] price [%3]")
+                                 .arg(QString::number(row), names.at(row), QString::number(prices.at(row)))));
+    }
+    QCOMPARE(model.getGoodsByIdx(1).id(), kefirGoods.id());
+    QCOMPARE(model.getGoodsByIdx(1).vendorCode(), "A-002");
+    QCOMPARE(model.getGoodsByIdx(1).maximumMarkup(), 30.0);
+    QCOMPARE(model.setToWhDocument(Vorel::WhDocument()).totalSum(), 0.0);
+
+    // No line has an initial price yet, so none can be priced from it.
+    answerMarkups(model, this, 30, 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:"));
+    QVERIFY(!model.recalcPrices());
+    QCOMPARE(model.getError(), kRecalcFailed + "1, 2, 3");
+    QCOMPARE(model.getItemByIdx(0).price(), 1.24);
+}
+
+void TestModelCheckLines::takeFromWhDocument_initialPricesFromTheReferencedDocument_data()
+{
+    QTest::addColumn<bool>("withServer");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("referalId");
+    QTest::addColumn<QStringList>("goodsIds");
+    QTest::addColumn<QList<double>>("initialPrices");
+    QTest::addColumn<int>("finds");
+
+    const QStringList same {kMilkId, kKefirId, kBreadId};
+    const QList<double> own {0.5, 0.6, 0.7};
+
+    // The referenced bread line is priced 0: that is no price, the saved one stays.
+    QTest::newRow("the same goods take the referenced prices")
+        << true << "Setprice" << kIncomeId << same << QList<double> {2.49, 2.15, 0.7} << 1;
+    QTest::newRow("other goods in the second line keep their own price, the others are taken")
+        << true << "Setprice" << kIncomeId << QStringList {kMilkId, kCurdId, kBreadId} << QList<double> {2.49, 0.6, 0.7}
+        << 1;
+    QTest::newRow("a referenced document with one line more changes nothing")
+        << true << "Setprice" << kIncomeId << QStringList {kMilkId, kKefirId} << QList<double> {0.5, 0.6} << 1;
+    QTest::newRow("a referenced document with one line fewer changes nothing")
+        << true << "Setprice" << kIncomeId << QStringList {kMilkId, kKefirId, kBreadId, kCurdId}
+        << QList<double> {0.5, 0.6, 0.7, 0.8} << 1;
+    QTest::newRow("a referenced document that is not there changes nothing, silently")
+        << true << "Setprice"
+        << "0b9f0e2c-0000-4000-8000-00000000dead" << same << own << 1;
+    QTest::newRow("without a referenced document the server is not asked")
+        << true << "Setprice" << QString() << same << own << 0;
+    QTest::newRow("an income document is taken as it is") << true << "Income" << kIncomeId << same << own << 0;
+    QTest::newRow("the kind is matched exactly") << true << "setprice" << kIncomeId << same << own << 0;
+    QTest::newRow("a model without a server keeps the saved prices")
+        << false << "Setprice" << kIncomeId << same << own << 0;
+}
+
+void TestModelCheckLines::takeFromWhDocument_initialPricesFromTheReferencedDocument()
+{
+    QFETCH(bool, withServer);
+    QFETCH(QString, type);
+    QFETCH(QString, referalId);
+    QFETCH(QStringList, goodsIds);
+    QFETCH(QList<double>, initialPrices);
+    QFETCH(int, finds);
+
+    QList<Vorel::CheckLine> lines;
+    for (int i = 0; i < goodsIds.size(); ++i)
+        lines << setPriceLine(sampleGoods(goodsIds.at(i), QString::number(i), 9.99), 9.99, 0.5 + i * 0.1);
+
+    ModelCheckLines model(withServer ? &m_session->dao : nullptr);
+    m_session->server.clearRecords();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.takeFromWhDocument(whDocument(type, referalId, lines));
+
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(actionCount(m_session->server, "find"), finds);
+    QCOMPARE(model.rowCount(), goodsIds.size());
+    for (int row = 0; row < goodsIds.size(); ++row) {
+        QCOMPARE(model.getItemByIdx(row).discountSum(), initialPrices.at(row));
+        QCOMPARE(model.getItemByIdx(row).price(), 9.99);
+    }
+    QCOMPARE(model.getError(), QString());
+}
+
+void TestModelCheckLines::calcPricesProcent_roundsAsStated_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("maximumMarkup");
+    QTest::addColumn<double>("supplierMarkup");
+    QTest::addColumn<double>("result");
+
+    QTest::newRow("125/110 is 1.1364, 11.364 cut, 11.36") << 10.0 << 25.0 << 10.0 << 11.36;
+    QTest::newRow("1000 takes the rounded coefficient: 1136.40, not 1136.36") << 1000.0 << 25.0 << 10.0 << 1136.4;
+    QTest::newRow("coefficient 1.3: 2.587 rounds up to 2.59") << 1.99 << 30.0 << 0.0 << 2.59;
+    QTest::newRow("0.225 is not cut to 0.224 by binary noise") << 0.15 << 50.0 << 0.0 << 0.23;
+    QTest::newRow("0.1456 cut to 0.145 rounds up to 0.15") << 0.08 << 82.0 << 0.0 << 0.15;
+    QTest::newRow("no markups keep the price") << 3.45 << 0.0 << 0.0 << 3.45;
+    QTest::newRow("a supplier's markup of -100 % gives 0, not infinity") << 10.0 << 25.0 << -100.0 << 0.0;
+    QTest::newRow("a supplier's markup below -100 % gives 0, not a negative price") << 10.0 << 25.0 << -150.0 << 0.0;
+    QTest::newRow("an infinite markup gives 0") << 10.0 << qInf() << 0.0 << 0.0;
+    QTest::newRow("a price that is no number gives 0") << qQNaN() << 25.0 << 0.0 << 0.0;
+}
+
+void TestModelCheckLines::calcPricesProcent_roundsAsStated()
+{
+    QFETCH(double, price);
+    QFETCH(double, maximumMarkup);
+    QFETCH(double, supplierMarkup);
+    QFETCH(double, result);
+
+    ModelCheckLines model(nullptr);
+    QCOMPARE(model.calcPricesProcent(price, maximumMarkup, supplierMarkup), result);
+}
+
+void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups_data()
+{
+    QTest::addColumn<double>("initialPrice");
+    QTest::addColumn<double>("maximumMarkup");
+    QTest::addColumn<double>("supplierMarkup");
+    QTest::addColumn<double>("price");
+
+    // A price of 0 means the line is reported and keeps its price of 9.99.
+    QTest::newRow("1.25/1.1 x 10 is 11.3636..., 11.36") << 10.0 << 25.0 << 10.0 << 11.36;
+    // The line form's formula: the coefficient is rounded to 1.1364 first, so the form accepts the price.
+    QTest::newRow("the rounded coefficient: 1000 gives 1136.40") << 1000.0 << 25.0 << 10.0 << 1136.4;
+    QTest::newRow("the 3-decimal cut: 1.99 at 30 % gives 2.59") << 1.99 << 30.0 << 0.0 << 2.59;
+    QTest::newRow("0.145 a hair low in binary still rounds up") << 0.08 << 81.25 << 0.0 << 0.15;
+    QTest::newRow("a maximum markup of 0 is reported") << 10.0 << 0.0 << 10.0 << 0.0;
+    QTest::newRow("a negative maximum markup is reported") << 10.0 << -10.0 << 0.0 << 0.0;
+    QTest::newRow("no initial price is reported") << 0.0 << 25.0 << 10.0 << 0.0;
+    QTest::newRow("a supplier's markup of -100 % is reported, no infinite price") << 10.0 << 25.0 << -100.0 << 0.0;
+    QTest::newRow("a supplier's markup below -100 % is reported") << 10.0 << 25.0 << -150.0 << 0.0;
+}
+
+void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups()
+{
+    QFETCH(double, initialPrice);
+    QFETCH(double, maximumMarkup);
+    QFETCH(double, supplierMarkup);
+    QFETCH(double, price);
+
+    // A quantity other than 0 shows that the initial price never comes off the line's total.
+    Vorel::Goods item = goods("Молоко", "4810000000017", 9.99);
+    item.setMaximumMarkup(5);
+    Vorel::CheckLine start = line(item, 2);
+    start.setDiscountSum(initialPrice);
+    ModelCheckLines model(nullptr);
+    model.takeFromWhDocument(whDocument("Setprice", QString(), {start}));
+    // The catalog's markups count, not those the line's copy of the goods item carries.
+    QList<Vorel::Goods> asked;
+    connect(&model, &ModelCheckLines::sgnRefreshItemFromDb, this, [&](Vorel::Goods g) {
+        asked << g;
+        g.setMaximumMarkup(maximumMarkup);
+        g.setSupplierMarkup(supplierMarkup);
+        return g;
+    });
+    if (price == 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 1"));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    QCOMPARE(model.recalcPrices(), price > 0);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).id(), item.id());
+    QCOMPARE(model.getError(), price > 0 ? QString() : kRecalcFailed + "1");
+    const Vorel::CheckLine result = model.getItemByIdx(0);
+    const double expected = price > 0 ? price : 9.99;
+    QCOMPARE(result.price(), expected);
+    QCOMPARE(result.goods().price(), expected);
+    QVERIFY(qIsFinite(result.totalSum()));
+    QCOMPARE(result.totalSum(), roundTo(expected * 2, 2));
+    QCOMPARE(result.discountSum(), initialPrice);
+}
+
+void TestModelCheckLines::recalcPrices_namesEveryFailedLine()
+{
+    ModelCheckLines model(nullptr);
+    QList<Vorel::CheckLine> lines;
+    for (int n = 1; n <= 5; ++n)
+        lines << setPriceLine(goods(QString::number(n), QStringLiteral("48100000000%1").arg(n), 1), 1, 10);
+    model.takeFromWhDocument(whDocument("Setprice", QString(), lines));
+    connect(&model, &ModelCheckLines::sgnRefreshItemFromDb, this, [](Vorel::Goods item) {
+        item.setMaximumMarkup(item.name() == "2" || item.name() == "5" ? 0 : 30);
+        return item;
+    });
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 2,5"));
+    QVERIFY(!model.recalcPrices());
+    QCOMPARE(model.getError(), kRecalcFailed + "2, 5");
+    const QList<double> prices {13, 1, 13, 13, 1};
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(model.getItemByIdx(row).price(), prices.at(row));
+
+    // Unanswered, every goods item comes back without markups.
+    ModelCheckLines unanswered(nullptr);
+    unanswered.takeFromWhDocument(whDocument("Setprice", QString(), lines.mid(0, 2)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 1,2"));
+    QVERIFY(!unanswered.recalcPrices());
+    QCOMPARE(unanswered.getError(), kRecalcFailed + "1, 2");
+
+    // The error of the last run goes with the next one.
+    model.takeFromWhDocument(Vorel::WhDocument());
+    QVERIFY(model.recalcPrices());
+    QCOMPARE(model.getError(), QString());
+}
+
+void TestModelCheckLines::recalcPrices_withTheGoodsCatalog()
+{
+    ModelGoods catalog(&m_session->dao);
+    catalog.loadData();
+    QVERIFY(catalog.rowCount() > 0);
+    ModelCheckLines model(&m_session->dao);
+    connect(&model, &ModelCheckLines::sgnRefreshItemFromDb, &catalog, &ModelGoods::refreshItemFromDb);
+
+    // A set-price document made from income "21", opened again.
+    model.takeFromWhDocument(whDocument("Setprice", kIncomeId,
+        {setPriceLine(sampleGoods(kMilkId, "Молоко 3,2% 1 л", 2.49), 2.49, 0),
+            setPriceLine(sampleGoods(kKefirId, "Кефир 2,5% 0,9 л", 2.15), 2.15, 0),
+            setPriceLine(sampleGoods(kBreadId, "Хлеб «Дарницкий» нарезной", 1.35), 1.35, 0)}));
+    model.setupForSetPrice(true);
+    QCOMPARE(cells(model, 1), QStringList({"2", "Кефир 2,5% 0,9 л", "", "2.15", "2.15"}));
+
+    // The sample goods carry a maximum markup of 30 %; the income priced the bread at 0.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 3"));
+    QVERIFY(!model.recalcPrices());
+    QCOMPARE(model.getError(), kRecalcFailed + "3");
+    QCOMPARE(cells(model, 0).mid(3), QStringList({"3.24", "2.49"}));
+    QCOMPARE(cells(model, 1).mid(3), QStringList({"2.80", "2.15"}));
+    QCOMPARE(cells(model, 2).mid(3), QStringList({"1.35", "0.00"}));
+
+    const Vorel::WhDocument saved = model.setToWhDocument(whDocument("Setprice", kIncomeId, {}));
+    QCOMPARE(saved.totalSum(), 0.0);
+    QCOMPARE(saved.lines().at(0).toShortJson().value("PrePrice").toDouble(), 2.49);
+    QCOMPARE(saved.lines().at(0).goods().price(), 3.24);
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckLines)

@@ -103,6 +103,8 @@ class TestDataObject : public QObject
 private slots:
     void roundTo_edgeValues_data();
     void roundTo_edgeValues();
+    void truncTo_cutsTheDecimalNumberMeant_data();
+    void truncTo_cutsTheDecimalNumberMeant();
 
     void read_emptyObject();
     void read_id_data();
@@ -142,7 +144,10 @@ void TestDataObject::roundTo_edgeValues_data()
 
     QTest::newRow("a positive half goes up") << 0.125 << 2 << 0.13;
     QTest::newRow("a negative half goes up too") << -0.125 << 2 << -0.12;
-    QTest::newRow("1.005 falls just below the half") << 1.005 << 2 << 1.0;
+    QTest::newRow("1.005, held a hair below the half, still goes up") << 1.005 << 2 << 1.01;
+    QTest::newRow("a product held a hair below the half goes up") << 0.08 * 1.8125 << 2 << 0.15;
+    QTest::newRow("a large amount keeps its kopecks") << 12345678.905 << 2 << 12345678.91;
+    QTest::newRow("a value a real hair below the half goes down") << 1.0049999 << 2 << 1.0;
     QTest::newRow("2.5 to whole goes up") << 2.5 << 0 << 3.0;
     QTest::newRow("-2.5 to whole goes towards plus infinity") << -2.5 << 0 << -2.0;
     QTest::newRow("a quantity to 3 decimals") << 1.23449 << 3 << 1.234;
@@ -158,6 +163,22 @@ void TestDataObject::roundTo_edgeValues()
     QFETCH(double, expected);
     QCOMPARE(roundTo(value, decimals), expected);
     QCOMPARE(Vorel::roundTo(value, decimals), expected);
+}
+
+void TestDataObject::truncTo_cutsTheDecimalNumberMeant_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("a product held a hair below a whole tenth of a kopeck") << 1.5 * 0.15 << 0.225;
+    QTest::newRow("more decimals are cut, not rounded") << 11.3649 << 11.364;
+    QTest::newRow("a negative value is cut towards zero") << -2.5879 << -2.587;
+}
+
+void TestDataObject::truncTo_cutsTheDecimalNumberMeant()
+{
+    QFETCH(double, value);
+    QFETCH(double, expected);
+    QCOMPARE(Vorel::truncTo(value, 3), expected);
 }
 
 void TestDataObject::read_emptyObject()
