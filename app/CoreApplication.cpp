@@ -8,6 +8,7 @@
 #include "MainHelper.h"
 #include "ModelGoods.h"
 #include "ModelPredCheck.h"
+#include "ModelWhDocuments.h"
 #include "ModelServers.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
@@ -129,6 +130,8 @@ void CoreApplication::connectSignals()
 {
     m_screenModels->connectSignals(m_mainHelper);
     connect(m_screenModels->predChecks(), &ModelPredCheck::sgnGetCurrentUser, m_modelServers,
+        &ModelServers::getCurrentUser);
+    connect(m_screenModels->whDocuments(), &ModelWhDocuments::sgnGetCurrentUser, m_modelServers,
         &ModelServers::getCurrentUser);
 }
 

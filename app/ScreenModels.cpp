@@ -24,6 +24,7 @@
 #include "ModelUsers.h"
 #include "ModelUsersLst.h"
 #include "ModelVAT.h"
+#include "ModelWhDocuments.h"
 
 #include <QMetaObject>
 
@@ -43,7 +44,8 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelCashdocTypes"), new ModelCashdocTypes());
     add(QStringLiteral("modelPaymentTypes"), new ModelPaymentTypes());
     add(QStringLiteral("modelVat"), new ModelVAT());
-    add(QStringLiteral("modelMetadataWhDocumentsTypes"), new ModelMetadataWhDocumentsTypes());
+    m_whDocumentTypes = new ModelMetadataWhDocumentsTypes();
+    add(QStringLiteral("modelMetadataWhDocumentsTypes"), m_whDocumentTypes);
     m_cashboxes = new ModelCashboxesLst(dao);
     add(QStringLiteral("modelCashboxesLst"), m_cashboxes);
     m_users = addWithList<ModelUsers, ModelUsersLst>(QStringLiteral("modelUsers"), dao);
@@ -64,6 +66,8 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     m_prices = addWithList<ModelPrices, ModelPricesLst>(QStringLiteral("modelPrices"), dao);
     m_pricesInGood = new ModelPricesInGoodLst();
     add(QStringLiteral("modelPricesInGoodLst"), m_pricesInGood);
+    m_whDocuments = new ModelWhDocuments(dao);
+    add(QStringLiteral("modelWhDocuments"), m_whDocuments);
     m_cashServers = new ModelCashServers(dao);
     add(QStringLiteral("modelCashServers"), m_cashServers);
     for (const QString &name : {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"),
@@ -93,6 +97,8 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     showErrorsOf(m_cashDocuments, errorReceiver);
     QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
         &ModelCashboxesLst::getNameBySerial);
+    QObject::connect(m_whDocuments, &ModelWhDocuments::sgnGetDescriptionByDocType, m_whDocumentTypes,
+        &ModelMetadataWhDocumentsTypes::getDescriptionByWhDocumentType);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnGetGoodsByBarcode, m_goods, &ModelGoods::findGoodsByBarcode);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnRefreshItemFromDb, m_goods, &ModelGoods::refreshItemFromDb);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnGetOrCreateContractorByName, m_contractors,

@@ -15,12 +15,14 @@ class ModelContractors;
 class ModelDiscount;
 class ModelGoods;
 class ModelJCashDocuments;
+class ModelMetadataWhDocumentsTypes;
 class ModelPredCheck;
 class ModelPrices;
 class ModelPricesInGoodLst;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
+class ModelWhDocuments;
 
 /**
  * The models behind the screens: created once, in the order the screens expect, each exposed to
@@ -52,6 +54,7 @@ public:
     ModelPrices *prices() const { return m_prices; }
     ModelPricesInGoodLst *pricesInGood() const { return m_pricesInGood; }
     ModelCashServers *cashServers() const { return m_cashServers; }
+    ModelWhDocuments *whDocuments() const { return m_whDocuments; }
 
 private:
     void add(const QString &name, QObject *model);
@@ -72,6 +75,8 @@ private:
     ModelPrices *m_prices = nullptr;
     ModelPricesInGoodLst *m_pricesInGood = nullptr;
     ModelCashServers *m_cashServers = nullptr;
+    ModelWhDocuments *m_whDocuments = nullptr;
+    ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
     /** Every table model whose load failures go to the error form. */
     QList<CatalogTableModel *> m_errorReporters;
 };

@@ -84,9 +84,12 @@ protected:
         if (item.metaType() != QMetaType::fromType<T>())
             return QStringLiteral("неверная запись (%1)").arg(QLatin1String(item.typeName()));
         // Read in place: a copy would go through the JSON form for nothing.
-        *json = static_cast<const T *>(item.constData())->toJson(false);
+        *json = jsonToSave(*static_cast<const T *>(item.constData()));
         return {};
     }
+
+    /** The JSON that saving record sends: its full form, unless the model stamps or adds something. */
+    virtual QJsonObject jsonToSave(const T &record) const { return record.toJson(false); }
 
     QList<T> m_rows;
 

@@ -29,6 +29,16 @@ QString oneLine(const QString &text)
     return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+QStringList tickedKeys(const QVariantMap &mapValues)
+{
+    QStringList keys;
+    for (auto it = mapValues.cbegin(); it != mapValues.cend(); ++it) {
+        if (it.value().toBool())
+            keys.append(it.key());
+    }
+    return keys;
+}
+
 CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSetup &setup)
     : QAbstractTableModel(nullptr)
     , m_dao(dao)

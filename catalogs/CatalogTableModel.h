@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 class Dao;
 
@@ -37,6 +39,8 @@ struct CatalogSetup
 QColor emphasisColor();
 /** A note of several lines as one table line: every line feed becomes a blank. */
 QString oneLine(const QString &text);
+/** The keys of a multi-choice box's map whose value converts to true, in the map's key order. */
+QStringList tickedKeys(const QVariantMap &mapValues);
 
 /**
  * What every catalog and document table model shares: the columns and their looks, the name

@@ -65,17 +65,6 @@ QString markText(int markType)
     return markType == 1 ? QStringLiteral("М1") : QStringLiteral("М1+M2");
 }
 
-/** The ids ticked in a multi-choice box, in key order. */
-QStringList tickedIds(const QVariantMap &mapValues)
-{
-    QStringList ids;
-    for (auto it = mapValues.constBegin(); it != mapValues.constEnd(); ++it) {
-        if (it.value().toBool())
-            ids << it.key();
-    }
-    return ids;
-}
-
 /** A number field: written only from a finite number, so "nan" or "inf" never reach a record. */
 FieldTable<Vorel::Goods>::Writer numberWriter(void (Vorel::Goods::*set)(double))
 {
@@ -263,13 +252,13 @@ void ModelGoods::setFilterRating(int rating)
 
 void ModelGoods::setFilterSalesGroupMap(QVariantMap mapValues)
 {
-    m_filterSalesGroups = tickedIds(mapValues);
+    m_filterSalesGroups = tickedKeys(mapValues);
     logDebug(kLogTag, this, QStringLiteral("setFilterSalesGroupMap>: [%1]").arg(m_filterSalesGroups.join(QLatin1Char(';'))));
 }
 
 void ModelGoods::setFilterPricesMap(QVariantMap mapValues)
 {
-    m_filterPrices = tickedIds(mapValues);
+    m_filterPrices = tickedKeys(mapValues);
     logDebug(kLogTag, this, QStringLiteral("setFilterPricesMap>: [%1]").arg(m_filterPrices.join(QLatin1Char(';'))));
 }
 

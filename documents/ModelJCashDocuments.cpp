@@ -6,6 +6,7 @@
 #include "GenHtmlCheck.h"
 #include "GenHtmlIssuingCash.h"
 #include "GenHtmlMoneyOrder.h"
+#include "JournalDay.h"
 #include "XlsxExport.h"
 #include "voreldebug.h"
 
@@ -19,19 +20,6 @@ namespace {
 const QString kLogTag = QStringLiteral("Model_Cash");
 const QString kLimitNotice = QStringLiteral("Отображены первые %1 записей...");
 const QString kExportTitle = QStringLiteral("Кассовые документы");
-
-/** The last day an empty date field can stand for: 31 December 1899. */
-const QDate kUnsetDay(1899, 12, 31);
-
-/**
- * The unset date reaches us as 31 Dec 1899 00:00 local time. Any day up to it counts as unset, so
- * that a historical time-zone offset moving the marker by seconds still reads as "no date"; no
- * cash document is that old.
- */
-bool isUnsetDate(const QDateTime &date)
-{
-    return date.isValid() && date.date() <= kUnsetDay;
-}
 
 /**
  * The amount of a document as the journal shows and sums it, in whole kopecks. Outgoing kinds are
@@ -48,17 +36,6 @@ double signedKopecks(const Vorel::JCashDocument &document)
 QString moneyText(double kopecks)
 {
     return QString::number(kopecks / 100.0, 'f', 2);
-}
-
-/** The keys whose value converts to true, in the map's key order. */
-QStringList tickedKeys(const QVariantMap &mapValues)
-{
-    QStringList keys;
-    for (auto it = mapValues.cbegin(); it != mapValues.cend(); ++it) {
-        if (it.value().toBool())
-            keys.append(it.key());
-    }
-    return keys;
 }
 
 /** The list filters of one load; each lets every document through while it is empty. */
@@ -95,7 +72,7 @@ std::unique_ptr<GenHtmlBase> generatorFor(const QString &type)
 
 ModelJCashDocuments::ModelJCashDocuments(Dao *dao)
     : QAbstractTableModel(nullptr)
-    , m_filterDate(kUnsetDay, QTime(0, 0))
+    , m_filterDate(unsetJournalDate())
     , m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelJCashDocuments"));
@@ -189,7 +166,7 @@ void ModelJCashDocuments::loadData()
             break;
         }
         const QDateTime day = m_filterDate;
-        const bool useDay = !isUnsetDate(day);
+        const bool useDay = !isUnsetJournalDate(day);
         const JournalFilters filters {m_filterOperationCodes, m_filterSerials, m_filterUsers, m_filterPaymentKinds};
 
         // The list filters are applied here rather than by the Dao, so that the number of rows the
@@ -300,7 +277,7 @@ QVariant ModelJCashDocuments::getAlignOfColumn(int columnId)
 void ModelJCashDocuments::resetFilters()
 {
     // The payment-kind filter is kept on purpose: the screen sets it again before every load.
-    m_filterDate = QDateTime(kUnsetDay, QTime(0, 0));
+    m_filterDate = unsetJournalDate();
     m_filterOperationCodes.clear();
     m_filterSerials.clear();
     m_filterUsers.clear();
@@ -308,12 +285,9 @@ void ModelJCashDocuments::resetFilters()
 
 void ModelJCashDocuments::setFilterDateFrom(QDateTime dtfrom)
 {
-    // The operator chose a day of the local calendar, whatever time zone the date-time came in.
-    QDateTime day = dtfrom.isValid() ? dtfrom.toLocalTime() : QDateTime();
-    if (day.isValid())
-        day.setTime(QTime(0, 0));
-    m_filterDate = day;
-    logDebug(kLogTag, this, QStringLiteral("setFilterDateFrom>: %1").arg(day.toString(Qt::ISODate)));
+    // An invalid date-time stays invalid: a date that could not be read, which loads nothing.
+    m_filterDate = journalDay(dtfrom);
+    logDebug(kLogTag, this, QStringLiteral("setFilterDateFrom>: %1").arg(m_filterDate.toString(Qt::ISODate)));
 }
 
 void ModelJCashDocuments::setFilterOperationKindMap(QVariantMap mapValues)

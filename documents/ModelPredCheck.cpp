@@ -75,19 +75,16 @@ bool ModelPredCheck::saveItem(Vorel::PredCheck item)
     return CatalogTableModel::saveItem(QVariant::fromValue(item));
 }
 
-QString ModelPredCheck::recordToSave(const QVariant &item, QJsonObject *json) const
+QJsonObject ModelPredCheck::jsonToSave(const Vorel::PredCheck &record) const
 {
-    if (item.metaType() != QMetaType::fromType<Vorel::PredCheck>())
-        return CatalogModel::recordToSave(item, json);
     // Stamped here so that a save through either entry point carries the time and the author.
     // The stamped copy is saved; the caller's record keeps its lines for another try on failure.
-    Vorel::PredCheck stamped = item.value<Vorel::PredCheck>();
+    Vorel::PredCheck stamped = record;
     stamped.setPosition(QDateTime::currentDateTime());
     // Asking is not a change of this model; the answer comes from the application's user list.
     stamped.setAuthor(emit const_cast<ModelPredCheck *>(this)->sgnGetCurrentUser());
     // The record keeps its author in the short form (Id and Name), so no password digest is stored.
-    *json = stamped.toJson(false);
-    return {};
+    return stamped.toJson(false);
 }
 
 bool ModelPredCheck::deleteItem(int idx)

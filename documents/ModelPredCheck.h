@@ -40,5 +40,5 @@ protected:
     QList<Vorel::PredCheck> query(const QString &filter) override;
     const FieldTable<Vorel::PredCheck> &fields() const override;
     /** The pre-check as saved: stamped with the time of the save and the current user. */
-    QString recordToSave(const QVariant &item, QJsonObject *json) const override;
+    QJsonObject jsonToSave(const Vorel::PredCheck &record) const override;
 };

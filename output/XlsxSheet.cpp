@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -27,8 +28,8 @@ struct XlsxSheet::Book
 {
     lxw_workbook *workbook = nullptr;
     lxw_worksheet *worksheet = nullptr;
-    // Made on first use: a format no cell uses would be of no use in the file.
-    lxw_format *textFormat = nullptr;
+    // Made on first use, one per kind: a format no cell uses would be of no use in the file.
+    std::map<CellFormat, lxw_format *> formats;
     std::vector<qsizetype> widths;
     Failure failure = Failure::None;
     lxw_error error = LXW_NO_ERROR;
@@ -43,16 +44,31 @@ struct XlsxSheet::Book
         *cellFormat = nullptr;
         if (kind == CellFormat::General)
             return true;
-        if (!textFormat) {
-            textFormat = workbook_add_format(workbook);
-            if (!textFormat) {
+        lxw_format *&made = formats[kind];
+        if (!made) {
+            made = workbook_add_format(workbook);
+            if (!made) {
                 check(LXW_ERROR_MEMORY_MALLOC_FAILED, row, col);
                 return false;
             }
-            format_set_num_format(textFormat, "@");
+            format_set_num_format(made, numberFormat(kind));
         }
-        *cellFormat = textFormat;
+        *cellFormat = made;
         return true;
+    }
+
+    static const char *numberFormat(CellFormat kind)
+    {
+        switch (kind) {
+        case CellFormat::Fixed1:
+            return "0.0";
+        case CellFormat::Fixed2:
+            return "0.00";
+        case CellFormat::Fixed3:
+            return "0.000";
+        default:
+            return "@";
+        }
     }
 
     // Records the first failing cell; later cells are not written, so no later error hides it.

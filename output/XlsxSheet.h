@@ -12,11 +12,14 @@
 class XlsxSheet
 {
 public:
-    /** General, or "@": a text cell someone edits keeps its leading zeros. */
+    /** General; "@" (a text cell someone edits keeps its leading zeros); a number shown with 1, 2 or 3 decimals. */
     enum class CellFormat
     {
         General,
-        Text
+        Text,
+        Fixed1,
+        Fixed2,
+        Fixed3
     };
     /** The step that failed first. */
     enum class Failure

@@ -451,11 +451,14 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
     if (limitOut)
         *limitOut = query.limit;
 
+    QList<Vorel::WhDocument> found = findList<Vorel::WhDocument>(query);
     QList<Vorel::WhDocument> result;
-    for (const Vorel::WhDocument &document : findList<Vorel::WhDocument>(query)) {
+    for (Vorel::WhDocument &document : found) {
+        // Moved, not copied: a copy goes through the short form of the lines, which keeps of each
+        // goods item only its reference (the journal's text search also reads the article code).
         if (document.matchesTypes(types) && document.matchesAuthors(authorIds) && document.matchesStorages(storageIds)
             && document.matchesContractors(contractorIds) && (number.isEmpty() || document.number() == number))
-            result.append(document);
+            result.append(std::move(document));
     }
     return result;
 }

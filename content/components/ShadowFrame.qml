@@ -8,7 +8,8 @@ Rectangle {
     property bool transparent: false
 
     border.color: parent && parent.activeFocus ? "black" : "white"
-    color: transparent ? "transparent" : Colors.checkBackColor
+    // A disabled field keeps its text readable in white on a dimmed frame.
+    color: transparent ? "transparent" : parent && parent.enabled === false ? Qt.rgba(1, 1, 1, 0.18) : Colors.checkBackColor
     radius: 4
 
     ShadowEffect {

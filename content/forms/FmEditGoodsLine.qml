@@ -70,10 +70,14 @@ EditFormWindow {
         return field.enabled ? "red" : "hotpink"
     }
 
+    // These run from the fields' own change handlers, before prpPrice and the like have caught up
+    // with the new text: the texts are read afresh.
     function priceOrQuantityChanged() {
         if (!prpFilled || prpCalculating || !editQuantEnabled)
             return
-        var cost = isNaN(prpPrice) || isNaN(prpQuantity) ? 0 : roundTo(prpPrice * prpQuantity, 2)
+        var price = parsedNumber(edtPrice.text)
+        var quantity = parsedNumber(edtQuantity.text)
+        var cost = isNaN(price) || isNaN(quantity) ? 0 : roundTo(price * quantity, 2)
         prpCalculating = true
         edtCost.text = cost.toFixed(2)
         prpCalculating = false
@@ -81,7 +85,9 @@ EditFormWindow {
     function costChanged() {
         if (!prpFilled || prpCalculating)
             return
-        var price = isNaN(prpCost) || isNaN(prpQuantity) || prpQuantity === 0 ? 0 : roundTo(prpCost / prpQuantity, prpPricePrc)
+        var cost = parsedNumber(edtCost.text)
+        var quantity = parsedNumber(edtQuantity.text)
+        var price = isNaN(cost) || isNaN(quantity) || quantity === 0 ? 0 : roundTo(cost / quantity, prpPricePrc)
         prpCalculating = true
         edtPrice.text = price.toFixed(prpPricePrc)
         prpCalculating = false
@@ -176,7 +182,9 @@ EditFormWindow {
             }
             dataItem = line
             fmGoods.close()
-            edtBarcode.text = fmGoods.goodsBarcode
+            // Looked up even when the field already holds that code (typed before the item was made).
+            edtBarcode.setTextQuietly(fmGoods.goodsBarcode)
+            edtBarcode.lookup()
         } else {
             if (!modelGoods.saveItem(fmGoods.dataItem)) {
                 main_helper.showError(modelGoods.getLastError())
@@ -222,7 +230,13 @@ EditFormWindow {
             edtQuantity.text = Number(modelCheckLines.getCheckLineParam(dataItem, "Quantity")).toFixed(3)
             edtPrice.text = modelCheckLines.getCheckLineParam(dataItem, "Price")
             edtCost.text = modelCheckLines.getCheckLineParam(dataItem, "TotalSum")
+            var linePrice = edtPrice.text
             takeInitialPrice()
+            prpFilled = true
+            // An income price that took the place of the line's price takes its cost with it; a
+            // cost the operator typed stays as it was.
+            if (edtPrice.text !== linePrice)
+                priceOrQuantityChanged()
         }
         prpFilled = true
         edtBarcode.focusField()
@@ -266,8 +280,20 @@ EditFormWindow {
             }
             onGoodsCleared: root.clearGoods()
             onAccepted: {
-                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "")
-                    root.showGoods(true)
+                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") === "")
+                    return
+                var cleared = edtName.text === ""
+                root.showGoods(true)
+                // Goods shown again after a text that found nothing get back the initial price and
+                // mark-ups that clearing them took away.
+                if (cleared) {
+                    var price = edtPrice.text
+                    root.prpFilled = false
+                    root.takeInitialPrice()
+                    root.prpFilled = true
+                    if (edtPrice.text !== price)
+                        root.priceOrQuantityChanged()
+                }
             }
             onOtherKeyPressed: (event) => {
                 if (event.key === Qt.Key_Insert)
@@ -330,7 +356,7 @@ EditFormWindow {
             objectName: "txtInitialPrice"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.periodicPricesEnabled
-            text: "Пред. (исходная) цена: " + (root.prpInitialPrice > 0 ? root.prpInitialPrice.toFixed(2) : "")
+            text: "Пред. (исходная) цена: " + (root.prpInitialPrice > 0 ? root.roundTo(root.prpInitialPrice, 2).toFixed(2) : "")
         }
     }
     FormTextRow {
@@ -386,6 +412,7 @@ EditFormWindow {
             FormTextRow {
                 id: edtMaxMarkup
                 objectName: "edtMaxMarkup"
+                labelWidth: 190
                 label: "Надбавка максим., %"
                 fieldWidth: 80
                 validator: DoubleValidator {
@@ -401,6 +428,7 @@ EditFormWindow {
             FormTextRow {
                 id: edtSupplierMarkup
                 objectName: "edtSupplierMarkup"
+                labelWidth: 190
                 label: "Надбавка поставщика, %"
                 fieldWidth: 80
                 validator: DoubleValidator {

@@ -196,6 +196,7 @@ EditFormWindow {
         fieldWidth: 150
         readOnly: true
         enabled: false
+        field.color: "white"
     }
     FmEditCheckLine {
         id: fmLine

@@ -6,6 +6,7 @@
 #include "ModelCashdocTypes.h"
 #include "ModelPaymentTypes.h"
 #include "ServerSession.h"
+#include "TableCells.h"
 #include "TemporaryHome.h"
 
 #include <QColor>
@@ -45,10 +46,7 @@ QDateTime day(int year, int month, int dayOfMonth)
 /** The Number column, top to bottom. */
 QStringList numbers(const QAbstractItemModel &model)
 {
-    QStringList result;
-    for (int row = 0; row < model.rowCount(); ++row)
-        result << model.data(model.index(row, 2)).toString();
-    return result;
+    return columnCells(model, 2);
 }
 
 /** The Id of the stored cash document with that number. */
@@ -64,23 +62,6 @@ QString idOfNumber(const DemoServer &server, const QString &number)
 int rowOfNumber(const QAbstractItemModel &model, const QString &number)
 {
     return int(numbers(model).indexOf(number));
-}
-
-QStringList rowCells(const QAbstractItemModel &model, int row)
-{
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column)
-        cells << model.data(model.index(row, column)).toString();
-    return cells;
-}
-
-/** A filter map as a multi-choice box hands it over: every key ticked. */
-QVariantMap ticked(const QStringList &keys)
-{
-    QVariantMap map;
-    for (const QString &key : keys)
-        map.insert(key, true);
-    return map;
 }
 
 /** Every "fldValue" of a list as a ticked key, as the screen's box builds its map from the list. */
@@ -112,28 +93,6 @@ void answerCashBoxNames(ModelJCashDocuments &journal, ModelCashboxesLst &boxes)
 QString money(double value)
 {
     return QString::number(value, 'f', 2);
-}
-
-/** The find requests the server received since its records were cleared. */
-QList<QJsonObject> findRequests(const DemoServer &server)
-{
-    QList<QJsonObject> requests;
-    for (const QJsonObject &record : server.records()) {
-        const QJsonObject request = record.value(QLatin1String("request")).toObject();
-        if (request.value(QLatin1String("Action")).toString() == QLatin1String("find"))
-            requests << request;
-    }
-    return requests;
-}
-
-/** The "Position" condition of a journal request; an empty object when it has none. */
-QJsonObject positionCondition(const QJsonObject &request)
-{
-    for (const QJsonValue &condition : request.value(QLatin1String("Conditions")).toArray()) {
-        if (condition.toObject().value(QLatin1String("Name")).toString() == QLatin1String("Position"))
-            return condition.toObject();
-    }
-    return {};
 }
 
 /**
@@ -246,10 +205,7 @@ void TestModelJCashDocuments::initTestCase()
     QVERIFY(!m_documents.isEmpty());
 
     QVERIFY(m_limitFixtures.isValid());
-    QFile limitFile(m_limitFixtures.filePath("CashDocuments.json"));
-    QVERIFY(limitFile.open(QIODevice::WriteOnly));
-    limitFile.write(QJsonDocument(limitDocuments()).toJson(QJsonDocument::Compact));
-    limitFile.close();
+    QVERIFY(writeFixture(m_limitFixtures.path(), "CashDocuments", limitDocuments()));
 
     // These servers are only read; tests that change what a server answers start their own.
     m_journal = std::make_unique<ServerSession>();
@@ -453,7 +409,7 @@ void TestModelJCashDocuments::loadData_dayOrLatest()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).value("Type").toString(), QString("CashDocuments.Journal"));
     QCOMPARE(requests.at(0).value("Limit").toInt(), limit);
-    const QJsonObject position = positionCondition(requests.at(0));
+    const QJsonObject position = conditionOn(requests.at(0), "Position");
     QCOMPARE(position.value("Value").toString(), from);
     QCOMPARE(position.value("Value2").toString(), to);
 }

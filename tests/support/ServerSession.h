@@ -4,6 +4,10 @@
 #include "DemoServer.h"
 #include "Storage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -24,6 +28,36 @@ inline int actionCount(const DemoServer &server, const QString &action)
             ++count;
     }
     return count;
+}
+
+/** The find requests the server received since its records were cleared, oldest first. */
+inline QList<QJsonObject> findRequests(const DemoServer &server)
+{
+    QList<QJsonObject> requests;
+    for (const QJsonObject &record : server.records()) {
+        const QJsonObject request = record.value(QLatin1String("request")).toObject();
+        if (request.value(QLatin1String("Action")).toString() == QLatin1String("find"))
+            requests << request;
+    }
+    return requests;
+}
+
+/** The condition of a request on that field ("Position"); an empty object when it has none. */
+inline QJsonObject conditionOn(const QJsonObject &request, const QString &field)
+{
+    for (const QJsonValue &condition : request.value(QLatin1String("Conditions")).toArray()) {
+        if (condition.toObject().value(QLatin1String("Name")).toString() == field)
+            return condition.toObject();
+    }
+    return {};
+}
+
+/** Writes records as "<folder>/<collection>.json", the form --fixtures reads; false when it cannot. */
+inline bool writeFixture(const QString &folder, const QString &collection, const QJsonArray &records)
+{
+    QFile file(QDir(folder).filePath(collection + QStringLiteral(".json")));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(records).toJson(QJsonDocument::Compact)) >= 0
+        && file.flush();
 }
 
 /** The stored record of a collection with that Id; an empty object when there is none. */

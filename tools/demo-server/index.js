@@ -246,7 +246,29 @@ class DataStore {
         else
             records.push(stored);
         this.writeFile(this.fileOf(domain, collection), records);
+        if (collection === 'WhDocuments' && Array.isArray(record.PeriodicElements))
+            this.replacePeriodicElements(domain, stored);
         return stored;
+    }
+
+    // A warehouse document sends the dated values it sets (the income prices of its lines) in
+    // "PeriodicElements": they replace the ones it set before, dated with the document unless
+    // they carry a date; an empty array takes them back.
+    replacePeriodicElements(domain, document) {
+        const kept = this.load(domain, 'PeriodicElements').filter((e) => e.DocId !== document.Id);
+        for (const element of document.PeriodicElements) {
+            if (!element || typeof element !== 'object' || Array.isArray(element))
+                continue;
+            kept.push({
+                ...element,
+                DocId: document.Id,
+                Position: element.Position ? element.Position : document.Position,
+                Modified: document.Modified,
+            });
+        }
+        const file = this.fileOf(domain, 'PeriodicElements');
+        this.cache.set(file, kept);
+        this.writeFile(file, kept);
     }
 
     writeFile(file, records) {
