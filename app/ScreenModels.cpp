@@ -1,5 +1,6 @@
 #include "ScreenModels.h"
 
+#include "GoodsReconciliation.h"
 #include "ModelCashServers.h"
 #include "ModelCashdocTypes.h"
 #include "ModelCheckLines.h"
@@ -17,6 +18,8 @@
 #include "ModelPrices.h"
 #include "ModelPricesInGoodLst.h"
 #include "ModelPricesLst.h"
+#include "ModelReportGrossIncome.h"
+#include "ModelReportIncomePrices.h"
 #include "ModelRsStorages.h"
 #include "ModelRsStoragesLst.h"
 #include "ModelSalesGroup.h"
@@ -61,6 +64,10 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelPredCheck"), m_predChecks);
     m_checkLines = new ModelCheckLines(dao);
     add(QStringLiteral("modelCheckLines"), m_checkLines);
+    m_grossIncome = new ModelReportGrossIncome(dao);
+    add(QStringLiteral("modelReportGrossIncome"), m_grossIncome);
+    m_incomePrices = new ModelReportIncomePrices(dao);
+    add(QStringLiteral("modelReportIncomePrices"), m_incomePrices);
     m_contractors = addWithList<ModelContractors, ModelContractorsLst>(QStringLiteral("modelContractors"), dao);
     m_rsStorages = addWithList<ModelRsStorages, ModelRsStoragesLst>(QStringLiteral("modelRsStorages"), dao);
     m_prices = addWithList<ModelPrices, ModelPricesLst>(QStringLiteral("modelPrices"), dao);
@@ -68,6 +75,8 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelPricesInGoodLst"), m_pricesInGood);
     m_whDocuments = new ModelWhDocuments(dao);
     add(QStringLiteral("modelWhDocuments"), m_whDocuments);
+    // The goods of a document filled from a waybill are brought into the catalog before it is saved.
+    add(QStringLiteral("goodsReconciliation"), new GoodsReconciliation(m_checkLines, m_goods));
     m_cashServers = new ModelCashServers(dao);
     add(QStringLiteral("modelCashServers"), m_cashServers);
     for (const QString &name : {QStringLiteral("modelCommonIdName1"), QStringLiteral("modelCommonIdName2"),
@@ -95,6 +104,10 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     for (CatalogTableModel *table : qAsConst(m_errorReporters))
         showErrorsOf(table, errorReceiver);
     showErrorsOf(m_cashDocuments, errorReceiver);
+    showErrorsOf(m_grossIncome, errorReceiver);
+    showErrorsOf(m_incomePrices, errorReceiver);
+    QObject::connect(m_grossIncome, &ModelReportGrossIncome::sgnGetRsStorageNameById, m_rsStorages,
+        &ModelRsStorages::getRsStorageNameById);
     QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
         &ModelCashboxesLst::getNameBySerial);
     QObject::connect(m_whDocuments, &ModelWhDocuments::sgnGetDescriptionByDocType, m_whDocumentTypes,

@@ -19,6 +19,8 @@ class ModelMetadataWhDocumentsTypes;
 class ModelPredCheck;
 class ModelPrices;
 class ModelPricesInGoodLst;
+class ModelReportGrossIncome;
+class ModelReportIncomePrices;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
@@ -76,6 +78,8 @@ private:
     ModelPricesInGoodLst *m_pricesInGood = nullptr;
     ModelCashServers *m_cashServers = nullptr;
     ModelWhDocuments *m_whDocuments = nullptr;
+    ModelReportGrossIncome *m_grossIncome = nullptr;
+    ModelReportIncomePrices *m_incomePrices = nullptr;
     ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
     /** Every table model whose load failures go to the error form. */
     QList<CatalogTableModel *> m_errorReporters;

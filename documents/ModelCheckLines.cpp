@@ -2,11 +2,13 @@
 
 #include "Dao.h"
 #include "DataObject.h"
+#include "WaybillReader.h"
 #include "voreldebug.h"
 
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QTime>
 
 #include <cmath>
 
@@ -346,6 +348,51 @@ void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
     replaceGoodsKeepingSums(m_lines[idx], goods);
 }
 
+bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
+{
+    m_lastError.clear();
+    const QString path = WaybillReader::localPath(fileNameUrl);
+    logInfo(kLogTag, this, QStringLiteral("importEtn file:%1").arg(path));
+    // The whole file is read and checked before anything is asked or changed: a refused file leaves the lines and
+    // the internal document as they were and creates no supplier.
+    const WaybillReading reading = WaybillReader::readFile(path);
+    if (!reading.ok) {
+        m_lastError = reading.error;
+        const QString cause
+            = reading.detail.isEmpty() ? reading.error : QStringLiteral("%1 (%2)").arg(reading.error, reading.detail);
+        logWarning(kLogTag, this, QStringLiteral("importEtn error:%1 file:%2").arg(cause, path));
+        return false;
+    }
+    logInfo(kLogTag, this,
+        QStringLiteral("Total %1 items in DespatchAdviceLogisticUnitLineItem list, now processing")
+            .arg(reading.itemCount));
+    for (const QString &warning : reading.warnings)
+        logWarning(kLogTag, this, warning);
+
+    const Vorel::Contractor contractor
+        = emit sgnGetOrCreateContractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);
+    QList<Vorel::CheckLine> lines;
+    for (const WaybillLine &source : reading.lines)
+        lines.append(importedLine(source));
+    logInfo(kLogTag, this, QStringLiteral("processing done"));
+
+    item.setPosition(QDateTime(reading.date, QTime(0, 0)));
+    item.setNumber(reading.number);
+    item.setContractor(contractor);
+    item.setLines(lines);
+    beginResetModel();
+    m_lines = lines;
+    m_discountIsInitialPrice = true;
+    m_internalDocument = item;
+    endResetModel();
+    return true;
+}
+
+Vorel::WhDocument ModelCheckLines::getInstanceStaticInternal()
+{
+    return m_internalDocument;
+}
+
 int ModelCheckLines::findNext(QString text, int fromRowIdx)
 {
     const QString wanted = text.toUpper();
@@ -456,4 +503,30 @@ void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &docum
         if (source.goods().id() == m_lines.at(i).goods().id() && source.price() != 0)
             m_lines[i].setDiscountSum(source.price());
     }
+}
+
+Vorel::CheckLine ModelCheckLines::importedLine(const WaybillLine &source)
+{
+    // The catalog answers an exact barcode before a partial one; the GTIN goes to it untouched for that reason.
+    Vorel::Goods goods = emit sgnGetGoodsByBarcode(source.gtin);
+    if (goods.name().isEmpty() && goods.barcode().isEmpty()) {
+        // A new goods item with an Id of its own, whatever the answer carried.
+        goods = Vorel::Goods();
+        goods.setBarcode(source.gtin);
+    }
+    goods.setVendorCode(source.vendorCode);
+    goods.setName(source.name);
+    if (!source.measure.isEmpty())
+        goods.setMeasure(source.measure);
+    goods.setCountry(source.country);
+    goods.setPrice(roundTo(source.cost / source.quantity, 4));
+    goods.setVatRate(source.vatRate);
+    if (source.marked)
+        goods.setMarkType(1);
+
+    Vorel::CheckLine line(goods, source.quantity);
+    // The waybill's cost stands as written, not as price times quantity.
+    line.setTotalSum(source.cost);
+    logInfo(kLogTag, this, QStringLiteral("Line %1) gtin:%2 name [%3]").arg(source.number, source.gtin, source.name));
+    return line;
 }

@@ -8,11 +8,13 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 class Dao;
+struct WaybillLine;
 
 /**
  * The lines of the one document being edited (a pre-check or a warehouse document): shown in the
@@ -117,6 +119,16 @@ public:
     Q_INVOKABLE void setGoodsIdByIdx(int idx, QString newId);
     /** Line idx's goods item gets that name; the line's numbers stay. Other indexes are ignored. */
     Q_INVOKABLE void setGoodsNameByIdx(int idx, QString newName);
+    /**
+     * Fills the lines and the internal document from an electronic waybill (a path or a "file:" URL): item with
+     * the waybill's date, number, shipper (found or created through sgnGetOrCreateContractorByName) and lines,
+     * each goods item matched by its GTIN through sgnGetGoodsByBarcode. Lines that fail a check are skipped with
+     * a warning in the log. False when the file is refused: getError() says why, and the lines and the internal
+     * document stay as they were. Nothing is saved here but a new supplier.
+     */
+    Q_INVOKABLE bool importEtn(Vorel::WhDocument item, QString fileNameUrl);
+    /** The document the last successful import filled; until then a document read from {}. */
+    Q_INVOKABLE Vorel::WhDocument getInstanceStaticInternal();
     /** The first row after fromRowIdx whose goods name, barcode or vendor code holds the text, any case; -1 when none.
      */
     Q_INVOKABLE int findNext(QString text, int fromRowIdx);
@@ -156,6 +168,8 @@ private:
     QString priceText(double price) const;
     /** Initial prices of a "Setprice" document from the document it was made from; silent when that fails. */
     void takeReferencedInitialPrices(const Vorel::WhDocument &document);
+    /** A document line of an accepted waybill line, its goods item matched by GTIN. */
+    Vorel::CheckLine importedLine(const WaybillLine &source);
 
     Dao *m_dao = nullptr;
     /** The set-price columns are shown; the last column is not. */
@@ -166,4 +180,6 @@ private:
     QString m_lastError;
     /** True while the lines come from a warehouse document. */
     bool m_discountIsInitialPrice = false;
+    /** What the last successful waybill import made of its document. */
+    Vorel::WhDocument m_internalDocument {QJsonObject()};
 };

@@ -16,7 +16,6 @@ constexpr int kKeepAliveMs = 60000;
 constexpr int kJournalDayLimit = 2000;
 constexpr int kWhPeriodLimit = 500;
 constexpr int kUndatedLimit = 100;
-constexpr int kIncomePricesLimit = 20000;
 
 const QString kId = QStringLiteral("Id");
 const QString kDeleted = QStringLiteral("Deleted");

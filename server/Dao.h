@@ -106,6 +106,8 @@ public:
      */
     QList<Vorel::RepSalesItemPlain> getRepSales(
         const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate);
+    /** The most income prices getRepIncomePrices asks the server for; an answer this long may be cut. */
+    static constexpr int kIncomePricesLimit = 20000;
     /** Income prices set in [start, end), sorted by goods name; an empty docNumber means every document. */
     QList<RepIncomePricesRow> getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber);
     /**

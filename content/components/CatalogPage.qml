@@ -147,6 +147,7 @@ FocusScope {
         prpRowsCount = prpModel.getRowsCount()
         if (table.selectedRow >= prpRowsCount)
             table.selectedRow = Math.max(0, prpRowsCount - 1)
+        loaded()
     }
 
     function exportExcel() {

@@ -31,7 +31,7 @@ Row {
     FilterField {
         id: edtDate
         objectName: "edtDate"
-        width: 120
+        width: 160
         placeholderText: "<ВЕСЬ ПЕРИОД>"
         tooltip: "Дата журнала"
         field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }

@@ -21,6 +21,9 @@ Window {
     property string prpRefusal: ""
     // A question to confirm before saving (titled "Запрос"); "" when there is nothing to ask.
     property string prpConfirmText: ""
+    // When set, called last before saving; false holds the save back (the form calls
+    // fnOnOkBtnPress again once what it waited for is done).
+    property var fnBeforeSave: null
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property real prpLabelWidth: 170
     default property alias content: fields.data
@@ -49,6 +52,8 @@ Window {
             fmConfirm.show()
             return
         }
+        if (fnBeforeSave && !fnBeforeSave())
+            return
         writeFields()
         console.log(log_id, "save", modeNew ? "new" : "edit")
         dialogResultYes()

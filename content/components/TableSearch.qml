@@ -20,13 +20,16 @@ Row {
     }
     function findFromTop(text) {
         prpSearchText = text
-        table.selectedRow = -1
-        searchNext()
+        searchAfter(-1)
     }
     function searchNext() {
+        searchAfter(table.selectedRow)
+    }
+    // A text not found leaves the selected row where it was, so the keys still act on it.
+    function searchAfter(fromRow) {
         if (!prpEnabled || !prpModel || prpSearchText === "")
             return
-        var row = prpModel.findNext(prpSearchText, table.selectedRow)
+        var row = prpModel.findNext(prpSearchText, fromRow)
         if (row < 0) {
             Dialogs.showInfo(root, "Значение не найдено")
             return

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import "../components"
 import "../components/WhDocumentsTypes.js" as WhTypes
 import "../components/Dialogs.js" as Dialogs
+import "../components/Params.js" as Params
 
 // A warehouse document of any kind: the header its kind has (storage places, supplier, date and
 // number) and its goods lines. The kind decides what a line may change. Every change of a line is
@@ -26,6 +28,14 @@ EditFormWindow {
     property string prpPriceAuxSuffix: ""
     property bool prpTotalIsVisible: true
     property bool prpSetPrice: false
+    // A waybill was imported: its goods are brought into the catalog before the document is saved.
+    property bool prpNeedCheckGoods: false
+    // What that did to the catalog (HTML), shown once the form closes.
+    property string prpResultText: ""
+    readonly property bool reconciliationReady: typeof goodsReconciliation !== "undefined" && goodsReconciliation !== null
+    // The answers of the goods reconciliation.
+    readonly property int _RECONCILED: 1
+    readonly property int _NAME_QUESTION: 2
     // The date typed: null while the field is empty, undefined while it is no date.
     readonly property var prpPosition: parsedDateTime(edtDate.text)
     property alias table: table
@@ -118,6 +128,74 @@ EditFormWindow {
             table.setRow(modelCheckLines.getRowsCount() - 1)
         fmLine.close()
     }
+    function importWaybill(fileUrl) {
+        if (!modelsReady)
+            return
+        // A failed import leaves the document and its lines as they were.
+        if (!modelCheckLines.importEtn(dataItem, fileUrl)) {
+            main_helper.showError(modelCheckLines.getError())
+            return
+        }
+        prpNeedCheckGoods = reconciliationReady
+        dataItem = modelCheckLines.getInstanceStaticInternal()
+        edtDate.text = String(param("PositionText"))
+        edtNumber.text = String(param("Number"))
+        // The import may have made the supplier.
+        modelContractors.loadData()
+        selectById(cbxContractor, modelContractors, String(param("Contractor")))
+        updateTotal()
+        applyKindSettings()
+    }
+    // Holds the save back until the imported goods are in the catalog; a failure keeps it back.
+    function reconcileBeforeSave() {
+        if (!prpNeedCheckGoods)
+            return true
+        return afterReconciliation(goodsReconciliation.start())
+    }
+    function afterReconciliation(outcome) {
+        if (outcome === _RECONCILED) {
+            prpNeedCheckGoods = false
+            prpResultText = goodsReconciliation.report()
+            linesChanged()
+            return true
+        }
+        if (outcome === _NAME_QUESTION) {
+            var entries = goodsReconciliation.questionEntries()
+            nameChoices.clear()
+            for (var i = 0; i < entries.length; i++)
+                nameChoices.append({ "fldText": entries[i], "fldValue": String(i) })
+            fmNameQuestion.title = goodsReconciliation.questionTitle()
+            fmNameQuestion.open()
+            return false
+        }
+        main_helper.showError(goodsReconciliation.getError())
+        return false
+    }
+    function nameChosen(index) {
+        if (index < 0 || index > 1)
+            return
+        if (afterReconciliation(goodsReconciliation.chooseName(index === 0)))
+            fnOnOkBtnPress()
+    }
+    function showReconciliationReport() {
+        if (prpResultText === "")
+            return
+        var component = Qt.createComponent(Params.formReportU)
+        if (component.status !== Component.Ready) {
+            console.error(log_id, "report window:", component.errorString())
+            return
+        }
+        // Over the main window: the form itself is closing.
+        var report = component.createObject(root.transientParent ? root.transientParent.contentItem : root.contentItem,
+                                            { "objectName": "fmReconciliationReport",
+                                              "title": "Результат обновления справочника товаров",
+                                              "docName": "Результат обновления справочника товаров",
+                                              "wrapText": true, "content": prpResultText })
+        prpResultText = ""
+        if (report)
+            report.show()
+    }
+
     function recalcPrices() {
         if (!modelsReady)
             return
@@ -137,9 +215,19 @@ EditFormWindow {
                 && (!prpStorageDstVisible || cbxStorage.currentIndex >= 0)
                 && (!prpContractorVisible || cbxContractor.currentIndex >= 0)
 
+    fnBeforeSave: reconcileBeforeSave
+    onVisibleChanged: {
+        if (!visible)
+            showReconciliationReport()
+    }
+
     onOpened: {
         if (!modelsReady)
             return
+        prpNeedCheckGoods = false
+        prpResultText = ""
+        if (reconciliationReady)
+            goodsReconciliation.clear()
         prpReferalId = ""
         edtNumber.text = ""
         edtDate.text = ""
@@ -199,7 +287,7 @@ EditFormWindow {
     }
 
     Row {
-        spacing: 40
+        spacing: 30
 
         Column {
             spacing: 8
@@ -209,21 +297,36 @@ EditFormWindow {
                 objectName: "cbxStorageSrc"
                 visible: root.prpStorageSrcVisible
                 label: "Место хранения (исходное)"
-                labelWidth: 200
+                labelWidth: 170
+                fieldWidth: 260
             }
             FormComboRow {
                 id: cbxStorage
                 objectName: "cbxStorage"
                 visible: root.prpStorageDstVisible
                 label: "Место хранения"
-                labelWidth: 200
+                labelWidth: 170
+                fieldWidth: 260
             }
-            FormComboRow {
-                id: cbxContractor
-                objectName: "cbxContractor"
+            Row {
+                spacing: 10
                 visible: root.prpContractorVisible
-                label: "Поставщик"
-                labelWidth: 200
+
+                FormComboRow {
+                    id: cbxContractor
+                    objectName: "cbxContractor"
+                    label: "Поставщик"
+                    labelWidth: 170
+                    fieldWidth: 260
+                }
+                BtnSmall {
+                    objectName: "btnImportWaybill"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 100
+                    text: "Импорт ЭТН"
+                    enabled: root.prpContractorVisible
+                    onClicked: fdWaybill.open()
+                }
             }
         }
         Column {
@@ -235,7 +338,8 @@ EditFormWindow {
                     id: edtDate
                     objectName: "edtDate"
                     label: "Дата и время операции"
-                    fieldWidth: 180
+                    labelWidth: 150
+                    fieldWidth: 170
                     field.color: root.prpPosition === undefined ? "red" : "black"
                     onAccepted: root.fnOnOkBtnPress()
                 }
@@ -255,7 +359,8 @@ EditFormWindow {
                 id: edtNumber
                 objectName: "edtNumber"
                 label: "Номер документа"
-                fieldWidth: 180
+                labelWidth: 150
+                fieldWidth: 170
                 onAccepted: root.fnOnOkBtnPress()
             }
         }
@@ -303,15 +408,6 @@ EditFormWindow {
                 onNewHandler: root.openLine(true)
                 onEditHandler: (row) => root.openLine(false)
                 onDeleteHandler: (row) => root.deleteLine()
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_F2)
-                        root.openLine(false)
-                    else if (event.key === Qt.Key_F8)
-                        root.deleteLine()
-                    else
-                        return
-                    event.accepted = true
-                }
             }
         }
 
@@ -376,6 +472,22 @@ EditFormWindow {
         }
     }
 
+    // The keys of the lines work from every field of the form.
+    Shortcut {
+        sequence: "Ins"
+        enabled: root.visible && root.modelsReady && !fmLine.visible
+        onActivated: root.openLine(true)
+    }
+    Shortcut {
+        sequence: "F2"
+        enabled: root.visible && root.modelsReady && !fmLine.visible
+        onActivated: root.openLine(false)
+    }
+    Shortcut {
+        sequence: "F8"
+        enabled: root.visible && root.modelsReady && !fmLine.visible
+        onActivated: root.deleteLine()
+    }
     Shortcut {
         sequence: "Ctrl+C"
         enabled: root.visible && root.modelsReady && !fmLine.visible
@@ -384,6 +496,25 @@ EditFormWindow {
             fmMenuCopy.refSelectedRow = table.selectedRow
             fmMenuCopy.showMenu()
         }
+    }
+
+    FileDialog {
+        id: fdWaybill
+        objectName: "fdWaybill"
+        title: "Импорт товаров из ЭТН (XML)"
+        acceptLabel: "Импорт"
+        fileMode: FileDialog.OpenFile
+        defaultSuffix: "xml"
+        nameFilters: ["Файлы XML (*.xml)"]
+        onAccepted: root.importWaybill(fdWaybill.selectedFile)
+    }
+    ListModel { id: nameChoices }
+    FmListBoxSelect {
+        id: fmNameQuestion
+        objectName: "fmNameQuestion"
+        titleFormat: Text.StyledText
+        model: nameChoices
+        onDialogResultYes: root.nameChosen(fmNameQuestion.currentIndex)
     }
 
     FmEditGoodsLine {

@@ -8,6 +8,8 @@ Popup {
     id: root
 
     property string title: "Выберите элемент"
+    // Plain unless the caller built the title as markup (with its values escaped).
+    property int titleFormat: Text.PlainText
     property alias delegate: list.delegate
     property alias currentItem: list.currentItem
     property alias currentIndex: list.currentIndex
@@ -35,7 +37,9 @@ Popup {
         list.forceActiveFocus()
         if (parent) {
             root.width = smallSize ? 400 : coeffOfW * parent.width
-            root.height = smallSize ? 400 : coeffOfH * parent.height
+            // A short list grows to show every entry, as far as the window allows.
+            root.height = smallSize ? Math.min(Math.max(400, list.contentHeight + 130), parent.height)
+                                    : coeffOfH * parent.height
             root.x = (parent.width - root.width) / 2
             root.y = (parent.height - root.height) / 2
         }
@@ -72,6 +76,8 @@ Popup {
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.title
+            textFormat: root.titleFormat
+            horizontalAlignment: Text.AlignHCenter
             font.bold: true
         }
 

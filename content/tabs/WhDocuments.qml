@@ -48,6 +48,10 @@ CatalogPage {
         if (document === null)
             return
         var ids = prpModel.getLinesGoodsIds(document)
+        // The catalog prints only the goods it has loaded: until the goods tab or a document form
+        // has loaded it that is none, and the goods tab may have narrowed it by its filters.
+        modelGoods.resetFilters()
+        modelGoods.loadData()
         var path = modelGoods.printPriceTagsOfSelectedIds(ids, templateFile)
         if (path === "") {
             showError("При генерации файла ценников произошла ошибка: " + modelGoods.getLastError())
@@ -163,7 +167,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxKinds
             objectName: "cbxKinds"
-            width: 140
+            width: 180
             displayText: prpNoItemsChecked ? "<ВСЕ ОПЕРАЦИИ>" : "Операции (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -171,7 +175,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxUsers
             objectName: "cbxUsers"
-            width: 170
+            width: 210
             displayText: prpNoItemsChecked ? "<ВСЕ ПОЛЬЗОВАТЕЛИ>" : "Пользователи (" + prpItemsCheckedCount + ")"
             model: DummyUsersChecked {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -179,7 +183,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxStorages
             objectName: "cbxStorages"
-            width: 180
+            width: 230
             displayText: prpNoItemsChecked ? "<ВСЕ МЕСТА ХРАНЕНИЯ>" : "Места (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -187,7 +191,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxContractors
             objectName: "cbxContractors"
-            width: 170
+            width: 210
             displayText: prpNoItemsChecked ? "<ВСЕ ПОСТАВЩИКИ>" : "Поставщ. (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)

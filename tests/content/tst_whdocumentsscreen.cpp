@@ -1,6 +1,7 @@
 // The warehouse documents journal and the document form with the program's own models against the
 // demo server: every kind of document made line by line, saved, opened again and deleted; the
-// income prices it records; the rules that keep a document from being saved half made.
+// income prices it records; the rules that keep a document from being saved half made; the
+// journal's filters, operations, price tags and search; the keys of the form's lines.
 #include "FileOpenRecorder.h"
 #include "ScreenModelsTestBase.h"
 #include "TemporaryHome.h"
@@ -8,13 +9,28 @@
 
 #include "ModelCheckLines.h"
 #include "ModelWhDocuments.h"
+#include "PrintHelper.h"
 #include "User.h"
+#include "vorelutils.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+const QString kMainStore = QStringLiteral("4919f6af-e768-5b80-aa4d-91b1686e4b8e");
+const QString kSalesFloor = QStringLiteral("fa7eefbc-90ff-5400-bc4f-f3acac02b504");
+const QString kBakery = QStringLiteral("efdd8e63-1de8-586c-9c04-85ca3b08035a");
+const QString kGrocer = QStringLiteral("e47848a6-0f6b-596d-b8a5-79ade281586c");
+const QString kRegisterEntry = QStringLiteral("Сформировать отчет 'Реестр цен'");
+const QStringList kOperations {QStringLiteral("Создать Поступление"), QStringLiteral("Создать Оприходование"),
+    QStringLiteral("Создать Перемещение"), QStringLiteral("Создать Списание"), QStringLiteral("Создать Установку цены"),
+    QStringLiteral("Удалить"), QStringLiteral("Печать ценников")};
+} // namespace
 
 class TestWhDocumentsScreen : public ScreenModelsTestBase
 {
@@ -32,8 +48,26 @@ private slots:
     void form_noDateNoSave();
     void form_failedSaveKeepsTheWholeDocument();
     void setPrice_fromAnIncomeThenRecalculatedAndRegistered();
+    void filters_narrowTheJournal_data();
+    void filters_narrowTheJournal();
+    void filters_tickingABoxReloadsAndCountsTheTicks();
+    void filters_limitNoticeOnlyWhenTheServerSentTheLimit_data();
+    void filters_limitNoticeOnlyWhenTheServerSentTheLimit();
+    void operations_menuFollowsTheSelectedDocument_data();
+    void operations_menuFollowsTheSelectedDocument();
+    void operations_createEntryOpensItsKindOfForm_data();
+    void operations_createEntryOpensItsKindOfForm();
+    void operations_registerRefusedWithoutAnIncomeDocument();
+    void priceTags_ofTheSelectedDocumentsGoods();
+    void search_journalFindsDocumentsByTheirGoods_data();
+    void search_journalFindsDocumentsByTheirGoods();
+    void search_formFindsItsLines();
+    void form_keysActOnTheSelectedLine_data();
+    void form_keysActOnTheSelectedLine();
+    void form_deletingTheOnlyLineLeavesNothing();
 
 protected:
+    void beforeLoad(QQmlContext *context) override;
     QObject *journal();
     QQuickWindow *create(QObject *page, const QString &docType);
     QQuickWindow *lineForm(QQuickWindow *form) const;
@@ -41,8 +75,21 @@ protected:
     void addLine(QQuickWindow *form, const QString &barcode, const QString &price, const QString &quantity);
     QString text(QObject *root, const QString &name) const;
     int rowOfNumber(const QString &number) const;
+    /** The numbers of the journal's rows, top to bottom. */
+    QStringList numbersShown() const;
+    void selectNumber(QObject *page, const QString &number);
+    /** The texts of a choice popup's entries. */
+    QStringList entries(QObject *popup) const;
+    /** Picks the entry of that text in an open choice popup, as a click on it and "Выбрать" would. */
+    void choose(QObject *popup, const QString &entry);
+    /** Clicks the row of a table, which selects it and gives the table the keys. */
+    void clickRow(QQuickWindow *window, QObject *table, int row);
+    /** Restarts the demo server with these warehouse documents in place of the sample ones. */
+    bool restartWithDocuments(const QJsonArray &documents);
     ModelWhDocuments *documents() const { return m_models->whDocuments(); }
     ModelCheckLines *lines() const { return m_models->checkLines(); }
+
+    PrintHelper m_printHelper;
 };
 
 void TestWhDocumentsScreen::initTestCase()
@@ -62,6 +109,12 @@ void TestWhDocumentsScreen::init()
 void TestWhDocumentsScreen::cleanup()
 {
     cleanupScreens();
+}
+
+void TestWhDocumentsScreen::beforeLoad(QQmlContext *context)
+{
+    ScreenModelsTestBase::beforeLoad(context);
+    context->setContextProperty(QStringLiteral("print_helper"), &m_printHelper);
 }
 
 QObject *TestWhDocumentsScreen::journal()
@@ -112,6 +165,74 @@ int TestWhDocumentsScreen::rowOfNumber(const QString &number) const
             return row;
     }
     return -1;
+}
+
+QStringList TestWhDocumentsScreen::numbersShown() const
+{
+    QStringList numbers;
+    for (int row = 0; row < documents()->getRowsCount(); ++row)
+        numbers << documents()
+                       ->getWhDocumentParam(documents()->getItemByIdx(row).value<Vorel::WhDocument>(), "Number")
+                       .toString();
+    return numbers;
+}
+
+void TestWhDocumentsScreen::selectNumber(QObject *page, const QString &number)
+{
+    const int row = rowOfNumber(number);
+    QVERIFY2(row >= 0, qPrintable(number));
+    findByName(page, "table")->setProperty("selectedRow", row);
+}
+
+QStringList TestWhDocumentsScreen::entries(QObject *popup) const
+{
+    auto *model = qobject_cast<QAbstractItemModel *>(popup->property("model").value<QObject *>());
+    if (!model)
+        return {QStringLiteral("<no model>")};
+    const int role = model->roleNames().key("fldText", -1);
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data(role).toString();
+    return texts;
+}
+
+void TestWhDocumentsScreen::choose(QObject *popup, const QString &entry)
+{
+    QTRY_VERIFY(popup->property("visible").toBool());
+    const int index = entries(popup).indexOf(entry);
+    QVERIFY2(index >= 0, qPrintable(entry));
+    popup->setProperty("currentIndex", index);
+    QMetaObject::invokeMethod(popup, "choose");
+}
+
+void TestWhDocumentsScreen::clickRow(QQuickWindow *window, QObject *table, int row)
+{
+    auto *view = qobject_cast<QQuickItem *>(table);
+    QVERIFY(view);
+    // A desktop gives the window the keys when it is clicked (and back to a form when a window over it
+    // closes); the offscreen platform has to be asked. A page still sliding in takes no clicks, and a
+    // table lays out its rows only on the next frame after its model changed.
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (QObject *stack = find(QStringLiteral("stack")))
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    QTRY_VERIFY(view->property("rows").toInt() > row);
+    const QPointF cell = view->mapToScene(QPointF(40, row * 30 + 15));
+    QTest::mouseClick(window, Qt::LeftButton, {}, cell.toPoint());
+    QCOMPARE(view->property("selectedRow").toInt(), row);
+    QVERIFY(view->hasActiveFocus());
+}
+
+bool TestWhDocumentsScreen::restartWithDocuments(const QJsonArray &documents)
+{
+    // The server takes the collections in when it first serves the domain, which the sign-in does.
+    QTemporaryDir fixtures;
+    QFile file(fixtures.filePath(QStringLiteral("WhDocuments.json")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(documents).toJson()) <= 0)
+        return false;
+    file.close();
+    return m_server->start({"--quiet", "--kind", "retail", "--reset", "--fixtures", fixtures.path()})
+        && m_storage->connectToServer(m_server->address()) && m_storage->auth("admin", "admin123").failed == 0;
 }
 
 void TestWhDocumentsScreen::journal_showsTheDocumentsOfTheServer()
@@ -166,6 +287,11 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
 
     const QJsonObject stored = this->stored("WhDocuments", "Number", number);
     QVERIFY(!stored.isEmpty());
+    // The bottom bar counts the saved document in.
+    QVERIFY2(text(page, "txtRowsCount").startsWith(QStringLiteral("Строк (8)    %1")
+                                                       .arg(QString::number(documents()->getRowsSum(), 'f', 2))),
+        qPrintable(text(page, "txtRowsCount")));
+    QCOMPARE(QString::number(documents()->getRowsSum(), 'f', 2), QString::number(368.35 + total.toDouble(), 'f', 2));
     QCOMPARE(stored.value("Type").toString(), docType);
     QCOMPARE(QString::number(stored.value("TotalSum").toDouble(), 'f', 2), total);
     QCOMPARE(stored.value("Lines").toArray().size(), 1);
@@ -328,6 +454,460 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     table->setProperty("selectedRow", income);
     QMetaObject::invokeMethod(page, "makeRegister");
     QCOMPARE(m_helper->errors.value(0), QStringLiteral("Необходимо указать документ типа \"Установка цен\""));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::filters_narrowTheJournal_data()
+{
+    QTest::addColumn<QVariantMap>("kinds");
+    QTest::addColumn<QVariantMap>("users");
+    QTest::addColumn<QVariantMap>("storages");
+    QTest::addColumn<QVariantMap>("contractors");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("sum");
+
+    const QVariantMap none;
+    const QStringList all {"19", "18", "17", "16", "15 ", "150", "15"};
+    QTest::newRow("no filter: every document, the newest first")
+        << none << none << none << none << "" << "" << all << "368.35";
+    QTest::newRow("one kind") << QVariantMap {{"Income", true}} << none << none << none << "" << ""
+                              << QStringList {"15 ", "150", "15"} << "311.40";
+    QTest::newRow("two kinds, a third ticked and cleared again")
+        << QVariantMap {{"Move", true}, {"Writeoff", false}, {"Setprice", true}} << none << none << none << "" << ""
+        << QStringList {"19", "16"} << "49.80";
+    QTest::newRow("a set-price document adds nothing to the sum")
+        << QVariantMap {{"Setprice", true}} << none << none << none << "" << "" << QStringList {"19"} << "0.00";
+    QTest::newRow("one user") << none << QVariantMap {{"starshiy", true}} << none << none << "" << ""
+                              << QStringList {"17", "16"} << "52.50";
+    QTest::newRow("a move document by its source place")
+        << none << none << QVariantMap {{kMainStore, true}} << none << "" << ""
+        << QStringList {"16", "15 ", "150", "15"} << "361.20";
+    QTest::newRow("a move document by its destination place")
+        << none << none << QVariantMap {{kSalesFloor, true}} << none << "" << ""
+        << QStringList {"19", "17", "16"} << "52.50";
+    QTest::newRow("a supplier: documents without one drop out")
+        << none << none << none << QVariantMap {{kBakery, true}} << "" << "" << QStringList {"150"} << "67.50";
+    QTest::newRow("the number exactly: neither \"15 \" nor \"150\"")
+        << none << none << none << none << "15" << "" << QStringList {"15"} << "164.10";
+    QTest::newRow("the number typed between blanks") << none << none << none << none << " 16 " << ""
+                                                     << QStringList {"16"} << "49.80";
+    QTest::newRow("part of a number matches nothing")
+        << none << none << none << none << "1" << "" << QStringList() << "0.00";
+    QTest::newRow("one day") << none << none << none << none << "" << "04.03.2024" << QStringList {"15 ", "150"}
+                             << "147.30";
+    QTest::newRow("a day, a kind, a place and a supplier together")
+        << QVariantMap {{"Income", true}} << QVariantMap {{"admin", true}} << QVariantMap {{kMainStore, true}}
+        << QVariantMap {{kGrocer, true}} << "" << "04.03.2024" << QStringList {"15 "} << "79.80";
+    QTest::newRow("a day without documents") << none << none << none << none << "" << "02.03.2024" << QStringList()
+                                             << "0.00";
+    QTest::newRow("a day that is no date loads nothing and keeps the rows")
+        << QVariantMap {{"Income", true}} << none << none << none << "" << "31.02.2024" << all << "368.35";
+}
+
+void TestWhDocumentsScreen::filters_narrowTheJournal()
+{
+    QFETCH(QVariantMap, kinds);
+    QFETCH(QVariantMap, users);
+    QFETCH(QVariantMap, storages);
+    QFETCH(QVariantMap, contractors);
+    QFETCH(QString, number);
+    QFETCH(QString, day);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, sum);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    findByName(page, "cbxKinds")->setProperty("prpMapSelectedValues", kinds);
+    findByName(page, "cbxUsers")->setProperty("prpMapSelectedValues", users);
+    findByName(page, "cbxStorages")->setProperty("prpMapSelectedValues", storages);
+    findByName(page, "cbxContractors")->setProperty("prpMapSelectedValues", contractors);
+    findByName(page, "edtNumberField")->setProperty("text", number);
+    findByName(page, "dayFilter")->setProperty("text", day);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+
+    QCOMPARE(numbersShown(), numbers);
+    QCOMPARE(rowsShown(page), numbers.size());
+    const QString bottomBar = QStringLiteral("Строк (%1)    %2    ").arg(QString::number(numbers.size()), sum);
+    QCOMPARE(text(page, "txtRowsCount"), bottomBar);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::filters_tickingABoxReloadsAndCountsTheTicks()
+{
+    QObject *page = journal();
+    QVERIFY(page);
+    QObject *box = findByName(page, "cbxStorages");
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("<ВСЕ МЕСТА ХРАНЕНИЯ>"));
+
+    QMetaObject::invokeMethod(box, "toggleValue", Q_ARG(QVariant, kSalesFloor), Q_ARG(QVariant, true));
+    QTRY_COMPARE(numbersShown(), QStringList({"19", "17", "16"}));
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("Места (1)"));
+    QMetaObject::invokeMethod(box, "toggleValue", Q_ARG(QVariant, kMainStore), Q_ARG(QVariant, true));
+    QTRY_COMPARE(rowsShown(page), 6);
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("Места (2)"));
+
+    // Cleared again, both leave the journal as it was.
+    QMetaObject::invokeMethod(box, "toggleValue", Q_ARG(QVariant, kSalesFloor), Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(box, "toggleValue", Q_ARG(QVariant, kMainStore), Q_ARG(QVariant, false));
+    QTRY_COMPARE(rowsShown(page), 7);
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("<ВСЕ МЕСТА ХРАНЕНИЯ>"));
+
+    // Enter in the number field applies it; its "x" clears it and reloads.
+    auto *numberField = qobject_cast<QQuickItem *>(findByName(page, "edtNumberField"));
+    numberField->setProperty("text", "17");
+    numberField->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(numbersShown(), QStringList({"17"}));
+    QMetaObject::invokeMethod(findByName(page, "edtNumberClear"), "clicked");
+    QCOMPARE(rowsShown(page), 7);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("bottomBar");
+
+    QTest::newRow("the latest 100 of every day are the limit")
+        << 100 << "" << "Строк (100)    100.00    Отображены первые 100 записей...";
+    QTest::newRow("99 are all there is") << 99 << "" << "Строк (99)    99.00    ";
+    QTest::newRow("100 of one day are under the day's limit of 500")
+        << 100 << "10.03.2024" << "Строк (100)    100.00    ";
+}
+
+void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit()
+{
+    QFETCH(int, count);
+    QFETCH(QString, day);
+    QFETCH(QString, bottomBar);
+
+    QJsonArray generated;
+    for (int i = 0; i < count; ++i) {
+        generated.append(QJsonObject {{"Id", QStringLiteral("limit-%1").arg(i)}, {"Deleted", false},
+            {"Type", "Writeoff"}, {"TotalSum", 1.0},
+            {"Position", QDateTime(QDate(2024, 3, 10), QTime(0, 0)).addSecs(60 * i).toString(Qt::ISODateWithMs)},
+            {"Number", QString::number(1000 + i)}, {"Lines", QJsonArray()},
+            {"Author", QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}}},
+            {"Storage", QJsonObject {{"Id", kSalesFloor}, {"Name", "Торговый зал"}}},
+            {"StorageSrc", QJsonObject {{"Id", ""}, {"Name", ""}}},
+            {"Contractor", QJsonObject {{"Id", ""}, {"Name", ""}}}, {"ReferalId", ""}});
+    }
+    QVERIFY(restartWithDocuments(generated));
+    QObject *page = journal();
+    QVERIFY(page);
+    findByName(page, "dayFilter")->setProperty("text", day);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QCOMPARE(rowsShown(page), count);
+    QCOMPARE(text(page, "txtRowsCount"), bottomBar);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::operations_menuFollowsTheSelectedDocument_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("byInsert");
+    QTest::addColumn<QStringList>("operations");
+
+    QTest::newRow("an income document, menu by its button") << "15" << false << kOperations;
+    QTest::newRow("a set-price document adds its register, menu by Insert in the table")
+        << "19" << true << (QStringList(kOperations) << kRegisterEntry);
+}
+
+void TestWhDocumentsScreen::operations_menuFollowsTheSelectedDocument()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, byInsert);
+    QFETCH(QStringList, operations);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    QObject *table = findByName(page, "table");
+    clickRow(m_window, table, rowOfNumber(number));
+    if (byInsert)
+        QTest::keyClick(m_window, Qt::Key_Insert);
+    else
+        QMetaObject::invokeMethod(findByName(page, "btnMenu"), "clicked");
+    QObject *menu = findByName(page, "fmOperations");
+    QTRY_VERIFY(menu->property("visible").toBool());
+    QCOMPARE(menu->property("title").toString(), QStringLiteral("Операции"));
+    QCOMPARE(entries(menu), operations);
+    QVERIFY(!editForm(page)->isVisible());
+    if (byInsert)
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/whdocuments_operations.png")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("sourcePlace");
+    QTest::addColumn<bool>("place");
+    QTest::addColumn<bool>("supplier");
+
+    QTest::newRow("income") << "Создать Поступление" << "Создание документа 'Поступление'" << false << true << true;
+    QTest::newRow("posting") << "Создать Оприходование" << "Создание документа 'Оприходование'" << false << true
+                             << false;
+    QTest::newRow("move") << "Создать Перемещение" << "Создание документа 'Перемещение'" << true << true << false;
+    QTest::newRow("write-off") << "Создать Списание" << "Создание документа 'Списание'" << false << true << false;
+    QTest::newRow("set price, not filled from the selected document")
+        << "Создать Установку цены" << "Создание документа 'Установка цен'" << false << false << false;
+}
+
+void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, title);
+    QFETCH(bool, sourcePlace);
+    QFETCH(bool, place);
+    QFETCH(bool, supplier);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    selectNumber(page, "15");
+    QMetaObject::invokeMethod(page, "showOperations");
+    choose(findByName(page, "fmOperations"), operation);
+    if (operation == QStringLiteral("Создать Установку цены")) {
+        auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmFromCurrent"));
+        QTRY_VERIFY(question->isVisible());
+        QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    }
+    QQuickWindow *form = editForm(page);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->title(), title);
+    QCOMPARE(findByName(form, "cbxStorageSrc")->property("visible").toBool(), sourcePlace);
+    QCOMPARE(findByName(form, "cbxStorage")->property("visible").toBool(), place);
+    QCOMPARE(findByName(form, "cbxContractor")->property("visible").toBool(), supplier);
+    QCOMPARE(lines()->rowCount(), 0);
+    QCOMPARE(text(form, "edtNumberField"), QString());
+    QVERIFY(findByName(form, "btnSave")->property("enabled").toBool());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::operations_registerRefusedWithoutAnIncomeDocument()
+{
+    QTemporaryDir home;
+    const QString documentsFolder = useTemporaryHome(home.path());
+    QVERIFY(!documentsFolder.isEmpty());
+    FileOpenRecorder opener;
+
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Setprice"));
+    QVERIFY(form);
+    findByName(form, "edtNumber")->setProperty("text", QStringLiteral("T-free"));
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(this->stored("WhDocuments", "Number", "T-free").value("ReferalId").toString().isEmpty());
+
+    selectNumber(page, "T-free");
+    QMetaObject::invokeMethod(page, "showOperations");
+    QObject *menu = findByName(page, "fmOperations");
+    QTRY_VERIFY(menu->property("visible").toBool());
+    QVERIFY(entries(menu).contains(kRegisterEntry));
+    choose(menu, kRegisterEntry);
+    QCOMPARE(m_helper->errors,
+        QStringList {QStringLiteral("Документ должен быть создан на основе документа поступления")});
+    QVERIFY(!QFile::exists(documentsFolder + QStringLiteral("/Реестр розничных цен.xlsx")));
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::priceTags_ofTheSelectedDocumentsGoods()
+{
+    // The page goes to the program's data folder, which follows the data home: both inside the test's home.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        qputenv("XDG_DATA_HOME", oldData);
+    });
+    QTemporaryDir home;
+    QVERIFY(!useTemporaryHome(home.path()).isEmpty());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    const QString file = Vorel::getDataFolder() + QStringLiteral("Ценники.html");
+    QVERIFY2(file.startsWith(home.path()), qPrintable(file));
+    FileOpenRecorder opener;
+
+    QObject *page = journal();
+    QVERIFY(page);
+    selectNumber(page, "15");
+    QMetaObject::invokeMethod(page, "showOperations");
+    choose(findByName(page, "fmOperations"), QStringLiteral("Печать ценников"));
+    QObject *templates = findByName(page, "fmTemplates");
+    QTRY_VERIFY(templates->property("visible").toBool());
+    QCOMPARE(templates->property("title").toString(), QStringLiteral("Выберите шаблон для печати"));
+    QCOMPARE(entries(templates).value(0), QStringLiteral("Стандартный"));
+    choose(templates, QStringLiteral("Стандартный"));
+
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(written.readAll());
+    QCOMPARE(html.count(QStringLiteral("Молоко 3,2% 1 л")), 1);
+    QCOMPARE(html.count(QStringLiteral("Кефир 2,5% 0,9 л")), 1);
+    QVERIFY(!html.contains(QStringLiteral("Хлеб")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::search_journalFindsDocumentsByTheirGoods_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("a goods name in another case") << "МОЛОКО 3,2%" << QStringList {"19", "16", "15"};
+    QTest::newRow("a barcode") << "4810000000024" << QStringList {"15"};
+    QTest::newRow("an article code") << "a-006" << QStringList {"15 "};
+    QTest::newRow("the document's own number is not searched") << "150" << QStringList();
+    QTest::newRow("goods in no document") << "Сметана" << QStringList();
+}
+
+void TestWhDocumentsScreen::search_journalFindsDocumentsByTheirGoods()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    QObject *search = findByName(page, "search");
+    QObject *table = findByName(page, "table");
+    selectNumber(page, "17");
+    QMetaObject::invokeMethod(search, "findFromTop", Q_ARG(QVariant, text));
+    for (const QString &number : found) {
+        QVERIFY(!findByName(page, "fmInfo"));
+        QCOMPARE(table->property("selectedRow").toInt(), rowOfNumber(number));
+        QMetaObject::invokeMethod(search, "searchNext");
+    }
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(page, "fmInfo")));
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
+    // Nothing more found: the last document found, or the one selected before, stays selected.
+    const QString stays = found.isEmpty() ? QStringLiteral("17") : found.last();
+    QCOMPARE(table->property("selectedRow").toInt(), rowOfNumber(stays));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::search_formFindsItsLines()
+{
+    QObject *page = journal();
+    QVERIFY(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfNumber("15")));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QObject *search = findByName(form, "search");
+    QObject *table = findByName(form, "tblLines");
+
+    QMetaObject::invokeMethod(search, "findFromTop", Q_ARG(QVariant, "4810000000017"));
+    QCOMPARE(table->property("selectedRow").toInt(), 0);
+    QMetaObject::invokeMethod(search, "findFromTop", Q_ARG(QVariant, "кефир"));
+    QCOMPARE(table->property("selectedRow").toInt(), 1);
+    QVERIFY(!findByName(form, "fmInfo"));
+    QMetaObject::invokeMethod(search, "searchNext");
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(form, "fmInfo")));
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
+    QCOMPARE(table->property("selectedRow").toInt(), 1);
+
+    // A text in no line leaves the line selected that F2 and F8 act on.
+    QMetaObject::invokeMethod(search, "findFromTop", Q_ARG(QVariant, "Сметана"));
+    QCOMPARE(table->property("selectedRow").toInt(), 1);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::form_keysActOnTheSelectedLine_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("lineForm");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("count");
+
+    // Document 15: milk 40 × 2.49 = 99.60, kefir 30 × 2.15 = 64.50; kefir selected.
+    QTest::newRow("F2 edits the line: kefir 10 × 2.2") << int(Qt::Key_F2) << "edit" << "121.60" << "2";
+    QTest::newRow("Enter edits the line") << int(Qt::Key_Return) << "edit" << "121.60" << "2";
+    QTest::newRow("Insert adds a line: bread 2 × 1") << int(Qt::Key_Insert) << "new" << "166.10" << "3";
+    QTest::newRow("F8 removes the line") << int(Qt::Key_F8) << "" << "99.60" << "1";
+    QTest::newRow("Delete removes the line") << int(Qt::Key_Delete) << "" << "99.60" << "1";
+}
+
+void TestWhDocumentsScreen::form_keysActOnTheSelectedLine()
+{
+    QFETCH(int, key);
+    QFETCH(QString, lineForm);
+    QFETCH(QString, total);
+    QFETCH(QString, count);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfNumber("15")));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(text(form, "txtTotal"), QStringLiteral("164.10"));
+    clickRow(form, findByName(form, "tblLines"), 1);
+    QTest::keyClick(form, Qt::Key(key));
+
+    QQuickWindow *line = this->lineForm(form);
+    if (lineForm.isEmpty()) {
+        QVERIFY(!line->isVisible());
+    } else {
+        QVERIFY(QTest::qWaitForWindowExposed(line));
+        if (lineForm == QLatin1String("edit")) {
+            QCOMPARE(text(line, "edtNameField"), QStringLiteral("Кефир 2,5% 0,9 л"));
+            fill(line, {{"edtPriceField", "2.2"}, {"edtQuantityField", "10"}});
+        } else {
+            QCOMPARE(text(line, "edtNameField"), QString());
+            fill(line, {{"edtBarcode", "4810000000048"}, {"edtPriceField", "1"}, {"edtQuantityField", "2"}});
+        }
+        save(line);
+        QTRY_VERIFY(!line->isVisible());
+    }
+    QCOMPARE(text(form, "txtTotal"), total);
+    QCOMPARE(text(form, "txtCount"), count);
+    QCOMPARE(QString::number(lines()->rowCount()), count);
+
+    // What the keys did is what is saved.
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject stored = this->stored("WhDocuments", "Number", "15");
+    QCOMPARE(QString::number(stored.value("Lines").toArray().size()), count);
+    QCOMPARE(QString::number(stored.value("TotalSum").toDouble(), 'f', 2), total);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::form_deletingTheOnlyLineLeavesNothing()
+{
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Posting"));
+    QVERIFY(form);
+    findByName(form, "edtNumber")->setProperty("text", QStringLiteral("T-emptied"));
+    addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.5"), QStringLiteral("2"));
+    QCOMPARE(text(form, "txtTotal"), QStringLiteral("5.00"));
+    clickRow(form, findByName(form, "tblLines"), 0);
+    QTest::keyClick(form, Qt::Key_F8);
+    QCOMPARE(lines()->rowCount(), 0);
+    QCOMPARE(text(form, "txtTotal"), QStringLiteral("0.00"));
+    QCOMPARE(text(form, "txtCount"), QStringLiteral("0"));
+
+    // Nothing is left to edit or remove.
+    QTest::keyClick(form, Qt::Key_F2);
+    QTest::keyClick(form, Qt::Key_F8);
+    QVERIFY(!lineForm(form)->isVisible());
+    QCOMPARE(text(form, "txtCount"), QStringLiteral("0"));
+
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject stored = this->stored("WhDocuments", "Number", "T-emptied");
+    QCOMPARE(stored.value("Lines").toArray().size(), 0);
+    QCOMPARE(stored.value("TotalSum").toDouble(), 0.0);
+    QCOMPARE(stored.value("PeriodicElements").toArray().size(), 0);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

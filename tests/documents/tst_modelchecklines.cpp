@@ -1,13 +1,17 @@
 #include "ModelCheckLines.h"
 
 #include "LogCapture.h"
+#include "ModelContractors.h"
 #include "ModelGoods.h"
 #include "ServerSession.h"
+#include "WaybillReader.h"
 
 #include <QColor>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -110,6 +114,55 @@ void answerMarkups(ModelCheckLines &model, QObject *context, double maximumMarku
     });
 }
 
+/** A waybill of tests/documents/data/waybills. */
+QString waybill(const QString &fileName)
+{
+    return QStringLiteral(VR_TEST_DATA_DIR "/waybills/") + fileName;
+}
+
+QByteArray waybillBytes(const QString &fileName)
+{
+    QFile file(waybill(fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+const QString kSugarId = QStringLiteral("e81efa46-c47b-57c3-82c0-28b204f4b28f");
+const QString kBuckwheatId = QStringLiteral("9c6c7746-2e00-54f1-9e9e-92bd8162121d");
+const QString kDairyContractorId = QStringLiteral("113dcf13-0780-58aa-b9b6-f595fe4f266e");
+const QString kLoadFailed = QStringLiteral("Не удалось загрузить XML");
+
+/** The document a waybill is imported into: an income document with a storage place chosen. */
+Vorel::WhDocument incomeDocument()
+{
+    Vorel::WhDocument document;
+    document.setType("Income");
+    document.setStorage(Vorel::RsStorage(QJsonObject {{"Id", "st-1"}, {"Name", "Склад №1"}}));
+    return document;
+}
+
+/** How many stored contractors carry that name. */
+int storedContractors(const DemoServer &server, const QString &name)
+{
+    int count = 0;
+    for (const QJsonObject &record : server.storedRecords("Contractor"))
+        count += record.value("Name").toString() == name ? 1 : 0;
+    return count;
+}
+
+QJsonArray linesJson(ModelCheckLines &model)
+{
+    QJsonArray lines;
+    for (int row = 0; row < model.getRowsCount(); ++row)
+        lines.append(model.getItemByIdx(row).toJson(false));
+    return lines;
+}
+
 /** Reaches cells outside the columns, which index() refuses to make. */
 class LinesProbe : public ModelCheckLines
 {
@@ -166,6 +219,14 @@ private slots:
     void recalcPrices_priceFromInitialPriceAndMarkups();
     void recalcPrices_namesEveryFailedLine();
     void recalcPrices_withTheGoodsCatalog();
+    void importEtn_fillsLinesAndDocumentFromTheCatalogs();
+    void importEtn_newShipperCreatedOnlyByAFileThatPassed();
+    void importEtn_exactBarcodeBeforeAPartOfOne();
+    void importEtn_skippedLinesLeaveAWarningEach();
+    void importEtn_unansweredRequestsGiveNewGoods();
+    void importEtn_externalEntityContentNeverArrives();
+    void importEtn_refusedFileChangesNothing_data();
+    void importEtn_refusedFileChangesNothing();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -962,6 +1023,381 @@ void TestModelCheckLines::recalcPrices_withTheGoodsCatalog()
     QCOMPARE(saved.totalSum(), 0.0);
     QCOMPARE(saved.lines().at(0).toShortJson().value("PrePrice").toDouble(), 2.49);
     QCOMPARE(saved.lines().at(0).goods().price(), 3.24);
+}
+
+void TestModelCheckLines::importEtn_fillsLinesAndDocumentFromTheCatalogs()
+{
+    ModelGoods catalog(&m_session->dao);
+    catalog.loadData();
+    ModelContractors contractors(&m_session->dao);
+    contractors.loadData();
+    ModelCheckLines model(&m_session->dao);
+    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
+    connect(&model, &ModelCheckLines::sgnGetOrCreateContractorByName, &contractors,
+        &ModelContractors::getOrCreateContractorByName);
+    model.takeFromWhDocument(whDocument("Income", QString(), {line(goods("Старая строка", "4810000000999", 9), 1)}));
+    model.setPricePrecision(4);
+
+    const Vorel::WhDocument item = incomeDocument();
+    m_session->server.clearRecords();
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    LogCapture log;
+    QVERIFY(model.importEtn(item, QUrl::fromLocalFile(waybill("waybill-utf8.xml")).toString()));
+    QCOMPARE(model.getError(), QString());
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(resets.count(), 1);
+
+    // The price is the cost over the quantity to 4 decimals; the line's total is the waybill's cost.
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(
+        cells(model, 0), QStringList({"1", "Молоко питьевое 3,2% 1 л", "4810000000017", "2.4900", "59.76", "24.000"}));
+    QCOMPARE(cells(model, 1), QStringList({"2", "Сахар-песок весовой", "2000000000015", "2.4998", "30.86", "12.345"}));
+    QCOMPARE(
+        cells(model, 2), QStringList({"3", "Сигареты «Полесье» 20 шт", "4810000000901", "2.5000", "25.00", "10.000"}));
+    QCOMPARE(cells(model, 3), QStringList({"4", "Молоко 2.5% 1л", "4810000000918", "3.3333", "10.00", "3.000"}));
+    const QList<double> totals {59.76, 30.86, 25, 10};
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(model.getItemByIdx(row).totalSum(), totals.at(row));
+
+    // Known goods keep their catalog Id and what the waybill does not say; the waybill's texts replace the rest.
+    const Vorel::Goods catalogMilk = catalog.getItemById(kMilkId);
+    QVERIFY(catalogMilk.maximumMarkup() > 0);
+    const Vorel::Goods milk = model.getGoodsByIdx(0);
+    QCOMPARE(milk.id(), kMilkId);
+    QCOMPARE(milk.maximumMarkup(), catalogMilk.maximumMarkup());
+    QCOMPARE(milk.salesGroup(), catalogMilk.salesGroup());
+    const Vorel::Goods sugar = model.getGoodsByIdx(1);
+    QCOMPARE(sugar.id(), kSugarId);
+
+    const QStringList vendorCodes {"A-001", "МК-15", "A-101", "5"};
+    const QStringList measures {"шт.", "кг", "шт.", "шт."};
+    const QStringList countries {"Беларусь", "Беларусь", "Россия", "Беларусь"};
+    const QList<double> prices {2.49, 2.4998, 2.5, 3.3333};
+    const QList<double> vatRates {0.1, 0.2, 0.2, 0.1};
+    const QList<int> markTypes {0, 0, 1, 0};
+    for (int row = 0; row < 4; ++row) {
+        const Vorel::Goods imported = model.getGoodsByIdx(row);
+        QCOMPARE(imported.vendorCode(), vendorCodes.at(row));
+        QCOMPARE(imported.measure(), measures.at(row));
+        QCOMPARE(imported.country(), countries.at(row));
+        QCOMPARE(imported.price(), prices.at(row));
+        QCOMPARE(model.getItemByIdx(row).price(), prices.at(row));
+        QCOMPARE(imported.vatRate(), vatRates.at(row));
+        QCOMPARE(imported.markType(), markTypes.at(row));
+    }
+    // New goods: an Id of their own and the GTIN as barcode.
+    const Vorel::Goods cigarettes = model.getGoodsByIdx(2);
+    const Vorel::Goods newMilk = model.getGoodsByIdx(3);
+    QVERIFY(!cigarettes.id().isEmpty());
+    QVERIFY(cigarettes.id() != newMilk.id());
+    QCOMPARE(catalog.getIndexOf(cigarettes.id()), -1);
+    QCOMPARE(catalog.getIndexOf(newMilk.id()), -1);
+    QCOMPARE(cigarettes.barcode(), "4810000000901");
+
+    // The document given, with the waybill's date, number, shipper and lines; the form adds up the total.
+    const Vorel::WhDocument document = model.getInstanceStaticInternal();
+    QCOMPARE(document.id(), item.id());
+    QCOMPARE(document.type(), "Income");
+    QCOMPARE(document.storage().name(), "Склад №1");
+    QCOMPARE(document.position(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    QCOMPARE(document.number(), "АБ 0012345");
+    QCOMPARE(document.contractor().id(), kDairyContractorId);
+    QCOMPARE(document.contractor().name(), "ООО «Молочный край»");
+    QCOMPARE(document.lines().size(), 4);
+    QCOMPARE(document.lines().at(1).quantity(), 12.345);
+    QCOMPARE(document.lines().at(1).goods().id(), kSugarId);
+    QCOMPARE(document.totalSum(), 0.0);
+    QCOMPARE(model.setToWhDocument(document).totalSum(), 125.62);
+
+    // The supplier was known and goods are saved by the form: nothing reached the server.
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QVERIFY(log.contains("Total 4 items in DespatchAdviceLogisticUnitLineItem list, now processing"));
+    QVERIFY(log.contains("Line 2) gtin:2000000000015 name [Сахар-песок весовой]"));
+    QVERIFY(log.contains("processing done"));
+}
+
+void TestModelCheckLines::importEtn_newShipperCreatedOnlyByAFileThatPassed()
+{
+    const QString shipper = QStringLiteral("ЗАО «Северный склад»");
+    ModelGoods catalog(&m_session->dao);
+    catalog.loadData();
+    ModelContractors contractors(&m_session->dao);
+    contractors.loadData();
+    ModelCheckLines model(&m_session->dao);
+    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
+    connect(&model, &ModelCheckLines::sgnGetOrCreateContractorByName, &contractors,
+        &ModelContractors::getOrCreateContractorByName);
+
+    // A sound header without its line list: refused after the shipper was read, before it was asked for.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString broken = dir.filePath("no-lines.xml");
+    QVERIFY(writeBytes(broken,
+        QString::fromUtf8(waybillBytes("waybill-blrdln-270.xml"))
+            .replace("DespatchAdviceLogisticUnitLineItem>", "Items>")
+            .toUtf8()));
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("importEtn error:"));
+    QVERIFY(!model.importEtn(incomeDocument(), broken));
+    QCOMPARE(model.getError(), "Не найден список товаров в накладной");
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(storedContractors(m_session->server, shipper), 0);
+
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-blrdln-270.xml")));
+    QCOMPARE(storedContractors(m_session->server, shipper), 1);
+    const Vorel::WhDocument document = model.getInstanceStaticInternal();
+    const QJsonObject stored = storedRecord(m_session->server, "Contractor", document.contractor().id());
+    QCOMPARE(stored.value("Name").toString(), shipper);
+    QCOMPARE(stored.value("Addr").toString(), "г. Витебск, ул. Складская, 7");
+    QCOMPARE(stored.value("Unp").toString(), "291234567");
+    QCOMPARE(document.number(), "ВГ 0000777");
+    QCOMPARE(document.position(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.getGoodsByIdx(0).id(), kBuckwheatId);
+    QCOMPARE(model.getGoodsByIdx(1).measure(), "л");
+    QCOMPARE(model.getGoodsByIdx(1).vendorCode(), "СС-925");
+    // 1500 bags for 44.99: priced 0.03 each, which makes 45.00, yet the line costs what the waybill says.
+    QCOMPARE(cells(model, 2).mid(3), QStringList({"0.03", "45.00", "1500.000"}));
+    QCOMPARE(model.getItemByIdx(2).totalSum(), 44.99);
+    QCOMPARE(model.setToWhDocument(document).totalSum(), 93.43);
+
+    // Imported again, the supplier is found, not made twice.
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-blrdln-270.xml")));
+    QCOMPARE(storedContractors(m_session->server, shipper), 1);
+    QCOMPARE(model.getInstanceStaticInternal().contractor().id(), document.contractor().id());
+}
+
+void TestModelCheckLines::importEtn_exactBarcodeBeforeAPartOfOne()
+{
+    // A server of its own: the decoy below must not reach the other tests.
+    ServerSession session;
+    QVERIFY2(session.start(), qPrintable(session.error));
+    ModelGoods catalog(&session.dao);
+    Vorel::Goods decoy = goods("Аааа молоко-приманка", "94810000000017", 1);
+    decoy.newId();
+    QVERIFY2(catalog.saveItem(QVariant::fromValue(decoy)), qPrintable(catalog.getLastError()));
+    catalog.loadData();
+    // The decoy comes first, so a search by part alone would take it.
+    QVERIFY(catalog.getIndexOf(decoy.id()) >= 0);
+    QVERIFY(catalog.getIndexOf(decoy.id()) < catalog.getIndexOf(kMilkId));
+
+    ModelCheckLines model(&session.dao);
+    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
+    // The sugar line's GTIN turned into a part of the long loaf's barcode, which no goods item has whole.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("partial.xml");
+    QVERIFY(writeBytes(path,
+        QString::fromUtf8(waybillBytes("waybill-utf8.xml"))
+            .replace("<LineItemID>2000000000015<", "<LineItemID>481000000005<")
+            .toUtf8()));
+    QVERIFY(model.importEtn(incomeDocument(), path));
+    QCOMPARE(model.getGoodsByIdx(0).id(), kMilkId);
+    QCOMPARE(model.getGoodsByIdx(0).barcode(), "4810000000017");
+    QCOMPARE(model.getGoodsByIdx(1).id(), QStringLiteral("860c9188-c61e-5ad0-a7f9-2bc28ef69394"));
+    QCOMPARE(model.getGoodsByIdx(1).barcode(), "4810000000055");
+}
+
+void TestModelCheckLines::importEtn_skippedLinesLeaveAWarningEach()
+{
+    ModelGoods catalog(&m_session->dao);
+    catalog.loadData();
+    ModelCheckLines model(&m_session->dao);
+    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
+    const QStringList warnings {
+        "Line 1 is type of CONT - skip",
+        "Line 2 gtin error  - skip",
+        "Line 3 4810000000031 name error  - skip",
+        "Line 4 4810000000048 quant error 0 - skip",
+        "Line 5 4810000000055 quant error abc - skip",
+        "Line 6 4810000000079 quant error inf - skip",
+        "Line 7 4810000000086 cost error 0 - skip",
+    };
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning) + "$"));
+
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-bad-lines.xml")));
+    QCOMPARE(model.rowCount(), 1);
+    const Vorel::CheckLine kefir = model.getItemByIdx(0);
+    QCOMPARE(kefir.goods().id(), kKefirId);
+    // The waybill gives no codes: the catalog's "A-002" goes too. An unknown unit code keeps the catalog's unit.
+    QCOMPARE(kefir.goods().vendorCode(), QString());
+    QCOMPARE(kefir.goods().measure(), catalog.getItemById(kKefirId).measure());
+    QCOMPARE(kefir.goods().country(), QString());
+    QCOMPARE(kefir.goods().vatRate(), 0.0);
+    QCOMPARE(kefir.quantity(), 2.001);
+    QCOMPARE(kefir.price(), 2.1489);
+    QCOMPARE(kefir.totalSum(), 4.3);
+
+    // With its last line spoilt too, every line is skipped: still an import, of no lines.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("all-bad.xml");
+    QVERIFY(writeBytes(path,
+        QString::fromUtf8(waybillBytes("waybill-bad-lines.xml"))
+            .replace("<LineItemAmount>4.30<", "<LineItemAmount>-4.30<")
+            .toUtf8()));
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning) + "$"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Line 8 4810000000024 cost error -4.30 - skip$"));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QVERIFY(model.importEtn(incomeDocument(), path));
+    QCOMPARE(model.getError(), QString());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.getInstanceStaticInternal().number(), "ДЕ 0000042");
+    QVERIFY(model.getInstanceStaticInternal().lines().isEmpty());
+}
+
+void TestModelCheckLines::importEtn_unansweredRequestsGiveNewGoods()
+{
+    ModelCheckLines model(nullptr);
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-utf8.xml")));
+    QCOMPARE(model.rowCount(), 4);
+    const QStringList gtins {"4810000000017", "2000000000015", "4810000000901", "4810000000918"};
+    QSet<QString> ids;
+    for (int row = 0; row < 4; ++row) {
+        const Vorel::Goods imported = model.getGoodsByIdx(row);
+        QCOMPARE(imported.barcode(), gtins.at(row));
+        QVERIFY(!imported.id().isEmpty());
+        ids.insert(imported.id());
+    }
+    QCOMPARE(ids.size(), 4);
+    QVERIFY(!ids.contains(kMilkId));
+    QVERIFY(model.getInstanceStaticInternal().contractor().name().isEmpty());
+}
+
+void TestModelCheckLines::importEtn_externalEntityContentNeverArrives()
+{
+    ModelCheckLines model(nullptr);
+    QStringList asked;
+    connect(&model, &ModelCheckLines::sgnGetOrCreateContractorByName, this,
+        [&asked](QString name, QString address, QString unp) {
+            asked << name << address << unp;
+            return Vorel::Contractor();
+        });
+
+    QVERIFY(model.importEtn(incomeDocument(), waybill("external-entity.xml")));
+    QFile secretFile(waybill("external-entity-secret.txt"));
+    QVERIFY(secretFile.open(QIODevice::ReadOnly));
+    const QString secret = QString::fromUtf8(secretFile.readAll()).trimmed();
+    QVERIFY(!secret.isEmpty());
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.getGoodsByIdx(0).name(), "Чай чёрный");
+    QCOMPARE(asked, QStringList({"ООО «Любопытный»", "", ""}));
+    QVERIFY(!QJsonDocument(model.getItemByIdx(0).toJson(false)).toJson().contains(secret.toUtf8()));
+}
+
+void TestModelCheckLines::importEtn_refusedFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<qint64>("padTo");
+    QTest::addColumn<QString>("error");
+
+    const QString sound = QStringLiteral("waybill-utf8.xml");
+    QTest::newRow("a root of another message kind")
+        << sound << "BLRWBL"
+        << "BLRAPN" << qint64(0) << "Корневой элемент XML не соответствует ТН/ТТН типам накладных";
+    QTest::newRow("no DeliveryNote") << sound << "DeliveryNote>"
+                                     << "Note>" << qint64(0) << "Не найдены характеристики докуемнта";
+    QTest::newRow("type 701") << sound << "<DeliveryNoteType>700<"
+                              << "<DeliveryNoteType>701<" << qint64(0)
+                              << "Документ не является ЭТН (тип не соответствует '700')";
+    QTest::newRow("no type") << sound << "<DeliveryNoteType>700</DeliveryNoteType>"
+                             << "" << qint64(0) << "Документ не является ЭТН (тип не соответствует '700')";
+    QTest::newRow("30 February") << sound << "20240305"
+                                 << "20240230" << qint64(0) << "Дата документа не является корректной";
+    QTest::newRow("a date in another form") << sound << "20240305"
+                                            << "05.03.2024" << qint64(0) << "Дата документа не является корректной";
+    QTest::newRow("a number of blanks only") << sound << "АБ 0012345"
+                                             << "  " << qint64(0) << "Номер документа не является корректным";
+    QTest::newRow("no shipper") << sound << "Shipper>"
+                                << "Sender>" << qint64(0) << "Информация о поставщике не является корректным";
+    QTest::newRow("a shipper without a name, though the receiver has one")
+        << sound << "<Name>ООО «Молочный край»</Name>"
+        << "" << qint64(0) << "Не найдено название поставщика";
+    QTest::newRow("no line list, so the shipper is never asked for")
+        << sound << "DespatchAdviceLogisticUnitLineItem>"
+        << "Items>" << qint64(0) << "Не найден список товаров в накладной";
+    QTest::newRow("cut off before its end") << sound << "</DeliveryNote>"
+                                            << "" << qint64(0) << kLoadFailed;
+    QTest::newRow("not XML") << "not-xml.xml"
+                             << ""
+                             << "" << qint64(0) << kLoadFailed;
+    QTest::newRow("billion laughs") << "billion-laughs.xml"
+                                    << ""
+                                    << "" << qint64(0) << kLoadFailed;
+    QTest::newRow("a sound waybill padded past the size cap") << sound << ""
+                                                              << "" << WaybillReader::kMaxFileBytes + 1 << kLoadFailed;
+    QTest::newRow("a missing file") << "no-such-waybill.xml"
+                                    << ""
+                                    << "" << qint64(0) << "Ошибка No such file or directory";
+}
+
+void TestModelCheckLines::importEtn_refusedFileChangesNothing()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(qint64, padTo);
+    QFETCH(QString, error);
+
+    ModelCheckLines model(nullptr);
+    int goodsAsked = 0;
+    int contractorsAsked = 0;
+    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, this, [&goodsAsked](QString) {
+        ++goodsAsked;
+        return Vorel::Goods();
+    });
+    connect(&model, &ModelCheckLines::sgnGetOrCreateContractorByName, this,
+        [&contractorsAsked](QString name, QString, QString) {
+            ++contractorsAsked;
+            Vorel::Contractor contractor;
+            contractor.setName(name);
+            return contractor;
+        });
+    // An earlier import filled the internal document; the form then went on with lines of its own.
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-utf8.xml")));
+    model.takeFromWhDocument(whDocument("Income", QString(), {line(goods("Молоко", "4810000000017", 2.49), 3)}));
+    const QJsonArray linesBefore = linesJson(model);
+    const QJsonObject documentBefore = model.getInstanceStaticInternal().toJson(false);
+    goodsAsked = 0;
+    contractorsAsked = 0;
+
+    QString path = waybill(source);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (QFile::exists(path)) {
+        QByteArray data = waybillBytes(source);
+        if (!from.isEmpty()) {
+            const QString text = QString::fromUtf8(data);
+            QVERIFY2(text.contains(from), qPrintable(from));
+            data = QString(text).replace(from, to).toUtf8();
+        }
+        if (padTo > data.size())
+            data.append(QByteArray(padTo - data.size(), ' '));
+        path = dir.filePath("waybill.xml");
+        QVERIFY(writeBytes(path, data));
+    }
+
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("importEtn error:"));
+    QVERIFY(!model.importEtn(incomeDocument(), path));
+    QCOMPARE(model.getError(), error);
+    QCOMPARE(linesJson(model), linesBefore);
+    QCOMPARE(model.getInstanceStaticInternal().toJson(false), documentBefore);
+    QCOMPARE(aboutToReset.count(), 0);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(goodsAsked, 0);
+    QCOMPARE(contractorsAsked, 0);
+
+    // The error of a refused file goes with the next import that succeeds.
+    QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-utf8.xml")));
+    QCOMPARE(model.getError(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckLines)

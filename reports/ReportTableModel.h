@@ -1,0 +1,155 @@
+#pragma once
+
+#include "CatalogTableModel.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class Dao;
+
+/** What sets one report model apart from another, besides its rows, requests and cells. */
+struct ReportSetup
+{
+    /** Tag of the model's log lines. */
+    QString logTag;
+    /** The spreadsheet's title and file name. */
+    QString exportTitle;
+    QList<ColumnLook> columns;
+    /** Whether a failed server request of a load is shown through sgnShowError (else only logged). */
+    bool showsLoadErrors = true;
+};
+
+/**
+ * What every report table model shares: the columns and their looks, the period, the error text
+ * and the filter description of the last load, the load itself (one model reset around the
+ * report's own steps, progress, the step check after each server request), the search over the
+ * rows and the spreadsheet export. A report adds its rows, its requests and its cells.
+ *
+ * Every getter answers for any row and column: outside the table it gives an empty value, since a
+ * page may ask while a load runs.
+ */
+class ReportTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    ~ReportTableModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    /** The cell text of the index's column for any role; "???" past the last column, nothing outside the rows. */
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    /** The column title for the display role, whatever the orientation; nothing outside the columns. */
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void sgnShowError(QString errorText);
+    /** Progress of a load, 0.0 to 1.0. */
+    void sgnSetProgress(double value);
+    /** Caption of the current load step. */
+    void sgnSetProgressCaption(QString text);
+
+public slots:
+    void refresh();
+
+public:
+    /** The error of the last load's failed server request (empty after a successful load), or of a failed export. */
+    Q_INVOKABLE QString getError();
+    /** Runs the report. Asked again while it runs (from an event handled during the load), it does nothing. */
+    Q_INVOKABLE void loadData();
+    /** Width in pixels; 0 outside the columns. */
+    Q_INVOKABLE int getColWidth(int columnId);
+    /** Text colour of a cell (a QColor); nothing outside the table. */
+    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
+    /** False outside the table. */
+    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
+    /** Qt alignment flags as an int; nothing outside the columns. */
+    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
+    /** Start date unset; the rest per report. Does not reload. */
+    Q_INVOKABLE virtual void resetFilters();
+    /** 31 Dec 1899 (an empty date field) means the report's default; an invalid date is kept as it is. */
+    Q_INVOKABLE void setFilterDateFrom(QDate dtfrom);
+    Q_INVOKABLE void setFilterDateTo(QDate dtto);
+    /** The filters of the last load in words; empty before the first load and in reports that keep none. */
+    Q_INVOKABLE QString getFilterTextDescription();
+    Q_INVOKABLE int getRowsCount();
+    /**
+     * Writes the table to "<Documents>/<report title>.xlsx", with the filter description under the
+     * title, and opens it; false, with the reason in getError() and sgnShowError, when nothing was written.
+     */
+    Q_INVOKABLE bool exportExcel();
+    /**
+     * The first row after fromRowIdx whose goods name, barcode and vendor code contain text, without
+     * regard to case; -1 when none. Does not wrap around.
+     */
+    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
+
+    /** What an empty date field of a page hands over: 31 Dec 1899. */
+    static QDate unsetDate();
+    /** value rounded half up as the decimal number it stands for, in fixed-point; never "-0.00". */
+    static QString fixedText(double value, int decimals);
+    /** " по местам хранения:" and the names sorted and joined with ", "; "" for no names. */
+    static QString storagePlacesClause(QStringList names);
+
+protected:
+    /** dao is not owned. */
+    ReportTableModel(Dao *dao, const ReportSetup &setup);
+
+    virtual int reportRowCount() const = 0;
+    /** The text of a cell; row and column are within the table. */
+    virtual QString cellText(int row, int column) const = 0;
+    /** The text colour of a cell within the table; by default the column's colour. */
+    virtual QVariant cellColor(int row, int column) const;
+    /** Whether a cell within the table is bold; by default the column's flag. */
+    virtual bool cellBold(int row, int column) const;
+    /** The goods name, barcode and vendor code of a row, which findNext looks in. */
+    virtual QStringList searchFields(int row) const = 0;
+    /**
+     * The report's own steps, run inside the model reset of loadData. Answers false when a step
+     * failed; loadData then closes the reset without the final progress.
+     */
+    virtual bool buildReport() = 0;
+
+    /**
+     * Takes the Dao's error text after the server request of stepName as the model's. True when the
+     * request failed: the error is logged and, where the report shows load errors, shown once the
+     * reset is closed; the report then stops.
+     */
+    bool checkLoadStep(const QString &stepName, int count);
+    /** Emits the value and the caption, then lets the page repaint. */
+    void setProgress(double value, const QString &caption);
+    /** What the builders report progress through: sgnSetProgress, then the pending events. */
+    std::function<void(double)> progressCallback();
+    /** Shown through sgnShowError once the running load has closed its reset. */
+    void showAfterLoad(const QString &text);
+    /** The ticked keys of a multi-choice box's map, with the setter's debug line. */
+    QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
+
+    Dao *dao() const { return m_dao; }
+    const QString &logTag() const { return m_logTag; }
+    void setFilterDescription(const QString &text) { m_filterDescription = text; }
+
+    QDate m_dateFrom;
+    QDate m_dateTo;
+
+private:
+    bool isColumn(int column) const { return column >= 0 && column < m_columns.size(); }
+    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
+
+    QString m_lastError;
+    Dao *m_dao = nullptr;
+    QString m_filterDescription;
+    QList<ColumnLook> m_columns;
+    QString m_logTag;
+    QString m_exportTitle;
+    bool m_showsLoadErrors = true;
+    QString m_pendingMessage;
+    bool m_loading = false;
+};

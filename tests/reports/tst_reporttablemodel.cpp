@@ -1,0 +1,495 @@
+#include "ReportTableModel.h"
+
+#include "Dao.h"
+#include "FileOpenRecorder.h"
+#include "LogCapture.h"
+#include "TemporaryHome.h"
+#include "XlsxReader.h"
+
+#include <QColor>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Отчет Проба");
+
+ReportSetup fakeSetup(bool showsLoadErrors)
+{
+    return ReportSetup {QStringLiteral("Model_FAKE"), kTitle,
+        {
+            {QStringLiteral("Товар"), 300, false, QColor(QStringLiteral("black")), Qt::AlignLeft},
+            {QStringLiteral("Штрихкод"), 120, true, emphasisColor(), Qt::AlignCenter},
+            {QStringLiteral("Артикул"), 100, false, QColor(QStringLiteral("black")), Qt::AlignRight},
+        },
+        showsLoadErrors};
+}
+
+/**
+ * A report over fixed rows (goods name, barcode, vendor code) with one server step, whose error
+ * text the test chooses, and a building step that reports progress.
+ */
+class FakeReport : public ReportTableModel
+{
+public:
+    explicit FakeReport(Dao *dao, bool showsLoadErrors = true)
+        : ReportTableModel(dao, fakeSetup(showsLoadErrors))
+    {
+    }
+
+    /** What the next successful load shows. */
+    QList<QStringList> rows;
+    /** What the server step leaves in the Dao's error text. */
+    QString failWith;
+    int builds = 0;
+
+    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
+    QStringList takeMap(const QVariantMap &map) { return tickedIds(map, "setFilterRsStorageMap"); }
+    QDate dateFrom() const { return m_dateFrom; }
+    QDate dateTo() const { return m_dateTo; }
+
+protected:
+    int reportRowCount() const override { return int(m_shown.size()); }
+    QString cellText(int row, int column) const override { return m_shown.at(row).at(column); }
+    QStringList searchFields(int row) const override { return m_shown.at(row); }
+    bool buildReport() override
+    {
+        ++builds;
+        m_shown.clear();
+        setFilterDescription(QStringLiteral("За период с 25.12.2024 по 07.01.2025"));
+        setProgress(0.1, QStringLiteral("Загрузка"));
+        dao()->errorText = failWith;
+        if (checkLoadStep(QStringLiteral("loadData - fake"), int(rows.size())))
+            return false;
+        m_shown = rows;
+        progressCallback()(0.5);
+        return true;
+    }
+
+private:
+    QList<QStringList> m_shown;
+};
+
+const QList<QStringList> kRows {
+    {"Молоко 3,2% 1 л", "4810000000017", "A-001"},
+    {"Хлеб ржаной", "4810000000109", "B-1"},
+    {"хлеб РЖАНОЙ", "4810000000116", "B-2"},
+};
+
+} // namespace
+
+class TestReportTableModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void columns_looksAndTitles();
+    void getters_outsideTheTableAnswerEmpty_data();
+    void getters_outsideTheTableAnswerEmpty();
+    void getters_duringALoadAskNothingPastTheRows();
+
+    void loadData_stepCheck_data();
+    void loadData_stepCheck();
+    void loadData_askedAgainWhileRunningDoesNothing_data();
+    void loadData_askedAgainWhileRunningDoesNothing();
+    void refresh_reloads();
+
+    void filterMaps_tickedKeysInKeyOrder_data();
+    void filterMaps_tickedKeysInKeyOrder();
+    void dates_loggedAndReset();
+    void findNext_data();
+    void findNext();
+    void findNext_emptyTable();
+    void fixedText_data();
+    void fixedText();
+    void storagePlacesClause_sortedNames_data();
+    void storagePlacesClause_sortedNames();
+
+    void exportExcel_titleDescriptionAndRows();
+    void exportExcel_failureIsShown();
+
+private:
+    QTemporaryDir m_home;
+    QString m_documents;
+    Dao m_dao {nullptr};
+};
+
+void TestReportTableModel::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_documents = useTemporaryHome(m_home.path());
+    QVERIFY(!m_documents.isEmpty());
+}
+
+void TestReportTableModel::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    m_dao.errorText.clear();
+}
+
+void TestReportTableModel::columns_looksAndTitles()
+{
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.getRowsCount(), 3);
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical, Qt::Orientation(0)})
+        QCOMPARE(model.headerData(1, orientation), QVariant(QStringLiteral("Штрихкод")));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole), QVariant());
+    QCOMPARE(
+        (QList<int> {model.getColWidth(0), model.getColWidth(1), model.getColWidth(2)}), (QList<int> {300, 120, 100}));
+    QCOMPARE((QList<int> {model.getAlignOfColumn(0).toInt(), model.getAlignOfColumn(1).toInt(),
+                 model.getAlignOfColumn(2).toInt()}),
+        (QList<int> {1, 132, 2}));
+    QCOMPARE(model.getColorOfColumn(1, 2).value<QColor>(), QColor(0x06, 0x5d, 0x6f));
+    QCOMPARE(model.getColorOfColumn(0, 2).value<QColor>(), QColor(Qt::black));
+    QVERIFY(model.getBoldOfColumn(1, 0));
+    QVERIFY(!model.getBoldOfColumn(0, 0));
+    for (const int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole), 257})
+        QCOMPARE(model.data(model.index(1, 2), role), QVariant(QStringLiteral("B-1")));
+}
+
+void TestReportTableModel::getters_outsideTheTableAnswerEmpty_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("columnExists");
+    QTest::addColumn<QVariant>("cell");
+
+    QTest::newRow("a cell of the table") << 1 << 1 << true << QVariant(QStringLiteral("4810000000109"));
+    QTest::newRow("a column before the first") << 0 << -1 << false << QVariant();
+    QTest::newRow("a column past the last") << 0 << 3 << false << QVariant(QStringLiteral("???"));
+    QTest::newRow("a row before the first") << -1 << 0 << true << QVariant();
+    QTest::newRow("a row past the last") << 3 << 0 << true << QVariant();
+    QTest::newRow("far past both ends") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << false
+                                        << QVariant();
+}
+
+void TestReportTableModel::getters_outsideTheTableAnswerEmpty()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, columnExists);
+    QFETCH(QVariant, cell);
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+
+    const bool inTable = columnExists && row >= 0 && row < model.rowCount();
+    QCOMPARE(model.data(model.cell(row, column)), cell);
+    QCOMPARE(model.headerData(column, Qt::Horizontal).isValid(), columnExists);
+    QCOMPARE(model.getColWidth(column) > 0, columnExists);
+    QCOMPARE(model.getAlignOfColumn(column).isValid(), columnExists);
+    QCOMPARE(model.getColorOfColumn(column, row).isValid(), inTable);
+    QCOMPARE(model.getBoldOfColumn(column, row), inTable && column == 1);
+}
+
+void TestReportTableModel::getters_duringALoadAskNothingPastTheRows()
+{
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+
+    // What a page repainting during the next load asks about the rows it drew before.
+    QList<QVariant> seen;
+    connect(&model, &ReportTableModel::sgnSetProgressCaption, &model, [&model, &seen]() {
+        seen << model.data(model.cell(2, 0)) << model.getColorOfColumn(0, 2) << model.getBoldOfColumn(1, 2)
+             << model.getRowsCount() << model.findNext(QString(), -1);
+    });
+    model.rows = kRows.mid(0, 1);
+    model.loadData();
+
+    QCOMPARE(seen, (QList<QVariant> {QVariant(), QVariant(), false, 0, -1}));
+    QCOMPARE(model.getRowsCount(), 1);
+}
+
+void TestReportTableModel::loadData_stepCheck_data()
+{
+    QTest::addColumn<bool>("showsLoadErrors");
+    QTest::addColumn<QString>("failWith");
+    QTest::addColumn<QStringList>("events");
+
+    const QStringList success {"progress 0.1", "caption Загрузка", "progress 0.5", "progress 1", "reset"};
+    QTest::newRow("a request that succeeds") << true << QString() << success;
+    QTest::newRow("a report that only logs errors, succeeding") << false << QString() << success;
+    QTest::newRow("a failed request in a report that shows errors")
+        << true << QStringLiteral("Нет связи с сервером")
+        << QStringList {"progress 0.1", "caption Загрузка", "reset", "error Нет связи с сервером"};
+    QTest::newRow("a failed request in a report that only logs errors")
+        << false << QStringLiteral("Нет связи с сервером") << QStringList {"progress 0.1", "caption Загрузка", "reset"};
+}
+
+void TestReportTableModel::loadData_stepCheck()
+{
+    QFETCH(bool, showsLoadErrors);
+    QFETCH(QString, failWith);
+    QFETCH(QStringList, events);
+    FakeReport model(&m_dao, showsLoadErrors);
+    model.rows = kRows;
+    model.loadData();
+    QCOMPARE(model.rowCount(), 3);
+
+    QStringList seen;
+    connect(&model, &ReportTableModel::sgnSetProgress, this,
+        [&seen](double v) { seen << QStringLiteral("progress %1").arg(v); });
+    connect(
+        &model, &ReportTableModel::sgnSetProgressCaption, this, [&seen](const QString &t) { seen << "caption " + t; });
+    connect(&model, &ReportTableModel::sgnShowError, this, [&seen](const QString &t) { seen << "error " + t; });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&seen]() { seen << QStringLiteral("reset"); });
+    model.failWith = failWith;
+    LogCapture log;
+    if (!failWith.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData - fake - error:Нет связи с сервером$"));
+    model.loadData();
+
+    QCOMPARE(seen, events);
+    QCOMPARE(model.getError(), failWith);
+    QCOMPARE(model.rowCount(), failWith.isEmpty() ? 3 : 0);
+    QCOMPARE(log.count("loadData - fake - loaded cnt:3"), failWith.isEmpty() ? 1 : 0);
+
+    // The next successful load forgets the error.
+    model.failWith.clear();
+    model.loadData();
+    QCOMPARE(model.getError(), QString());
+    QCOMPARE(model.rowCount(), 3);
+}
+
+void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing_data()
+{
+    QTest::addColumn<bool>("fromTimer");
+    QTest::newRow("from a handler of the progress signal") << false;
+    QTest::newRow("from an event handled while the page repaints") << true;
+}
+
+void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing()
+{
+    QFETCH(bool, fromTimer);
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    bool asked = false;
+    connect(&model, &ReportTableModel::sgnSetProgressCaption, this, [&]() {
+        if (asked)
+            return;
+        asked = true;
+        if (fromTimer)
+            QTimer::singleShot(0, &model, &ReportTableModel::loadData);
+        else
+            model.loadData();
+    });
+    LogCapture log;
+    model.loadData();
+
+    QVERIFY(asked);
+    QCOMPARE(model.builds, 1);
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(log.count("loadData skipped: a load is running"), 1);
+    QCOMPARE(model.rowCount(), 3);
+
+    // Once it has ended, a load runs again.
+    model.loadData();
+    QCOMPARE(model.builds, 2);
+}
+
+void TestReportTableModel::refresh_reloads()
+{
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    LogCapture log;
+    model.refresh();
+    QCOMPARE(model.builds, 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(log.count("refresh"), 1);
+}
+
+void TestReportTableModel::filterMaps_tickedKeysInKeyOrder_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("ticked keys in key order, whatever the order given")
+        << QVariantMap {{"st-two", true}, {"st-hall", true}, {"st-main", false}} << QStringList {"st-hall", "st-two"}
+        << "setFilterRsStorageMap>: [st-hall;st-two]";
+    QTest::newRow("values that convert to true")
+        << QVariantMap {{"a", 1}, {"b", QStringLiteral("true")}, {"c", 0}, {"d", QStringLiteral("false")}}
+        << QStringList {"a", "b"} << "setFilterRsStorageMap>: [a;b]";
+    QTest::newRow("nothing ticked: no filter")
+        << QVariantMap {{"st-two", false}, {"st-hall", false}} << QStringList() << "setFilterRsStorageMap>: []";
+    QTest::newRow("an empty map") << QVariantMap() << QStringList() << "setFilterRsStorageMap>: []";
+}
+
+void TestReportTableModel::filterMaps_tickedKeysInKeyOrder()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, logLine);
+    FakeReport model(&m_dao);
+    LogCapture log;
+    QCOMPARE(model.takeMap(map), kept);
+    QCOMPARE(log.count(logLine), 1);
+}
+
+void TestReportTableModel::dates_loggedAndReset()
+{
+    FakeReport model(&m_dao);
+    LogCapture log;
+    model.setFilterDateFrom(QDate(2024, 12, 25));
+    model.setFilterDateTo(QDate(2025, 1, 7));
+    QCOMPARE(log.count("setFilterDateFrom>: 2024-12-25"), 1);
+    QCOMPARE(log.count("setFilterDateTo>: 2025-01-07"), 1);
+    QCOMPARE(model.dateFrom(), QDate(2024, 12, 25));
+
+    model.resetFilters();
+    QCOMPARE(model.dateFrom(), ReportTableModel::unsetDate());
+    QCOMPARE(ReportTableModel::unsetDate(), QDate(1899, 12, 31));
+    QCOMPARE(model.dateTo(), QDate(2025, 1, 7));
+}
+
+void TestReportTableModel::findNext_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("found");
+
+    QTest::newRow("a new search finds the first row") << "молоко" << -1 << 0;
+    QTest::newRow("upper and lower case are alike, Cyrillic too") << "ХЛЕБ ржаной" << -1 << 1;
+    QTest::newRow("continuing never finds the selected row") << "хлеб" << 1 << 2;
+    QTest::newRow("no wrap around to the first row") << "молоко" << 0 << -1;
+    QTest::newRow("in the barcode") << "0116" << -1 << 2;
+    QTest::newRow("in the vendor code") << "b-1" << -1 << 1;
+    QTest::newRow("across name, barcode and vendor code") << "0017 a-0" << -1 << 0;
+    QTest::newRow("an empty text finds the row after the selected one") << "" << 0 << 1;
+    QTest::newRow("from the last row") << "" << 2 << -1;
+    QTest::newRow("from far before the first row") << "хлеб" << -100 << 1;
+    QTest::newRow("from far past the last row") << "" << std::numeric_limits<int>::max() << -1;
+    QTest::newRow("a text no row holds") << "кефир" << -1 << -1;
+}
+
+void TestReportTableModel::findNext()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, found);
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+    QCOMPARE(model.findNext(text, from), found);
+}
+
+void TestReportTableModel::findNext_emptyTable()
+{
+    FakeReport model(&m_dao);
+    QCOMPARE(model.findNext(QString(), -1), -1);
+    model.loadData();
+    QCOMPARE(model.findNext(QStringLiteral("молоко"), -1), -1);
+}
+
+void TestReportTableModel::fixedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a negative zero") << -0.0 << 2 << "0.00";
+    QTest::newRow("a hair below zero") << -0.0000001 << 3 << "0.000";
+    QTest::newRow("a sum a hair below the kopeck") << -9.249999999999 << 2 << "-9.25";
+    QTest::newRow("a half kopeck held below the half") << 1.005 << 2 << "1.01";
+    QTest::newRow("a half kopeck held below the half, larger") << 2.675 << 2 << "2.68";
+    QTest::newRow("grams") << 0.767 << 3 << "0.767";
+    QTest::newRow("zeros are written") << 24.9 << 2 << "24.90";
+}
+
+void TestReportTableModel::fixedText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(ReportTableModel::fixedText(value, decimals), text);
+}
+
+void TestReportTableModel::storagePlacesClause_sortedNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("clause");
+
+    QTest::newRow("no place") << QStringList() << QString();
+    QTest::newRow("one place") << QStringList {"Склад №2"} << " по местам хранения:Склад №2";
+    QTest::newRow("two places in text order")
+        << QStringList {"Торговый зал", "Склад №2"} << " по местам хранения:Склад №2, Торговый зал";
+    QTest::newRow("capitals before small letters")
+        << QStringList {"склад", "Торговый зал"} << " по местам хранения:Торговый зал, склад";
+    QTest::newRow("an unanswered name stays empty") << QStringList {"Склад №2", ""} << " по местам хранения:, Склад №2";
+}
+
+void TestReportTableModel::storagePlacesClause_sortedNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, clause);
+    QCOMPARE(ReportTableModel::storagePlacesClause(names), clause);
+}
+
+void TestReportTableModel::exportExcel_titleDescriptionAndRows()
+{
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+    FileOpenRecorder recorder;
+    QSignalSpy error(&model, &ReportTableModel::sgnShowError);
+
+    QVERIFY(model.exportExcel());
+    const QString file = QDir(m_documents).filePath(kTitle + ".xlsx");
+    QCOMPARE(recorder.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
+    QCOMPARE(error.count(), 0);
+    const XlsxReader::Sheet sheet = XlsxReader::readSheet(file);
+    QCOMPARE(sheet.cells.value("A1").value, kTitle);
+    QCOMPARE(sheet.cells.value("A2").value, QString("За период с 25.12.2024 по 07.01.2025"));
+    QCOMPARE(sheet.cells.value("B3").value, QString("Штрихкод"));
+    QCOMPARE(sheet.cells.value("A6").value, QString("хлеб РЖАНОЙ"));
+    QCOMPARE(sheet.cells.value("B4").value, QString("4810000000017"));
+    QCOMPARE(sheet.cells.value("B4").type, QString("s"));
+    QCOMPARE(sheet.rowCount, 6);
+}
+
+void TestReportTableModel::exportExcel_failureIsShown()
+{
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.loadData();
+    // A folder where the file should go: nothing can be saved there.
+    const QString file = QDir(m_documents).filePath(kTitle + ".xlsx");
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    FileOpenRecorder recorder;
+    QSignalSpy error(&model, &ReportTableModel::sgnShowError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("writeTableModelToXlsx error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportExcel error:writeTableModelToXlsx error:"));
+
+    QVERIFY(!model.exportExcel());
+    QCOMPARE(error.count(), 1);
+    const QString shown = error.at(0).at(0).toString();
+    QVERIFY2(shown.startsWith("Ошибка экспорта в Excel: writeTableModelToXlsx error: файл "), qPrintable(shown));
+    QVERIFY2(shown.contains(kTitle + ".xlsx"), qPrintable(shown));
+    QCOMPARE(model.getError(), shown);
+    QVERIFY(recorder.opened.isEmpty());
+    QVERIFY(QDir().rmdir(file));
+}
+
+QTEST_GUILESS_MAIN(TestReportTableModel)
+
+#include "tst_reporttablemodel.moc"
