@@ -298,7 +298,7 @@ EditFormWindow {
                 visible: root.prpStorageSrcVisible
                 label: "Место хранения (исходное)"
                 labelWidth: 170
-                fieldWidth: 260
+                fieldWidth: 250
             }
             FormComboRow {
                 id: cbxStorage
@@ -306,7 +306,7 @@ EditFormWindow {
                 visible: root.prpStorageDstVisible
                 label: "Место хранения"
                 labelWidth: 170
-                fieldWidth: 260
+                fieldWidth: 250
             }
             Row {
                 spacing: 10
@@ -317,7 +317,7 @@ EditFormWindow {
                     objectName: "cbxContractor"
                     label: "Поставщик"
                     labelWidth: 170
-                    fieldWidth: 260
+                    fieldWidth: 250
                 }
                 BtnSmall {
                     objectName: "btnImportWaybill"
@@ -338,8 +338,8 @@ EditFormWindow {
                     id: edtDate
                     objectName: "edtDate"
                     label: "Дата и время операции"
-                    labelWidth: 150
-                    fieldWidth: 170
+                    labelWidth: 175
+                    fieldWidth: 160
                     field.color: root.prpPosition === undefined ? "red" : "black"
                     onAccepted: root.fnOnOkBtnPress()
                 }
@@ -359,8 +359,8 @@ EditFormWindow {
                 id: edtNumber
                 objectName: "edtNumber"
                 label: "Номер документа"
-                labelWidth: 150
-                fieldWidth: 170
+                labelWidth: 175
+                fieldWidth: 160
                 onAccepted: root.fnOnOkBtnPress()
             }
         }

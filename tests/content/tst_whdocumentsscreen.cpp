@@ -13,12 +13,14 @@
 #include "User.h"
 #include "vorelutils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -65,6 +67,7 @@ private slots:
     void form_keysActOnTheSelectedLine_data();
     void form_keysActOnTheSelectedLine();
     void form_deletingTheOnlyLineLeavesNothing();
+    void waybill_importedReconciledThenSaved();
 
 protected:
     void beforeLoad(QQmlContext *context) override;
@@ -909,6 +912,71 @@ void TestWhDocumentsScreen::form_deletingTheOnlyLineLeavesNothing()
     QCOMPARE(stored.value("TotalSum").toDouble(), 0.0);
     QCOMPARE(stored.value("PeriodicElements").toArray().size(), 0);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
+{
+    // The sample waybills of the line editor's own tests.
+    const QString waybills = QDir::cleanPath(QStringLiteral(VR_TEST_DATA_DIR "/../../documents/data/waybills")) + '/';
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Income"));
+    QVERIFY(form);
+    QVERIFY(qobject_cast<QQuickItem *>(findByName(form, "btnImportWaybill"))->isEnabled());
+
+    // A file that is no waybill changes nothing.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("importEtn error:"));
+    QMetaObject::invokeMethod(
+        form, "importWaybill", Q_ARG(QVariant, QUrl::fromLocalFile(waybills + QStringLiteral("wrong-root.xml"))));
+    QCOMPARE(m_helper->errors.value(0), QStringLiteral("Корневой элемент XML не соответствует ТН/ТТН типам накладных"));
+    QCOMPARE(lines()->rowCount(), 0);
+    QCOMPARE(text(form, "edtNumberField"), QString());
+    m_helper->errors.clear();
+
+    QMetaObject::invokeMethod(
+        form, "importWaybill", Q_ARG(QVariant, QUrl::fromLocalFile(waybills + QStringLiteral("waybill-utf8.xml"))));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(text(form, "edtNumberField"), QStringLiteral("АБ 0012345"));
+    QCOMPARE(text(form, "edtDateField"), QStringLiteral("05.03.2024 00:00:00"));
+    QCOMPARE(findByName(form, "cbxContractorBox")->property("currentText").toString(), QStringLiteral("ООО «Молочный край»"));
+    QCOMPARE(lines()->rowCount(), 4);
+    QCOMPARE(text(form, "txtTotal"), QStringLiteral("125.62"));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/whdocument_waybill.png")));
+
+    // Saving first brings the goods into the catalog: two names differ from the catalog's.
+    save(form);
+    QObject *question = findByName(form, "fmNameQuestion");
+    QTRY_VERIFY(question->property("visible").toBool());
+    QVERIFY2(question->property("title").toString().contains(QStringLiteral("4810000000017")),
+        qPrintable(question->property("title").toString()));
+    choose(question, QStringLiteral("Из накладной : [Молоко питьевое 3,2% 1 л]"));
+    QTRY_VERIFY(question->property("visible").toBool());
+    choose(question, QStringLiteral("Из справочника: [Сахар весовой]"));
+    QTRY_VERIFY(!form->isVisible());
+
+    const QJsonObject stored = this->stored("WhDocuments", "Number", "АБ 0012345");
+    QCOMPARE(stored.value("Contractor").toObject().value("Name").toString(), QStringLiteral("ООО «Молочный край»"));
+    const QJsonArray storedLines = stored.value("Lines").toArray();
+    QCOMPARE(storedLines.size(), 4);
+    QCOMPARE(storedLines.at(1).toObject().value("Goods").toObject().value("Name").toString(), QStringLiteral("Сахар весовой"));
+    QCOMPARE(storedLines.at(1).toObject().value("Quantity").toDouble(), 12.345);
+    QCOMPARE(stored.value("TotalSum").toDouble(), 125.62);
+    // The catalog took the waybill's name for the milk and the two goods it lacked.
+    QCOMPARE(this->stored("Goods", "Barcode", "4810000000017").value("Name").toString(),
+        QStringLiteral("Молоко питьевое 3,2% 1 л"));
+    QCOMPARE(this->stored("Goods", "Barcode", "2000000000015").value("Name").toString(), QStringLiteral("Сахар весовой"));
+    QCOMPARE(this->stored("Goods", "Barcode", "4810000000918").value("Name").toString(), QStringLiteral("Молоко 2.5% 1л"));
+    QVERIFY(!this->stored("Goods", "Barcode", "4810000000901").isEmpty());
+    // The line goods point at the catalog's items.
+    QCOMPARE(storedLines.at(0).toObject().value("Goods").toObject().value("Id").toString(),
+        this->stored("Goods", "Barcode", "4810000000017").value("Id").toString());
+
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = find(QStringLiteral("fmReconciliationReport"))));
+    QCOMPARE(report->property("title").toString(), QStringLiteral("Результат обновления справочника товаров"));
+    QVERIFY2(report->property("content").toString().contains(QStringLiteral("переименован согласно накладной")),
+        qPrintable(report->property("content").toString()));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 QTEST_MAIN(TestWhDocumentsScreen)
