@@ -20,6 +20,8 @@
 #include "ModelPricesLst.h"
 #include "ModelReportGrossIncome.h"
 #include "ModelReportIncomePrices.h"
+#include "ModelReportMovementGoods.h"
+#include "ModelReportRestGoods.h"
 #include "ModelRsStorages.h"
 #include "ModelRsStoragesLst.h"
 #include "ModelSalesGroup.h"
@@ -64,6 +66,10 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelPredCheck"), m_predChecks);
     m_checkLines = new ModelCheckLines(dao);
     add(QStringLiteral("modelCheckLines"), m_checkLines);
+    m_restGoods = new ModelReportRestGoods(dao);
+    add(QStringLiteral("modelReportRestGoods"), m_restGoods);
+    m_movementGoods = new ModelReportMovementGoods(dao);
+    add(QStringLiteral("modelReportMovementGoods"), m_movementGoods);
     m_grossIncome = new ModelReportGrossIncome(dao);
     add(QStringLiteral("modelReportGrossIncome"), m_grossIncome);
     m_incomePrices = new ModelReportIncomePrices(dao);
@@ -104,9 +110,16 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     for (CatalogTableModel *table : qAsConst(m_errorReporters))
         showErrorsOf(table, errorReceiver);
     showErrorsOf(m_cashDocuments, errorReceiver);
+    // The goods rests report only logs a failed load, but a failed export is shown for every report.
+    showErrorsOf(m_restGoods, errorReceiver);
+    showErrorsOf(m_movementGoods, errorReceiver);
     showErrorsOf(m_grossIncome, errorReceiver);
     showErrorsOf(m_incomePrices, errorReceiver);
     QObject::connect(m_grossIncome, &ModelReportGrossIncome::sgnGetRsStorageNameById, m_rsStorages,
+        &ModelRsStorages::getRsStorageNameById);
+    QObject::connect(m_restGoods, &ModelReportRestGoods::sgnGetRsStorageNameById, m_rsStorages,
+        &ModelRsStorages::getRsStorageNameById);
+    QObject::connect(m_movementGoods, &ModelReportMovementGoods::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
     QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
         &ModelCashboxesLst::getNameBySerial);

@@ -21,6 +21,8 @@ class ModelPrices;
 class ModelPricesInGoodLst;
 class ModelReportGrossIncome;
 class ModelReportIncomePrices;
+class ModelReportMovementGoods;
+class ModelReportRestGoods;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
@@ -80,6 +82,8 @@ private:
     ModelWhDocuments *m_whDocuments = nullptr;
     ModelReportGrossIncome *m_grossIncome = nullptr;
     ModelReportIncomePrices *m_incomePrices = nullptr;
+    ModelReportRestGoods *m_restGoods = nullptr;
+    ModelReportMovementGoods *m_movementGoods = nullptr;
     ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
     /** Every table model whose load failures go to the error form. */
     QList<CatalogTableModel *> m_errorReporters;

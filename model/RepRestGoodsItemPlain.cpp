@@ -15,9 +15,10 @@ RepRestGoodsItemPlain::RepRestGoodsItemPlain(const QJsonObject &json)
     m_costSum = takeDouble(kCostSum);
     // The group key and the goods fields are read without taking them: the full form carries the
     // row as the server sent it, so a copy reads the same group again.
+    // A record made by the program has no group; its ids stand at the top, as toJson writes them.
     const QJsonObject group = json.value(kGroupId).toObject();
-    m_goodsId = group.value(kGoodsId).toString();
-    m_storageId = group.value(kStorageId).toString();
+    m_goodsId = group.value(kGoodsId).toString(json.value(kGoodsId).toString());
+    m_storageId = group.value(kStorageId).toString(json.value(kStorageId).toString());
     m_name = json.value(kName).toString();
     m_barcode = json.value(kBarcode).toString();
     m_vendorCode = json.value(kVendorCode).toString();

@@ -162,6 +162,12 @@ QVariant ReportTableModel::cellColor(int, int column) const
     return m_columns.at(column).color;
 }
 
+void ReportTableModel::setColumnWidth(int column, int width)
+{
+    if (isColumn(column))
+        m_columns[column].width = width;
+}
+
 bool ReportTableModel::getBoldOfColumn(int columnId, int rowId)
 {
     return isCell(rowId, columnId) && cellBold(rowId, columnId);

@@ -132,6 +132,9 @@ protected:
     /** The ticked keys of a multi-choice box's map, with the setter's debug line. */
     QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
 
+    /** For a column whose width follows a report option; nothing outside the columns. */
+    void setColumnWidth(int column, int width);
+
     Dao *dao() const { return m_dao; }
     const QString &logTag() const { return m_logTag; }
     void setFilterDescription(const QString &text) { m_filterDescription = text; }

@@ -174,9 +174,17 @@ void TestReportRows::restsRow_copyReadsGroupAgain()
     QCOMPARE(copy.id(), row.id());
 
     const Vorel::RepRestGoodsItemPlain fromCompact(row.toJson(true));
-    QVERIFY(fromCompact.goodsId().isEmpty());
-    QVERIFY(fromCompact.storageId().isEmpty());
+    QCOMPARE(fromCompact.goodsId(), QStringLiteral("g1"));
+    QCOMPARE(fromCompact.storageId(), QStringLiteral("st1"));
     QCOMPARE(fromCompact.name(), QStringLiteral("Milk"));
+
+    // A row the program made itself keeps its ids when copied.
+    Vorel::RepRestGoodsItemPlain made;
+    made.setGoodsId(QStringLiteral("g2"));
+    made.setStorageId(QStringLiteral("st2"));
+    const Vorel::RepRestGoodsItemPlain madeCopy(made);
+    QCOMPARE(madeCopy.goodsId(), QStringLiteral("g2"));
+    QCOMPARE(madeCopy.storageId(), QStringLiteral("st2"));
 }
 
 void TestReportRows::movementRow_roundTrip()

@@ -62,9 +62,11 @@ inline QList<bool> rowBold(ReportTableModel &model, int row)
 
 /**
  * Loads the model again from a server that refuses every request and checks that the step named
- * stepName failed once: one model reset, the server's message logged, kept and shown once.
+ * stepName failed once: one model reset, the server's message logged and kept, shown once where
+ * the report shows load errors (else not at all), and rowsAfter rows left in the table.
  */
-inline void checkLoadFromRefusingServer(ReportTableModel &model, ServerSession &session, const QString &stepName)
+inline void checkLoadFromRefusingServer(
+    ReportTableModel &model, ServerSession &session, const QString &stepName, bool errorShown = true, int rowsAfter = 0)
 {
     DemoServer refusing;
     QVERIFY2(refusing.start({"--status", "ERR"}), qPrintable(refusing.errorString()));
@@ -78,8 +80,9 @@ inline void checkLoadFromRefusingServer(ReportTableModel &model, ServerSession &
     model.loadData();
 
     QCOMPARE(reset.count(), 1);
-    QCOMPARE(error.count(), 1);
-    QCOMPARE(error.at(0).at(0).toString(), message);
+    QCOMPARE(error.count(), errorShown ? 1 : 0);
+    if (errorShown)
+        QCOMPARE(error.at(0).at(0).toString(), message);
     QCOMPARE(model.getError(), message);
-    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.rowCount(), rowsAfter);
 }
