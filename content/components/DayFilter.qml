@@ -1,17 +1,26 @@
 import QtQuick
 import "../forms"
 
-// The day of a journal: typed as dd.MM.yyyy or chosen in the calendar; empty means every day.
+// A day filter: typed as dd.MM.yyyy or chosen in the calendar; empty means every day (the journals)
+// or the screen's own default (the reports).
 Row {
     id: root
 
     readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
     property alias text: edtDate.text
+    property alias placeholderText: edtDate.placeholderText
+    property alias tooltip: edtDate.tooltip
+    property string calendarTooltip: "Выбрать дату"
+    property string calendarText: "🗓"
+    // The width of the field with its "x".
+    property int fieldWidth: 160
     // The default date (every day) for an empty text, undefined while the text is no date.
     readonly property var prpDate: parsedDate(edtDate.text)
 
     // Enter, clearing or a calendar choice: the journal reloads.
     signal apply()
+    // The calendar's choice, just written into the field (before apply).
+    signal calendarChosen()
 
     function parsedDate(text) {
         var trimmed = String(text).trim()
@@ -31,7 +40,7 @@ Row {
     FilterField {
         id: edtDate
         objectName: "edtDate"
-        width: 160
+        width: root.fieldWidth
         placeholderText: "<ВЕСЬ ПЕРИОД>"
         tooltip: "Дата журнала"
         field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }
@@ -40,8 +49,8 @@ Row {
     }
     BtnSmall {
         objectName: "btnCalendar"
-        text: "🗓"
-        tooltipText: "Выбрать дату"
+        text: root.calendarText
+        tooltipText: root.calendarTooltip
         onClicked: {
             var d = root.prpDate
             fmCalendar.selectedDate = d === undefined || d.getTime() === root._DEFAULT_DATE.getTime() ? new Date() : d
@@ -54,6 +63,7 @@ Row {
         objectName: "fmCalendar"
         onDialogResultYes: {
             edtDate.text = fmCalendar.selectedDateText
+            root.calendarChosen()
             root.apply()
         }
     }

@@ -1,0 +1,269 @@
+import QtQuick
+import QtQuick.Controls
+import Qt.labs.settings
+import "../forms"
+import "../static_data"
+import "ColorsMain.js" as Colors
+
+// The page of a report: the filter bar (reload, export, the period, search and the report's own
+// boxes), the table under its header, the totals bar and the progress overlay of a run. Each report
+// gives its model, texts, own filters and totals; the date texts are kept per report.
+Rectangle {
+    id: root
+
+    property string log_id: "Q_REPORT"
+    // The report's name, shown in the title in double quotes.
+    property string prpReportName: ""
+    // The settings category of the report.
+    property string prpSettingsCategory: ""
+    // The report model's context property, or null while it does not exist.
+    property var prpModel: null
+    property bool modelReady: false
+    property var mainWindow: null
+    // The column whose text Enter or a double click hands to the goods search.
+    property int prpGoodsColumn: 1
+    property int prpHeaderHeight: 30
+    // 0 for no totals bar.
+    property int prpBottomHeight: 40
+    // Set by the pages after each run.
+    property int prpRowsCount: 0
+
+    property alias dayFrom: dayFrom
+    property alias dayTo: dayTo
+    property alias table: table
+    property alias progress: fmProgress
+    // The report's own filter controls, after the search buttons.
+    property alias filtersExtra: extraTools.data
+    // What the totals bar shows.
+    property alias bottomContent: bottomBar.data
+
+    // The date of a field for the model: the unset date when empty, an invalid date when unreadable.
+    readonly property var prpDateFrom: dayFrom.prpDate === undefined ? new Date(NaN) : dayFrom.prpDate
+    readonly property var prpDateTo: dayTo.prpDate === undefined ? new Date(NaN) : dayTo.prpDate
+
+    // Each time the page is shown with its model: reload the lists of the report's boxes.
+    signal prepareModels()
+    // Before every run: hand the model the report's own filters.
+    signal applyFilters()
+    // After every run, with the model's results in place.
+    signal loaded()
+
+    function generateReport() {
+        if (!modelReady)
+            return
+        fmProgress.progress = 0
+        fmProgress.show()
+        table.scrollToBegin()
+        table.selectedRow = 0
+        prpModel.setFilterDateFrom(prpDateFrom)
+        if (dayTo.visible)
+            prpModel.setFilterDateTo(prpDateTo)
+        applyFilters()
+        prpModel.loadData()
+        prpRowsCount = prpModel.getRowsCount()
+        loaded()
+        saveSettings()
+        fmProgress.hide()
+    }
+
+    function exportExcel() {
+        if (modelReady)
+            prpModel.exportExcel()
+    }
+
+    function saveSettings() {
+        settings.setValue("dateFrom", dayFrom.text)
+        settings.setValue("dateTo", dayTo.text)
+    }
+    function restoreSettings() {
+        dayFrom.text = settings.value("dateFrom", "")
+        dayTo.text = settings.value("dateTo", "")
+    }
+
+    function doubleClickOnRow(row) {
+        if (!modelReady || row < 0 || row >= prpModel.getRowsCount())
+            return
+        var value = prpModel.data(prpModel.index(row, prpGoodsColumn), 0)
+        var text = value === undefined || value === null ? "" : String(value)
+        if (text === "" || !mainWindow)
+            return
+        console.log(log_id, "goods search:", text)
+        mainWindow.menuGoods(text)
+    }
+
+    function pageShown() {
+        table.forceActiveFocus()
+        if (prpModel === null || prpModel === undefined) {
+            console.log(log_id, "Use dummy model")
+            modelReady = false
+            table.model = dummyModel
+            return
+        }
+        modelReady = true
+        prepareModels()
+        if (table.model !== prpModel)
+            table.model = prpModel
+        restoreSettings()
+    }
+
+    visible: false
+    gradient: GradientMain {}
+
+    onVisibleChanged: {
+        if (visible)
+            pageShown()
+    }
+
+    Settings {
+        id: settings
+        category: root.prpSettingsCategory
+    }
+
+    Connections {
+        target: root.modelReady ? root.prpModel : null
+        ignoreUnknownSignals: true
+        function onSgnSetProgress(value) { fmProgress.progress = value }
+        function onSgnSetProgressCaption(text) { fmProgress.text = text }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: root.visible && root.modelReady
+        onActivated: {
+            fmMenuCopy.refModel = root.prpModel
+            fmMenuCopy.refSelectedRow = table.selectedRow
+            fmMenuCopy.showMenu()
+        }
+    }
+
+    Rectangle {
+        id: filtersBar
+        objectName: "filtersBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: txtCaption.height + flowButtons.height + 22
+        color: Colors.toolbarTabBackColor
+
+        Text {
+            id: txtCaption
+            objectName: "txtCaption"
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            anchors.top: parent.top
+            anchors.topMargin: 6
+            text: "Отчет \"" + root.prpReportName + "\""
+            color: "white"
+            font.bold: true
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+            textFormat: Text.PlainText
+        }
+
+        Flow {
+            id: flowButtons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: txtCaption.bottom
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.topMargin: 6
+            spacing: 8
+
+            BtnSmall {
+                objectName: "btnRefresh"
+                text: "Обнов"
+                width: 60
+                tooltipText: "Обновить"
+                onClicked: root.generateReport()
+            }
+            BtnSmall {
+                objectName: "btnXls"
+                text: "XLS"
+                width: 35
+                visible: typeof main_helper !== "undefined" && main_helper.excelAvail
+                tooltipText: "Экспорт таблицы в Excel"
+                onClicked: root.exportExcel()
+            }
+            DayFilter {
+                id: dayFrom
+                objectName: "dayFrom"
+                fieldWidth: 140 + 29
+                calendarText: "🗓️"
+            }
+            DayFilter {
+                id: dayTo
+                objectName: "dayTo"
+                fieldWidth: 140 + 29
+                calendarText: "🗓️"
+            }
+            TableSearch {
+                id: search
+                objectName: "search"
+                prpModel: root.modelReady ? root.prpModel : null
+                table: table
+                prpEnabled: root.visible && root.modelReady
+            }
+
+            // The report's own controls are declared here and then join the flow, so they wrap with it.
+            Row {
+                id: extraTools
+                Component.onCompleted: {
+                    var items = []
+                    for (var c = 0; c < extraTools.children.length; c++)
+                        items.push(extraTools.children[c])
+                    for (var i = 0; i < items.length; i++)
+                        items[i].parent = flowButtons
+                }
+            }
+        }
+    }
+
+    HorizontalHeaderView {
+        id: header
+        objectName: "header"
+        anchors.left: table.left
+        anchors.right: table.right
+        anchors.top: filtersBar.bottom
+        anchors.topMargin: 2
+        height: root.prpHeaderHeight
+        syncView: table
+        clip: true
+    }
+
+    MyTableView {
+        id: table
+        objectName: "table"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: bottomBar.top
+        anchors.leftMargin: 2
+        anchors.rightMargin: 2
+        // The real model from the start when it exists, so the columns never change under the header.
+        model: root.prpModel ? root.prpModel : dummyModel
+        onEditHandler: (row) => root.doubleClickOnRow(row)
+    }
+
+    Rectangle {
+        id: bottomBar
+        objectName: "bottomBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: root.prpBottomHeight
+        visible: root.prpBottomHeight > 0
+        color: Colors.toolbarTabBackColor
+    }
+
+    DummyTableDataModel { id: dummyModel }
+
+    FmMenuCopy {
+        id: fmMenuCopy
+        objectName: "fmMenuCopy"
+    }
+
+    FmProgress {
+        id: fmProgress
+        objectName: "fmProgress"
+    }
+}

@@ -1,0 +1,505 @@
+// The report pages with the program's own models against the demo server: opened from the reports
+// menu, run over the sample month, their totals and texts, the red date field, the dates kept per
+// report, search, spreadsheet export and the goods tab opened from a row.
+#include "FileOpenRecorder.h"
+#include "ScreenModelsTestBase.h"
+#include "TemporaryHome.h"
+#include "XlsxReader.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kMainStore = QStringLiteral("4919f6af-e768-5b80-aa4d-91b1686e4b8e");
+const QString kSalesFloor = QStringLiteral("fa7eefbc-90ff-5400-bc4f-f3acac02b504");
+// The sample data's sales and income prices all fall in this month.
+const QString kMonthStart = QStringLiteral("01.03.2024");
+const QString kMonthEnd = QStringLiteral("31.03.2024");
+} // namespace
+
+class TestReportScreens : public ScreenModelsTestBase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menu_opensEachReportAndRunsIt_data();
+    void menu_opensEachReportAndRunsIt();
+    void grossIncome_bottomBarShowsTheModelsTotals_data();
+    void grossIncome_bottomBarShowsTheModelsTotals();
+    void incomePrices_documentNumberNarrowsTheRows_data();
+    void incomePrices_documentNumberNarrowsTheRows();
+    void dates_unreadableFieldTurnsRed_data();
+    void dates_unreadableFieldTurnsRed();
+    void dates_keptPerReportAfterARun();
+    void search_selectsTheRowFound_data();
+    void search_selectsTheRowFound();
+    void export_writesTheTableUnderItsTitle_data();
+    void export_writesTheTableUnderItsTitle();
+    void enterOnRow_opensTheGoodsTabSearchingIt();
+    void copy_menuListsTheSelectedRowsValues_data();
+    void copy_menuListsTheSelectedRowsValues();
+
+private:
+    QObject *openReport(int menuIndex, const QString &screen);
+    void run(QObject *page, const QString &from, const QString &to);
+    QString cell(const QString &modelName, int row, int column) const;
+    QString fieldText(QObject *page, const QString &name) const;
+    QColor dateColor(QObject *page, const QString &dayFilter) const;
+
+    QTemporaryDir *m_home = nullptr;
+    QString m_documents;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+};
+
+void TestReportScreens::initTestCase()
+{
+    prepareFormTests();
+    Vorel::registerRecordTypes();
+}
+
+void TestReportScreens::init()
+{
+    // The pages keep their dates in the settings and export into the documents folder: both in a
+    // home of the test's own, fresh for every test.
+    m_oldHome = qgetenv("HOME");
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    m_home = new QTemporaryDir;
+    m_documents = useTemporaryHome(m_home->path());
+    QVERIFY(!m_documents.isEmpty());
+    initScreens(true);
+}
+
+void TestReportScreens::cleanup()
+{
+    cleanupScreens();
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    delete m_home;
+    m_home = nullptr;
+}
+
+QObject *TestReportScreens::openReport(int menuIndex, const QString &screen)
+{
+    if (!m_window && !load())
+        return nullptr;
+    press(Qt::Key_F12);
+    QObject *menu = find(QStringLiteral("menuReports"));
+    if (!menu || !QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }))
+        return nullptr;
+    menu->setProperty("currentIndex", menuIndex);
+    QMetaObject::invokeMethod(menu, "choose");
+    if (!QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }))
+        return nullptr;
+    auto *top = qvariant_cast<QQuickItem *>(find(QStringLiteral("stack"))->property("currentItem"));
+    return top && top->objectName() == screen ? top : nullptr;
+}
+
+void TestReportScreens::run(QObject *page, const QString &from, const QString &to)
+{
+    findByName(page, QStringLiteral("dayFrom"))->setProperty("text", from);
+    findByName(page, QStringLiteral("dayTo"))->setProperty("text", to);
+    QMetaObject::invokeMethod(findByName(page, QStringLiteral("btnRefresh")), "clicked");
+}
+
+QString TestReportScreens::cell(const QString &modelName, int row, int column) const
+{
+    auto *table = qobject_cast<QAbstractItemModel *>(model(modelName));
+    return table->data(table->index(row, column)).toString();
+}
+
+QString TestReportScreens::fieldText(QObject *page, const QString &name) const
+{
+    QObject *field = findByName(page, name);
+    return field ? field->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+}
+
+QColor TestReportScreens::dateColor(QObject *page, const QString &dayFilter) const
+{
+    QObject *field = findByName(findByName(page, dayFilter), QStringLiteral("edtDateField"));
+    return field ? field->property("color").value<QColor>() : QColor();
+}
+
+void TestReportScreens::menu_opensEachReportAndRunsIt_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("bottomBar");
+
+    // Seven goods sold or returned and the totals row; five income prices recorded.
+    QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+                                  << "Отчет \"Реализация и прибыль\"" << 8 << true;
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices"
+                                   << "Отчет \"Цены поступлений товаров\"" << 5 << false;
+}
+
+void TestReportScreens::menu_opensEachReportAndRunsIt()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(QString, modelName);
+    QFETCH(QString, title);
+    QFETCH(int, rows);
+    QFETCH(bool, bottomBar);
+
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    QVERIFY(page->property("modelReady").toBool());
+    QCOMPARE(page->property("mainWindow").value<QObject *>(), mainWindow());
+    QCOMPARE(fieldText(page, "txtCaption"), title);
+    QCOMPARE(findByName(page, "table")->property("model").value<QObject *>(), model(modelName));
+
+    QSignalSpy progress(model(modelName), SIGNAL(sgnSetProgress(double)));
+    run(page, kMonthStart, kMonthEnd);
+    QCOMPARE(page->property("prpRowsCount").toInt(), rows);
+    int modelRows = 0;
+    QMetaObject::invokeMethod(model(modelName), "getRowsCount", Q_RETURN_ARG(int, modelRows));
+    QCOMPARE(modelRows, rows);
+    // The overlay followed the run to its end and is gone.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().value(0).toDouble(), 1.0);
+    QObject *overlay = findByName(page, "fmProgress");
+    QCOMPARE(overlay->property("progress").toDouble(), 1.0);
+    QVERIFY(!overlay->property("visible").toBool());
+    QCOMPARE(findByName(page, "bottomBar")->property("visible").toBool(), bottomBar);
+    QTRY_COMPARE(findByName(page, "table")->property("rows").toInt(), rows);
+
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1.png").arg(screen)));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals_data()
+{
+    QTest::addColumn<QStringList>("storages");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("sellingTotal");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("all places") << QStringList() << kMonthStart << 8 << "31.51"
+                                << "За период с 01.03.2024 по 31.03.2024";
+    QTest::newRow("sales floor") << QStringList {kSalesFloor} << kMonthStart << 8 << "31.51"
+                                 << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Торговый зал";
+    QTest::newRow("both places") << QStringList {kSalesFloor, kMainStore} << kMonthStart << 8 << "31.51"
+                                 << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Основной склад, Торговый зал";
+    QTest::newRow("nothing sold there") << QStringList {kMainStore} << kMonthStart << 1 << "0.00"
+                                        << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Основной склад";
+    QTest::newRow("the last day only") << QStringList() << kMonthEnd << 1 << "0.00"
+                                       << "За период с 31.03.2024 по 31.03.2024";
+}
+
+void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals()
+{
+    QFETCH(QStringList, storages);
+    QFETCH(QString, from);
+    QFETCH(int, rows);
+    QFETCH(QString, sellingTotal);
+    QFETCH(QString, description);
+
+    QObject *page = openReport(3, QStringLiteral("scrReportGrossIncome"));
+    QVERIFY(page);
+    QObject *box = findByName(page, "cbxStorages");
+    QVERIFY(box);
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("<ВСЕ МЕСТА>"));
+    for (const QString &storage : storages)
+        QMetaObject::invokeMethod(box, "toggleValue", Q_ARG(QVariant, storage), Q_ARG(QVariant, true));
+    if (!storages.isEmpty())
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("Места (%1)").arg(storages.size()));
+
+    run(page, from, kMonthEnd);
+    QCOMPARE(fieldText(page, "txtRowsCount"), QStringLiteral("Строк %1").arg(rows));
+    QString modelDescription;
+    QMetaObject::invokeMethod(model("modelReportGrossIncome"), "getFilterTextDescription",
+        Q_RETURN_ARG(QString, modelDescription));
+    QCOMPARE(modelDescription, description);
+    QCOMPARE(fieldText(page, "txtFilterDescription"), description);
+    QCOMPARE(cell("modelReportGrossIncome", rows - 1, 1), QStringLiteral("ИТОГО"));
+    QCOMPARE(cell("modelReportGrossIncome", rows - 1, 6), sellingTotal);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::incomePrices_documentNumberNarrowsTheRows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("goods");
+
+    QTest::newRow("one income") << "150" << QStringList {"Хлеб «Дарницкий» нарезной"};
+    QTest::newRow("blanks trimmed") << "  15 " << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л"};
+    QTest::newRow("no such number") << "1" << QStringList();
+    QTest::newRow("every document") << "" << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л",
+        "Молоко 3,2% 1 л", "Молоко 3,2% 1 л", "Хлеб «Дарницкий» нарезной"};
+}
+
+void TestReportScreens::incomePrices_documentNumberNarrowsTheRows()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, goods);
+
+    QObject *page = openReport(4, QStringLiteral("scrReportIncomePrices"));
+    QVERIFY(page);
+    findByName(page, "dayFrom")->setProperty("text", kMonthStart);
+    findByName(page, "dayTo")->setProperty("text", kMonthEnd);
+    // Enter in the number field runs the report.
+    QQuickItem *field = qobject_cast<QQuickItem *>(findByName(page, "edtDocNumField"));
+    QVERIFY(field);
+    field->setProperty("text", typed);
+    field->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+
+    QCOMPARE(page->property("prpRowsCount").toInt(), goods.size());
+    QStringList shown;
+    for (int row = 0; row < goods.size(); ++row) {
+        shown << cell("modelReportIncomePrices", row, 0);
+        QCOMPARE(cell("modelReportIncomePrices", row, 4), typed.trimmed().isEmpty()
+                ? cell("modelReportIncomePrices", row, 4) : typed.trimmed());
+    }
+    shown.sort();
+    QCOMPARE(shown, goods);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::dates_unreadableFieldTurnsRed_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("other");
+
+    QTest::newRow("gross income, start") << 3 << "scrReportGrossIncome" << "dayFrom" << "dayTo";
+    QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome" << "dayTo" << "dayFrom";
+    QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices" << "dayFrom" << "dayTo";
+    QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices" << "dayTo" << "dayFrom";
+}
+
+void TestReportScreens::dates_unreadableFieldTurnsRed()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(QString, field);
+    QFETCH(QString, other);
+
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    QObject *filter = findByName(page, field);
+    findByName(page, other)->setProperty("text", kMonthStart);
+
+    filter->setProperty("text", QStringLiteral("31.02.2024"));
+    QCOMPARE(dateColor(page, field), QColor("red"));
+    QCOMPARE(dateColor(page, other), QColor("black"));
+    filter->setProperty("text", QStringLiteral("29.02.2024"));
+    QCOMPARE(dateColor(page, field), QColor("black"));
+    filter->setProperty("text", QString());
+    QCOMPARE(dateColor(page, field), QColor("black"));
+
+    // Unreadable, it still goes to the report, which takes it for a date before every other.
+    filter->setProperty("text", QStringLiteral("1.1"));
+    QCOMPARE(dateColor(page, field), QColor("red"));
+    QMetaObject::invokeMethod(findByName(page, "btnRefresh"), "clicked");
+    QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1_red_%2.png").arg(screen, field)));
+}
+
+void TestReportScreens::dates_keptPerReportAfterARun()
+{
+    QObject *gross = openReport(3, QStringLiteral("scrReportGrossIncome"));
+    QVERIFY(gross);
+    run(gross, kMonthStart, kMonthEnd);
+    // Typed but not run: not kept.
+    findByName(gross, "dayFrom")->setProperty("text", QStringLiteral("02.03.2024"));
+
+    QObject *prices = openReport(4, QStringLiteral("scrReportIncomePrices"));
+    QVERIFY(prices);
+    QTRY_VERIFY(!gross->property("visible").toBool());
+    QCOMPARE(fieldText(prices, "dayFrom"), QString());
+    run(prices, QStringLiteral("05.03.2024"), QString());
+
+    QVERIFY(openReport(3, QStringLiteral("scrReportGrossIncome")));
+    QTRY_VERIFY(!prices->property("visible").toBool());
+    QCOMPARE(fieldText(gross, "dayFrom"), kMonthStart);
+    QCOMPARE(fieldText(gross, "dayTo"), kMonthEnd);
+    QVERIFY(openReport(4, QStringLiteral("scrReportIncomePrices")));
+    QCOMPARE(fieldText(prices, "dayFrom"), QStringLiteral("05.03.2024"));
+    QCOMPARE(fieldText(prices, "dayTo"), QString());
+}
+
+void TestReportScreens::search_selectsTheRowFound_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("nameColumn");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<int>("step");
+
+    // Gross income rows go by name; income prices come sorted by name from the server, so the
+    // three prices of the milk follow each other.
+    QTest::newRow("gross income by name") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+                                          << "сок" << 1 << "Сок яблочный 1 л" << 0;
+    QTest::newRow("gross income by barcode") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+                                             << "2000000000022" << 1 << "Сыр «Российский» весовой" << 0;
+    QTest::newRow("income prices, then the next") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices"
+                                                  << "молоко" << 0 << "Молоко 3,2% 1 л" << 1;
+}
+
+void TestReportScreens::search_selectsTheRowFound()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(QString, modelName);
+    QFETCH(QString, text);
+    QFETCH(int, nameColumn);
+    QFETCH(QString, found);
+    QFETCH(int, step);
+
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    QObject *table = findByName(page, "table");
+
+    // Ctrl+F asks for the text.
+    QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+    QObject *query = findByName(page, "fmSearch");
+    QTRY_VERIFY(query->property("visible").toBool());
+    QCOMPARE(query->property("text").toString(), QStringLiteral("Введите текст для поиска по отчету:"));
+    query->setProperty("value", text);
+    QMetaObject::invokeMethod(query, "dialogResultYes");
+    const int first = table->property("selectedRow").toInt();
+    QCOMPARE(cell(modelName, first, nameColumn), found);
+
+    QMetaObject::invokeMethod(findByName(page, "btnSearchNext"), "clicked");
+    // The next match after the selected row; with none the selection stays.
+    const int second = table->property("selectedRow").toInt();
+    QCOMPARE(second, first + step);
+    QCOMPARE(cell(modelName, second, nameColumn), found);
+}
+
+void TestReportScreens::export_writesTheTableUnderItsTitle_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("firstHeader");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "Отчет по реализации и прибыли"
+                                  << "За период с 01.03.2024 по 31.03.2024" << "Номер" << 8;
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "Отчет Цены поступлений товаров"
+                                   << QString() << "Товар" << 5;
+}
+
+void TestReportScreens::export_writesTheTableUnderItsTitle()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, firstHeader);
+    QFETCH(int, rows);
+
+    FileOpenRecorder opener;
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    QObject *button = findByName(page, "btnXls");
+    QVERIFY(button->property("visible").toBool());
+    QMetaObject::invokeMethod(button, "clicked");
+
+    const QString file = m_documents + QStringLiteral("/%1.xlsx").arg(title);
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
+    const XlsxReader::Sheet sheet = XlsxReader::readSheet(file);
+    QCOMPARE(sheet.cells.value("A1").value, title);
+    const int headerRow = subtitle.isEmpty() ? 2 : 3;
+    if (!subtitle.isEmpty())
+        QCOMPARE(sheet.cells.value("A2").value, subtitle);
+    QCOMPARE(sheet.cells.value(QStringLiteral("A%1").arg(headerRow)).value, firstHeader);
+    QCOMPARE(sheet.rowCount, headerRow + rows);
+}
+
+void TestReportScreens::enterOnRow_opensTheGoodsTabSearchingIt()
+{
+    QObject *page = openReport(3, QStringLiteral("scrReportGrossIncome"));
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    QQuickItem *table = qobject_cast<QQuickItem *>(findByName(page, "table"));
+    const QString name = cell("modelReportGrossIncome", 2, 1);
+    QVERIFY(!name.isEmpty());
+    table->setProperty("selectedRow", 2);
+    table->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+
+    auto *top = qvariant_cast<QQuickItem *>(find(QStringLiteral("stack"))->property("currentItem"));
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), QStringLiteral("scrGoods"));
+    QObject *goodsTable = findByName(top, "table");
+    auto *goods = qobject_cast<QAbstractItemModel *>(goodsTable->property("model").value<QObject *>());
+    QVERIFY(goods);
+    const int row = goodsTable->property("selectedRow").toInt();
+    bool matches = false;
+    for (int column = 0; column < goods->columnCount(); ++column)
+        matches = matches || goods->data(goods->index(row, column)).toString() == name;
+    QVERIFY2(matches, qPrintable(name));
+}
+
+void TestReportScreens::copy_menuListsTheSelectedRowsValues_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("gross income, a goods row") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome" << 2;
+    QTest::newRow("gross income, the totals") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome" << 7;
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices" << 1;
+}
+
+void TestReportScreens::copy_menuListsTheSelectedRowsValues()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(QString, modelName);
+    QFETCH(int, row);
+
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    findByName(page, "table")->setProperty("selectedRow", row);
+    QTest::keyClick(m_window, Qt::Key_C, Qt::ControlModifier);
+    QObject *menu = findByName(page, "fmMenuCopy");
+    QTRY_VERIFY(menu->property("visible").toBool());
+
+    // Every column with a value: its title and the value; empty cells are left out.
+    auto *report = qobject_cast<QAbstractItemModel *>(model(modelName));
+    QStringList expected;
+    for (int column = 0; column < report->columnCount(); ++column) {
+        const QString value = report->data(report->index(row, column)).toString();
+        if (!value.isEmpty())
+            expected << report->headerData(column, Qt::Horizontal).toString() + QLatin1Char('=') + value;
+    }
+    auto *entries = qobject_cast<QAbstractItemModel *>(menu->property("menuModel").value<QObject *>());
+    QVERIFY(entries);
+    const int textRole = entries->roleNames().key("fldText");
+    const int valueRole = entries->roleNames().key("fldValue");
+    QStringList listed;
+    for (int i = 0; i < entries->rowCount(); ++i)
+        listed << entries->data(entries->index(i, 0), textRole).toString() + QLatin1Char('=')
+                + entries->data(entries->index(i, 0), valueRole).toString();
+    QCOMPARE(listed, expected);
+    QVERIFY(listed.size() >= 4);
+}
+
+QTEST_MAIN(TestReportScreens)
+#include "tst_reportscreens.moc"
