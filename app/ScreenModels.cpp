@@ -22,6 +22,7 @@
 #include "ModelReportIncomePrices.h"
 #include "ModelReportMovementGoods.h"
 #include "ModelReportRestGoods.h"
+#include "ModelReportSales.h"
 #include "ModelRsStorages.h"
 #include "ModelRsStoragesLst.h"
 #include "ModelSalesGroup.h"
@@ -66,6 +67,8 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     add(QStringLiteral("modelPredCheck"), m_predChecks);
     m_checkLines = new ModelCheckLines(dao);
     add(QStringLiteral("modelCheckLines"), m_checkLines);
+    m_sales = new ModelReportSales(dao);
+    add(QStringLiteral("modelReportSales"), m_sales);
     m_restGoods = new ModelReportRestGoods(dao);
     add(QStringLiteral("modelReportRestGoods"), m_restGoods);
     m_movementGoods = new ModelReportMovementGoods(dao);
@@ -111,6 +114,7 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
         showErrorsOf(table, errorReceiver);
     showErrorsOf(m_cashDocuments, errorReceiver);
     // The goods rests report only logs a failed load, but a failed export is shown for every report.
+    showErrorsOf(m_sales, errorReceiver);
     showErrorsOf(m_restGoods, errorReceiver);
     showErrorsOf(m_movementGoods, errorReceiver);
     showErrorsOf(m_grossIncome, errorReceiver);

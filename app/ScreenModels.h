@@ -23,6 +23,7 @@ class ModelReportGrossIncome;
 class ModelReportIncomePrices;
 class ModelReportMovementGoods;
 class ModelReportRestGoods;
+class ModelReportSales;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
@@ -83,6 +84,7 @@ private:
     ModelReportGrossIncome *m_grossIncome = nullptr;
     ModelReportIncomePrices *m_incomePrices = nullptr;
     ModelReportRestGoods *m_restGoods = nullptr;
+    ModelReportSales *m_sales = nullptr;
     ModelReportMovementGoods *m_movementGoods = nullptr;
     ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
     /** Every table model whose load failures go to the error form. */

@@ -1,0 +1,363 @@
+#include "ModelReportSales.h"
+
+#include "Dao.h"
+#include "XlsxSheet.h"
+#include "voreldebug.h"
+
+#include <QColor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kLogTag = QStringLiteral("Model_RepS");
+const QString kExportTitle = QStringLiteral("Продажи товаров");
+const QString kNoName = QStringLiteral("ТОВАР/УСЛУГА");
+constexpr int kFixedColumns = 4;
+
+enum Column
+{
+    ColNumber,
+    ColGoods,
+    ColBarcode,
+    ColVendorCode,
+};
+
+const QStringList &fixedTitles()
+{
+    static const QStringList titles {
+        QStringLiteral("Номер"), QStringLiteral("Наименование"), QStringLiteral("Штрихкод"), QStringLiteral("Артикул")};
+    return titles;
+}
+
+ReportSetup salesSetup()
+{
+    // Only the fixed columns: the period columns follow each load and are drawn by the model itself.
+    const QColor black(QStringLiteral("black"));
+    return ReportSetup {kLogTag, kExportTitle,
+        {
+            {fixedTitles().at(ColNumber), 40, false, black, Qt::AlignRight},
+            {fixedTitles().at(ColGoods), 450, false, black, Qt::AlignLeft},
+            {fixedTitles().at(ColBarcode), 120, false, black, Qt::AlignLeft},
+            {fixedTitles().at(ColVendorCode), 120, false, black, Qt::AlignLeft},
+        },
+        true};
+}
+
+// Half up to the kopeck after every addition, so that a cell and the total are what a cashier adds up.
+double addRounded(double sum, double amount)
+{
+    return std::floor((sum + amount) * 100 + 0.5) / 100;
+}
+
+int findSalesRow(const QList<Vorel::RepSalesItemPlain> &goods, const Vorel::RepSalesItemPlain &record)
+{
+    for (int row = 0; row < goods.size(); ++row) {
+        if (goods.at(row).goods() == record.goods() && goods.at(row).barcode() == record.barcode())
+            return row;
+    }
+    return -1;
+}
+
+bool fail(QString *errorText, const QString &message)
+{
+    if (errorText)
+        *errorText = message;
+    return false;
+}
+} // namespace
+
+QString salesPeriodLabel(const QDate &date, const QString &code)
+{
+    if (code == QLatin1String("d"))
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (code == QLatin1String("w")) {
+        int weekYear = 0;
+        const int week = date.weekNumber(&weekYear);
+        return QStringLiteral("%1 нед %2").arg(weekYear).arg(week, 2, 10, QLatin1Char('0'));
+    }
+    if (code == QLatin1String("m"))
+        return QStringLiteral("%1.%2").arg(date.year()).arg(date.month(), 2, 10, QLatin1Char('0'));
+    if (code == QLatin1String("q"))
+        return QStringLiteral("%1 КВ %2").arg(date.year()).arg((date.month() - 1) / 3 + 1);
+    if (code == QLatin1String("y"))
+        return QString::number(date.year());
+    return QString();
+}
+
+RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QString &groupingCode,
+    const QStringList &salesGroupIds, const std::function<void(double)> &progress)
+{
+    Q_ASSERT(progress);
+    RepSalesPivot pivot;
+    progress(0.5);
+
+    QDate first;
+    QDate last;
+    for (Vorel::RepSalesItemPlain &record : records) {
+        if (record.saleDate().isValid()) {
+            if (!first.isValid() || record.saleDate() < first)
+                first = record.saleDate();
+            if (!last.isValid() || record.saleDate() > last)
+                last = record.saleDate();
+        }
+        const QString label = salesPeriodLabel(record.saleDate(), groupingCode);
+        if (record.sum() != 0 && !pivot.labels.contains(label))
+            pivot.labels.append(label);
+        if (!salesGroupIds.isEmpty() && !salesGroupIds.contains(record.salesGroup()))
+            continue;
+        if (record.goods().isEmpty())
+            record.setGoods(kNoName);
+        if (record.sum() != 0 && findSalesRow(pivot.goods, record) < 0)
+            pivot.goods.append(record);
+    }
+
+    progress(0.8);
+    logDebug(kLogTag, nullptr,
+        QStringLiteral("==========> Determine min max date %1 %2 columns %3 rows %4")
+            .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate), QString::number(pivot.labels.size()),
+                QString::number(pivot.goods.size())));
+
+    std::sort(pivot.labels.begin(), pivot.labels.end());
+    pivot.sums = QList<QList<double>>(pivot.goods.size(), QList<double>(pivot.labels.size(), 0.0));
+    for (const Vorel::RepSalesItemPlain &record : std::as_const(records)) {
+        const qsizetype column = pivot.labels.indexOf(salesPeriodLabel(record.saleDate(), groupingCode));
+        const int row = findSalesRow(pivot.goods, record);
+        if (column < 0 || row < 0)
+            continue;
+        pivot.sums[row][column] = addRounded(pivot.sums[row][column], record.sum());
+        pivot.grandTotal = addRounded(pivot.grandTotal, record.sum());
+    }
+    return pivot;
+}
+
+bool writeSalesPivotToXlsx(const RepSalesPivot &pivot, const QString &filePath, QString *errorText)
+{
+    if (errorText)
+        errorText->clear();
+    XlsxSheet sheet(filePath);
+    const QStringList titles = fixedTitles().mid(ColGoods);
+    for (int col = 0; col < titles.size(); ++col)
+        sheet.writeText(0, col, titles.at(col));
+    for (int k = 0; k < pivot.labels.size(); ++k)
+        sheet.writeText(0, int(titles.size()) + k, pivot.labels.at(k));
+    for (int row = 0; row < pivot.goods.size() && sheet.failure() == XlsxSheet::Failure::None; ++row) {
+        const Vorel::RepSalesItemPlain &goods = pivot.goods.at(row);
+        sheet.writeText(row + 1, 0, goods.goods());
+        sheet.writeText(row + 1, 1, goods.barcode());
+        sheet.writeText(row + 1, 2, goods.vendorCode());
+        const QList<double> &sums = pivot.sums.at(row);
+        for (int k = 0; k < sums.size(); ++k) {
+            if (sums.at(k) != 0)
+                sheet.writeNumber(row + 1, int(titles.size()) + k, sums.at(k));
+        }
+    }
+    if (!sheet.save()) {
+        return fail(errorText,
+            QStringLiteral("файл %1 не сохранен: %2").arg(QDir::toNativeSeparators(filePath), sheet.failureReason()));
+    }
+    return true;
+}
+
+bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText)
+{
+    if (errorText)
+        errorText->clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return fail(errorText, QStringLiteral("не найдена папка документов"));
+    if (!QDir().mkpath(documents))
+        return fail(errorText, QStringLiteral("не удалось создать папку %1").arg(documents));
+    const QString filePath = QDir::toNativeSeparators(QDir(documents).filePath(kExportTitle + QStringLiteral(".xlsx")));
+    if (!writeSalesPivotToXlsx(pivot, filePath, errorText))
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    return true;
+}
+
+ModelReportSales::ModelReportSales(Dao *dao)
+    : ReportTableModel(dao, salesSetup())
+{
+    logDebug(kLogTag, this, QStringLiteral("ModelReportSales"));
+}
+
+ModelReportSales::~ModelReportSales() = default;
+
+int ModelReportSales::columnCount(const QModelIndex &) const
+{
+    return kFixedColumns + int(m_pivot.labels.size());
+}
+
+QVariant ModelReportSales::data(const QModelIndex &index, int) const
+{
+    if (!index.isValid() || !isCell(index.row(), index.column()))
+        return {};
+    return cellText(index.row(), index.column());
+}
+
+QVariant ModelReportSales::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !isColumn(section))
+        return {};
+    if (section < kFixedColumns)
+        return fixedTitles().at(section);
+    return m_pivot.labels.at(section - kFixedColumns);
+}
+
+int ModelReportSales::getColWidth(int columnId)
+{
+    if (!isColumn(columnId))
+        return 0;
+    return columnId < kFixedColumns ? ReportTableModel::getColWidth(columnId) : 80;
+}
+
+QVariant ModelReportSales::getColorOfColumn(int columnId, int rowId)
+{
+    if (!isCell(rowId, columnId))
+        return {};
+    return cellColor(rowId, columnId);
+}
+
+bool ModelReportSales::getBoldOfColumn(int columnId, int rowId)
+{
+    return isCell(rowId, columnId) && cellBold(rowId, columnId);
+}
+
+QVariant ModelReportSales::getAlignOfColumn(int columnId)
+{
+    if (!isColumn(columnId))
+        return {};
+    return columnId < kFixedColumns ? ReportTableModel::getAlignOfColumn(columnId) : QVariant(int(Qt::AlignRight));
+}
+
+QString ModelReportSales::getTotalSum()
+{
+    return fixedText(m_pivot.grandTotal, 2);
+}
+
+QString ModelReportSales::getGoodsOfRow(int row)
+{
+    if (row < 0 || row >= reportRowCount())
+        return QString();
+    return m_pivot.goods.at(row).goods();
+}
+
+int ModelReportSales::reportRowCount() const
+{
+    return int(m_pivot.goods.size());
+}
+
+QString ModelReportSales::cellText(int row, int column) const
+{
+    const Vorel::RepSalesItemPlain &goods = m_pivot.goods.at(row);
+    switch (column) {
+    case ColNumber:
+        return QString::number(row + 1);
+    case ColGoods:
+        return goods.goods();
+    case ColBarcode:
+        return goods.barcode();
+    case ColVendorCode:
+        return goods.vendorCode();
+    default: {
+        const double sum = m_pivot.sums.at(row).at(column - kFixedColumns);
+        return sum == 0 ? QString() : fixedText(sum, 2);
+    }
+    }
+}
+
+QVariant ModelReportSales::cellColor(int row, int column) const
+{
+    if (m_pivot.goods.at(row).goodsDeleted())
+        return QColor(QStringLiteral("gray"));
+    if (column < kFixedColumns)
+        return QColor(QStringLiteral("black"));
+    return m_pivot.sums.at(row).at(column - kFixedColumns) < 0 ? QColor(QStringLiteral("red")) : emphasisColor();
+}
+
+bool ModelReportSales::cellBold(int, int column) const
+{
+    return column >= kFixedColumns;
+}
+
+QStringList ModelReportSales::searchFields(int row) const
+{
+    const Vorel::RepSalesItemPlain &goods = m_pivot.goods.at(row);
+    return {goods.goods(), goods.barcode(), goods.vendorCode()};
+}
+
+void ModelReportSales::resetFilters()
+{
+    ReportTableModel::resetFilters();
+    m_dateTo = unsetDate();
+    m_kassaIds.clear();
+    m_userIds.clear();
+    m_salesGroupIds.clear();
+    m_groupingCode.clear();
+    m_groupingText.clear();
+    m_vatRate = -1.0;
+    m_vatText.clear();
+}
+
+void ModelReportSales::setFilterKassaMap(QVariantMap mapValues)
+{
+    m_kassaIds = tickedIds(mapValues, "setFilterKassaMap");
+}
+
+void ModelReportSales::setFilterUsersMap(QVariantMap mapValues)
+{
+    m_userIds = tickedIds(mapValues, "setFilterUsersMap");
+}
+
+void ModelReportSales::setFilterSalesGroupMap(QVariantMap mapValues)
+{
+    m_salesGroupIds = tickedIds(mapValues, "setFilterSalesGroupMap");
+}
+
+void ModelReportSales::setFilterGroupByDays(QString value, QString text)
+{
+    m_groupingCode = value;
+    m_groupingText = text;
+    logDebug(kLogTag, this, QStringLiteral("setFilterGroupByDays>: [%1] [%2]").arg(value, text));
+}
+
+void ModelReportSales::setFilterVAT(double value, QString text)
+{
+    m_vatRate = value;
+    m_vatText = text;
+    logDebug(kLogTag, this, QStringLiteral("setFilterVAT>: [%1] [%2]").arg(QString::number(value), text));
+}
+
+bool ModelReportSales::exportExcel()
+{
+    QString reason;
+    if (exportSalesPivotToXlsx(m_pivot, &reason))
+        return true;
+    const QString message = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
+    logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
+    emit sgnShowError(message);
+    return false;
+}
+
+bool ModelReportSales::buildReport()
+{
+    m_pivot = RepSalesPivot();
+    if (m_dateFrom == unsetDate())
+        m_dateFrom = QDate::currentDate();
+    if (m_dateTo == unsetDate() || m_dateTo < m_dateFrom)
+        m_dateTo = m_dateFrom;
+
+    setProgress(0.1, QStringLiteral("Загружаются продажи"));
+    QList<Vorel::RepSalesItemPlain> records
+        = dao()->getRepSales(m_dateFrom, m_dateTo.addDays(1), m_kassaIds, m_userIds, m_vatRate);
+    // A failed request is logged and shown once the reset is closed; the table then holds no rows.
+    checkLoadStep(QStringLiteral("loadData"), int(records.size()));
+
+    setProgress(0.2, QStringLiteral("Строится отчет"));
+    m_pivot = buildSalesPivot(records, m_groupingCode, m_salesGroupIds, progressCallback());
+    return true;
+}

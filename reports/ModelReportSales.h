@@ -1,0 +1,130 @@
+#pragma once
+
+#include "RepSalesItemPlain.h"
+#include "ReportTableModel.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class Dao;
+
+/** Sales per goods item and period: the table of the sales report and what its spreadsheet is made of. */
+struct RepSalesPivot
+{
+    /** Every amount added to a cell, rounded to the kopeck after each addition. */
+    double grandTotal = 0;
+    /** The period columns, in text order. */
+    QStringList labels;
+    /** One per goods name and barcode, with the name, barcode, vendor code and deleted flag first met. */
+    QList<Vorel::RepSalesItemPlain> goods;
+    /** goods × labels, each cell rounded to the kopeck after each addition. */
+    QList<QList<double>> sums;
+};
+
+/**
+ * The column title of the period holding date: "d" "yyyy-MM-dd", "w" "<ISO week-year> нед <ISO week,
+ * 2 digits>", "m" "yyyy.MM", "q" "yyyy КВ <1..4>", "y" "yyyy"; any other code (also empty) "".
+ *
+ * A week carries the year it belongs to, not the calendar year of the day: 30 and 31 Dec 2024 are
+ * "2025 нед 01" and 1 Jan 2021 is "2020 нед 53", so a year's last days never add into its first week.
+ */
+QString salesPeriodLabel(const QDate &date, const QString &code);
+
+/**
+ * Pivots the server's sums per goods item, day and sales group. A period becomes a column as soon as a
+ * record of it has a non-zero sum, whatever the group filter; a goods row is made by the first non-zero
+ * record of a ticked group (every group when salesGroupIds is empty), and from then on every record of
+ * that name and barcode adds to it. An empty goods name is "ТОВАР/УСЛУГА", also in records. progress gets
+ * 0.5 and 0.8 and must be set.
+ */
+RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QString &groupingCode,
+    const QStringList &salesGroupIds, const std::function<void(double)> &progress);
+
+/**
+ * Writes the pivot's one sheet to filePath: "Наименование", "Штрихкод", "Артикул" and the period labels,
+ * then per goods row its texts (as texts, so a barcode keeps its leading zeros) and its non-zero sums as
+ * numbers. False, with the reason, when no file was written.
+ */
+bool writeSalesPivotToXlsx(const RepSalesPivot &pivot, const QString &filePath, QString *errorText = nullptr);
+/** writeSalesPivotToXlsx to "<Documents>/Продажи товаров.xlsx", opened once written. */
+bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText = nullptr);
+
+/**
+ * Sales of goods over a period, summed by day, ISO week, month, quarter or year: one row per goods item,
+ * one column per period, and the grand total. Optionally only some cash boxes, authors, one VAT rate
+ * and some sales groups.
+ *
+ * The period columns change with each load, so the column getters are this model's own; like the base's,
+ * they answer an empty value outside the table.
+ */
+class ModelReportSales : public ReportTableModel
+{
+    Q_OBJECT
+
+public:
+    /** dao is not owned. */
+    explicit ModelReportSales(Dao *dao);
+    ~ModelReportSales() override;
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    /** Any role: the cell text; a zero sum is empty; nothing outside the table. */
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    /** Display role, any orientation: the fixed titles, then the period labels; nothing outside the columns. */
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    /** 40, 450, 120, 120, then 80 per period; 0 outside the columns. */
+    Q_INVOKABLE int getColWidth(int columnId);
+    /** Gray for a deleted goods item; red for a sum below 0, teal for other sums; nothing outside the table. */
+    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
+    /** The period cells; false outside the table. */
+    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
+    /** Right for the number and the periods, left for the texts; nothing outside the columns. */
+    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
+    /** The grand total with two decimals. */
+    Q_INVOKABLE QString getTotalSum();
+    /** The goods name of the row; empty outside the table. */
+    Q_INVOKABLE QString getGoodsOfRow(int row);
+    /** Both dates unset, every cash box, author and sales group, no grouping, any VAT rate. Does not reload. */
+    void resetFilters() override;
+    Q_INVOKABLE void setFilterKassaMap(QVariantMap mapValues);
+    Q_INVOKABLE void setFilterUsersMap(QVariantMap mapValues);
+    Q_INVOKABLE void setFilterSalesGroupMap(QVariantMap mapValues);
+    /** value: "d", "w", "m", "q" or "y"; text: its name on the page. */
+    Q_INVOKABLE void setFilterGroupByDays(QString value, QString text);
+    /** value: the rate, -1 for any. */
+    Q_INVOKABLE void setFilterVAT(double value, QString text);
+    /**
+     * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, and opens it; false, with
+     * the reason in getError() and sgnShowError, when nothing was written.
+     */
+    Q_INVOKABLE bool exportExcel();
+
+    const RepSalesPivot &pivot() const { return m_pivot; }
+
+protected:
+    int reportRowCount() const override;
+    QString cellText(int row, int column) const override;
+    QVariant cellColor(int row, int column) const override;
+    bool cellBold(int row, int column) const override;
+    QStringList searchFields(int row) const override;
+    bool buildReport() override;
+
+private:
+    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
+    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
+
+    RepSalesPivot m_pivot;
+    QStringList m_kassaIds;
+    QStringList m_userIds;
+    QStringList m_salesGroupIds;
+    QString m_groupingCode;
+    QString m_groupingText;
+    double m_vatRate = -1.0;
+    QString m_vatText;
+};
