@@ -88,7 +88,7 @@ void appendGrossIncomeTotals(
 }
 
 ModelReportGrossIncome::ModelReportGrossIncome(Dao *dao)
-    : ReportTableModel(dao, grossIncomeSetup())
+    : StorageReportModel(dao, grossIncomeSetup())
 {
     logDebug(kLogTag, this, QStringLiteral("ModelReportGrossIncome"));
 }
@@ -158,30 +158,16 @@ void ModelReportGrossIncome::resetFilters()
     m_storageIds.clear();
 }
 
-void ModelReportGrossIncome::setFilterRsStorageMap(QVariantMap mapValues)
-{
-    m_storageIds = tickedIds(mapValues, "setFilterRsStorageMap");
-}
-
 QString ModelReportGrossIncome::describeFilters()
 {
-    const QString format = QStringLiteral("dd.MM.yyyy");
-    const QString text
-        = QStringLiteral("За период с %1 по %2").arg(m_dateFrom.toString(format), m_dateTo.toString(format));
-    QStringList names;
-    for (const QString &id : std::as_const(m_storageIds))
-        names << emit sgnGetRsStorageNameById(id);
-    return text + storagePlacesClause(names);
+    const QString text = periodText(m_dateFrom, m_dateTo);
+    return text + storagePlacesText();
 }
 
 bool ModelReportGrossIncome::buildReport()
 {
     m_rows.clear();
-    if (m_dateFrom == unsetDate())
-        m_dateFrom = QDate::currentDate();
-    // An end before the start stays: the request then covers no day, as the operator asked.
-    if (m_dateTo == unsetDate())
-        m_dateTo = m_dateFrom;
+    fillUnsetPeriod(&m_dateFrom, &m_dateTo);
     setFilterDescription(describeFilters());
 
     setProgress(0.1, QStringLiteral("Загрузка кассовых операций"));

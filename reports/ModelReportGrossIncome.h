@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GoodsSaleOperationsGroupedPlain.h"
-#include "ReportTableModel.h"
+#include "StorageReportModel.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +32,7 @@ void appendGrossIncomeTotals(
  * The server keeps the sums signed as stock movements (a sale has a negative quantity and cost);
  * the table shows quantity and cost negated, so that a sale reads positive.
  */
-class ModelReportGrossIncome : public ReportTableModel
+class ModelReportGrossIncome : public StorageReportModel
 {
     Q_OBJECT
 
@@ -41,15 +41,9 @@ public:
     explicit ModelReportGrossIncome(Dao *dao);
     ~ModelReportGrossIncome() override;
 
-signals:
-    /** Asks for the name of a storage place for the filter description; unanswered, the name is empty. */
-    QString sgnGetRsStorageNameById(QString id);
-
 public:
     /** Start date unset, every storage place; the end date stays. Does not reload. */
     void resetFilters() override;
-    /** Keys: storage place ids; the ticked ones (value true) filter, none ticked means every place. */
-    Q_INVOKABLE void setFilterRsStorageMap(QVariantMap mapValues);
 
 protected:
     int reportRowCount() const override;
@@ -63,7 +57,6 @@ private:
     bool isTotalsRow(int row) const { return row == m_rows.size() - 1; }
     QString describeFilters();
 
-    QStringList m_storageIds;
     /** The goods rows in name order and, after a successful load, the totals row. */
     QList<Vorel::GoodsSaleOperationsGroupedPlain> m_rows;
 };

@@ -158,7 +158,7 @@ void buildMovementReport(RepMovementData *data, const QList<Vorel::GoodsBalanceG
 }
 
 ModelReportMovementGoods::ModelReportMovementGoods(Dao *dao)
-    : ReportTableModel(dao, movementSetup())
+    : StorageReportModel(dao, movementSetup())
 {
     logDebug(kLogTag, this, QStringLiteral("ModelReportMovementGoods"));
 }
@@ -244,11 +244,6 @@ void ModelReportMovementGoods::resetFilters()
     m_showDeleted = false;
 }
 
-void ModelReportMovementGoods::setFilterRsStorageMap(QVariantMap mapValues)
-{
-    m_storageIds = tickedIds(mapValues, "setFilterRsStorageMap");
-}
-
 void ModelReportMovementGoods::setFilterOptionsMap(QVariantMap mapValues)
 {
     m_showDeleted = mapValues.value(QStringLiteral("ShowDeleted")).toBool();
@@ -256,23 +251,14 @@ void ModelReportMovementGoods::setFilterOptionsMap(QVariantMap mapValues)
 
 QString ModelReportMovementGoods::describeFilters()
 {
-    const QString format = QStringLiteral("dd.MM.yyyy");
-    const QString text
-        = QStringLiteral("За период с %1 по %2").arg(m_dateFrom.toString(format), m_dateTo.toString(format));
-    QStringList names;
-    for (const QString &id : std::as_const(m_storageIds))
-        names << emit sgnGetRsStorageNameById(id);
-    return text + storagePlacesClause(names);
+    const QString text = periodText(m_dateFrom, m_dateTo);
+    return text + storagePlacesText();
 }
 
 bool ModelReportMovementGoods::buildReport()
 {
     m_data.clear();
-    if (m_dateFrom == unsetDate())
-        m_dateFrom = QDate::currentDate();
-    // An end before the start stays: the report then shows what the operator asked for.
-    if (m_dateTo == unsetDate())
-        m_dateTo = m_dateFrom;
+    fillUnsetPeriod(&m_dateFrom, &m_dateTo);
     setFilterDescription(describeFilters());
 
     const bool built = loadSteps();

@@ -2,7 +2,7 @@
 
 #include "GoodsBalanceGroupedPlain.h"
 #include "ModelReportRestGoods.h"
-#include "ReportTableModel.h"
+#include "StorageReportModel.h"
 
 #include <QDate>
 #include <QList>
@@ -68,7 +68,7 @@ void buildMovementReport(RepMovementData *data, const QList<Vorel::GoodsBalanceG
  *
  * A failed request is kept in getError() and logged, not shown; the table is then empty.
  */
-class ModelReportMovementGoods : public ReportTableModel
+class ModelReportMovementGoods : public StorageReportModel
 {
     Q_OBJECT
 
@@ -77,15 +77,9 @@ public:
     explicit ModelReportMovementGoods(Dao *dao);
     ~ModelReportMovementGoods() override;
 
-signals:
-    /** Asks for the name of a storage place for the filter description; unanswered, the name is empty. */
-    QString sgnGetRsStorageNameById(QString id);
-
 public:
     /** Start date unset, every storage place, no deleted goods; the end date stays. Does not reload. */
     void resetFilters() override;
-    /** Keys: storage place ids; the ticked ones (value true) filter, none ticked means every place. */
-    Q_INVOKABLE void setFilterRsStorageMap(QVariantMap mapValues);
     /** "ShowDeleted": whether deleted goods are reported; a missing key means no. */
     Q_INVOKABLE void setFilterOptionsMap(QVariantMap mapValues);
 
@@ -108,7 +102,6 @@ private:
     QString describeFilters();
     bool loadSteps();
 
-    QStringList m_storageIds;
     bool m_showDeleted = false;
     RepMovementData m_data;
 };

@@ -167,7 +167,7 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
 }
 
 ModelReportRestGoods::ModelReportRestGoods(Dao *dao)
-    : ReportTableModel(dao, restGoodsSetup())
+    : StorageReportModel(dao, restGoodsSetup())
 {
     // No date until the page sets one, unlike the unset date that resetFilters puts back.
     m_dateFrom = QDate();
@@ -248,11 +248,6 @@ void ModelReportRestGoods::resetFilters()
     m_showDeleted = false;
 }
 
-void ModelReportRestGoods::setFilterRsStorageMap(QVariantMap mapValues)
-{
-    m_storageIds = tickedIds(mapValues, "setFilterRsStorageMap");
-}
-
 void ModelReportRestGoods::setFilterSalesGroupMap(QVariantMap mapValues)
 {
     m_salesGroupIds = tickedIds(mapValues, "setFilterSalesGroupMap");
@@ -277,10 +272,7 @@ double ModelReportRestGoods::getCostRetail()
 QString ModelReportRestGoods::describeFilters()
 {
     const QString text = QStringLiteral("На дату: %1").arg(m_dateFrom.toString(QStringLiteral("dd.MM.yyyy")));
-    QStringList names;
-    for (const QString &id : std::as_const(m_storageIds))
-        names << emit sgnGetRsStorageNameById(id);
-    return text + storagePlacesClause(names);
+    return text + storagePlacesText();
 }
 
 bool ModelReportRestGoods::buildReport()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RepRestGoodsItemPlain.h"
-#include "ReportTableModel.h"
+#include "StorageReportModel.h"
 
 #include <QDate>
 #include <QList>
@@ -74,7 +74,7 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
  * A failed server request is only logged and kept for getError(); the table keeps the last good
  * result.
  */
-class ModelReportRestGoods : public ReportTableModel
+class ModelReportRestGoods : public StorageReportModel
 {
     Q_OBJECT
 
@@ -88,15 +88,9 @@ public:
     /** The column title for the display role, whatever the orientation; nothing outside the shown columns. */
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-signals:
-    /** Asks for the name of a storage place for the filter description; unanswered, the name is empty. */
-    QString sgnGetRsStorageNameById(QString id);
-
 public:
     /** Date unset, every storage place and sales group, no deleted goods; the memo option stays. Does not reload. */
     void resetFilters() override;
-    /** Keys: storage place ids; the ticked ones filter, none ticked means every place. */
-    Q_INVOKABLE void setFilterRsStorageMap(QVariantMap mapValues);
     /** Keys: sales group ids; the ticked ones filter, none ticked means every group. */
     Q_INVOKABLE void setFilterSalesGroupMap(QVariantMap mapValues);
     /**
@@ -120,7 +114,6 @@ private:
     bool isShownColumn(int column) const { return column >= 0 && column < m_columnCount; }
     QString describeFilters();
 
-    QStringList m_storageIds;
     QStringList m_salesGroupIds;
     bool m_showDeleted = false;
     /** As the options set it; the shown columns follow it at the next load's reset. */

@@ -79,13 +79,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     /** 40, 450, 120, 120, then 80 per period; 0 outside the columns. */
-    Q_INVOKABLE int getColWidth(int columnId);
+    int getColWidth(int columnId) override;
     /** Gray for a deleted goods item; red for a sum below 0, teal for other sums; nothing outside the table. */
-    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
+    QVariant getColorOfColumn(int columnId, int rowId) override;
     /** The period cells; false outside the table. */
-    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
+    bool getBoldOfColumn(int columnId, int rowId) override;
     /** Right for the number and the periods, left for the texts; nothing outside the columns. */
-    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
+    QVariant getAlignOfColumn(int columnId) override;
     /** The grand total with two decimals. */
     Q_INVOKABLE QString getTotalSum();
     /** The goods name of the row; empty outside the table. */
@@ -103,7 +103,7 @@ public:
      * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, and opens it; false, with
      * the reason in getError() and sgnShowError, when nothing was written.
      */
-    Q_INVOKABLE bool exportExcel();
+    bool exportExcel() override;
 
     const RepSalesPivot &pivot() const { return m_pivot; }
 

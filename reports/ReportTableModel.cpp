@@ -42,6 +42,20 @@ QString ReportTableModel::storagePlacesClause(QStringList names)
     return QStringLiteral(" по местам хранения:") + names.join(QStringLiteral(", "));
 }
 
+void ReportTableModel::fillUnsetPeriod(QDate *from, QDate *to)
+{
+    if (*from == unsetDate())
+        *from = QDate::currentDate();
+    if (*to == unsetDate())
+        *to = *from;
+}
+
+QString ReportTableModel::periodText(const QDate &from, const QDate &to)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral("За период с %1 по %2").arg(from.toString(format), to.toString(format));
+}
+
 int ReportTableModel::rowCount(const QModelIndex &) const
 {
     return reportRowCount();

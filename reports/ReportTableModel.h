@@ -65,13 +65,13 @@ public:
     /** Runs the report. Asked again while it runs (from an event handled during the load), it does nothing. */
     Q_INVOKABLE void loadData();
     /** Width in pixels; 0 outside the columns. */
-    Q_INVOKABLE int getColWidth(int columnId);
+    Q_INVOKABLE virtual int getColWidth(int columnId);
     /** Text colour of a cell (a QColor); nothing outside the table. */
-    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
+    Q_INVOKABLE virtual QVariant getColorOfColumn(int columnId, int rowId);
     /** False outside the table. */
-    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
+    Q_INVOKABLE virtual bool getBoldOfColumn(int columnId, int rowId);
     /** Qt alignment flags as an int; nothing outside the columns. */
-    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
+    Q_INVOKABLE virtual QVariant getAlignOfColumn(int columnId);
     /** Start date unset; the rest per report. Does not reload. */
     Q_INVOKABLE virtual void resetFilters();
     /** 31 Dec 1899 (an empty date field) means the report's default; an invalid date is kept as it is. */
@@ -84,7 +84,7 @@ public:
      * Writes the table to "<Documents>/<report title>.xlsx", with the filter description under the
      * title, and opens it; false, with the reason in getError() and sgnShowError, when nothing was written.
      */
-    Q_INVOKABLE bool exportExcel();
+    Q_INVOKABLE virtual bool exportExcel();
     /**
      * The first row after fromRowIdx whose goods name, barcode and vendor code contain text, without
      * regard to case; -1 when none. Does not wrap around.
@@ -97,6 +97,10 @@ public:
     static QString fixedText(double value, int decimals);
     /** " по местам хранения:" and the names sorted and joined with ", "; "" for no names. */
     static QString storagePlacesClause(QStringList names);
+    /** An unset start becomes today, an unset end the start; an end before the start stays as asked. */
+    static void fillUnsetPeriod(QDate *from, QDate *to);
+    /** "За период с dd.MM.yyyy по dd.MM.yyyy". */
+    static QString periodText(const QDate &from, const QDate &to);
 
 protected:
     /** dao is not owned. */

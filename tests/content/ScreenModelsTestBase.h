@@ -7,6 +7,7 @@
 #include "RecordTypes.h"
 #include "ScreenModels.h"
 #include "Storage.h"
+#include "User.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -97,6 +98,12 @@ protected:
         QVERIFY(button);
         QVERIFY2(button->property("enabled").toBool(), "the form's rules refuse what was typed");
         QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    /** Who the program answers as the signed-in user here: the demo server's administrator. */
+    static Vorel::User administrator()
+    {
+        return Vorel::User(QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}, {"Roles", 1}});
     }
 
     QJsonObject stored(const QString &collection, const QString &key, const QString &value) const

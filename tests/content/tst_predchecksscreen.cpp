@@ -80,7 +80,7 @@ void TestPredChecksScreen::init()
     initScreens(false);
     // The program answers with the user signed in; here that is the administrator.
     QObject::connect(predChecks(), &ModelPredCheck::sgnGetCurrentUser, predChecks(),
-        [] { return Vorel::User(QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}, {"Roles", 1}}); });
+        [] { return administrator(); });
 }
 
 void TestPredChecksScreen::cleanup()

@@ -106,7 +106,7 @@ void TestWhDocumentsScreen::init()
     initScreens(true);
     // The program answers with the user signed in; here that is the administrator.
     QObject::connect(documents(), &ModelWhDocuments::sgnGetCurrentUser, documents(),
-        [] { return Vorel::User(QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}, {"Roles", 1}}); });
+        [] { return administrator(); });
 }
 
 void TestWhDocumentsScreen::cleanup()
