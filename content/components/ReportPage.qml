@@ -27,15 +27,26 @@ Rectangle {
     property int prpBottomHeight: 40
     // Set by the pages after each run.
     property int prpRowsCount: 0
+    // false for a report of one date: the end date field is hidden and not handed over.
+    property bool prpTwoDates: true
+    // The end date after the search buttons instead of beside the start date.
+    property bool prpEndDateAfterSearch: false
 
     property alias dayFrom: dayFrom
     property alias dayTo: dayTo
     property alias table: table
     property alias progress: fmProgress
+    // The page's settings store, for the report's further choices.
+    property alias settings: settings
     // The report's own filter controls, after the search buttons.
     property alias filtersExtra: extraTools.data
-    // What the totals bar shows.
-    property alias bottomContent: bottomBar.data
+    // The totals bar: the report's figures, and on a second line what the run covered (or, where a
+    // report says so, something else in its own colour).
+    property string prpTotalsText: "Строк " + prpRowsCount
+    property string prpSecondLine: ""
+    property color prpSecondLineColor: "silver"
+    // After each run the second line reads the model's description of its filters.
+    property bool prpDescribesFilters: true
 
     // The date of a field for the model: the unset date when empty, an invalid date when unreadable.
     readonly property var prpDateFrom: dayFrom.prpDate === undefined ? new Date(NaN) : dayFrom.prpDate
@@ -56,11 +67,15 @@ Rectangle {
         table.scrollToBegin()
         table.selectedRow = 0
         prpModel.setFilterDateFrom(prpDateFrom)
-        if (dayTo.visible)
+        if (prpTwoDates)
             prpModel.setFilterDateTo(prpDateTo)
         applyFilters()
         prpModel.loadData()
+        // A run may change the number of columns.
+        table.forceLayout()
         prpRowsCount = prpModel.getRowsCount()
+        if (prpDescribesFilters)
+            prpSecondLine = prpModel.getFilterTextDescription()
         loaded()
         saveSettings()
         fmProgress.hide()
@@ -72,12 +87,14 @@ Rectangle {
     }
 
     function saveSettings() {
-        settings.setValue("dateFrom", dayFrom.text)
-        settings.setValue("dateTo", dayTo.text)
+        settings.setValue("settingDateFrom", dayFrom.text)
+        if (prpTwoDates)
+            settings.setValue("settingDateTo", dayTo.text)
     }
     function restoreSettings() {
-        dayFrom.text = settings.value("dateFrom", "")
-        dayTo.text = settings.value("dateTo", "")
+        dayFrom.text = settings.value("settingDateFrom", "")
+        if (prpTwoDates)
+            dayTo.text = settings.value("settingDateTo", "")
     }
 
     function doubleClickOnRow(row) {
@@ -193,6 +210,7 @@ Rectangle {
             DayFilter {
                 id: dayTo
                 objectName: "dayTo"
+                visible: root.prpTwoDates
                 fieldWidth: 140 + 29
                 calendarText: "🗓️"
             }
@@ -207,13 +225,20 @@ Rectangle {
             // The report's own controls are declared here and then join the flow, so they wrap with it.
             Row {
                 id: extraTools
-                Component.onCompleted: {
-                    var items = []
-                    for (var c = 0; c < extraTools.children.length; c++)
-                        items.push(extraTools.children[c])
-                    for (var i = 0; i < items.length; i++)
-                        items[i].parent = flowButtons
+            }
+
+            // A child given a parent again goes to the end of the flow: the end date first when it
+            // follows the search, then the report's own controls.
+            Component.onCompleted: {
+                if (root.prpEndDateAfterSearch) {
+                    dayTo.parent = null
+                    dayTo.parent = flowButtons
                 }
+                var items = []
+                for (var c = 0; c < extraTools.children.length; c++)
+                    items.push(extraTools.children[c])
+                for (var i = 0; i < items.length; i++)
+                    items[i].parent = flowButtons
             }
         }
     }
@@ -253,6 +278,29 @@ Rectangle {
         height: root.prpBottomHeight
         visible: root.prpBottomHeight > 0
         color: Colors.toolbarTabBackColor
+
+        Text {
+            objectName: "txtTotals"
+            x: 10
+            y: 3
+            width: parent.width - 20
+            text: root.prpTotalsText
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            color: "silver"
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+        }
+        Text {
+            objectName: "txtSecondLine"
+            x: 10
+            y: 21
+            width: parent.width - 20
+            text: root.prpSecondLine
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            color: root.prpSecondLineColor
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+        }
     }
 
     DummyTableDataModel { id: dummyModel }

@@ -12,6 +12,7 @@ ReportPage {
     prpModel: typeof modelReportIncomePrices !== "undefined" ? modelReportIncomePrices : null
     // No totals: the table reaches the bottom of the page.
     prpBottomHeight: 0
+    prpDescribesFilters: false
 
     dayFrom.placeholderText: "<НАЧАЛО ПЕРИОДА>"
     dayFrom.tooltip: "Дата начала"

@@ -1,7 +1,4 @@
-// The main window with screens in place: the catalog screens of the program itself, and stand-ins
-// from fake_screens/ built into this test under qrc:/content/tabs and qrc:/content/reports where the
-// other screens go. Some reports are left out on purpose, to show that a screen missing from the
-// program leaves its menu entry without effect.
+// The main window with the program's own screens in place, but without their models.
 #include "ShellTestBase.h"
 
 #include <QRegularExpression>
@@ -22,6 +19,7 @@ private slots:
     void menuGoods_opensGoodsAndFindsTheBarcode();
     void keys_screensNotOfferedStayClosed_data();
     void keys_screensNotOfferedStayClosed();
+    void reportsMenu_opensReportWithTheMainWindow_data();
     void reportsMenu_opensReportWithTheMainWindow();
     void settingsMenu_opensScreensAndFirmSettings_data();
     void settingsMenu_opensScreensAndFirmSettings();
@@ -141,21 +139,31 @@ void TestMainWindow::keys_screensNotOfferedStayClosed()
     QCOMPARE(depth(), opened.isEmpty() ? 0 : 1);
 }
 
+void TestMainWindow::reportsMenu_opensReportWithTheMainWindow_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("sales") << 0 << "scrReportSales";
+    QTest::newRow("goods rests") << 1 << "scrReportRestGoods";
+    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods";
+    QTest::newRow("gross income") << 3 << "scrReportGrossIncome";
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices";
+}
+
 void TestMainWindow::reportsMenu_opensReportWithTheMainWindow()
 {
+    QFETCH(int, entry);
+    QFETCH(QString, opened);
     m_core->retail = true;
     QVERIFY(load());
-    QCOMPARE(find(QStringLiteral("scrReportSales"))->property("mainWindow").value<QObject *>(), mainWindow());
+    QCOMPARE(find(opened)->property("mainWindow").value<QObject *>(), mainWindow());
 
     press(Qt::Key_F12);
-    choose(QStringLiteral("menuReports"), 3);
-    QCOMPARE(topScreen(), QStringLiteral("scrReportGrossIncome"));
-
-    // A report screen not built in: its entry changes nothing.
-    press(Qt::Key_F12);
-    choose(QStringLiteral("menuReports"), 1);
-    QCOMPARE(topScreen(), QStringLiteral("scrReportGrossIncome"));
+    choose(QStringLiteral("menuReports"), entry);
+    QCOMPARE(topScreen(), opened);
     QCOMPARE(depth(), 1);
+    // Without its model the page shows an empty table and is not ready to run.
+    QVERIFY(!find(opened)->property("modelReady").toBool());
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

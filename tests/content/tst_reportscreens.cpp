@@ -8,8 +8,11 @@
 
 #include <QColor>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 const QString kMainStore = QStringLiteral("4919f6af-e768-5b80-aa4d-91b1686e4b8e");
@@ -34,6 +37,12 @@ private slots:
     void grossIncome_bottomBarShowsTheModelsTotals();
     void incomePrices_documentNumberNarrowsTheRows_data();
     void incomePrices_documentNumberNarrowsTheRows();
+    void sales_filtersReachTheReport_data();
+    void sales_filtersReachTheReport();
+    void sales_bottomBarFollowsTheSelection();
+    void sales_groupingKeptVatChoiceNot();
+    void restGoods_oneDateAndTheMemoColumn();
+    void movementGoods_endDateFollowsTheSearch();
     void dates_unreadableFieldTurnsRed_data();
     void dates_unreadableFieldTurnsRed();
     void dates_keptPerReportAfterARun();
@@ -50,6 +59,8 @@ private:
     void run(QObject *page, const QString &from, const QString &to);
     QString cell(const QString &modelName, int row, int column) const;
     QString fieldText(QObject *page, const QString &name) const;
+    void tick(QObject *page, const QString &box, const QStringList &values);
+    QStringList headers(const QString &modelName) const;
     QColor dateColor(QObject *page, const QString &dayFilter) const;
 
     QTemporaryDir *m_home = nullptr;
@@ -120,6 +131,23 @@ QString TestReportScreens::fieldText(QObject *page, const QString &name) const
     return field ? field->property("text").toString() : QStringLiteral("<no %1>").arg(name);
 }
 
+void TestReportScreens::tick(QObject *page, const QString &box, const QStringList &values)
+{
+    QObject *choice = findByName(page, box);
+    QVERIFY2(choice, qPrintable(box));
+    for (const QString &value : values)
+        QMetaObject::invokeMethod(choice, "toggleValue", Q_ARG(QVariant, value), Q_ARG(QVariant, true));
+}
+
+QStringList TestReportScreens::headers(const QString &modelName) const
+{
+    auto *table = qobject_cast<QAbstractItemModel *>(model(modelName));
+    QStringList titles;
+    for (int column = 0; column < table->columnCount(); ++column)
+        titles << table->headerData(column, Qt::Horizontal).toString();
+    return titles;
+}
+
 QColor TestReportScreens::dateColor(QObject *page, const QString &dayFilter) const
 {
     QObject *field = findByName(findByName(page, dayFilter), QStringLiteral("edtDateField"));
@@ -135,7 +163,14 @@ void TestReportScreens::menu_opensEachReportAndRunsIt_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("bottomBar");
 
-    // Seven goods sold or returned and the totals row; five income prices recorded.
+    // Six goods sold over the month (a sale wholly returned sums to nothing); twelve goods lie in
+    // the places or moved; seven goods sold or returned and the totals row; five income prices.
+    QTest::newRow("sales") << 0 << "scrReportSales" << "modelReportSales" << "Отчет \"Продажи товаров\"" << 6
+                           << true;
+    QTest::newRow("goods rests") << 1 << "scrReportRestGoods" << "modelReportRestGoods"
+                                 << "Отчет \"Остатки товаров\"" << 12 << true;
+    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods" << "modelReportMovementGoods"
+                                    << "Отчет \"Движение товаров\"" << 12 << true;
     QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
                                   << "Отчет \"Реализация и прибыль\"" << 8 << true;
     QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices"
@@ -217,12 +252,12 @@ void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals()
         QCOMPARE(box->property("displayText").toString(), QStringLiteral("Места (%1)").arg(storages.size()));
 
     run(page, from, kMonthEnd);
-    QCOMPARE(fieldText(page, "txtRowsCount"), QStringLiteral("Строк %1").arg(rows));
+    QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Строк %1").arg(rows));
     QString modelDescription;
     QMetaObject::invokeMethod(model("modelReportGrossIncome"), "getFilterTextDescription",
         Q_RETURN_ARG(QString, modelDescription));
     QCOMPARE(modelDescription, description);
-    QCOMPARE(fieldText(page, "txtFilterDescription"), description);
+    QCOMPARE(fieldText(page, "txtSecondLine"), description);
     QCOMPARE(cell("modelReportGrossIncome", rows - 1, 1), QStringLiteral("ИТОГО"));
     QCOMPARE(cell("modelReportGrossIncome", rows - 1, 6), sellingTotal);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
@@ -268,6 +303,195 @@ void TestReportScreens::incomePrices_documentNumberNarrowsTheRows()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
+void TestReportScreens::sales_filtersReachTheReport_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<int>("vat");
+    QTest::addColumn<QStringList>("goods");
+    QTest::addColumn<QStringList>("periods");
+    QTest::addColumn<QString>("total");
+
+    // The month's checks: 101 (milk, bread, cheese) and 102 (water, juice) on the first cash box by
+    // the cashier on 5 March, the washing powder sold and refunded on the second cash box by the
+    // senior cashier, kefir on 6 March; the soap check of 4 March is deleted.
+    const QStringList everything {"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л",
+        "Сок яблочный 1 л", "Сыр «Российский» весовой", "Хлеб «Дарницкий» нарезной"};
+    QTest::newRow("by day") << "" << QStringList() << 0 << 0 << everything
+                            << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
+    QTest::newRow("by ISO week") << "" << QStringList() << 1 << 0 << everything << QStringList {"2024 нед 10"}
+                                 << "31.51";
+    QTest::newRow("by month") << "" << QStringList() << 2 << 0 << everything << QStringList {"2024.03"} << "31.51";
+    QTest::newRow("by quarter") << "" << QStringList() << 3 << 0 << everything << QStringList {"2024 КВ 1"}
+                                << "31.51";
+    QTest::newRow("by year") << "" << QStringList() << 4 << 0 << everything << QStringList {"2024"} << "31.51";
+    QTest::newRow("VAT 10%") << "" << QStringList() << 2 << 2
+                             << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Сыр «Российский» весовой",
+                                    "Хлеб «Дарницкий» нарезной"}
+                             << QStringList {"2024.03"} << "20.49";
+    QTest::newRow("VAT 20%") << "" << QStringList() << 2 << 3
+                             << QStringList {"Вода минеральная «Дарида» 1,5 л", "Сок яблочный 1 л"}
+                             << QStringList {"2024.03"} << "11.02";
+    QTest::newRow("VAT 25%") << "" << QStringList() << 2 << 4 << QStringList() << QStringList() << "0.00";
+    QTest::newRow("the second cash box") << "cbxCashboxes" << QStringList {"KB-0002"} << 0 << 0 << QStringList()
+                                         << QStringList() << "0.00";
+    QTest::newRow("both cash boxes") << "cbxCashboxes" << QStringList {"KB-0001", "KB-0002"} << 0 << 0
+                                     << everything << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
+    QTest::newRow("the cashier") << "cbxUsers" << QStringList {"kassir"} << 0 << 0 << everything
+                                 << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
+    QTest::newRow("the senior cashier") << "cbxUsers" << QStringList {"starshiy"} << 0 << 0 << QStringList()
+                                        << QStringList() << "0.00";
+    QTest::newRow("dairy") << "cbxSalesGroups" << QStringList {"1"} << 0 << 0
+                           << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Сыр «Российский» весовой"}
+                           << QStringList {"2024-03-05", "2024-03-06"} << "19.14";
+    // A day whose sales all belong to other groups still has its column, empty.
+    QTest::newRow("drinks") << "cbxSalesGroups" << QStringList {"4"} << 0 << 0
+                            << QStringList {"Вода минеральная «Дарида» 1,5 л", "Сок яблочный 1 л"}
+                            << QStringList {"2024-03-05", "2024-03-06"} << "11.02";
+}
+
+void TestReportScreens::sales_filtersReachTheReport()
+{
+    QFETCH(QString, box);
+    QFETCH(QStringList, ticked);
+    QFETCH(int, grouping);
+    QFETCH(int, vat);
+    QFETCH(QStringList, goods);
+    QFETCH(QStringList, periods);
+    QFETCH(QString, total);
+
+    QObject *page = openReport(0, QStringLiteral("scrReportSales"));
+    QVERIFY(page);
+    if (!box.isEmpty())
+        tick(page, box, ticked);
+    findByName(page, "cbxGroupDays")->setProperty("currentIndex", grouping);
+    findByName(page, "cbxVat")->setProperty("currentIndex", vat);
+    run(page, kMonthStart, kMonthEnd);
+
+    QStringList shown;
+    for (int row = 0; row < page->property("prpRowsCount").toInt(); ++row)
+        shown << cell("modelReportSales", row, 1);
+    shown.sort();
+    QCOMPARE(shown, goods);
+    QCOMPARE(headers("modelReportSales").mid(4), periods);
+    QString modelTotal;
+    QMetaObject::invokeMethod(model("modelReportSales"), "getTotalSum", Q_RETURN_ARG(QString, modelTotal));
+    QCOMPARE(modelTotal, total);
+    QVERIFY(fieldText(page, "txtTotals").contains(QStringLiteral("Сумма ") + total));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::sales_bottomBarFollowsTheSelection()
+{
+    QObject *page = openReport(0, QStringLiteral("scrReportSales"));
+    QVERIFY(page);
+    QCOMPARE(findByName(page, "header")->property("height").toInt(), 25);
+    QObject *cashboxes = findByName(page, "cbxCashboxes");
+    QCOMPARE(cashboxes->property("displayText").toString(), QStringLiteral("<ВСЕ КАССЫ>"));
+    tick(page, "cbxCashboxes", {QStringLiteral("KB-0001"), QStringLiteral("KB-0002")});
+    QCOMPARE(cashboxes->property("displayText").toString(), QStringLiteral("Кассы (2)"));
+    run(page, kMonthStart, kMonthEnd);
+
+    QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Товаров 6    Сумма 31.51    Строка 1"));
+    QCOMPARE(fieldText(page, "txtSecondLine"), cell("modelReportSales", 0, 1));
+    findByName(page, "table")->setProperty("selectedRow", 2);
+    QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Товаров 6    Сумма 31.51    Строка 3"));
+    QCOMPARE(fieldText(page, "txtSecondLine"), cell("modelReportSales", 2, 1));
+
+    // A run with nothing found leaves no goods name behind.
+    run(page, QStringLiteral("01.01.2020"), QStringLiteral("02.01.2020"));
+    QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Товаров 0    Сумма 0.00    Строка 1"));
+    QCOMPARE(fieldText(page, "txtSecondLine"), QString());
+    QTRY_COMPARE(findByName(page, "table")->property("rows").toInt(), 0);
+    QTRY_COMPARE(findByName(page, "table")->property("columns").toInt(), 4);
+    // The view drops its cells at its next polish, before the picture is taken.
+    auto *content = qvariant_cast<QQuickItem *>(findByName(page, "table")->property("contentItem"));
+    QVERIFY(content);
+    QTRY_VERIFY(std::none_of(content->childItems().cbegin(), content->childItems().cend(),
+        [](QQuickItem *cellItem) { return cellItem->isVisible(); }));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/scrReportSales_empty.png")));
+}
+
+void TestReportScreens::sales_groupingKeptVatChoiceNot()
+{
+    QObject *sales = openReport(0, QStringLiteral("scrReportSales"));
+    QVERIFY(sales);
+    findByName(sales, "cbxGroupDays")->setProperty("currentIndex", 3);
+    findByName(sales, "cbxVat")->setProperty("currentIndex", 2);
+    run(sales, kMonthStart, kMonthEnd);
+    QCOMPARE(headers("modelReportSales").mid(4), QStringList {"2024 КВ 1"});
+
+    QVERIFY(openReport(3, QStringLiteral("scrReportGrossIncome")));
+    QTRY_VERIFY(!sales->property("visible").toBool());
+    findByName(sales, "cbxGroupDays")->setProperty("currentIndex", 0);
+    QVERIFY(openReport(0, QStringLiteral("scrReportSales")));
+    QCOMPARE(findByName(sales, "cbxGroupDays")->property("currentIndex").toInt(), 3);
+    QCOMPARE(findByName(sales, "cbxVat")->property("currentText").toString(), QStringLiteral("Любые НДС"));
+    QCOMPARE(fieldText(sales, "dayFrom"), kMonthStart);
+}
+
+void TestReportScreens::restGoods_oneDateAndTheMemoColumn()
+{
+    QObject *page = openReport(1, QStringLiteral("scrReportRestGoods"));
+    QVERIFY(page);
+    QVERIFY(!findByName(page, "dayTo")->property("visible").toBool());
+    QCOMPARE(findByName(page, "cbxOptions")->property("displayText").toString(), QStringLiteral("<НЕТ ОПЦИЙ>"));
+    run(page, kMonthEnd, QString());
+    const int columns = qobject_cast<QAbstractItemModel *>(model("modelReportRestGoods"))->columnCount();
+    QString totals = fieldText(page, "txtTotals");
+    QVERIFY2(totals.startsWith(QStringLiteral("Строк 12    Себестоимость ")), qPrintable(totals));
+    double cost = 0;
+    double retail = 0;
+    QMetaObject::invokeMethod(model("modelReportRestGoods"), "getCostSum", Q_RETURN_ARG(double, cost));
+    QMetaObject::invokeMethod(model("modelReportRestGoods"), "getCostRetail", Q_RETURN_ARG(double, retail));
+    QCOMPARE(totals, QStringLiteral("Строк 12    Себестоимость %1    Розн.стоимость %2")
+                         .arg(QString::number(cost, 'f', 2), QString::number(retail, 'f', 2)));
+    QCOMPARE(fieldText(page, "txtSecondLine"), QStringLiteral("На дату: 31.03.2024"));
+
+    // The memo option adds a column, which the table shows at once.
+    tick(page, "cbxOptions", {QStringLiteral("ShowMemo")});
+    QCOMPARE(findByName(page, "cbxOptions")->property("displayText").toString(), QStringLiteral("Опций +1"));
+    QMetaObject::invokeMethod(findByName(page, "btnRefresh"), "clicked");
+    QCOMPARE(qobject_cast<QAbstractItemModel *>(model("modelReportRestGoods"))->columnCount(), columns + 1);
+    QTRY_COMPARE(findByName(page, "table")->property("columns").toInt(), columns + 1);
+
+    // The one date is kept; no end date is stored for it.
+    QVERIFY(openReport(3, QStringLiteral("scrReportGrossIncome")));
+    QVERIFY(openReport(1, QStringLiteral("scrReportRestGoods")));
+    QCOMPARE(fieldText(page, "dayFrom"), kMonthEnd);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("ReportRestGoods"));
+    QCOMPARE(settings.childKeys(), QStringList {QStringLiteral("settingDateFrom")});
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::movementGoods_endDateFollowsTheSearch()
+{
+    QObject *page = openReport(2, QStringLiteral("scrReportMovementGoods"));
+    QVERIFY(page);
+    // The start date, the search buttons, the end date, then the report's boxes.
+    auto *from = qobject_cast<QQuickItem *>(findByName(page, "dayFrom"));
+    auto *search = qobject_cast<QQuickItem *>(findByName(page, "search"));
+    auto *to = qobject_cast<QQuickItem *>(findByName(page, "dayTo"));
+    auto *storages = qobject_cast<QQuickItem *>(findByName(page, "cbxStorages"));
+    const QList<QQuickItem *> flow = from->parentItem()->childItems();
+    QVERIFY(flow.indexOf(from) < flow.indexOf(search));
+    QVERIFY(flow.indexOf(search) < flow.indexOf(to));
+    QVERIFY(flow.indexOf(to) < flow.indexOf(storages));
+    QCOMPARE(findByName(page, "cbxOptions")->property("count").toInt(), 1);
+
+    run(page, kMonthStart, kMonthEnd);
+    QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Строк 12"));
+    QCOMPARE(fieldText(page, "txtSecondLine"), QStringLiteral("За период с 01.03.2024 по 31.03.2024"));
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("ReportMovementGoods"));
+    QCOMPARE(settings.value(QStringLiteral("settingDateFrom")).toString(), kMonthStart);
+    QCOMPARE(settings.value(QStringLiteral("settingDateTo")).toString(), kMonthEnd);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
 void TestReportScreens::dates_unreadableFieldTurnsRed_data()
 {
     QTest::addColumn<int>("menuIndex");
@@ -279,6 +503,9 @@ void TestReportScreens::dates_unreadableFieldTurnsRed_data()
     QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome" << "dayTo" << "dayFrom";
     QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices" << "dayFrom" << "dayTo";
     QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices" << "dayTo" << "dayFrom";
+    QTest::newRow("sales, start") << 0 << "scrReportSales" << "dayFrom" << "dayTo";
+    QTest::newRow("sales, end") << 0 << "scrReportSales" << "dayTo" << "dayFrom";
+    QTest::newRow("movement, end") << 2 << "scrReportMovementGoods" << "dayTo" << "dayFrom";
 }
 
 void TestReportScreens::dates_unreadableFieldTurnsRed()
@@ -389,42 +616,50 @@ void TestReportScreens::export_writesTheTableUnderItsTitle_data()
 {
     QTest::addColumn<int>("menuIndex");
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QString>("firstHeader");
     QTest::addColumn<int>("rows");
 
+    // The sales pivot has no title rows: its header comes first.
+    QTest::newRow("sales") << 0 << "scrReportSales" << "Продажи товаров" << QStringList() << "Наименование" << 6;
+    QTest::newRow("goods rests") << 1 << "scrReportRestGoods" << "Отчет Остатки товаров"
+                                 << QStringList {"Отчет Остатки товаров", "На дату: 31.03.2024"} << "Ном." << 12;
+    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods" << "Отчет Движение товаров"
+                                    << QStringList {"Отчет Движение товаров", "За период с 01.03.2024 по 31.03.2024"}
+                                    << "Номер" << 12;
     QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "Отчет по реализации и прибыли"
-                                  << "За период с 01.03.2024 по 31.03.2024" << "Номер" << 8;
+                                  << QStringList {"Отчет по реализации и прибыли",
+                                         "За период с 01.03.2024 по 31.03.2024"}
+                                  << "Номер" << 8;
     QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "Отчет Цены поступлений товаров"
-                                   << QString() << "Товар" << 5;
+                                   << QStringList {"Отчет Цены поступлений товаров"} << "Товар" << 5;
 }
 
 void TestReportScreens::export_writesTheTableUnderItsTitle()
 {
     QFETCH(int, menuIndex);
     QFETCH(QString, screen);
-    QFETCH(QString, title);
-    QFETCH(QString, subtitle);
+    QFETCH(QString, file);
+    QFETCH(QStringList, titles);
     QFETCH(QString, firstHeader);
     QFETCH(int, rows);
 
     FileOpenRecorder opener;
     QObject *page = openReport(menuIndex, screen);
     QVERIFY(page);
-    run(page, kMonthStart, kMonthEnd);
+    run(page, menuIndex == 1 ? kMonthEnd : kMonthStart, kMonthEnd);
     QObject *button = findByName(page, "btnXls");
     QVERIFY(button->property("visible").toBool());
     QMetaObject::invokeMethod(button, "clicked");
 
-    const QString file = m_documents + QStringLiteral("/%1.xlsx").arg(title);
-    QVERIFY2(QFile::exists(file), qPrintable(file));
-    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
-    const XlsxReader::Sheet sheet = XlsxReader::readSheet(file);
-    QCOMPARE(sheet.cells.value("A1").value, title);
-    const int headerRow = subtitle.isEmpty() ? 2 : 3;
-    if (!subtitle.isEmpty())
-        QCOMPARE(sheet.cells.value("A2").value, subtitle);
+    const QString path = m_documents + QStringLiteral("/%1.xlsx").arg(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(path)});
+    const XlsxReader::Sheet sheet = XlsxReader::readSheet(path);
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(sheet.cells.value(QStringLiteral("A%1").arg(i + 1)).value, titles.at(i));
+    const int headerRow = titles.size() + 1;
     QCOMPARE(sheet.cells.value(QStringLiteral("A%1").arg(headerRow)).value, firstHeader);
     QCOMPARE(sheet.rowCount, headerRow + rows);
 }
