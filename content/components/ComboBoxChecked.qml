@@ -67,6 +67,10 @@ ComboBox {
             anchors.fill: parent
             checked: root.isValueChecked(itemDelegate.model.fldValue)
             font.pointSize: root.prpFontPointSize
+            // The label is the box's text, so every style puts the indicator before it.
+            text: root.displayValueSecondLine
+                  ? itemDelegate.model.fldText + "\n" + itemDelegate.model.fldValue
+                  : itemDelegate.model.fldText
             indicator.width: 14
             indicator.height: 14
             contentItem: Text {
@@ -74,9 +78,7 @@ ComboBox {
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
                 font: chk.font
-                text: root.displayValueSecondLine
-                      ? itemDelegate.model.fldText + "\n" + itemDelegate.model.fldValue
-                      : itemDelegate.model.fldText
+                text: chk.text
             }
             onToggled: root.toggleValue(itemDelegate.model.fldValue, checked)
         }
