@@ -8,6 +8,7 @@ namespace {
 const QString kLogTag = QStringLiteral("SCANNER");
 const QString kRouteTag = QStringLiteral("plgScaner");
 const QChar kGroupSeparator = QChar(29);
+constexpr qsizetype kMaxNoiseShown = 40;
 } // namespace
 
 Scaner::Scaner(QObject *parent)
@@ -91,6 +92,8 @@ void Scaner::pollPort()
         qWarning("Serial port scanner resoucre error - try close");
         m_port.close();
         m_buffer.clear();
+        // Half a letter from before the loss must not spoil the first code after the reopen.
+        m_decoder.resetState();
         return;
     }
     if (m_port.bytesAvailable() <= 0)
@@ -99,8 +102,37 @@ void Scaner::pollPort()
     const QByteArray bytes = m_port.readAll();
     if (m_buffer.size() > kMaxBufferChars)
         m_buffer.clear();
-    m_buffer += QString::fromUtf8(bytes);
+    // An unterminated tail that is already noise is not the start of the next code: a code read after
+    // it must come through as it was scanned, not with the noise in front.
+    if (hasNoise(m_buffer)) {
+        dropNoise(m_buffer);
+        m_buffer.clear();
+    }
+    m_buffer += m_decoder.decode(bytes);
     takeLines();
+}
+
+bool Scaner::hasNoise(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == kGroupSeparator || c == QLatin1Char('\t'))
+            continue;
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == QChar::ReplacementCharacter)
+            return true;
+    }
+    return false;
+}
+
+void Scaner::dropNoise(const QString &text)
+{
+    // Shown as code points, so the log says what the line carried; a long run is shown by its start.
+    QStringList shown;
+    for (const QChar c : QStringView(text).left(kMaxNoiseShown))
+        shown << QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    logWarning(kLogTag, nullptr,
+        QStringLiteral("Scanner COMM noise dropped, %1 characters: %2")
+            .arg(QString::number(text.size()), shown.join(QLatin1Char(' '))));
 }
 
 void Scaner::takeLines()
@@ -122,6 +154,10 @@ void Scaner::takeLines()
         m_buffer.remove(0, end + 1);
         if (end == 0)
             continue;
+        if (hasNoise(line)) {
+            dropNoise(line);
+            continue;
+        }
         logDebug(kRouteTag, nullptr, QStringLiteral("Scanner COMM received ") + line);
         routeEvent(line);
     }

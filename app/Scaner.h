@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringDecoder>
 #include <QTimer>
 
 /** Reads a barcode scanner on a serial port, polling it, and emits every normalised code. */
@@ -24,6 +25,11 @@ public:
     void routeEvent(const QString &code);
     /** The normalisation of routeEvent, without emitting. */
     static QString normalizeCode(const QString &code);
+    /**
+     * True when text holds line noise: a control character other than the group separator of GS1
+     * codes and the tab, or a byte that is no UTF-8.
+     */
+    static bool hasNoise(const QString &text);
 
     Q_INVOKABLE void listenTo(QObject *object);
     Q_INVOKABLE void stopListen(QObject *object);
@@ -39,10 +45,13 @@ private:
     bool reopenPort();
     bool isDeviceLost() const;
     void takeLines();
+    void dropNoise(const QString &text);
 
     QString m_errorText;
     QTimer m_pollTimer;
     QSerialPort m_port;
+    // One decoder for the whole stream: a letter whose bytes come in two reads is decoded whole.
+    QStringDecoder m_decoder {QStringDecoder::Utf8};
     QString m_buffer;
     bool m_opened = false;
     bool m_reopenWarned = false;

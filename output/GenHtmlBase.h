@@ -8,8 +8,15 @@
 /** Template value of the built-in price-tag template: "_STANDARD_". */
 extern const QString StandardTemplateId;
 
-/** Money in printed documents: fixed notation, exactly two decimals, '.' as separator. */
+/**
+ * A number in printed documents: fixed notation with the given decimals, '.' as separator. A value
+ * that rounds to zero prints as zero, never as "-0.00".
+ */
+QString fixedToText(double value, int decimals);
+/** Money in printed documents: fixedToText with exactly two decimals. */
 QString moneyToText(double amount);
+/** True when the amount prints as 0.00: a floating-point remainder, not a sum worth a row. */
+bool isZeroMoney(double amount);
 
 /**
  * Base of the generators that turn a cash document or a list of goods into HTML.

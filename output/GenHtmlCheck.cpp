@@ -7,12 +7,12 @@ namespace {
 
 QString f2(double value)
 {
-    return QString::number(value, 'f', 2);
+    return fixedToText(value, 2);
 }
 
 QString f3(double value)
 {
-    return QString::number(value, 'f', 3);
+    return fixedToText(value, 3);
 }
 
 // Cards and cash have their own names; every other kind prints as "ПРОЧИЕ", as on the till's own slip.
@@ -57,7 +57,8 @@ QString GenHtmlCheck::getHtml(QJsonObject document)
         out += fillPlaceholders(QStringLiteral("%1) %2 %3"),
             {QString::number(lineNumber), line.goods().barcode().toHtmlEscaped(), line.goods().name().toHtmlEscaped()});
         tableBegin(out, QStringLiteral("70%"));
-        if (line.discountSum() != 0)
+        // A discount of a floating-point remainder is no discount: no row of 0.00.
+        if (!isZeroMoney(line.discountSum()))
             addRow4(out, QStringLiteral("скидка/надбавка"), QString(), QString(), f2(-line.discountSum()));
         addRow4(out, line.goods().markType() != 0 ? QStringLiteral("[M]") : QString(), f2(line.price()),
             QStringLiteral("*") + f3(line.quantity()), QStringLiteral("=") + f2(line.totalSum()));
@@ -65,7 +66,7 @@ QString GenHtmlCheck::getHtml(QJsonObject document)
     }
 
     tableBegin(out, QStringLiteral("100%"));
-    if (check.discountSum() != 0) {
+    if (!isZeroMoney(check.discountSum())) {
         addRow2(out, check.discountSum() > 0 ? QStringLiteral("Скидка всего: ") : QStringLiteral("Надбавка всего: "),
             f2(-check.discountSum()));
     }

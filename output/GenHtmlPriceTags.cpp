@@ -1,5 +1,6 @@
 #include "GenHtmlPriceTags.h"
 
+#include "WholeCharacters.h"
 #include "voreldebug.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <qrcodegen.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -21,7 +21,11 @@ const QString kLogTag = QStringLiteral("PriceTags");
 
 constexpr int kTagsPerRow = 3;
 constexpr int kMaxNameLength = 110;
+// Shown size of a code on the tag, in CSS pixels.
 constexpr int kQrImageSize = 40;
+// The bitmap has at least four pixels for every shown pixel, enough for a 300-600 dpi printer.
+constexpr int kQrBitmapMinSize = 4 * kQrImageSize;
+constexpr int kQrQuietModules = 4;
 
 const QString kNbsp = QStringLiteral("&nbsp;");
 
@@ -160,7 +164,7 @@ QString GenHtmlPriceTags::getHtmlOfPriceTags(
             page += QStringLiteral("<tr>\n");
         const QStringList values = {
             firm,
-            item.name().left(kMaxNameLength).toHtmlEscaped(),
+            leftWholeCharacters(item.name(), kMaxNameLength).toHtmlEscaped(),
             moneyToText(item.price()),
             orNbsp(item.country()),
             unitPriceText(item),
@@ -201,13 +205,12 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
     }
     const qrcodegen::QrCode &code = *encoded;
 
+    // A whole number of pixels per module keeps every module the same width, and four light modules
+    // round the code are the quiet zone a decoder needs to find it among the other print on the tag.
     const int modules = std::max(1, code.getSize());
-    const int span = modules + 2; // one light module of quiet zone on each side
-    // On 40 pixels a module of a big code would shrink below a pixel and vanish: such codes get a
-    // pixel per module instead.
-    const int size = std::max(kQrImageSize, span);
-    const double step = double(size) / span;
-    auto edge = [step](int k) { return int(std::floor(k * step + 0.5)); };
+    const int span = modules + 2 * kQrQuietModules;
+    const int pixelsPerModule = std::max(1, (kQrBitmapMinSize + span - 1) / span);
+    const int size = span * pixelsPerModule;
 
     QImage image(size, size, QImage::Format_Mono);
     image.setColor(0, qRgb(255, 255, 255));
@@ -217,8 +220,10 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
         for (int x = 0; x < code.getSize(); ++x) {
             if (!code.getModule(x, y))
                 continue;
-            for (int py = edge(y + 1); py < edge(y + 2); ++py) {
-                for (int px = edge(x + 1); px < edge(x + 2); ++px)
+            const int left = (x + kQrQuietModules) * pixelsPerModule;
+            const int top = (y + kQrQuietModules) * pixelsPerModule;
+            for (int py = top; py < top + pixelsPerModule; ++py) {
+                for (int px = left; px < left + pixelsPerModule; ++px)
                     image.setPixel(px, py, 1);
             }
         }
@@ -231,6 +236,9 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
         logWarning(kLogTag, nullptr, QStringLiteral("makeQrImage error: PNG not written"));
         return {};
     }
-    return QStringLiteral("<img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64())
-        + QStringLiteral("\"   />");
+    // Every code, big or small, is shown at the tag's size, so none spills into the next tag; the
+    // browser scales it without smoothing, keeping the module edges sharp.
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\" "
+                          "style=\"image-rendering: pixelated\"   />")
+        .arg(QString::fromLatin1(png.toBase64()), QString::number(kQrImageSize));
 }

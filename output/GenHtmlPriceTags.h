@@ -30,9 +30,9 @@ public:
     QString getHtmlOfPriceTags(QList<Vorel::Goods> goods, const QString &firmName, const QString &templateName);
 
     /**
-     * An HTML image element with the QR code of text (UTF-8, lowest error correction), 40 x 40 pixels
-     * or one pixel per module for codes too big for that. Empty for an empty text or one too long
-     * for any QR code.
+     * An HTML image element with the QR code of text (UTF-8, lowest error correction): a bitmap with a
+     * whole number of pixels per module and a quiet zone of 4 modules, shown at 40 x 40 CSS pixels
+     * whatever its size, scaled without smoothing. Empty for an empty text or one too long for any QR code.
      */
     static QString makeQrImage(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "XlsxExport.h"
 
+#include "WholeCharacters.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 
@@ -16,6 +17,8 @@ const QString kLogTag = QStringLiteral("XLSX_EXP");
 // A spreadsheet keeps 15 significant digits; a longer whole number (a code, an id) would lose its
 // last digits as a number, so it goes in as its text.
 constexpr qulonglong kMaxExactInteger = 999999999999999ULL;
+// The most characters one cell of the format holds.
+constexpr qsizetype kMaxCellChars = 32767;
 
 bool isNumber(const QVariant &value)
 {
@@ -40,6 +43,23 @@ bool isNumber(const QVariant &value)
     }
 }
 
+// A cell holds at most 32,767 characters. This export is a picture of a table for reading, so one
+// long text (a note, a description) keeps what fits rather than costing the whole workbook; the cut is
+// logged.
+void writeText(XlsxSheet &sheet, int row, int col, const QString &text)
+{
+    if (text.size() <= kMaxCellChars) {
+        sheet.writeText(row, col, text);
+        return;
+    }
+    const QString kept = leftWholeCharacters(text, kMaxCellChars);
+    logWarning(kLogTag, nullptr,
+        QStringLiteral("writeTableModelToXlsx cell (%1, %2) cut from %3 to %4 characters")
+            .arg(QString::number(row + 1), QString::number(col + 1), QString::number(text.size()),
+                QString::number(kept.size())));
+    sheet.writeText(row, col, kept);
+}
+
 // The column is as wide as the text the model shows; a NaN or an infinity goes in as that text.
 void writeValue(XlsxSheet &sheet, int row, int col, const QVariant &value)
 {
@@ -48,7 +68,7 @@ void writeValue(XlsxSheet &sheet, int row, int col, const QVariant &value)
     if (isNumber(value))
         sheet.writeNumber(row, col, value.toDouble(), value.toString());
     else
-        sheet.writeText(row, col, value.toString());
+        writeText(sheet, row, col, value.toString());
 }
 
 QString failureText(const XlsxSheet &sheet, const QString &filePath)
@@ -93,10 +113,10 @@ bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title
     const int rowCount = model->rowCount(QModelIndex());
     const int columnCount = model->columnCount(QModelIndex());
 
-    sheet.writeText(0, 0, title);
+    writeText(sheet, 0, 0, title);
     int headerRow = 1;
     if (!subtitle.isEmpty()) {
-        sheet.writeText(1, 0, subtitle);
+        writeText(sheet, 1, 0, subtitle);
         headerRow = 2;
     }
     for (int col = 0; col < columnCount; ++col)

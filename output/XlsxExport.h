@@ -8,6 +8,7 @@ class QAbstractItemModel;
  * Writes a flat table model to "<Documents>/<title>.xlsx" (title in row 1, the subtitle in row 2
  * when not empty, then the header row and the data rows) and opens the file with the desktop's
  * default handler. Returns false, leaving the reason in errorText when given, if nothing was saved.
+ * A text longer than a cell holds (32,767 characters) is cut to that, with a warning in the log.
  */
 bool exportTableModelToXlsx(
     const QAbstractItemModel *model, const QString &title, const QString &subtitle, QString *errorText = nullptr);

@@ -14,7 +14,9 @@ Window {
     id: root
 
     readonly property string log_id: "QFM_REPORT  "
-    property alias content: txtContent.text
+    // The caller's own text, which is what prints: rich text read back from the text area is the area's
+    // re-serialisation, without the cell widths of the document's tables.
+    property string content: dummyHtml.htmlValue
     property alias textFormat: txtContent.textFormat
     property string docName: "document"
     property int prpTextFontSize: 13
@@ -42,9 +44,9 @@ Window {
     // line breaks and blanks kept, so it prints as it is shown rather than as one run-together line.
     function printableContent() {
         if (txtContent.textFormat === TextEdit.PlainText)
-            return "<html><body><div style=\"white-space: pre-wrap;\">" + escapeHtml(txtContent.text)
+            return "<html><body><div style=\"white-space: pre-wrap;\">" + escapeHtml(root.content)
                     + "</div></body></html>"
-        return txtContent.text
+        return root.content
     }
 
     function askPdfFile() {
@@ -113,6 +115,13 @@ Window {
     color: "white"
 
     Component.onCompleted: restorePlace()
+    // Line ends as the text area keeps them ("\r\n" and "\r" are one line break there), so the text
+    // read back is the one shown.
+    onContentChanged: {
+        var lines = content.replace(/\r\n?/g, "\n")
+        if (lines !== content)
+            content = lines
+    }
     onVisibleChanged: {
         if (visible)
             txtContent.forceActiveFocus()
@@ -222,7 +231,7 @@ Window {
         TextArea.flickable: TextArea {
             id: txtContent
             objectName: "txtContent"
-            text: dummyHtml.htmlValue
+            text: root.content
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true

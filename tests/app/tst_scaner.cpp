@@ -133,19 +133,40 @@ void TestScaner::pollPort_reads_data()
 {
     QTest::addColumn<QList<QByteArray>>("writes");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("noiseDropped");
 
-    QTest::newRow("one code with CR LF") << QList<QByteArray>{"4810001234567\r\n"} << QStringList{"4810001234567"};
-    QTest::newRow("two codes in one read") << QList<QByteArray>{"111\r\n222\r\n"} << QStringList{"111", "222"};
-    QTest::newRow("a code split across reads") << QList<QByteArray>{"48100", "01234567\n"} << QStringList{"4810001234567"};
-    QTest::newRow("CR and LF in separate reads") << QList<QByteArray>{"123\r", "\n456\r\n"} << QStringList{"123", "456"};
-    QTest::newRow("a blank line gives nothing") << QList<QByteArray>{"   \r\n", "789\n"} << QStringList{"789"};
-    QTest::newRow("cyrillic text arrives whole") << QList<QByteArray>{"Код-1\n"} << QStringList{QStringLiteral("Код-1")};
+    QTest::newRow("one code with CR LF") << QList<QByteArray> {"4810001234567\r\n"} << QStringList {"4810001234567"}
+                                         << 0;
+    QTest::newRow("two codes in one read") << QList<QByteArray> {"111\r\n222\r\n"} << QStringList {"111", "222"} << 0;
+    QTest::newRow("a code split across reads")
+        << QList<QByteArray> {"48100", "01234567\n"} << QStringList {"4810001234567"} << 0;
+    QTest::newRow("CR and LF in separate reads")
+        << QList<QByteArray> {"123\r", "\n456\r\n"} << QStringList {"123", "456"} << 0;
+    QTest::newRow("a blank line gives nothing") << QList<QByteArray> {"   \r\n", "789\n"} << QStringList {"789"} << 0;
+    QTest::newRow("cyrillic text arrives whole")
+        << QList<QByteArray> {"Код-1\n"} << QStringList {QStringLiteral("Код-1")} << 0;
+    // "д" is D0 B4 in UTF-8: the first write ends after its first byte.
+    QTest::newRow("a cyrillic letter split across two reads arrives whole")
+        << QList<QByteArray> {"\xD0\x9A\xD0\xBE\xD0", "\xB4-1\r\n"} << QStringList {QStringLiteral("Код-1")} << 0;
+    QTest::newRow("a group separator inside a code is part of it")
+        << QList<QByteArray> {QByteArray("ABC") + char(0x1D) + "123\r\n"}
+        << QStringList {QStringLiteral("ABC") + QChar(0x1D) + QStringLiteral("123")} << 0;
+    QTest::newRow("a noise line is dropped, the next code comes whole")
+        << QList<QByteArray> {QByteArrayLiteral("\x00\x07\x1B\r\n"), "4810001234567\r\n"}
+        << QStringList {"4810001234567"} << 1;
+    QTest::newRow("noise without a line end is not glued to the next code")
+        << QList<QByteArray> {QByteArrayLiteral("\x00\xFF"), "4810001234567\r\n"} << QStringList {"4810001234567"} << 1;
+    QTest::newRow("a code with a noise byte inside is not passed on")
+        << QList<QByteArray> {QByteArray("48100") + '\0' + "01234567\r\n", "222\r\n"} << QStringList {"222"} << 1;
+    QTest::newRow("bytes that are no UTF-8 are noise")
+        << QList<QByteArray> {QByteArray("\xFF\xFE") + "12\r\n", "333\r\n"} << QStringList {"333"} << 1;
 }
 
 void TestScaner::pollPort_reads()
 {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(QStringList, expected);
+    QFETCH(int, noiseDropped);
 
     PtyPair pty(m_dir.path());
     QVERIFY(pty.start());
@@ -153,6 +174,8 @@ void TestScaner::pollPort_reads()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
     QVERIFY(scaner.initCommScanner(portSettings(pty.scannerEnd())));
     QSignalSpy events(&scaner, &Scaner::scanerEvent);
+    for (int i = 0; i < noiseDropped; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SCANNER +Scanner COMM noise dropped, "));
 
     for (const QByteArray &bytes : writes) {
         QVERIFY(pty.send(bytes));

@@ -1,10 +1,12 @@
 #include "ContentFakes.h"
 #include "FileOpenRecorder.h"
+#include "GenHtmlCheck.h"
 #include "PdfReader.h"
 #include "PrintHelper.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,6 +23,28 @@ namespace {
 const QString kReportHtml = QStringLiteral("<html><body><h2>Отчет по продажам</h2>"
                                            "<table><tr><td>Кассир:</td><td><b>Иванова</b></td></tr>"
                                            "<tr><td>Итого:</td><td>8.02</td></tr></table></body></html>");
+
+// The page text with its layout, so that columns that run together show.
+QString pdfLayoutText(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A check with big amounts, as the journal of cash documents shows it.
+QString bigCheckHtml()
+{
+    const QJsonObject line {{"Quantity", 1250.0}, {"Price", 987654.32}, {"TotalSum", 1234567900.0},
+        {"DiscountSum", 12345.67}, {"Goods", QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Сахар"}}}};
+    const QJsonObject check {{"Number", "117"}, {"SerialId", "K-0001"}, {"TotalSum", 1234567900.0},
+        {"Author", QJsonObject {{"Name", "Иванова"}}}, {"Lines", QJsonArray {line, line}},
+        {"Payments", QJsonArray {QJsonObject {{"TypeFlag", 2}, {"Sum", 1234567900.0}}}}};
+    return GenHtmlCheck().getHtml(check);
+}
 
 } // namespace
 
@@ -39,6 +63,7 @@ private slots:
     void exportPdf_writesFileAndOpensIt_data();
     void exportPdf_writesFileAndOpensIt();
     void exportPdf_dialogAcceptWritesChosenFile();
+    void exportPdf_printsTheDocumentsOwnHtml();
     void exportPdf_unwritableFileReportsAndOpensNothing();
     void print_withoutPrinterReports();
     void wrapText_switchesWrapping();
@@ -252,6 +277,24 @@ void TestFmReport::exportPdf_dialogAcceptWritesChosenFile()
     QTRY_VERIFY(QFileInfo::exists(path));
     QVERIFY(pdfText(path).contains(QStringLiteral("Иванова")));
     QCOMPARE(m_recorder.opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+    QVERIFY(m_helper->errors.isEmpty());
+}
+
+void TestFmReport::exportPdf_printsTheDocumentsOwnHtml()
+{
+    const QString html = bigCheckHtml();
+    QVERIFY(load());
+    m_window->setProperty("content", html);
+    QCOMPARE(m_window->property("content").toString(), html);
+
+    // The window's PDF reads as the document printed on its own: same cells, same widths.
+    const QString direct = m_dir.filePath(QStringLiteral("чек напрямую.pdf"));
+    QVERIFY(m_printHelper->printHtmlToPdf(html, direct));
+    const QString path = m_dir.filePath(QStringLiteral("чек из окна.pdf"));
+    QVERIFY(callExportPdf(QUrl::fromLocalFile(path).toString()));
+    const QString expected = pdfLayoutText(direct);
+    QVERIFY(expected.contains(QStringLiteral("1234567900.00")));
+    QCOMPARE(pdfLayoutText(path), expected);
     QVERIFY(m_helper->errors.isEmpty());
 }
 

@@ -159,6 +159,9 @@ void TestGenHtmlBase::moneyToText_twoDecimals_data()
     QTest::newRow("no group separator") << 1234567.0 << "1234567.00";
     QTest::newRow("negative keeps sign") << -5.0 << "-5.00";
     QTest::newRow("rounded") << 2.675001 << "2.68";
+    QTest::newRow("tiny negative remainder is zero") << (0.1 + 0.2 - 0.3) * -1 << "0.00";
+    QTest::newRow("negative that rounds to zero") << -0.004 << "0.00";
+    QTest::newRow("one negative cent keeps its sign") << -0.006 << "-0.01";
 }
 
 void TestGenHtmlBase::moneyToText_twoDecimals()

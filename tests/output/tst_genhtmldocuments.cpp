@@ -6,6 +6,7 @@
 #include "GenHtmlMoneyOrder.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtTest>
@@ -56,6 +57,7 @@ private slots:
     void getHtml_dataIsEscapedAndFilledOnce();
     void getHtml_checkWithoutLinesAndPayments();
     void getHtml_shiftDatesAndSums();
+    void getHtml_checkRemaindersPrintAsZero();
 };
 
 void TestGenHtmlDocuments::init()
@@ -166,6 +168,30 @@ void TestGenHtmlDocuments::getHtml_shiftDatesAndSums()
     QVERIFY(html.contains(row(QStringLiteral("Возвратов средств платежа на сумму: "), QStringLiteral("-0.50"))));
     QVERIFY(html.contains(row(QStringLiteral("Открытие смены: "), QStringLiteral("05.03.2026 08:30:15"))));
     QVERIFY(html.contains(row(QStringLiteral("Закрытие смены: "), QStringLiteral("05.03.2026 18:00:00"))));
+}
+
+void TestGenHtmlDocuments::getHtml_checkRemaindersPrintAsZero()
+{
+    // Sums left over from subtractions in floating point: 0.1 + 0.2 - 0.3 is 5.55e-17, not 0.
+    const double remainder = 0.1 + 0.2 - 0.3;
+    const QJsonObject line {{"Quantity", -remainder}, {"Price", 2.5}, {"TotalSum", -remainder},
+        {"DiscountSum", remainder}, {"Goods", QJsonObject {{"Name", "Хлеб"}}}};
+    const QJsonObject check {{"Number", "9"}, {"DiscountSum", -remainder}, {"TotalSum", -remainder},
+        {"Lines", QJsonArray {line}}, {"Payments", QJsonArray {QJsonObject {{"TypeFlag", 1}, {"Sum", -remainder}}}}};
+    const QString html = GenHtmlCheck().getHtml(check);
+    QVERIFY2(!html.contains(QStringLiteral("-0.0")), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("скидка/надбавка")));
+    QVERIFY(!html.contains(QStringLiteral("всего: ")));
+    QVERIFY(html.contains(QStringLiteral("<td align=\"right\" style=\"width:25%\">*0.000</td>"
+                                         "<td align=\"right\" style=\"width:25%\">=0.00</td>")));
+    QVERIFY(html.contains(QStringLiteral("НАЛИЧНЫЕ: </td><td align=\"left\" style=\"width:50%\"><b>0.00</b>")));
+    QVERIFY(html.contains(QStringLiteral("ИТОГО: </td><td align=\"left\" style=\"width:50%\"><b>0.00</b>")));
+
+    // One cent is a discount all the same.
+    QJsonObject cent = check;
+    cent.insert(QStringLiteral("DiscountSum"), 0.01);
+    QVERIFY(GenHtmlCheck().getHtml(cent).contains(
+        QStringLiteral("Скидка всего: </td><td align=\"left\" style=\"width:50%\"><b>-0.01</b>")));
 }
 
 QTEST_GUILESS_MAIN(TestGenHtmlDocuments)

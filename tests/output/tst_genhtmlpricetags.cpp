@@ -1,11 +1,14 @@
 #include "GenHtmlPriceTags.h"
+#include "PrintHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,7 +16,8 @@
 
 namespace {
 
-const QRegularExpression kImage(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]*)\"   />"));
+const QRegularExpression kImage(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]*)\" width=\"40\" "
+                                               "height=\"40\" style=\"image-rendering: pixelated\"   />"));
 
 Vorel::Goods goods(const QString &name, double price, const QString &barcode, const QJsonObject &more = {})
 {
@@ -57,6 +61,36 @@ QString withoutImages(QString page)
     return page.replace(kImage, QStringLiteral("<img QR>"));
 }
 
+// Every QR code zbarimg finds in a picture, one text each, sorted.
+QStringList decodeQrCodes(const QString &pngPath)
+{
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+        {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+            QStringLiteral("-Sqrcode.enable"), pngPath});
+    if (!zbar.waitForFinished(30000))
+        return {};
+    QStringList codes = QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codes.sort();
+    return codes;
+}
+
+// The page printed to PDF through the rich-text printer, then rasterised at 300 dpi as a print driver does.
+QString renderAt300Dpi(const QString &page, const QString &folder)
+{
+    const QString pdf = QDir(folder).filePath(QStringLiteral("tags.pdf"));
+    const QString png = QDir(folder).filePath(QStringLiteral("tags"));
+    PrintHelper helper;
+    if (!helper.printHtmlToPdf(page, pdf))
+        return {};
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+    if (!raster.waitForFinished(30000) || raster.exitCode() != 0)
+        return {};
+    return png + QStringLiteral(".png");
+}
+
 QImage imageOf(const QString &element)
 {
     const QRegularExpressionMatch match = kImage.match(element);
@@ -82,12 +116,14 @@ private slots:
     void getHtmlOfPriceTags_rowsOfThree_data();
     void getHtmlOfPriceTags_rowsOfThree();
     void getHtmlOfPriceTags_valuesAreEscapedAndFilledOnce();
+    void getHtmlOfPriceTags_nameCutAt110_data();
     void getHtmlOfPriceTags_nameCutAt110();
     void getHtmlOfPriceTags_fileTemplate();
     void getHtmlOfPriceTags_brokenTemplateGivesNoPage();
     void makeQrImage_decodesToTheLibraryCode_data();
     void makeQrImage_decodesToTheLibraryCode();
     void makeQrImage_emptyAndTooLongGiveNoImage();
+    void getHtmlOfPriceTags_everyCodeScansAt300Dpi();
 
 private:
     QTemporaryDir m_dir;
@@ -202,16 +238,34 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_valuesAreEscapedAndFilledOnce()
     QCOMPARE(page.left(expected.size()), expected);
 }
 
+void TestGenHtmlPriceTags::getHtmlOfPriceTags_nameCutAt110_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const QString name109 = QString(109, QChar(0x0416));
+    const QString name110 = name109 + QLatin1Char('&');
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString shortI = QStringLiteral("\u0438\u0306"); // и with a combining breve: й
+    QTest::newRow("110 characters stay whole") << name110 << name110;
+    QTest::newRow("longer name is cut to 110") << name110 + QStringLiteral("XYZ") << name110;
+    QTest::newRow("surrogate pair across the cut goes whole") << name109 + smile + QStringLiteral("XYZ") << name109;
+    QTest::newRow("surrogate pair ending at the cut stays")
+        << QString(108, QChar(0x0416)) + smile + QLatin1Char('X') << QString(108, QChar(0x0416)) + smile;
+    QTest::newRow("combining mark after the cut takes its letter along")
+        << name109 + shortI + QStringLiteral("XYZ") << name109;
+}
+
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_nameCutAt110()
 {
-    const QString name110 = QString(109, QChar(0x0416)) + QLatin1Char('&');
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     GenHtmlPriceTags gen;
-    const QString page
-        = gen.getHtmlOfPriceTags({goods(name110 + QStringLiteral("XYZ"), 1, QString()), goods(name110, 1, QString())},
-            QString(), StandardTemplateId);
-    const QString expected = QStringLiteral("<div class=\"product-name\">%1</div>").arg(name110.toHtmlEscaped());
-    QCOMPARE(page.count(expected), 2);
+    const QString page = gen.getHtmlOfPriceTags({goods(name, 1, QString())}, QString(), StandardTemplateId);
+    const QString expected = QStringLiteral("<div class=\"product-name\">%1</div>").arg(shown.toHtmlEscaped());
+    QVERIFY2(page.contains(expected),
+        qPrintable(page.mid(page.indexOf(QStringLiteral("<div class=\"product-name\">")), 300)));
     QVERIFY(!page.contains(QStringLiteral("XYZ")));
+    QVERIFY(page.isValidUtf16());
 }
 
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_fileTemplate()
@@ -255,46 +309,41 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_brokenTemplateGivesNoPage()
 void TestGenHtmlPriceTags::makeQrImage_decodesToTheLibraryCode_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("imageSize");
-    QTest::newRow("EAN-13 barcode") << "4810000000017" << 40;
-    QTest::newRow("cyrillic text") << QStringLiteral("Товар-001") << 40;
-    QTest::newRow("biggest code that fits 40 pixels") << QString(70, QLatin1Char('a')) << 40;
-    QTest::newRow("bigger code, one pixel per module") << QString(300, QLatin1Char('b')) << -1;
+    QTest::addColumn<int>("pixelsPerModule");
+    // At least 160 pixels (four per shown pixel) where whole pixels per module allow.
+    QTest::newRow("EAN-13 barcode: version 1, 29 modules with the quiet zone") << "4810000000017" << 6;
+    QTest::newRow("cyrillic text") << QStringLiteral("Товар-001") << 6;
+    QTest::newRow("text of 300 letters") << QString(300, QLatin1Char('b')) << 3;
+    QTest::newRow("biggest code, version 40") << QString(7089, QLatin1Char('7')) << 1;
 }
 
 void TestGenHtmlPriceTags::makeQrImage_decodesToTheLibraryCode()
 {
     QFETCH(QString, text);
-    QFETCH(int, imageSize);
+    QFETCH(int, pixelsPerModule);
     const qrcodegen::QrCode code
         = qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
     const int n = code.getSize();
-    if (imageSize < 0)
-        imageSize = n + 2;
+    const int quiet = 4;
 
+    // Every code, the biggest too, is shown at the tag's size.
     const QString element = GenHtmlPriceTags::makeQrImage(text);
-    QVERIFY(element.endsWith(QStringLiteral("\"   />")));
+    QVERIFY2(kImage.match(element).hasMatch(), qPrintable(element.right(120)));
     const QImage image = imageOf(element);
     QVERIFY(!image.isNull());
-    QCOMPARE(image.size(), QSize(imageSize, imageSize));
+    QCOMPARE(image.size(), QSize((n + 2 * quiet) * pixelsPerModule, (n + 2 * quiet) * pixelsPerModule));
 
-    // Read every module back at its centre and compare with the library's own code.
-    const double step = double(imageSize) / (n + 2);
-    auto dark = [&](double mx, double my) {
-        return qGray(image.pixel(int((mx + 0.5) * step), int((my + 0.5) * step))) < 128;
-    };
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            if (dark(x + 1, y + 1) != code.getModule(x, y))
-                QFAIL(qPrintable(QStringLiteral("module %1,%2 differs").arg(x).arg(y)));
+    // Every pixel of a module has the module's colour, so all modules are equally wide; the quiet zone
+    // is light all round.
+    for (int py = 0; py < image.height(); ++py) {
+        for (int px = 0; px < image.width(); ++px) {
+            const int x = px / pixelsPerModule - quiet;
+            const int y = py / pixelsPerModule - quiet;
+            const bool inCode = x >= 0 && y >= 0 && x < n && y < n;
+            const bool dark = qGray(image.pixel(px, py)) < 128;
+            if (dark != (inCode && code.getModule(x, y)))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 (module %3,%4) differs").arg(px).arg(py).arg(x).arg(y)));
         }
-    }
-    // The quiet zone is light all round.
-    for (int k = 0; k < n + 2; ++k) {
-        QVERIFY(!dark(k, 0));
-        QVERIFY(!dark(0, k));
-        QVERIFY(!dark(k, n + 1));
-        QVERIFY(!dark(n + 1, k));
     }
 }
 
@@ -311,6 +360,30 @@ void TestGenHtmlPriceTags::makeQrImage_emptyAndTooLongGiveNoImage()
         {goods("A", 1, QString(5000, QLatin1Char('x'))), goods("B", 2, "1")}, QString(), StandardTemplateId);
     QCOMPARE(page.count(kImage), 1);
     QVERIFY(page.contains(QString(5000, QLatin1Char('x'))));
+}
+
+void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        QFAIL("zbarimg is required (scripts/setup installs zbar-tools)");
+    // Codes of the kinds the shop prints: EAN-13, EAN-8, a weight code, a GS1 mark, a vendor code.
+    const QStringList barcodes = {QStringLiteral("4810000000017"), QStringLiteral("48100012"),
+        QStringLiteral("2000000012345"), QStringLiteral("0104810001234567215ABCDE"), QStringLiteral("ART-2024-000125"),
+        QStringLiteral("4607001234567")};
+    QList<Vorel::Goods> list;
+    for (const QString &barcode : barcodes)
+        list << goods(QStringLiteral("Товар ") + barcode, 10, barcode);
+    GenHtmlPriceTags gen;
+    const QString page = gen.getHtmlOfPriceTags(list, QStringLiteral("Ромашка"), StandardTemplateId);
+    QCOMPARE(page.count(kImage), barcodes.size());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = renderAt300Dpi(page, dir.path());
+    QVERIFY(!picture.isEmpty());
+    QStringList expected = barcodes;
+    expected.sort();
+    QCOMPARE(decodeQrCodes(picture), expected);
 }
 
 QTEST_MAIN(TestGenHtmlPriceTags)

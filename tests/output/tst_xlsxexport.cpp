@@ -55,7 +55,8 @@ private slots:
     void write_textStaysTextNumbersStayNumbers();
     void write_emptyModelGivesTitleAndHeaderOnly();
     void write_columnWidthsFollowLongestText();
-    void write_tooLongCellSavesNothing();
+    void write_tooLongCellIsCutAndTheRestWritten_data();
+    void write_tooLongCellIsCutAndTheRestWritten();
     void write_nullModelFails();
     void export_createsDocumentsFolderAndOpensFile();
     void export_sameTitleReplacesFile();
@@ -190,16 +191,48 @@ void TestXlsxExport::write_columnWidthsFollowLongestText()
     QVERIFY(qAbs(sheet.widths.value(3) - storedWidth(QStringLiteral("https://example.com/x").length() + 1)) < 0.01);
 }
 
-void TestXlsxExport::write_tooLongCellSavesNothing()
+void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten_data()
 {
-    QStandardItemModel model(1, 1);
-    model.setItem(0, 0, new QStandardItem(QString(40000, QLatin1Char('x'))));
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString x32766(32766, QLatin1Char('x'));
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    QTest::newRow("40,000 letters keep the first 32,767")
+        << QString(40000, QLatin1Char('x')) << QString(32767, QLatin1Char('x'));
+    QTest::newRow("a surrogate pair across the limit goes whole") << x32766 + smile + QStringLiteral("y") << x32766;
+    QTest::newRow("a combining mark across the limit takes its letter along")
+        << x32766 + QStringLiteral("\u0438\u0306zz") << x32766;
+    QTest::newRow("exactly 32,767 stay whole") << x32766 + QStringLiteral("y") << x32766 + QStringLiteral("y");
+}
+
+void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Товар"), QStringLiteral("Описание")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Молоко")));
+    model.setItem(0, 1, new QStandardItem(text));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("Хлеб")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("ржаной")));
     const QString file = m_dir.filePath(QStringLiteral("long.xlsx"));
+    QFile::remove(file);
+    if (text != kept) {
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("writeTableModelToXlsx cell \\(3, 2\\) cut from %1 to %2 characters")
+                                   .arg(text.size())
+                                   .arg(kept.size())));
+    }
     QString error;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writeTableModelToXlsx error:")));
-    QVERIFY(!writeTableModelToXlsx(&model, QStringLiteral("Длинно"), QString(), file, &error));
-    QVERIFY(error.contains(QStringLiteral("(3, 1)")));
-    QVERIFY(!QFile::exists(file));
+    QVERIFY(writeTableModelToXlsx(&model, QStringLiteral("Длинно"), QString(), file, &error));
+    QVERIFY(error.isEmpty());
+
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.cells.value("B3").value.size(), kept.size());
+    QVERIFY(sheet.cells.value("B3").value == kept);
+    QCOMPARE(sheet.cells.value("A3").value, QStringLiteral("Молоко"));
+    QCOMPARE(sheet.cells.value("A4").value, QStringLiteral("Хлеб"));
+    QCOMPARE(sheet.cells.value("B4").value, QStringLiteral("ржаной"));
 }
 
 void TestXlsxExport::write_nullModelFails()
