@@ -225,17 +225,35 @@ bool CoreApplication::isAdmin()
 
 QString CoreApplication::getFirmName()
 {
-    return m_dao->getFirmName();
+    m_lastError.clear();
+    const QString name = m_dao->getFirmName();
+    // An empty name is also what a server without one answers: only the error text tells them apart.
+    if (!m_dao->errorText.isEmpty()) {
+        m_lastError = QStringLiteral("Не удалось прочитать наименование предприятия:\n%1").arg(m_dao->errorText);
+        logWarning(kLogTag, nullptr, QStringLiteral("getFirmName error:%1").arg(m_dao->errorText));
+    }
+    return name;
 }
 
-void CoreApplication::setFirmName(QString value)
+bool CoreApplication::setFirmName(QString value)
 {
+    m_lastError.clear();
     // A blank name would wipe the firm's name on every printed document.
     if (value.trimmed().isEmpty()) {
+        m_lastError = QStringLiteral("Наименование предприятия не может быть пустым");
         logWarning(kLogTag, nullptr, QStringLiteral("setFirmName blank name refused"));
-        return;
+        return false;
     }
-    m_dao->saveFirmName(value);
+    if (!m_dao->saveFirmName(value)) {
+        m_lastError = QStringLiteral("Наименование предприятия не сохранено:\n%1").arg(m_dao->errorText);
+        return false;
+    }
+    return true;
+}
+
+QString CoreApplication::getError()
+{
+    return m_lastError;
 }
 
 void CoreApplication::saveToClipboard(QString value)

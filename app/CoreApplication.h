@@ -56,8 +56,12 @@ public:
     Q_INVOKABLE QString getServerKind();
     Q_INVOKABLE bool isRetailServer();
     Q_INVOKABLE bool isAdmin();
+    /** The firm's name on the server; empty with the reason in getError() when it cannot be read. */
     Q_INVOKABLE QString getFirmName();
-    Q_INVOKABLE void setFirmName(QString value);
+    /** Saves the firm's name; false with the reason in getError() (a blank name is refused). */
+    Q_INVOKABLE bool setFirmName(QString value);
+    /** The reason of the last failed firm-name call; empty after a success. */
+    Q_INVOKABLE QString getError();
     /** Puts the text on the clipboard 50 ms later; an empty text is ignored. */
     Q_INVOKABLE void saveToClipboard(QString value);
 
@@ -77,5 +81,6 @@ private:
     CredentialStore *m_credentialStore = nullptr;
     ScreenModels *m_screenModels = nullptr;
     QString m_errorText;
+    QString m_lastError;
     bool m_finishing = false;
 };

@@ -13,6 +13,10 @@
 namespace {
 constexpr qint64 kSplashMinimumMs = 400;
 constexpr int kSplashEventSliceMs = 200;
+// "FontSize" outside these points would make the forms unreadable or unusable (0 hides every text,
+// a huge size overflows every layout); such a value is taken for a typing error.
+constexpr double kMinFontSize = 4.0;
+constexpr double kMaxFontSize = 72.0;
 } // namespace
 
 MainHelper::MainHelper(QObject *parent)
@@ -72,7 +76,15 @@ void MainHelper::initFonts()
     m_excelAvail = true;
 
     const QJsonValue fontSize = m_settings ? m_settings->getSection(QString()).value(QStringLiteral("FontSize")) : QJsonValue();
-    m_baseSize = fontSize.isDouble() ? float(fontSize.toDouble()) : float(QGuiApplication::font().pointSizeF());
+    m_baseSize = float(QGuiApplication::font().pointSizeF());
+    if (fontSize.isDouble()) {
+        const double configured = fontSize.toDouble();
+        if (qIsFinite(configured) && configured >= kMinFontSize && configured <= kMaxFontSize)
+            m_baseSize = float(configured);
+        else
+            qWarning() << "FontSize" << configured << "outside" << kMinFontSize << ".." << kMaxFontSize
+                       << "- the system size is used";
+    }
 
     m_fontNormal = m_baseSize * m_normalFactor;
     m_fontDialog = m_baseSize * m_dialogFactor;

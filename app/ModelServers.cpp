@@ -7,6 +7,16 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_Serv");
 const QString kGroup = QStringLiteral("Servers");
+// The login form keeps the last login of each server (and, from older files, a password) in the
+// per-user settings under the server's position in the list: "<index>__login", "<index>__password".
+const QString kLoginGroup = QStringLiteral("Login");
+const QString kChosenKey = QStringLiteral("settingServersList");
+const QLatin1String kPerServerSuffixes[] = {QLatin1String("__login"), QLatin1String("__password")};
+
+QString perServerKey(int idx, QLatin1String suffix)
+{
+    return QString::number(idx) + suffix;
+}
 } // namespace
 
 ModelServers::ModelServers()
@@ -102,6 +112,8 @@ void ModelServers::addNewServer(QString name, QString addr)
     logDebug(kLogTag, this, QStringLiteral("addNewServer name:%1 addr:%2").arg(name, addr));
     if (name.isEmpty() || addr.isEmpty())
         return;
+    // A new server starts without a login: nothing left at its position may belong to another.
+    forgetLoginKeysFrom(int(m_servers.size()));
     m_servers.append({name, addr});
     saveData();
     refresh();
@@ -121,9 +133,49 @@ void ModelServers::deleteServerByIdx(int idx)
     logDebug(kLogTag, this, QStringLiteral("deleteServerByIdx %1").arg(idx));
     if (!isValidIndex(idx))
         return;
+    const int countBefore = int(m_servers.size());
     m_servers.removeAt(idx);
     saveData();
+    moveLoginKeysUp(idx, countBefore);
     refresh();
+}
+
+// The entries below a deleted one move up a place; their logins move with them, so each server
+// keeps its own login and no key is left for a server that is gone. The remembered choice follows
+// its server the same way.
+void ModelServers::moveLoginKeysUp(int removedIdx, int countBefore)
+{
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    for (int i = removedIdx; i < countBefore - 1; ++i) {
+        for (const QLatin1String suffix : kPerServerSuffixes) {
+            const QString next = perServerKey(i + 1, suffix);
+            if (userStore.contains(next))
+                userStore.setValue(perServerKey(i, suffix), userStore.value(next));
+            else
+                userStore.remove(perServerKey(i, suffix));
+        }
+    }
+    const int chosen = userStore.value(kChosenKey, 0).toInt();
+    if (chosen > removedIdx)
+        userStore.setValue(kChosenKey, chosen - 1);
+    userStore.endGroup();
+    forgetLoginKeysFrom(countBefore - 1);
+}
+
+void ModelServers::forgetLoginKeysFrom(int idx)
+{
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    for (const QString &key : userStore.childKeys()) {
+        const int sep = key.indexOf(QLatin1String("__"));
+        bool isNumber = false;
+        const int keyIdx = sep > 0 ? key.left(sep).toInt(&isNumber) : -1;
+        if (isNumber && keyIdx >= idx)
+            userStore.remove(key);
+    }
+    userStore.endGroup();
+    userStore.sync();
 }
 
 void ModelServers::rememberSelectedCredentials(int idx, QString login, QString password)

@@ -59,6 +59,10 @@ private:
         QString addr;
     };
     void initDefaultServersList();
+    /** Per-user login keys after a deletion: those below removedIdx move up one place. */
+    void moveLoginKeysUp(int removedIdx, int countBefore);
+    /** Removes the per-user login keys of every position from idx on. */
+    void forgetLoginKeysFrom(int idx);
     bool isValidIndex(int idx) const { return idx >= 0 && idx < m_servers.size(); }
 
     QList<Server> m_servers;

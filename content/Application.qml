@@ -55,6 +55,12 @@ ApplicationWindow {
     title: prpTitle
     width: 1024
     height: 768
+    // Room for the toolbar beside the widest form shown inside the main window (the About form,
+    // 715 px, with a margin), and for the screens' tables under their filters; on a screen smaller
+    // than that, the whole screen.
+    minimumWidth: Screen.desktopAvailableWidth > 0 ? Math.min(toolbar.width + 760, Screen.desktopAvailableWidth)
+                                                   : toolbar.width + 760
+    minimumHeight: Screen.desktopAvailableHeight > 0 ? Math.min(600, Screen.desktopAvailableHeight) : 600
     color: Colors.toolbarBackColor
     visible: true
 

@@ -37,7 +37,8 @@ Rectangle {
         anchors.topMargin: 10
         spacing: 5
 
-        // A button whose screen is not built into this program is shown disabled.
+        // A button whose screen is not built into this program is shown disabled, and so is a menu
+        // button whose menu has nothing usable; a disabled button does not react.
         BtnRectngl {
             objectName: "btnCashDocuments"
             hint: "Касс.докум."
@@ -102,7 +103,8 @@ Rectangle {
             hint: "Настройки"
             hintkey: "F11"
             tooltipText: "Настройки"
-            enabled: root.prpIsAdmin
+            enabled: root.prpIsAdmin && root.mainWindow !== null && root.mainWindow.prpScreensLoaded
+                     && root.mainWindow.anySettingsAvailable()
             onClicked: root.mainWindow.showSettingsMenu()
         }
         BtnRectngl {
@@ -111,6 +113,8 @@ Rectangle {
             hintkey: "F12"
             tooltipText: "Отчеты"
             visible: root.prpIsRetail
+            enabled: root.mainWindow !== null && root.mainWindow.prpScreensLoaded
+                     && root.mainWindow.anyReportAvailable()
             onClicked: root.mainWindow.showReportsMenu()
         }
         BtnRectngl {

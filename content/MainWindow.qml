@@ -36,14 +36,19 @@ Rectangle {
     })
     property var prpScreenItems: ({})
     property var prpSettingsActions: []
+    readonly property var prpSettingsScreens: ["Users", "RsStorages", "CashServers", "Prices"]
     property var prpAbout: null
     readonly property var prpReportKeys: ["ReportSales", "ReportRestGoods", "ReportMovementGoods",
                                           "ReportGrossIncome", "ReportIncomePrices"]
+    readonly property var prpReportTexts: ["Отчет \"Продажи товаров\"", "Отчет \"Остатки товаров\"",
+                                           "Отчет \"Движение товаров\"", "Отчет \"Реализация и прибыль\"",
+                                           "Отчет \"Цены поступлений товаров\""]
 
     signal setCaption(string caption)
 
-    // A screen not yet in the program has no file: its buttons and menu entries stay disabled. A
-    // screen whose file is there but does not load is a fault, reported as an error.
+    // A screen not yet in the program has no file: its buttons and menu entries stay disabled, so
+    // nothing offered looks usable and then does nothing. A screen whose file is there but does not
+    // load is a fault, reported as an error.
     function screenMissing(component) {
         return component.errorString().indexOf("No such file or directory") >= 0
     }
@@ -72,27 +77,51 @@ Rectangle {
         prpScreensLoaded = true
     }
     function isScreenAvailable(key) {
-        return prpScreenItems[key] !== undefined
+        return prpScreenItems[key] !== undefined && prpScreenItems[key] !== null
+    }
+    // The firm settings form is part of the main window itself, so that entry is always there.
+    function isSettingsActionAvailable(action) {
+        return action === "FirmSettings" || isScreenAvailable(action)
+    }
+    // For the toolbar: a menu button is usable only when its menu offers something usable.
+    function anySettingsAvailable() {
+        for (var i = 0; i < prpSettingsActions.length; i++) {
+            if (isSettingsActionAvailable(prpSettingsActions[i]))
+                return true
+        }
+        return false
+    }
+    function anyReportAvailable() {
+        for (var i = 0; i < prpReportKeys.length; i++) {
+            if (isScreenAvailable(prpReportKeys[i]))
+                return true
+        }
+        return false
     }
 
     function setAccess(isAdmin, isRetail) {
         prpIsAdmin = isAdmin
         prpIsRetail = isRetail
-        settingsMenuModel.clear()
-        var actions = []
-        settingsMenuModel.append({ "fldText": "Пользователи", "fldValue": "" })
-        actions.push("Users")
-        if (isRetail) {
-            settingsMenuModel.append({ "fldText": "Места хранения", "fldValue": "" })
-            actions.push("RsStorages")
-            settingsMenuModel.append({ "fldText": "Кассовые сервера", "fldValue": "" })
-            actions.push("CashServers")
-            settingsMenuModel.append({ "fldText": "Прайсы", "fldValue": "" })
-            actions.push("Prices")
-            settingsMenuModel.append({ "fldText": "Настройки предприятия", "fldValue": "" })
-            actions.push("FirmSettings")
-        }
+        var actions = ["Users"]
+        if (isRetail)
+            actions = actions.concat(["RsStorages", "CashServers", "Prices", "FirmSettings"])
         prpSettingsActions = actions
+        fillMenus()
+    }
+    function fillMenus() {
+        var settingsTexts = { "Users": "Пользователи", "RsStorages": "Места хранения",
+                              "CashServers": "Кассовые сервера", "Prices": "Прайсы",
+                              "FirmSettings": "Настройки предприятия" }
+        settingsMenuModel.clear()
+        for (var i = 0; i < prpSettingsActions.length; i++) {
+            var action = prpSettingsActions[i]
+            settingsMenuModel.append({ "fldText": settingsTexts[action], "fldValue": "",
+                                       "fldEnabled": isSettingsActionAvailable(action) })
+        }
+        reportsMenuModel.clear()
+        for (var j = 0; j < prpReportKeys.length; j++)
+            reportsMenuModel.append({ "fldText": prpReportTexts[j], "fldValue": "",
+                                      "fldEnabled": isScreenAvailable(prpReportKeys[j]) })
     }
 
     function openTabWindowByComponent(title, item, caption) {
@@ -128,13 +157,14 @@ Rectangle {
             item.findByBarcode(barcode)
     }
 
+    // The keys follow the toolbar buttons: a menu with nothing usable in it does not open.
     function showSettingsMenu() {
-        if (!prpIsAdmin)
+        if (!prpIsAdmin || !anySettingsAvailable())
             return
         menuSettings.open()
     }
     function showReportsMenu() {
-        if (!prpIsRetail)
+        if (!prpIsRetail || !anyReportAvailable())
             return
         menuReports.open()
     }
@@ -152,7 +182,7 @@ Rectangle {
 
     function onSettingsChosen(index) {
         var action = prpSettingsActions[index]
-        if (action === undefined)
+        if (action === undefined || !isSettingsActionAvailable(action))
             return
         if (action === "FirmSettings") {
             fmSettings.show()
@@ -192,6 +222,7 @@ Rectangle {
     focus: true
 
     Component.onCompleted: loadScreens()
+    onPrpScreenItemsChanged: fillMenus()
     Keys.onPressed: (event) => {
         if (root.handleKey(event.key))
             event.accepted = true
@@ -206,6 +237,46 @@ Rectangle {
     }
 
     ListModel { id: settingsMenuModel }
+    ListModel { id: reportsMenuModel }
+
+    // A menu entry whose screen is not there is shown greyed and cannot be picked with the mouse;
+    // picked by key, it does nothing.
+    Component {
+        id: menuEntryDelegate
+
+        Item {
+            id: entry
+
+            required property int index
+            required property var model
+            readonly property string rowText: model.fldText === undefined ? "" : String(model.fldText)
+            readonly property string rowValue: ""
+            readonly property bool entryEnabled: model.fldEnabled !== false
+
+            objectName: "menuEntry" + index
+            width: ListView.view.width - 10
+            height: txtEntry.height + 5
+            enabled: entryEnabled
+
+            Text {
+                id: txtEntry
+                width: parent.width
+                text: entry.rowText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: !entry.entryEnabled ? "grey" : entry.ListView.isCurrentItem ? "black" : "white"
+                font.pointSize: entry.ListView.view.fontPointSize
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: entry.ListView.view.currentIndex = entry.index
+                onDoubleClicked: {
+                    entry.ListView.view.currentIndex = entry.index
+                    entry.ListView.view.selected()
+                }
+            }
+        }
+    }
 
     FmListBoxSelect {
         id: menuSettings
@@ -213,6 +284,7 @@ Rectangle {
         title: "Настройки"
         smallSize: true
         model: settingsMenuModel
+        delegate: menuEntryDelegate
         onDialogResultYes: root.onSettingsChosen(menuSettings.currentIndex)
     }
 
@@ -221,16 +293,11 @@ Rectangle {
         objectName: "menuReports"
         title: "Отчеты"
         smallSize: true
-        model: ListModel {
-            ListElement { fldText: "Отчет \"Продажи товаров\""; fldValue: "" }
-            ListElement { fldText: "Отчет \"Остатки товаров\""; fldValue: "" }
-            ListElement { fldText: "Отчет \"Движение товаров\""; fldValue: "" }
-            ListElement { fldText: "Отчет \"Реализация и прибыль\""; fldValue: "" }
-            ListElement { fldText: "Отчет \"Цены поступлений товаров\""; fldValue: "" }
-        }
+        model: reportsMenuModel
+        delegate: menuEntryDelegate
         onDialogResultYes: {
             var key = root.prpReportKeys[menuReports.currentIndex]
-            if (key !== undefined)
+            if (key !== undefined && root.isScreenAvailable(key))
                 root.openScreen(key)
         }
     }

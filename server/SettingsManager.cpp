@@ -27,9 +27,11 @@ bool SettingsManager::load()
     const QString path = filePath();
     logInfo(kLogTag, this, QStringLiteral("Configuration file %1").arg(path));
 
+    // The file is optional and a fresh installation has none: its absence is information, not an
+    // error, while a file that is there but unusable is one.
     if (!QFile::exists(path)) {
         errorText = QStringLiteral("Файл конфигурации\n%1\nне найден").arg(path);
-        logCritical(kLogTag, this, errorText);
+        logInfo(kLogTag, this, errorText);
         return false;
     }
 

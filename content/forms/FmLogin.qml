@@ -15,7 +15,10 @@ Window {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
     // Address whose stored password is awaited; an answer for any other address is stale.
     property string prpPendingPasswordAddr: ""
+    // Address whose password is being written on OK; the form closes once the store has answered.
+    property string prpPendingWriteAddr: ""
     property string prpPendingServerAction: ""
+    property bool prpFocusGiven: false
 
     function hasServers() {
         return typeof modelServers !== "undefined" && modelServers !== null
@@ -41,11 +44,34 @@ Window {
         if (hasServers() && cbServers.model !== modelServers)
             cbServers.model = modelServers
         chkRemember.checked = settings.settingStorePassword
-        if (cbServers.currentIndex !== settings.settingServersList && settings.settingServersList < cbServers.count)
-            cbServers.currentIndex = settings.settingServersList
-        restoreLogin()
+        chooseServer(settings.settingServersList)
         if (hasServers())
             modelServers.clearSelectedCredentials()
+        // Typing starts in the login field, without a click first: the form takes the keyboard from
+        // the splash that was up before it.
+        if (!prpFocusGiven) {
+            prpFocusGiven = true
+            root.requestActivate()
+            edtLogin.forceActiveFocus()
+        }
+    }
+
+    // A stored index may point past the list (servers deleted since) or be -1 (no server then): the
+    // box then shows the last or the first server; it stays empty only while there is none.
+    function validIndex(idx) {
+        var count = cbServers.count
+        if (count <= 0)
+            return -1
+        if (idx === undefined || idx === null || isNaN(idx) || idx < 0)
+            return 0
+        return Math.min(idx, count - 1)
+    }
+    function chooseServer(idx) {
+        var valid = validIndex(idx)
+        if (cbServers.currentIndex !== valid)
+            cbServers.currentIndex = valid  // restores the login through onCurrentIndexChanged
+        else
+            restoreLogin()
     }
 
     function restoreLogin() {
@@ -53,19 +79,20 @@ Window {
         edtPassword.text = ""
         prpPendingPasswordAddr = ""
         var idx = cbServers.currentIndex
-        var login = settings.value(idx + "__login", "")
-        var fromEarlierVersion = false
+        var login = idx >= 0 ? settings.value(idx + "__login", "") : ""
+        var fromSharedKeys = false
         if (login === undefined || login === null || login === "") {
             login = settings.settingLogin
-            fromEarlierVersion = true
+            fromSharedKeys = true
         }
         edtLogin.text = login === undefined || login === null ? "" : login
         if (!chkRemember.checked)
             return
-        // Passwords kept in the settings file by earlier versions are still offered once; OK moves
-        // them into the credential store and wipes the file copy.
-        var legacy = fromEarlierVersion ? settings.settingPassword
-                                        : decodeLegacy(settings.value(idx + "__password", ""))
+        // A password found in the settings file ("settingPassword" as typed, or a per-server key in
+        // Base64) is offered once; OK moves it into the credential store and wipes the file copy, so
+        // no password stays readable on disk.
+        var legacy = fromSharedKeys ? settings.settingPassword
+                                    : idx >= 0 ? decodeLegacy(settings.value(idx + "__password", "")) : ""
         if (legacy !== undefined && legacy !== null && legacy !== "")
             edtPassword.text = legacy
         var addr = serverAddr(idx)
@@ -89,15 +116,18 @@ Window {
         var component = Qt.createComponent(Params.formErrorT)
         if (component.status !== Component.Ready) {
             console.log(log_id, "error form:", component.errorString())
-            return
+            return null
         }
         var form = component.createObject(root)
         // Set after creation: the error form takes "soErrorText" first when it becomes visible.
         form.text = text
         form.show()
+        return form
     }
 
     function acceptLogin() {
+        if (prpPendingWriteAddr !== "")
+            return
         edtLogin.text = edtLogin.text.trim()
         edtPassword.text = edtPassword.text.trim()
         if (edtLogin.text.length < 3) {
@@ -115,17 +145,56 @@ Window {
         if (idx >= 0)
             settings.setValue(idx + "__login", edtLogin.text)
         var addr = serverAddr(idx)
-        if (addr !== "" && hasCredentialStore()) {
-            if (chkRemember.checked)
-                credentialStore.writePassword(addr, edtPassword.text)
-            else
-                credentialStore.deletePassword(addr)
-        }
+        var password = edtPassword.text
+        var remember = chkRemember.checked
+        if (addr !== "" && hasCredentialStore() && !remember)
+            credentialStore.deletePassword(addr)
         wipeLegacyPasswords(idx)
         if (hasServers())
-            modelServers.rememberSelectedCredentials(idx, edtLogin.text, edtPassword.text)
+            modelServers.rememberSelectedCredentials(idx, edtLogin.text, password)
         prpPendingPasswordAddr = ""
-        root.close()
+        if (!remember || addr === "") {
+            root.close()
+            return
+        }
+        if (!hasCredentialStore()) {
+            rememberFailed("")
+            return
+        }
+        // The form stays until the store answers, so that a failure can still be told here.
+        prpPendingWriteAddr = addr
+        credentialStore.writePassword(addr, password)
+    }
+
+    function onPasswordWritten(addr, ok) {
+        if (prpPendingWriteAddr === "" || addr !== prpPendingWriteAddr)
+            return
+        prpPendingWriteAddr = ""
+        if (ok)
+            root.close()
+        else
+            rememberFailed(credentialStore.getError())
+    }
+
+    // Without a working credential store nothing can be remembered. The option is switched off, so
+    // the user is told once instead of the store failing again at every sign-in; the sign-in itself
+    // goes on when the message is closed.
+    function rememberFailed(reason) {
+        console.log(log_id, "password not remembered")
+        settings.settingStorePassword = false
+        chkRemember.checked = false
+        var text = "Пароль не запомнен: хранилище паролей недоступно."
+        if (reason !== undefined && reason !== null && reason !== "")
+            text += "\n" + reason
+        var form = showMessage(text)
+        if (!form) {
+            root.close()
+            return
+        }
+        form.visibleChanged.connect(function () {
+            if (!form.visible)
+                root.close()
+        })
     }
 
     function wipeLegacyPasswords(idx) {
@@ -200,6 +269,16 @@ Window {
             }
         }
     }
+    function comboKey(event, accept) {
+        if (cbServers.popup.visible) {
+            event.accepted = false
+            return
+        }
+        if (accept)
+            acceptLogin()
+        else
+            root.close()
+    }
     function forgetPasswordIfUnused(addr) {
         if (addr !== "" && !addrInUse(addr) && hasCredentialStore())
             credentialStore.deletePassword(addr)
@@ -246,6 +325,9 @@ Window {
             if (found && chkRemember.checked && addr === root.serverAddr(cbServers.currentIndex))
                 edtPassword.text = password
         }
+        function onSgnPasswordWritten(addr, ok) {
+            root.onPasswordWritten(addr, ok)
+        }
     }
 
     Rectangle {
@@ -264,7 +346,8 @@ Window {
             blurRadius: 6
         }
 
-        Item {
+        // A focus scope, so that the login field inside it keeps the focus the form opens with.
+        FocusScope {
             id: keysRoot
             anchors.fill: parent
             focus: true
@@ -352,10 +435,13 @@ Window {
                     width: 320
                     textRole: "text"
                     font.pointSize: root.prpFontPointSize
+                    // With the list open, Return, Enter and Esc belong to the list: they pick or
+                    // drop an entry and leave the form as it is.
+                    displayText: count > 0 ? currentText : "(нет серверов)"
                     onCurrentIndexChanged: root.restoreLogin()
-                    Keys.onReturnPressed: root.acceptLogin()
-                    Keys.onEnterPressed: root.acceptLogin()
-                    Keys.onEscapePressed: root.close()
+                    Keys.onReturnPressed: (event) => root.comboKey(event, true)
+                    Keys.onEnterPressed: (event) => root.comboKey(event, true)
+                    Keys.onEscapePressed: (event) => root.comboKey(event, false)
                 }
 
                 Item { width: 1; height: 1 }
@@ -424,6 +510,9 @@ Window {
         onDialogResultYes: {
             modelServers.deleteServerByIdx(fmConfirmDelete.data1)
             root.forgetPasswordIfUnused(fmConfirmDelete.data2)
+            // The entry below moves into the deleted one's place; past the end the box takes the
+            // new last entry, and it is empty only when no server is left.
+            root.chooseServer(fmConfirmDelete.data1)
         }
     }
 }

@@ -12,14 +12,41 @@ Window {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     // A blank name would leave the firm nameless on every printed document, so it is never saved.
     readonly property bool prpCanSave: edtFirmName.text.trim() !== ""
+    // Why the name shown is not the server's: it could not be read. Empty when it was read.
+    property string prpLoadError: ""
 
+    function hasCore() {
+        return typeof coreApplication !== "undefined" && coreApplication !== null
+    }
+    function showError(text) {
+        if (typeof main_helper !== "undefined" && main_helper !== null)
+            main_helper.showError(text)
+    }
+    function load() {
+        prpLoadError = ""
+        edtFirmName.text = ""
+        if (!hasCore())
+            return
+        var name = coreApplication.getFirmName()
+        var error = coreApplication.getError()
+        if (error !== "") {
+            // An empty field would read as "the firm has no name"; the form says what happened instead.
+            console.log(log_id, "getFirmName failed")
+            prpLoadError = error
+            return
+        }
+        edtFirmName.text = name
+    }
     function save() {
         var name = edtFirmName.text.trim()
         if (name === "")
             return
-        if (typeof coreApplication !== "undefined")
-            coreApplication.setFirmName(name)
         console.log(log_id, "setFirmName")
+        // A refused save keeps the form open with the typed name, so nothing typed is lost.
+        if (hasCore() && !coreApplication.setFirmName(name)) {
+            showError(coreApplication.getError())
+            return
+        }
         root.close()
     }
 
@@ -38,7 +65,7 @@ Window {
     onVisibleChanged: {
         if (!visible)
             return
-        edtFirmName.text = typeof coreApplication !== "undefined" ? coreApplication.getFirmName() : ""
+        load()
         edtFirmName.forceActiveFocus()
     }
 
@@ -65,6 +92,7 @@ Window {
         }
 
         Row {
+            id: rowName
             anchors.centerIn: parent
             spacing: 10
 
@@ -79,12 +107,33 @@ Window {
                 id: edtFirmName
                 objectName: "edtFirmName"
                 width: 400
+                placeholderText: root.prpLoadError !== "" ? "не прочитано" : ""
                 font.pointSize: root.prpFontPointSize
                 background: ShadowFrame {}
                 Keys.onReturnPressed: root.save()
                 Keys.onEnterPressed: root.save()
                 Keys.onEscapePressed: root.close()
             }
+        }
+
+        OText {
+            id: txtLoadError
+            objectName: "txtLoadError"
+            anchors.top: rowName.bottom
+            anchors.topMargin: 8
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            visible: root.prpLoadError !== ""
+            text: root.prpLoadError
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            color: "#ffb4b4"
+            prpFontPointSize: root.prpFontPointSize
         }
 
         Row {

@@ -47,6 +47,7 @@ private slots:
     void login_wrongPasswordShowsServerMessage();
     void login_unreachableServer();
     void setFirmName_blankIsRefused();
+    void firmName_serverFailureIsReported();
     void saveToClipboard_later();
     void init_registersEveryRecordType();
     void finish_endsWithDoneLine();
@@ -241,12 +242,34 @@ void TestCoreApplication::setFirmName_blankIsRefused()
     QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
     QVERIFY2(signIn(server, "admin", "admin123"), qPrintable(m_core->errorText()));
 
-    m_core->setFirmName(QStringLiteral("ООО \"Ромашка\""));
+    QVERIFY(m_core->setFirmName(QStringLiteral("ООО \"Ромашка\"")));
+    QCOMPARE(m_core->getError(), QString());
     QCOMPARE(m_core->getFirmName(), QStringLiteral("ООО \"Ромашка\""));
     server.clearRecords();
-    m_core->setFirmName(QStringLiteral("   "));
+    QVERIFY(!m_core->setFirmName(QStringLiteral("   ")));
+    QVERIFY(!m_core->getError().isEmpty());
     QVERIFY(server.records().isEmpty());
     QCOMPARE(m_core->getFirmName(), QStringLiteral("ООО \"Ромашка\""));
+}
+
+void TestCoreApplication::firmName_serverFailureIsReported()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
+    QVERIFY2(signIn(server, "admin", "admin123"), qPrintable(m_core->errorText()));
+    QVERIFY(m_core->setFirmName(QStringLiteral("ООО Лютик")));
+    server.stop();
+
+    // A failed save is a failure for the caller, with the reason; it never reads as saved.
+    QVERIFY(!m_core->setFirmName(QStringLiteral("ООО Ромашка")));
+    QVERIFY2(m_core->getError().startsWith(QStringLiteral("Наименование предприятия не сохранено:\n")),
+             qPrintable(m_core->getError()));
+    QVERIFY(m_core->getError().size() > QStringLiteral("Наименование предприятия не сохранено:\n").size());
+
+    // An unreadable name is told apart from a firm without one.
+    QCOMPARE(m_core->getFirmName(), QString());
+    QVERIFY2(m_core->getError().startsWith(QStringLiteral("Не удалось прочитать наименование предприятия:\n")),
+             qPrintable(m_core->getError()));
 }
 
 void TestCoreApplication::saveToClipboard_later()

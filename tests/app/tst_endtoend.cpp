@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +31,25 @@
 namespace {
 
 // --- the child side ------------------------------------------------------------------------
+
+/** Makes one form of the program fail to load, as a damaged or missing form file would. */
+class FormBreaker : public QQmlAbstractUrlInterceptor
+{
+public:
+    explicit FormBreaker(const QString &fileName)
+        : m_fileName(fileName)
+    {
+    }
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && !m_fileName.isEmpty() && url.path().endsWith(m_fileName))
+            return QUrl(QStringLiteral("qrc:/content/forms/NoSuchForm.qml"));
+        return url;
+    }
+
+private:
+    QString m_fileName;
+};
 
 class ScenarioDriver : public QObject
 {
@@ -137,7 +157,9 @@ private:
                 m_waits = 0;
                 screenshot(login, QStringLiteral("login"));
                 signIn(login, m_scenario == QLatin1String("wrongPassword") ? QStringLiteral("wrong-pass") : m_password);
-                m_state = m_scenario == QLatin1String("wrongPassword") ? 10 : 1;
+                // A wrong password is refused by the server, a malformed login by the program itself.
+                const bool refused = m_scenario == QLatin1String("wrongPassword") || m_scenario == QLatin1String("badLogin");
+                m_state = refused ? 10 : 1;
             }
             return;
         case 1: // the main window
@@ -194,6 +216,8 @@ private:
 int runScenario(const QString &scenario)
 {
     QmlBase qmlBase;
+    FormBreaker breaker(qEnvironmentVariable("VR_E2E_BROKEN_FORM"));
+    qmlBase.engine()->addUrlInterceptor(&breaker);
     MainHelper mainHelper;
     CoreApplication core;
     core.setCredentialStore(new MemoryCredentialStore());
@@ -237,9 +261,13 @@ private slots:
     void administrator_signsInAndLeaves();
     void cashier_getsNoAdministratorMenus();
     void wrongPassword_showsServerMessageAndLoginAgain();
+    void malformedLogin_showsRefusalAndLoginAgain();
+    void formNotLoading_endsWithStatusOne_data();
+    void formNotLoading_endsWithStatusOne();
 
 private:
-    QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText);
+    QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
+                         const QString &brokenForm = QString());
     DemoServer m_server;
     QString m_shots;
 };
@@ -252,7 +280,7 @@ void TestEndToEnd::initTestCase()
 }
 
 QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login, const QString &password,
-                                   QString *logText)
+                                   QString *logText, const QString &brokenForm)
 {
     QTemporaryDir home;
     const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
@@ -276,6 +304,7 @@ QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login
     environment.insert("VR_E2E_LOGIN", login);
     environment.insert("VR_E2E_PASSWORD", password);
     environment.insert("VR_E2E_SHOTS", QDir(m_shots).filePath(scenario));
+    environment.insert("VR_E2E_BROKEN_FORM", brokenForm);
     QDir().mkpath(QDir(m_shots).filePath(scenario));
 
     QProcess child;
@@ -336,6 +365,41 @@ void TestEndToEnd::wrongPassword_showsServerMessageAndLoginAgain()
     QVERIFY(errorText.size() > QStringLiteral("Ошибка логина к серверу:\n").size());
     QVERIFY(result.value("loginAgain").toBool());
     QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+void TestEndToEnd::malformedLogin_showsRefusalAndLoginAgain()
+{
+    QString log;
+    const QJsonObject result = runChild(QStringLiteral("badLogin"), QStringLiteral("shop@admin@extra"),
+                                        QStringLiteral("admin123"), &log);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    // The program's own refusal, before any server is asked; then the login form again.
+    QCOMPARE(result.value("errorText").toString(),
+             QStringLiteral("Неверный формат логина: shop@admin@extra\n"
+                            "Ожидается «пользователь» или «домен@пользователь»."));
+    QVERIFY(result.value("loginAgain").toBool());
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+void TestEndToEnd::formNotLoading_endsWithStatusOne_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("login form") << "forms/FmLogin.qml" << "brokenLogin";
+    QTest::newRow("main window, after signing in") << "Application.qml" << "brokenMain";
+}
+
+void TestEndToEnd::formNotLoading_endsWithStatusOne()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, scenario);
+    QString log;
+    const QJsonObject result = runChild(scenario, QStringLiteral("admin"), QStringLiteral("admin123"), &log, form);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    QCOMPARE(result.value("exitStatus").toInt(), 1);
+    // The program still shuts down in order.
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 

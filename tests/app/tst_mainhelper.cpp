@@ -56,6 +56,14 @@ void TestMainHelper::initFonts_sizes_data()
     QTest::newRow("no FontSize takes the system size") << QJsonObject{} << systemSize;
     QTest::newRow("FontSize as number") << QJsonObject{{"FontSize", 12}} << 12.0;
     QTest::newRow("FontSize as text takes the system size") << QJsonObject{{"FontSize", "12"}} << systemSize;
+    QTest::newRow("FontSize at the small end of the range") << QJsonObject{{"FontSize", 4}} << 4.0;
+    QTest::newRow("FontSize at the large end of the range") << QJsonObject{{"FontSize", 72}} << 72.0;
+    // Sizes no form can be drawn with: the system size, with a warning in the log.
+    QTest::newRow("FontSize 0 takes the system size") << QJsonObject{{"FontSize", 0}} << systemSize;
+    QTest::newRow("negative FontSize takes the system size") << QJsonObject{{"FontSize", -3}} << systemSize;
+    QTest::newRow("absurdly large FontSize takes the system size") << QJsonObject{{"FontSize", 1e300}} << systemSize;
+    QTest::newRow("FontSize just above the range takes the system size")
+        << QJsonObject{{"FontSize", 72.5}} << systemSize;
 }
 
 void TestMainHelper::initFonts_sizes()
@@ -67,6 +75,9 @@ void TestMainHelper::initFonts_sizes()
     settings.config = config;
     MainHelper helper;
     QVERIFY(!helper.excelAvail());
+    const QJsonValue configured = config.value(QStringLiteral("FontSize"));
+    if (configured.isDouble() && configured.toDouble() != base)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^FontSize .* the system size is used$")));
     helper.setSettings(&settings);
 
     QVERIFY(helper.excelAvail());

@@ -32,6 +32,8 @@ private slots:
     void construct_localSettingsFileInDataFolder();
     void loadData_skipsGapsAndRenumbersOnSave();
     void editing_addUpdateDelete();
+    void deleteServerByIdx_loginKeysFollowTheirServers_data();
+    void deleteServerByIdx_loginKeysFollowTheirServers();
     void addNewServer_emptyTextsChangeNothing_data();
     void addNewServer_emptyTextsChangeNothing();
     void rememberSelectedCredentials_login_data();
@@ -121,6 +123,58 @@ void TestModelServers::editing_addUpdateDelete()
     again.deleteServerByIdx(0);
     QCOMPARE(again.rowCount(), 0);
     QCOMPARE(again.getAddrByIdx(0), QString());
+}
+
+void TestModelServers::deleteServerByIdx_loginKeysFollowTheirServers_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("chosenBefore");
+    QTest::addColumn<QStringList>("loginsAfter");
+    QTest::addColumn<int>("chosenAfter");
+    QTest::newRow("first of three") << 0 << 2 << QStringList {"b-user", "c-user"} << 1;
+    QTest::newRow("middle of three") << 1 << 0 << QStringList {"a-user", "c-user"} << 0;
+    QTest::newRow("last of three") << 2 << 1 << QStringList {"a-user", "b-user"} << 1;
+}
+
+// The login form keeps a login per position in the per-user settings: after a deletion each server
+// keeps its own, and no key is left for a position past the end of the list.
+void TestModelServers::deleteServerByIdx_loginKeysFollowTheirServers()
+{
+    QFETCH(int, deleted);
+    QFETCH(int, chosenBefore);
+    QFETCH(QStringList, loginsAfter);
+    QFETCH(int, chosenAfter);
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    ModelServers model(m_settings.get());
+    model.addNewServer(QStringLiteral("Склад"), QStringLiteral("http://10.0.0.3:3332"));
+    QCOMPARE(model.rowCount(), 3);
+    QSettings userStore;
+    userStore.clear();
+    userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("a-user"));
+    userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("b-user"));
+    userStore.setValue(QStringLiteral("Login/1__password"), QStringLiteral("b-old"));
+    userStore.setValue(QStringLiteral("Login/2__login"), QStringLiteral("c-user"));
+    userStore.setValue(QStringLiteral("Login/settingServersList"), chosenBefore);
+    userStore.setValue(QStringLiteral("Login/settingLogin"), QStringLiteral("shared"));
+
+    model.deleteServerByIdx(deleted);
+    QCOMPARE(model.rowCount(), 2);
+
+    for (int i = 0; i < loginsAfter.size(); ++i)
+        QCOMPARE(userStore.value(QStringLiteral("Login/%1__login").arg(i)).toString(), loginsAfter.at(i));
+    QVERIFY(!userStore.contains(QStringLiteral("Login/2__login")));
+    QCOMPARE(userStore.contains(QStringLiteral("Login/0__password")), deleted == 0);
+    QCOMPARE(userStore.contains(QStringLiteral("Login/1__password")), deleted == 2);
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingServersList")).toInt(), chosenAfter);
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingLogin")).toString(), QStringLiteral("shared"));
+
+    // A server added in the freed place starts without a login.
+    userStore.setValue(QStringLiteral("Login/2__login"), QStringLiteral("stale"));
+    model.addNewServer(QStringLiteral("Склад-2"), QStringLiteral("http://10.0.0.4:3332"));
+    QVERIFY(!userStore.contains(QStringLiteral("Login/2__login")));
+    QCOMPARE(userStore.value(QStringLiteral("Login/0__login")).toString(), loginsAfter.at(0));
+    userStore.clear();
 }
 
 void TestModelServers::addNewServer_emptyTextsChangeNothing_data()

@@ -59,12 +59,21 @@ public:
     Q_INVOKABLE QString getServerKind() { return retail ? QStringLiteral("RetailServer") : QStringLiteral("CashServer"); }
     Q_INVOKABLE bool isRetailServer() { return retail; }
     Q_INVOKABLE bool isAdmin() { return admin; }
-    Q_INVOKABLE QString getFirmName() { return firmName; }
-    Q_INVOKABLE void setFirmName(QString value)
+    Q_INVOKABLE QString getFirmName()
     {
-        firmName = value;
-        ++firmNameSaves;
+        lastError = firmNameReadError;
+        return firmNameReadError.isEmpty() ? firmName : QString();
     }
+    Q_INVOKABLE bool setFirmName(QString value)
+    {
+        ++firmNameSaves;
+        lastError = firmNameSaveError;
+        if (!firmNameSaveError.isEmpty())
+            return false;
+        firmName = value;
+        return true;
+    }
+    Q_INVOKABLE QString getError() { return lastError; }
     Q_INVOKABLE void saveToClipboard(QString value) { clipboard << value; }
 
     bool admin = false;
@@ -75,6 +84,10 @@ public:
     QString serverName = QStringLiteral("CS-локальный (CashServer)");
     QString firmName = QStringLiteral("ООО Ромашка");
     int firmNameSaves = 0;
+    /** Non-empty: reading or saving the firm name fails with this text. */
+    QString firmNameReadError;
+    QString firmNameSaveError;
+    QString lastError;
     QStringList clipboard;
 };
 

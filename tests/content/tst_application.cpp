@@ -24,6 +24,8 @@ private slots:
     void place_savedPlaceIsKeptOrBroughtBack_data();
     void place_savedPlaceIsKeptOrBroughtBack();
     void firmSettings_blankNameIsNeverSaved();
+    void firmSettings_refusedSaveKeepsFormAndName();
+    void firmSettings_unreadableNameIsSaid();
     void about_showsProgramFacts();
     void screenshot_mainWindow();
     void splash_closesOnSignal();
@@ -181,10 +183,11 @@ void TestApplication::place_savedPlaceIsKeptOrBroughtBack_data()
 {
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("place on the screen is kept") << QRect(40, 30, 700, 500) << true;
-    QTest::newRow("place far right of every screen") << QRect(5000, 100, 700, 500) << false;
-    QTest::newRow("place above every screen") << QRect(100, -3000, 700, 500) << false;
-    QTest::newRow("place left of every screen") << QRect(-2000, 50, 700, 500) << false;
+    // The offscreen screen is 800 by 600, which is also the window's smallest size there.
+    QTest::newRow("place on the screen is kept") << QRect(40, 30, 800, 600) << true;
+    QTest::newRow("place far right of every screen") << QRect(5000, 100, 800, 600) << false;
+    QTest::newRow("place above every screen") << QRect(100, -3000, 800, 600) << false;
+    QTest::newRow("place left of every screen") << QRect(-2000, 50, 800, 600) << false;
 }
 
 void TestApplication::place_savedPlaceIsKeptOrBroughtBack()
@@ -243,6 +246,66 @@ void TestApplication::firmSettings_blankNameIsNeverSaved()
     QCOMPARE(m_core->firmNameSaves, 1);
     QCOMPARE(m_core->firmName, QStringLiteral("ООО Лютик"));
     QTRY_VERIFY(!form->isVisible());
+}
+
+void TestApplication::firmSettings_refusedSaveKeepsFormAndName()
+{
+    m_core->admin = true;
+    m_core->retail = true;
+    m_core->firmNameSaveError = QStringLiteral("Наименование предприятия не сохранено:\nНет прав на запись");
+    QVERIFY(load(QStringLiteral("qrc:/content/Application.qml")));
+    QVERIFY(QMetaObject::invokeMethod(mainWindow(), "onSettingsChosen", Q_ARG(QVariant, 4)));
+    auto *form = qobject_cast<QQuickWindow *>(find(QStringLiteral("fmSettings")));
+    QTRY_VERIFY(form->isVisible());
+    QQuickItem *field = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtFirmName")));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ООО Ромашка"));
+
+    field->setProperty("text", QStringLiteral("ООО Лютик"));
+    QMetaObject::invokeMethod(findByName(form, QStringLiteral("btnSave")), "clicked");
+    QCOMPARE(m_core->firmNameSaves, 1);
+    // The server's refusal is shown; the form stays with the name as typed, to try again or cancel.
+    QCOMPARE(m_helper->errors, QStringList {m_core->firmNameSaveError});
+    QTest::qWait(50);
+    QVERIFY(form->isVisible());
+    QCOMPARE(field->property("text").toString(), QStringLiteral("ООО Лютик"));
+    QCOMPARE(m_core->firmName, QStringLiteral("ООО Ромашка"));
+
+    m_core->firmNameSaveError.clear();
+    QMetaObject::invokeMethod(findByName(form, QStringLiteral("btnSave")), "clicked");
+    QCOMPARE(m_core->firmName, QStringLiteral("ООО Лютик"));
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestApplication::firmSettings_unreadableNameIsSaid()
+{
+    m_core->admin = true;
+    m_core->retail = true;
+    m_core->firmNameReadError = QStringLiteral("Не удалось прочитать наименование предприятия:\nСервер не отвечает");
+    QVERIFY(load(QStringLiteral("qrc:/content/Application.qml")));
+    QVERIFY(QMetaObject::invokeMethod(mainWindow(), "onSettingsChosen", Q_ARG(QVariant, 4)));
+    auto *form = qobject_cast<QQuickWindow *>(find(QStringLiteral("fmSettings")));
+    QTRY_VERIFY(form->isVisible());
+    // Not an empty name as if the firm had none: the form says it could not read it.
+    QQuickItem *note = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("txtLoadError")));
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->property("text").toString(), m_core->firmNameReadError);
+    QCOMPARE(note->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem *field = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtFirmName")));
+    QCOMPARE(field->property("text").toString(), QString());
+    QVERIFY(!field->property("placeholderText").toString().isEmpty());
+    QVERIFY(!qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("btnSave")))->isEnabled());
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/FmSettings-unreadable.png")));
+
+    // Read again when the form opens again: the note goes once the name is there.
+    form->close();
+    m_core->firmNameReadError.clear();
+    QVERIFY(QMetaObject::invokeMethod(mainWindow(), "onSettingsChosen", Q_ARG(QVariant, 4)));
+    QTRY_VERIFY(form->isVisible());
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ООО Ромашка"));
+    QVERIFY(!note->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestApplication::about_showsProgramFacts()

@@ -37,6 +37,14 @@ private slots:
     void delete_confirmedRemovesServerAndItsPassword();
     void emptyList_editRefusedDeleteIgnoredOkChoosesNothing();
     void cancel_storesNothing();
+    void open_typingGoesIntoTheLoginField();
+    void serverList_keysOfTheOpenListStayInIt_data();
+    void serverList_keysOfTheOpenListStayInIt();
+    void open_storedServerOutsideTheList_data();
+    void open_storedServerOutsideTheList();
+    void delete_loginsFollowTheirServers();
+    void ok_passwordNotRememberedIsToldOnce_data();
+    void ok_passwordNotRememberedIsToldOnce();
 
 private:
     QQuickWindow *load();
@@ -458,6 +466,207 @@ void TestFmLogin::cancel_storesNothing()
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY(!m_servers->isSelected());
     QCOMPARE(m_store->count(), 0);
+}
+
+void TestFmLogin::open_typingGoesIntoTheLoginField()
+{
+    QVERIFY(load());
+    QQuickItem *login = item(QStringLiteral("edtLogin"));
+    QTRY_VERIFY(login->hasActiveFocus());
+    for (const char key : {'k', 'a', 's', 's', 'i', 'r'})
+        QTest::keyClick(m_window, key);
+    QCOMPARE(login->property("text").toString(), QStringLiteral("kassir"));
+    // The form's own keys still work from the field.
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(!m_servers->isSelected());
+}
+
+void TestFmLogin::serverList_keysOfTheOpenListStayInIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("Return picks the highlighted server") << int(Qt::Key_Return) << 1;
+    QTest::newRow("Enter picks the highlighted server") << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Esc drops the list and keeps the server") << int(Qt::Key_Escape) << 0;
+}
+
+void TestFmLogin::serverList_keysOfTheOpenListStayInIt()
+{
+    QFETCH(int, key);
+    QFETCH(int, chosen);
+    QVERIFY(load());
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    auto *popup = combo->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    combo->forceActiveFocus();
+    QTRY_VERIFY(combo->hasActiveFocus());
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QTest::keyClick(m_window, Qt::Key_Down);
+    QCOMPARE(combo->property("highlightedIndex").toInt(), 1);
+
+    // The key acts on the list only: the form neither signs in nor closes.
+    QTest::keyClick(m_window, Qt::Key(key));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(combo->property("currentIndex").toInt(), chosen);
+    QTest::qWait(50);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_servers->isSelected());
+    QVERIFY(errorForms().isEmpty());
+
+    // With the list closed, Return in the box is OK again, for the server now shown.
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(m_servers->isSelected());
+    QCOMPARE(m_servers->selectedServerAddr(), m_servers->getAddrByIdx(chosen));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::open_storedServerOutsideTheList_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<int>("shownIndex");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<QString>("login");
+    QTest::newRow("no server chosen last time (-1)") << -1 << false << 0 << "CS-локальный" << "local-user";
+    QTest::newRow("a server deleted since") << 7 << false << 1 << "RS-облачный" << "cloud-user";
+    QTest::newRow("the last server") << 1 << false << 1 << "RS-облачный" << "cloud-user";
+    QTest::newRow("no server at all") << 0 << true << -1 << "(нет серверов)" << "";
+}
+
+void TestFmLogin::open_storedServerOutsideTheList()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, emptyList);
+    QFETCH(int, shownIndex);
+    QFETCH(QString, shownText);
+    QFETCH(QString, login);
+    if (emptyList) {
+        m_servers->deleteServerByIdx(1);
+        m_servers->deleteServerByIdx(0);
+    }
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/settingServersList"), stored);
+        userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("local-user"));
+        userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("cloud-user"));
+        userStore.setValue(QStringLiteral("Login/-1__login"), QStringLiteral("nobody"));
+    }
+    QVERIFY(load());
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    QCOMPARE(combo->property("currentIndex").toInt(), shownIndex);
+    // What the box shows: a server of the list, or a plain statement that there is none.
+    QCOMPARE(combo->property("displayText").toString(), shownText);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), login);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::delete_loginsFollowTheirServers()
+{
+    m_servers->addNewServer(QStringLiteral("Склад-3"), QStringLiteral("http://10.0.0.3:3332"));
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("local-user"));
+        userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("cloud-user"));
+        userStore.setValue(QStringLiteral("Login/2__login"), QStringLiteral("store-user"));
+        userStore.setValue(QStringLiteral("Login/settingServersList"), 2);
+    }
+    QVERIFY(load());
+    QQuickItem *combo = item(QStringLiteral("cbServers"));
+    QCOMPARE(combo->property("currentIndex").toInt(), 2);
+    const auto confirmDelete = [this] {
+        click(QStringLiteral("btnDeleteServer"));
+        auto *confirm = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmConfirmDelete")));
+        QTRY_VERIFY(confirm->isVisible());
+        QMetaObject::invokeMethod(findByName(confirm, QStringLiteral("btnYes")), "clicked");
+    };
+
+    // The last server goes: the box shows the new last one, with its own login.
+    confirmDelete();
+    QCOMPARE(m_servers->rowCount(), 2);
+    QTRY_COMPARE(combo->property("currentIndex").toInt(), 1);
+    QCOMPARE(combo->property("displayText").toString(), QStringLiteral("RS-облачный"));
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("cloud-user"));
+    {
+        QSettings userStore;
+        QVERIFY(!userStore.contains(QStringLiteral("Login/2__login")));
+    }
+
+    // The first server goes: the one below moves up and takes its login along.
+    combo->setProperty("currentIndex", 0);
+    confirmDelete();
+    QCOMPARE(m_servers->rowCount(), 1);
+    QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("RS-облачный"));
+    QCOMPARE(combo->property("currentIndex").toInt(), 0);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("cloud-user"));
+    QSettings userStore;
+    QCOMPARE(userStore.value(QStringLiteral("Login/0__login")).toString(), QStringLiteral("cloud-user"));
+    QVERIFY(!userStore.contains(QStringLiteral("Login/1__login")));
+    QVERIFY(!userStore.contains(QStringLiteral("Login/2__login")));
+
+    // The only server goes: the box says so.
+    confirmDelete();
+    QCOMPARE(m_servers->rowCount(), 0);
+    QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("(нет серверов)"));
+    QCOMPARE(combo->property("currentIndex").toInt(), -1);
+    QVERIFY(!userStore.contains(QStringLiteral("Login/0__login")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::ok_passwordNotRememberedIsToldOnce_data()
+{
+    QTest::addColumn<bool>("withStore");
+    QTest::newRow("platform store unavailable") << true;
+    QTest::newRow("no credential store at all") << false;
+}
+
+void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
+{
+    QFETCH(bool, withStore);
+    if (withStore) {
+        m_store->setFailing(true);
+    } else {
+        delete m_store;
+        m_store = nullptr;
+    }
+    QVERIFY(load());
+    item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
+    item(QStringLiteral("chkRemember"))->setProperty("checked", true);
+    click(QStringLiteral("btnOk"));
+
+    // The user is told before the form goes; the sign-in itself goes on.
+    QTRY_COMPARE(errorForms().size(), 1);
+    const QString message = errorForms().constFirst()->property("text").toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Пароль не запомнен: хранилище паролей недоступно.")),
+             qPrintable(message));
+    if (withStore)
+        QVERIFY2(message.contains(QStringLiteral("Хранилище паролей недоступно")), qPrintable(message));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_servers->isSelected());
+    QCOMPARE(m_servers->password(), QStringLiteral("secret"));
+    errorForms().constFirst()->close();
+    QTRY_VERIFY(!m_window->isVisible());
+
+    // The option is off from now on, so the next sign-in neither tries nor tells again.
+    delete m_engine;
+    m_engine = nullptr;
+    {
+        QSettings userStore;
+        QCOMPARE(userStore.value(QStringLiteral("Login/settingStorePassword")).toBool(), false);
+    }
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("chkRemember"))->property("checked").toBool(), false);
+    item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
+    click(QStringLiteral("btnOk"));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(errorForms().isEmpty());
+    QVERIFY(m_servers->isSelected());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 QTEST_MAIN(TestFmLogin)

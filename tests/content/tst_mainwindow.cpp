@@ -23,6 +23,8 @@ private slots:
     void reportsMenu_opensReportWithTheMainWindow();
     void settingsMenu_opensScreensAndFirmSettings_data();
     void settingsMenu_opensScreensAndFirmSettings();
+    void screensMissing_disableTheirButtonsAndEntries_data();
+    void screensMissing_disableTheirButtonsAndEntries();
 
 private:
     QObject *stack() const { return find(QStringLiteral("stack")); }
@@ -194,6 +196,110 @@ void TestMainWindow::settingsMenu_opensScreensAndFirmSettings()
     auto *settings = qobject_cast<QQuickWindow *>(find(QStringLiteral("fmSettings")));
     QVERIFY(settings);
     QCOMPARE(settings->isVisible(), firmSettings);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestMainWindow::screensMissing_disableTheirButtonsAndEntries_data()
+{
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("goods screen missing") << true << QStringList {"Goods"};
+    QTest::newRow("one report missing") << true << QStringList {"ReportRestGoods"};
+    QTest::newRow("every report missing") << true
+                                          << QStringList {"ReportSales", "ReportRestGoods", "ReportMovementGoods",
+                                                 "ReportGrossIncome", "ReportIncomePrices"};
+    QTest::newRow("settings screens missing on a retail server")
+        << true << QStringList {"Users", "RsStorages", "CashServers", "Prices"};
+    QTest::newRow("users screen missing on a cash server") << false << QStringList {"Users", "PredChecks"};
+}
+
+// The program's screens are all there, so a program without some of them is made by dropping them
+// from the main window's screens once it has loaded them.
+void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
+{
+    QFETCH(bool, retail);
+    QFETCH(QStringList, missing);
+    m_core->admin = true;
+    m_core->retail = retail;
+    QVERIFY(load());
+    QJSValue drop = m_engine->evaluate(
+        QStringLiteral("(function (win, missing) { var kept = {}; for (var key in win.prpScreenItems) {"
+                       " if (missing.indexOf(key) < 0) kept[key] = win.prpScreenItems[key] }"
+                       " win.prpScreenItems = kept })"));
+    QVERIFY(drop.isCallable());
+    const QJSValue dropped = drop.call({m_engine->newQObject(mainWindow()), m_engine->toScriptValue(missing)});
+    QVERIFY2(!dropped.isError(), qPrintable(dropped.toString()));
+
+    const QStringList reports {"ReportSales", "ReportRestGoods", "ReportMovementGoods", "ReportGrossIncome",
+        "ReportIncomePrices"};
+    const QStringList settingsScreens {"Users", "RsStorages", "CashServers", "Prices"};
+    for (const QString &screen : {"CashDocuments", "Goods", "SalesGroup", "PredChecks", "Discount", "Contractors",
+             "WhDocuments"}) {
+        QQuickItem *button = item(QStringLiteral("btn") + screen);
+        QVERIFY2(button, qPrintable(screen));
+        QCOMPARE(button->isEnabled(), !missing.contains(screen));
+    }
+    bool anyReport = false;
+    for (const QString &report : reports)
+        anyReport = anyReport || !missing.contains(report);
+    QCOMPARE(item(QStringLiteral("btnReports"))->isEnabled(), anyReport);
+    // On a retail server the firm settings are always there; on a cash server the users are all.
+    QCOMPARE(item(QStringLiteral("btnSettings"))->isEnabled(), retail || !missing.contains(QStringLiteral("Users")));
+    QVERIFY(item(QStringLiteral("btnAbout"))->isEnabled());
+
+    // A disabled button does nothing when clicked, and neither does its key.
+    if (missing.contains(QStringLiteral("Goods"))) {
+        QQuickItem *goods = item(QStringLiteral("btnGoods"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, goods->mapToScene(QPointF(10, 10)).toPoint());
+        press(Qt::Key_F2);
+        QCOMPARE(depth(), 0);
+    }
+
+    // The menus show the entries of missing screens greyed, and picking one changes nothing.
+    QObject *reportsMenu = find(QStringLiteral("menuReports"));
+    if (retail) {
+        press(Qt::Key_F12);
+        if (!anyReport) {
+            QTest::qWait(50);
+            QVERIFY(!reportsMenu->property("visible").toBool());
+        } else {
+            QTRY_VERIFY(reportsMenu->property("visible").toBool());
+            for (int i = 0; i < reports.size(); ++i) {
+                QQuickItem *entry = findItemInTree(reportsMenu->property("listView").value<QQuickItem *>(),
+                                                   QStringLiteral("menuEntry%1").arg(i));
+                QVERIFY2(entry, qPrintable(reports.at(i)));
+                QCOMPARE(entry->isEnabled(), !missing.contains(reports.at(i)));
+            }
+            const int greyed = int(reports.indexOf(missing.value(0)));
+            if (greyed >= 0) {
+                reportsMenu->setProperty("currentIndex", greyed);
+                QMetaObject::invokeMethod(reportsMenu, "choose");
+                QCOMPARE(depth(), 0);
+            } else {
+                QMetaObject::invokeMethod(reportsMenu, "close");
+            }
+            QTRY_VERIFY(!reportsMenu->property("visible").toBool());
+        }
+    }
+    QObject *settingsMenu = find(QStringLiteral("menuSettings"));
+    press(Qt::Key_F11);
+    if (!retail && missing.contains(QStringLiteral("Users"))) {
+        QTest::qWait(50);
+        QVERIFY(!settingsMenu->property("visible").toBool());
+    } else {
+        QTRY_VERIFY(settingsMenu->property("visible").toBool());
+        const int entries = retail ? 5 : 1;
+        for (int i = 0; i < entries; ++i) {
+            QQuickItem *entry = findItemInTree(settingsMenu->property("listView").value<QQuickItem *>(),
+                                               QStringLiteral("menuEntry%1").arg(i));
+            QVERIFY(entry);
+            const bool firmSettings = i == 4;
+            QCOMPARE(entry->isEnabled(), firmSettings || !missing.contains(settingsScreens.at(i)));
+        }
+        settingsMenu->setProperty("currentIndex", 0);
+        QMetaObject::invokeMethod(settingsMenu, "choose");
+        QCOMPARE(depth(), missing.contains(QStringLiteral("Users")) ? 0 : 1);
+    }
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

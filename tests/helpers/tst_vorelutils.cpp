@@ -94,21 +94,16 @@ void TestVorelUtils::dumpToFileDt_sameNameIsReplacedWhole()
     QTemporaryDir dir;
     QDir folder(dir.path());
     // Two dumps with one suffix in one millisecond share a name; the second must not keep the
-    // first one's tail. Try until both land in the same millisecond.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        for (const QString &name : folder.entryList(QDir::Files))
-            folder.remove(name);
-        dumpToFileDt(dir.path(), "_x", QStringLiteral("a much longer first content"));
-        dumpToFileDt(dir.path(), "_x", QStringLiteral("short"));
-        const QStringList files = folder.entryList(QDir::Files);
-        if (files.size() != 1)
-            continue;
-        QFile file(folder.filePath(files.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("short"));
-        return;
-    }
-    QSKIP("no two dumps landed in the same millisecond");
+    // first one's tail. The moment is given, so the two always meet, however fast the machine.
+    const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9, 123));
+    dumpToFileDt(dir.path(), "_x", QStringLiteral("a much longer first content"), moment);
+    dumpToFileDt(dir.path(), "_x", QStringLiteral("short"), moment);
+    dumpToFileDt(dir.path(), "_y", QStringLiteral("other suffix"), moment);
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+             QStringList({"2024-03-05_14-07-09_123_x.txt", "2024-03-05_14-07-09_123_y.txt"}));
+    QFile file(folder.filePath("2024-03-05_14-07-09_123_x.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("short"));
 }
 
 void TestVorelUtils::dumpToFileDt_missingFolderWritesNothing()

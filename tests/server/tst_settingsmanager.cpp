@@ -51,13 +51,17 @@ void TestSettingsManager::load_badFileKeepsDefaults_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedStart");
     QTest::addColumn<QString>("expectedEnd");
+    QTest::addColumn<int>("logType");
     const QString path = SettingsManager::filePath();
+    // No file is the normal first start, logged as information; a file that is there but unusable
+    // is an error.
     QTest::newRow("missing file") << "missing" << QStringLiteral("Файл конфигурации\n%1\n").arg(path)
-                                  << QStringLiteral("\nне найден");
+                                  << QStringLiteral("\nне найден") << int(QtInfoMsg);
     // Tests may run as root, who reads any file; a folder in the file's place cannot be read by anyone.
-    QTest::newRow("unreadable file") << "folder" << QStringLiteral("Ошибка чтения файла\n%1\n").arg(path) << QString();
+    QTest::newRow("unreadable file") << "folder" << QStringLiteral("Ошибка чтения файла\n%1\n").arg(path) << QString()
+                                     << int(QtCriticalMsg);
     QTest::newRow("malformed json") << "malformed" << QStringLiteral("Ошибка разбора файла\n%1\n").arg(path)
-                                    << QString();
+                                    << QString() << int(QtCriticalMsg);
 }
 
 void TestSettingsManager::load_badFileKeepsDefaults()
@@ -65,6 +69,7 @@ void TestSettingsManager::load_badFileKeepsDefaults()
     QFETCH(QString, kind);
     QFETCH(QString, expectedStart);
     QFETCH(QString, expectedEnd);
+    QFETCH(int, logType);
 
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(SettingsManager::filePath()));
@@ -72,8 +77,8 @@ void TestSettingsManager::load_badFileKeepsDefaults()
         writeConfig("{\"Storage\": {\"GzipEnabled\": false,}");
 
     SettingsManager settings;
-    // The reason is logged as a critical line with the same text.
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(expectedStart)));
+    // The reason is logged with the same text, at the level of its row.
+    QTest::ignoreMessage(QtMsgType(logType), QRegularExpression(QRegularExpression::escape(expectedStart)));
     QVERIFY(!settings.load());
     QVERIFY2(settings.errorText.startsWith(expectedStart), qPrintable(settings.errorText));
     QVERIFY(settings.errorText.size() > expectedStart.size());

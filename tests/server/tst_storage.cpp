@@ -23,6 +23,8 @@ private slots:
     void init();
     void initTestCase();
     void cleanupTestCase();
+    // First on purpose: the tests after it expect their messages through Qt Test's handler.
+    void secrets_neverInLogsOrDumps();
     void connectToServer_kinds_data();
     void connectToServer_kinds();
     void connectToServer_failures_data();
@@ -43,7 +45,6 @@ private slots:
     void saveInternal_roundTrip();
     void busy_refusesNestedActions();
     void dumps_writeQueryAndResponseFiles();
-    void secrets_neverInLogsOrDumps();
 
 private:
     bool connectAndLogin(Storage &storage, DemoServer &server, const QString &login = QStringLiteral("admin"),
@@ -538,8 +539,31 @@ void TestStorage::dumps_writeQueryAndResponseFiles()
     QCOMPARE(dumped("_resp_Settings"), QStringLiteral("[\n]\n"));
 }
 
+namespace {
+
+// The program's message handler replaces Qt Test's, and uninstalling it leaves Qt's default one:
+// this puts Qt Test's back, however the test ends, so that the tests after it still see their
+// expected and unexpected messages.
+class TestHandlerKeeper
+{
+public:
+    TestHandlerKeeper()
+        : m_kept(qInstallMessageHandler(nullptr))
+    {
+        qInstallMessageHandler(m_kept);
+    }
+    ~TestHandlerKeeper() { restore(); }
+    void restore() { qInstallMessageHandler(m_kept); }
+
+private:
+    QtMessageHandler m_kept;
+};
+
+} // namespace
+
 void TestStorage::secrets_neverInLogsOrDumps()
 {
+    TestHandlerKeeper testHandler;
     const QString dataFolder = Vorel::getDataFolder();
     QDir(dataFolder + "logs").removeRecursively();
     QDir(dataFolder + "QueryDumps").removeRecursively();
@@ -565,6 +589,7 @@ void TestStorage::secrets_neverInLogsOrDumps()
         for (const QJsonValue &user : users.data.toArray())
             storedDigests << user.toObject().value("Password").toString();
         uninstallMessageHandler();
+        testHandler.restore();
 
         QVERIFY(loggedIn);
         QCOMPARE(saved.failed, 0);
@@ -593,6 +618,11 @@ void TestStorage::secrets_neverInLogsOrDumps()
     }
     QVERIFY(files >= 5);
     QVERIFY(sawMask);
+
+    // Qt Test hears messages again: an expected one is matched, so nothing after this test depends
+    // on running before it.
+    QTest::ignoreMessage(QtWarningMsg, "after the secrets test");
+    qWarning("after the secrets test");
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

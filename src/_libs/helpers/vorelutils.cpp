@@ -8,7 +8,12 @@
 
 void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content)
 {
-    QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    dumpToFileDt(folder, suffix, content, QDateTime::currentDateTime());
+}
+
+void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content, const QDateTime &moment)
+{
+    QString stamp = moment.toLocalTime().toString(Qt::ISODateWithMs);
     stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('_'));
     stamp.replace(QLatin1Char('T'), QLatin1Char('_'));
     const QString path = QDir(folder).absoluteFilePath(stamp + suffix + QStringLiteral(".txt"));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 /** Writes content as UTF-8 to <folder>/<local time stamp><suffix>.txt, replacing a file of that name. */
 void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content);
+/** The same with the stamp of the given moment (local time) instead of now. */
+void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content, const QDateTime &moment);
 /** Writes content as UTF-8 to a new file; an existing file is left alone. */
 void dumpToFile(const QString &filePath, const QString &content);
 

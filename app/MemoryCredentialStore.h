@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-/** A credential store held in memory only (tests, and machines without a platform store). */
+/** A credential store held in memory for the life of the object: the tests' stand-in for the platform store. */
 class MemoryCredentialStore : public CredentialStore
 {
     Q_OBJECT
