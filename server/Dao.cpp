@@ -184,7 +184,7 @@ bool Dao::saveFirmName(const QString &firmName)
     errorText.clear();
     const QJsonObject record {{kId, QStringLiteral("FirmAttribs")}, {QStringLiteral("FirmName"), firmName}};
     const StorageResult result = save(QStringLiteral("Settings"), QStringLiteral("Settings"), record);
-    // The caller learns of a failed save, which used to show only in the log.
+    // The caller learns of a failed save: the settings form must not close as if the name were saved.
     if (result.failed) {
         errorText = result.message;
         logWarning(kLogTag, this, QStringLiteral("saveFirmName error:%1").arg(errorText));

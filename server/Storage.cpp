@@ -47,7 +47,8 @@ Storage::Storage(const QJsonObject &settings)
     dumpToFilesOn = settings.value(QLatin1String("DumpToFiles")).toBool(false);
     gzipEnabled = settings.value(QLatin1String("GzipEnabled")).toBool(true);
 
-    // The digest key used to be built in; it is a setting now, with the old value as its default.
+    // The digest key is a setting so that a server with its own key can be reached; without it the
+    // built-in key applies, the one the servers use unless configured otherwise.
     setPasswordDigestKey(settings.value(QLatin1String("DigestKey")).toString());
 
     if (dumpQueryOn)
