@@ -1,5 +1,7 @@
 #include "voreldebug.h"
 
+#include "LogFormat.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -51,37 +53,6 @@ quint32 threadKey(const void *threadIdentity)
 {
     return quint32(quintptr(threadIdentity) & 0xffffffffu);
 }
-
-// One letter per level, as the log files have always shown them.
-class LevelLetterFlag : public spdlog::custom_flag_formatter
-{
-public:
-    void format(const spdlog::details::log_msg &msg, const std::tm &, spdlog::memory_buf_t &dest) override
-    {
-        char letter = 'T';
-        switch (msg.level) {
-        case spdlog::level::debug:
-            letter = 'D';
-            break;
-        case spdlog::level::info:
-            letter = 'I';
-            break;
-        case spdlog::level::warn:
-            letter = 'W';
-            break;
-        case spdlog::level::err:
-            letter = 'E';
-            break;
-        case spdlog::level::critical:
-            letter = 'F';
-            break;
-        default:
-            break;
-        }
-        dest.push_back(letter);
-    }
-    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<LevelLetterFlag>(); }
-};
 
 // The id of the writing thread as Qt reports it.
 class QtThreadIdFlag : public spdlog::custom_flag_formatter
@@ -170,15 +141,7 @@ void logCritical(const QString &tag, const void *object, const QString &message)
 
 void initLogs(const QString &folder)
 {
-    // The data folder's parent (~/.local/share) may not exist yet for a new user, so the whole
-    // path is created.
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        qCritical() << "Unable create work dir base folder" << folder;
-
-    const QString logsFolder = folder + QStringLiteral("logs");
-    qInfo() << "logs dir: " << QDir(logsFolder).absolutePath();
-    if (!QDir(logsFolder).exists() && !QDir().mkpath(logsFolder))
-        qCritical() << "Unable create log dir";
+    const QString logsFolder = prepareLogsFolder(folder);
 
     if (!fileLogger) {
         fileLogger = new spdlog::logger("vorel");
@@ -256,24 +219,7 @@ void debugMessagesHandler(QtMsgType type, const QMessageLogContext &context, con
     if (isFilteredMessage(message))
         return;
 
-    spdlog::level::level_enum level = spdlog::level::off;
-    switch (type) {
-    case QtDebugMsg:
-        level = spdlog::level::debug;
-        break;
-    case QtInfoMsg:
-        level = spdlog::level::info;
-        break;
-    case QtWarningMsg:
-        level = spdlog::level::warn;
-        break;
-    case QtCriticalMsg:
-        level = spdlog::level::err;
-        break;
-    case QtFatalMsg:
-        level = spdlog::level::critical;
-        break;
-    }
+    const spdlog::level::level_enum level = spdlogLevelOf(type);
 
     if (fileLogger && level != spdlog::level::off) {
         // The trailing blank is the item separator the log lines have always carried.

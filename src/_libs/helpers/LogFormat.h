@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <spdlog/common.h>
+#include <spdlog/pattern_formatter.h>
+
+#include <memory>
+
+/** The level a Qt message is written at: critical messages at the error level, fatal ones at critical. */
+spdlog::level::level_enum spdlogLevelOf(QtMsgType type);
+
+/** The pattern flag of one letter per level: D, I, W, E, F. */
+class LevelLetterFlag : public spdlog::custom_flag_formatter
+{
+public:
+    void format(const spdlog::details::log_msg &msg, const std::tm &, spdlog::memory_buf_t &dest) override;
+    std::unique_ptr<custom_flag_formatter> clone() const override;
+};
+
+/** The "logs" folder below baseFolder (which ends with a separator), both created when missing. */
+QString prepareLogsFolder(const QString &baseFolder);

@@ -1,0 +1,349 @@
+#include "ServerUpdates.h"
+
+#include "FakeUpdateServer.h"
+#include "LocalData.h"
+#include "UpdaterConfig.h"
+#include "UpdaterFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace UpdaterFixture;
+
+namespace {
+const QString kCancelled = QStringLiteral("Прервано пользователем");
+}
+
+class TestServerUpdates : public QObject
+{
+    Q_OBJECT
+
+private:
+    /** Configuration, local data and client on the fake server, as a run has them after the answer was parsed. */
+    void makeClient(const QString &address = QString());
+    QString installerFile() const { return m_local->installerPath(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeUpdateServer> m_server;
+    std::unique_ptr<UpdaterConfig> m_config;
+    std::unique_ptr<LocalData> m_local;
+    std::unique_ptr<ServerUpdates> m_client;
+    QByteArray m_installer;
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checkServer_success();
+    void checkServer_failures_data();
+    void checkServer_failures();
+    void checkServer_addressWithoutSlash();
+    void checkServer_fileNameIsPercentEncoded();
+    void credentials_neverShownOrLogged();
+    void tls_untrustedCertificateFailsTheRequest();
+    void download_writesWholeMiBChunksOnly();
+    void download_withoutContentLength();
+    void download_faults_data();
+    void download_faults();
+    void download_cancelKeepsPartialFile();
+};
+
+void TestServerUpdates::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_server = std::make_unique<FakeUpdateServer>();
+    QVERIFY(m_server->start());
+    m_installer = QByteArray(3 * 1024 * 1024 + 12345, 'i');
+    m_installer[100] = 'x';
+}
+
+void TestServerUpdates::cleanup()
+{
+    m_client.reset();
+    m_local.reset();
+    m_config.reset();
+    m_server.reset();
+}
+
+void TestServerUpdates::makeClient(const QString &address)
+{
+    m_config = std::make_unique<UpdaterConfig>(m_dir->path());
+    m_config->m_applicationName = QStringLiteral("Vorel");
+    m_config->m_applicationPath = m_dir->filePath(QStringLiteral("app"));
+    m_config->m_serverAddr = address.isEmpty() ? m_server->baseUrl() : address;
+    m_config->m_serverFileName = QStringLiteral("setup.run");
+    m_config->m_serverFileSize = qint32(m_installer.size());
+    m_config->m_serverMd5 = md5Hex(m_installer);
+    m_local = std::make_unique<LocalData>(m_config.get());
+    QVERIFY(m_local->prepareStorage());
+    m_client = std::make_unique<ServerUpdates>(m_config.get(), m_local.get());
+}
+
+void TestServerUpdates::checkServer_success()
+{
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    makeClient();
+    writeFile(m_local->storagePath() + QStringLiteral("/old.run"), "old");
+    QVERIFY2(m_client->checkServer(), qPrintable(m_client->getError()));
+    QCOMPARE(m_config->m_serverVersion, QStringLiteral("1.1"));
+    QCOMPARE(m_config->m_serverFileSize, 50000000);
+    QCOMPARE(m_client->serverContentSize(), qint64(m_installer.size()));
+    QVERIFY(!QFileInfo::exists(m_local->storagePath() + QStringLiteral("/old.run")));
+
+    const auto requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).path, QByteArray("/upd/version"));
+    QCOMPARE(requests.at(0).headers.value("content-type"), QByteArray("text/plain"));
+    QCOMPARE(requests.at(1).path, QByteArray("/upd/setup.run"));
+    QVERIFY(!requests.at(1).headers.contains("authorization"));
+}
+
+void TestServerUpdates::checkServer_failures_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("installerThere");
+    QTest::addColumn<bool>("versionMissing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("errorStart");
+
+    const QByteArray good
+        = versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB"));
+    QTest::newRow("version answers 404") << good << true << true << 0
+                                         << QStringLiteral("Ошибка получения версии с сервера\n\n");
+    QTest::newRow("answer not JSON") << QByteArray("<html>") << true << false << 0
+                                     << QStringLiteral("Ошибка разбора серверной версии\n");
+    QTest::newRow("file name leaving the folder")
+        << versionAnswer(QStringLiteral("1.1"), QStringLiteral("../x"), 50000000, QStringLiteral("AB")) << true << false
+        << 0 << QStringLiteral("Информация сервера обновлений: неверно задан файл");
+    QTest::newRow("installer answers 404")
+        << good << false << false << 0 << QStringLiteral("Ошибка получения объема инсталятора с сервера\n\n");
+    QTest::newRow("installer without Content-Length")
+        << good << true << false << int(FakeUpdateServer::InstallerMode::NoContentLength)
+        << QStringLiteral("Сервер не содержит информации об объеме инсталятора\n");
+}
+
+void TestServerUpdates::checkServer_failures()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, installerThere);
+    QFETCH(bool, versionMissing);
+    QFETCH(int, mode);
+    QFETCH(QString, errorStart);
+    m_server->setVersionAnswer(answer);
+    if (installerThere)
+        m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    if (versionMissing)
+        m_server->setNotFound("version");
+    m_server->setInstallerMode(FakeUpdateServer::InstallerMode(mode));
+    makeClient();
+    QVERIFY(!m_client->checkServer());
+    QVERIFY2(m_client->getError().startsWith(errorStart), qPrintable(m_client->getError()));
+    QCOMPARE(m_server->downloadRequestCount(), 0);
+}
+
+void TestServerUpdates::checkServer_addressWithoutSlash()
+{
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    makeClient(m_server->baseUrl().chopped(1));
+    QVERIFY(!m_client->getServerVersion());
+    QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка получения версии с сервера")));
+    QCOMPARE(m_server->requests().value(0).path, QByteArray("/updversion"));
+}
+
+void TestServerUpdates::checkServer_fileNameIsPercentEncoded()
+{
+    const QString name = QStringLiteral("Vorel 1.1 #2 ?.run");
+    m_server->setVersionAnswer(versionAnswer(QStringLiteral("1.1"), name, 50000000, QStringLiteral("AB")));
+    m_server->setInstaller(name, m_installer);
+    makeClient();
+    QVERIFY2(m_client->checkServer(), qPrintable(m_client->getError()));
+    QCOMPARE(m_server->requests().value(1).path, QByteArray("/upd/Vorel%201.1%20%232%20%3F.run"));
+    QVERIFY(m_client->downloadInstaller());
+    QCOMPARE(readFile(m_local->installerPath()), m_installer);
+}
+
+void TestServerUpdates::credentials_neverShownOrLogged()
+{
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    makeClient(QStringLiteral("http://bob:Pa55word@127.0.0.1:%1/upd/").arg(m_server->port()));
+    QStringList lines;
+    static QStringList *sink = nullptr;
+    sink = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { sink->append(message); });
+    // Version works, the installer is missing: the 404 text of the network library names the URL.
+    const bool checked = m_client->checkServer();
+    const bool downloaded = m_client->downloadInstaller();
+    qInstallMessageHandler(previous);
+    QVERIFY(!checked);
+    QVERIFY(!downloaded);
+    QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")));
+    const QString all = lines.join(QLatin1Char('\n')) + m_client->getError();
+    QVERIFY2(!all.contains(QStringLiteral("Pa55word")), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("bob")), qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("127.0.0.1")));
+}
+
+void TestServerUpdates::tls_untrustedCertificateFailsTheRequest()
+{
+    // A self-signed certificate made for this test: the client must refuse it, never ignore the error.
+    QProcess openssl;
+    openssl.setWorkingDirectory(m_dir->path());
+    openssl.start(QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
+            QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl is not available to make a test certificate");
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(readFile(m_dir->filePath(QStringLiteral("cert.pem")))));
+    tls.setPrivateKey(QSslKey(readFile(m_dir->filePath(QStringLiteral("key.pem"))), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int encrypted = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&]() {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QSslSocket::readyRead, this, [&encrypted]() { ++encrypted; });
+        }
+    });
+
+    makeClient(QStringLiteral("https://127.0.0.1:%1/upd/").arg(server.serverPort()));
+    QVERIFY(!m_client->getServerVersion());
+    QVERIFY2(m_client->getError().startsWith(QStringLiteral("Ошибка получения версии с сервера\n\n")),
+        qPrintable(m_client->getError()));
+    QVERIFY2(m_client->getError().contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
+        qPrintable(m_client->getError()));
+    QCOMPARE(encrypted, 0);
+}
+
+void TestServerUpdates::download_writesWholeMiBChunksOnly()
+{
+    m_installer = QByteArray(ServerUpdates::kChunkSize + 1000, 'c');
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setHoldPoints({ServerUpdates::kChunkSize - 1, ServerUpdates::kChunkSize});
+    makeClient();
+    QSignalSpy progress(m_client.get(), &ServerUpdates::sgnSetProgress);
+
+    QList<qint64> sizesAtHolds;
+    QList<int> progressAtHolds;
+    connect(m_server.get(), &FakeUpdateServer::held, this, [&](qint64) {
+        // Give the bytes time to reach the client, then look at what it wrote.
+        QTimer::singleShot(400, this, [&]() {
+            sizesAtHolds.append(QFileInfo(installerFile()).size());
+            progressAtHolds.append(int(progress.count()));
+            m_server->release();
+        });
+    });
+    QVERIFY2(m_client->downloadInstaller(), qPrintable(m_client->getError()));
+    QCOMPARE(sizesAtHolds, (QList<qint64> {0, ServerUpdates::kChunkSize}));
+    QCOMPARE(progressAtHolds, (QList<int> {0, 1}));
+    QCOMPARE(progress.count(), 2);
+    QCOMPARE(progress.at(0).at(0).toInt(), int(double(ServerUpdates::kChunkSize) / m_installer.size() * 100));
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    QCOMPARE(readFile(installerFile()), m_installer);
+}
+
+void TestServerUpdates::download_withoutContentLength()
+{
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setInstallerMode(FakeUpdateServer::InstallerMode::NoContentLength);
+    m_server->setThrottle(300000, 5);
+    makeClient();
+    QSignalSpy progress(m_client.get(), &ServerUpdates::sgnSetProgress);
+    QVERIFY2(m_client->downloadInstaller(), qPrintable(m_client->getError()));
+    QCOMPARE(readFile(installerFile()), m_installer);
+    QCOMPARE(progress.count(), 4); // three whole MiB, then the rest
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    const auto request = m_server->requests().value(0);
+    QCOMPARE(request.headers.value("content-type"), QByteArray("application/octet-stream"));
+    QVERIFY(m_local->CheckLocalDownloaded(false));
+    QVERIFY(m_local->isValid());
+}
+
+void TestServerUpdates::download_faults_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<bool>("downloadOk");
+    QTest::addColumn<QString>("checkError");
+
+    QTest::newRow("the installer answers 404") << 0 << true << false << QString();
+    QTest::newRow("a truncated body never passes the check")
+        << int(FakeUpdateServer::InstallerMode::Truncated) << false << false
+        << QStringLiteral("Объем загруженного файла не соответвтует");
+    QTest::newRow("an altered body fails the MD5 check")
+        << int(FakeUpdateServer::InstallerMode::Altered) << false << true << QStringLiteral("MD5 загруженного файла");
+}
+
+void TestServerUpdates::download_faults()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, missing);
+    QFETCH(bool, downloadOk);
+    QFETCH(QString, checkError);
+    if (!missing)
+        m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setInstallerMode(FakeUpdateServer::InstallerMode(mode));
+    makeClient();
+    const bool ok = m_client->downloadInstaller();
+    if (missing) {
+        QVERIFY(!ok);
+        QVERIFY2(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")),
+            qPrintable(m_client->getError()));
+        QVERIFY(m_client->getError().contains(QStringLiteral("Not Found")));
+        return;
+    }
+    // A connection closed early may or may not be reported by the network library; the size check
+    // catches it either way.
+    if (downloadOk)
+        QVERIFY2(ok, qPrintable(m_client->getError()));
+    if (ok || downloadOk) {
+        QVERIFY(!m_local->CheckLocalDownloaded(false));
+        QVERIFY2(m_local->getError().startsWith(checkError), qPrintable(m_local->getError()));
+    } else {
+        QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")));
+    }
+    QVERIFY(!m_local->isValid());
+}
+
+void TestServerUpdates::download_cancelKeepsPartialFile()
+{
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setThrottle(128 * 1024, 20);
+    makeClient();
+    connect(m_client.get(), &ServerUpdates::sgnSetProgress, m_client.get(), &ServerUpdates::sltCancelledFromUI);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!m_client->downloadInstaller());
+    QCOMPARE(m_client->getError(), kCancelled);
+    const qint64 partial = QFileInfo(installerFile()).size();
+    QCOMPARE(partial, ServerUpdates::kChunkSize);
+    // Data that still arrive are not written.
+    QTest::qWait(300);
+    QCOMPARE(QFileInfo(installerFile()).size(), partial);
+    // A cancelled client does not start again.
+    QVERIFY(!m_client->downloadInstaller());
+    QCOMPARE(m_client->getError(), kCancelled);
+    QCOMPARE(m_server->downloadRequestCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerUpdates)
+#include "tst_serverupdates.moc"

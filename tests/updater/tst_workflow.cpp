@@ -1,0 +1,504 @@
+#include "Workflow.h"
+
+#include "FakeUpdateServer.h"
+#include "LocalData.h"
+#include "ScriptedPrompter.h"
+#include "UpdaterConfig.h"
+#include "UpdaterFixture.h"
+#include "UpdaterStartup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace UpdaterFixture;
+
+namespace {
+const QString kInstallerName = QStringLiteral("Vorel-setup-1.1.run");
+constexpr qint64 kInstallerSize = 40000100;
+} // namespace
+
+/**
+ * Whole runs of the update sequence against the local update server, with the shell scripts in
+ * place of the maintenance tool and the installer and every box answered by the scripted prompter.
+ */
+class TestWorkflow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString updaterDir() const { return m_dir->filePath(QStringLiteral("updater")); }
+    QString appDir() const { return m_dir->filePath(QStringLiteral("app")); }
+    QString recordDir() const { return m_dir->filePath(QStringLiteral("record")); }
+    QString confPath() const { return updaterDir() + QStringLiteral("/VorelUpdater.conf"); }
+    QString storedInstaller() const { return updaterDir() + QStringLiteral("/Storage/") + kInstallerName; }
+    QStringList logLines() const;
+    QJsonObject current() const { return readJson(confPath()).value(QStringLiteral("current")).toObject(); }
+    /** Installed "1.0", the server offering "1.1" with a working installer, a configuration without "current". */
+    void prepare(
+        const QString &localVersion = QStringLiteral("1.0"), const QString &serverVersion = QStringLiteral("1.1"));
+    void writeConfig(const QString &installer, int attempts, bool withCheck = true);
+    /** Runs the sequence once; records whether a progress dialog was open while a box was shown. */
+    bool runOnce(bool service);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeUpdateServer> m_server;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<Workflow> m_workflow;
+    QByteArray m_installer;
+    QList<bool> m_dialogOpenAtBox;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void isServiceArguments_cases_data();
+    void isServiceArguments_cases();
+    void delay_waitsWallClockAndProcessesEvents();
+
+    void run_freshUpdateInServiceMode();
+    void run_freshUpdateInDialogMode();
+    void run_resumeInstallsWithoutAnyRequest();
+    void run_resumeRefusesChangedInstaller();
+    void run_refusesAfterElevenDownloads();
+    void run_validInstallerIsNotFetchedAgainAndNoKeepsIt();
+    void run_newInstallerNameStartsNewSeries();
+    void run_cancelDuringDownload();
+    void run_errorBoxes_data();
+    void run_errorBoxes();
+    void run_serviceModeLogsInsteadOfBoxes();
+};
+
+void TestWorkflow::initTestCase()
+{
+    qApp->setQuitOnLastWindowClosed(false);
+}
+
+void TestWorkflow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir().mkpath(updaterDir());
+    QDir().mkpath(recordDir());
+    m_server = std::make_unique<FakeUpdateServer>();
+    QVERIFY(m_server->start());
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_dialogOpenAtBox.clear();
+}
+
+void TestWorkflow::cleanup()
+{
+    m_workflow.reset();
+    uninstallUpdaterMessageHandler();
+    m_server.reset();
+    m_prompter.reset();
+}
+
+QStringList TestWorkflow::logLines() const
+{
+    return QString::fromUtf8(readFile(updaterDir() + QStringLiteral("/logs/vorelupdater.log")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestWorkflow::prepare(const QString &localVersion, const QString &serverVersion)
+{
+    installApplication(appDir(), recordDir(), localVersion);
+    m_installer = installerScript(appDir(), recordDir(), serverVersion, kInstallerSize);
+    m_server->setInstaller(kInstallerName, m_installer);
+    m_server->setVersionAnswer(versionAnswer(serverVersion, kInstallerName, m_installer.size(), md5Hex(m_installer)));
+    writeJson(confPath(), config(appDir(), m_server->baseUrl()));
+}
+
+void TestWorkflow::writeConfig(const QString &installer, int attempts, bool withCheck)
+{
+    writeJson(confPath(),
+        withCurrent(config(appDir(), m_server->baseUrl()), installer, attempts, withCheck ? m_installer.size() : 0,
+            withCheck ? md5Hex(m_installer) : QString()));
+}
+
+bool TestWorkflow::runOnce(bool service)
+{
+    m_workflow = std::make_unique<Workflow>(service, updaterDir(), m_prompter.get());
+    m_prompter->onShown = [this](const ScriptedPrompter::Shown &) {
+        m_dialogOpenAtBox.append(m_workflow->progressDialog() != nullptr);
+    };
+    const bool result = m_workflow->run();
+    uninstallUpdaterMessageHandler();
+    return result;
+}
+
+void TestWorkflow::isServiceArguments_cases_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("service");
+    QTest::newRow("no argument") << QStringList {QStringLiteral("VorelUpdater")} << false;
+    QTest::newRow("--service") << QStringList {QStringLiteral("VorelUpdater"), QStringLiteral("--service")} << true;
+    QTest::newRow("other letter case") << QStringList {QStringLiteral("VorelUpdater"), QStringLiteral("--SERVICE")}
+                                       << false;
+    QTest::newRow("two arguments") << QStringList {QStringLiteral("VorelUpdater"), QStringLiteral("--service"),
+        QStringLiteral("x")} << false;
+}
+
+void TestWorkflow::isServiceArguments_cases()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, service);
+    QCOMPARE(Workflow::isServiceArguments(arguments), service);
+}
+
+void TestWorkflow::delay_waitsWallClockAndProcessesEvents()
+{
+    bool fired = false;
+    QTimer::singleShot(300, this, [&fired]() { fired = true; });
+    QElapsedTimer timer;
+    timer.start();
+    Workflow::delay(1000);
+    QVERIFY(timer.elapsed() >= 1000);
+    QVERIFY(timer.elapsed() < 1500);
+    QVERIFY(fired);
+    timer.restart();
+    Workflow::delay(0);
+    QVERIFY(timer.elapsed() < 50);
+}
+
+void TestWorkflow::run_freshUpdateInServiceMode()
+{
+    prepare();
+    m_prompter->addAnswer(true);
+    QVERIFY(runOnce(true));
+
+    const auto shown = m_prompter->shown();
+    QCOMPARE(m_prompter->kinds(),
+        (QStringList {QStringLiteral("question"), QStringLiteral("information"), QStringLiteral("information")}));
+    QCOMPARE(shown.at(0).title, QStringLiteral("VorelUpdater - Vorel"));
+    QCOMPARE(shown.at(0).text,
+        QStringLiteral("Было загружено обновление Vorel версии 1.1.\nПроизвести его установку?\n"
+                       "Для этого предыдущая версия 1.0 будет деинсталирована,\nпосле чего "
+                       "будет инсталирована новая версия."));
+    QCOMPARE(shown.at(1).text,
+        QStringLiteral("Была деинсталирована версия\nVorel 1.0\nНажмите ОК для установки обновления"));
+    QCOMPARE(shown.at(2).text, QStringLiteral("Была успешно установлена новая версия\nVorel 1.1"));
+    QCOMPARE(m_dialogOpenAtBox, (QList<bool> {false, false, false}));
+
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+    QVERIFY(QFileInfo(appDir() + QLatin1Char('/') + toolName()).isExecutable());
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 200);
+    QCOMPARE(current().value(QStringLiteral("installer")).toString(), kInstallerName);
+    QCOMPARE(readFile(storedInstaller()), m_installer);
+    QCOMPARE(m_server->requests().size(), 3);
+    QCOMPARE(m_server->downloadRequestCount(), 1);
+
+    const QStringList lines = logLines();
+    QVERIFY(lines.value(0).endsWith(QString(78, QLatin1Char('-'))));
+    QVERIFY(lines.value(0).contains(QStringLiteral("[I] MAIN")));
+    QVERIFY(lines.value(1).endsWith(QStringLiteral("VorelUpdater 0.2.4 2026-02-25 in SERVICE mode")));
+    QStringList progress;
+    for (const QString &line : lines) {
+        const int at = line.indexOf(QStringLiteral("Progress is "));
+        if (at >= 0)
+            progress.append(line.mid(at));
+    }
+    QCOMPARE(progress,
+        (QStringList {QStringLiteral("Progress is 20 %"), QStringLiteral("Progress is 35 %"),
+            QStringLiteral("Progress is 50 %"), QStringLiteral("Progress is 60 %"),
+            QStringLiteral("Progress is 100 %")}));
+    QVERIFY(lines.filter(QStringLiteral("askInstall - answered Yes")).size() == 1);
+    QVERIFY(lines.filter(QStringLiteral("exit code 0")).size() == 2);
+}
+
+void TestWorkflow::run_freshUpdateInDialogMode()
+{
+    prepare();
+    m_prompter->addAnswer(true);
+    QStringList dialogs; // label and value of the progress dialog each time a box comes up
+    QList<int> checkValues;
+    m_workflow.reset();
+    m_workflow = std::make_unique<Workflow>(false, updaterDir(), m_prompter.get());
+    QString checkLabel;
+    connect(m_server.get(), &FakeUpdateServer::requestReceived, this, [&](const QByteArray &, const QByteArray &type) {
+        QProgressDialog *dialog = m_workflow->progressDialog();
+        if (type != "application/octet-stream" || !dialog)
+            return;
+        checkLabel = dialog->labelText();
+        if (auto *bar = dialog->findChild<QProgressBar *>())
+            connect(bar, &QProgressBar::valueChanged, this, [&](int value) { checkValues.append(value); });
+    });
+    m_prompter->onShown = [&](const ScriptedPrompter::Shown &) {
+        QProgressDialog *dialog = m_workflow->progressDialog();
+        dialogs.append(
+            dialog ? QStringLiteral("%1 %2").arg(dialog->labelText()).arg(dialog->value()) : QStringLiteral("none"));
+    };
+    const bool result = m_workflow->run();
+    uninstallUpdaterMessageHandler();
+    QVERIFY(result);
+    QCOMPARE(m_prompter->kinds(),
+        (QStringList {QStringLiteral("question"), QStringLiteral("information"), QStringLiteral("information")}));
+    QCOMPARE(dialogs,
+        (QStringList {QStringLiteral("Vorel Производится деинсталяция... 35"),
+            QStringLiteral("Vorel Производится деинсталяция... 50"), QStringLiteral("none")}));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 200);
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+    // Dialog mode writes no progress lines.
+    QVERIFY(logLines().filter(QStringLiteral("Progress is")).isEmpty());
+    QVERIFY(logLines().value(1).endsWith(QStringLiteral("VorelUpdater 0.2.4 2026-02-25")));
+    // The check dialog follows the download, then shows 20.
+    QCOMPARE(checkLabel, QStringLiteral("Проверка обновлений Vorel"));
+    QVERIFY(checkValues.size() >= 3);
+    QCOMPARE(checkValues.value(checkValues.size() - 2), 100);
+    QCOMPARE(checkValues.last(), 20);
+}
+
+void TestWorkflow::run_resumeInstallsWithoutAnyRequest()
+{
+    prepare();
+    // The previous run removed the application and stopped before installing.
+    QVERIFY(QDir(appDir()).removeRecursively());
+    writeFile(storedInstaller(), m_installer);
+    writeConfig(kInstallerName, 100);
+
+    QVERIFY(runOnce(false));
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(m_prompter->kinds(), (QStringList {QStringLiteral("information"), QStringLiteral("information")}));
+    QCOMPARE(m_prompter->shown().at(0).text,
+        QStringLiteral("Ранее был загружен инсталлятор\n%1\n\nБудет произведена его установка").arg(kInstallerName));
+    QCOMPARE(m_prompter->shown().at(1).text, QStringLiteral("Была успешно установлена новая версия\nVorel 1.1"));
+    QCOMPARE(m_dialogOpenAtBox, (QList<bool> {false, false}));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 200);
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+}
+
+void TestWorkflow::run_resumeRefusesChangedInstaller()
+{
+    prepare();
+    QVERIFY(QDir(appDir()).removeRecursively());
+    QByteArray changed = m_installer;
+    changed[changed.size() - 2] = '!';
+    writeFile(storedInstaller(), changed);
+    writeConfig(kInstallerName, 100);
+
+    QVERIFY(!runOnce(false));
+    QCOMPARE(m_prompter->kinds(), (QStringList {QStringLiteral("information"), QStringLiteral("critical")}));
+    QVERIFY(m_prompter->shown().at(1).text.startsWith(QStringLiteral("Инсталлятор ")));
+    QVERIFY(!m_prompter->shown().at(1).text.contains(QLatin1Char('\n')));
+    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/installer-args.txt")));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 100);
+}
+
+void TestWorkflow::run_refusesAfterElevenDownloads()
+{
+    prepare();
+    writeConfig(kInstallerName, 11, false);
+
+    QVERIFY(!runOnce(false));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("critical")});
+    QCOMPARE(m_prompter->shown().at(0).title, QStringLiteral("VorelUpdater - Vorel"));
+    QCOMPARE(m_prompter->shown().at(0).text,
+        QStringLiteral("Превышено число попыток загрузки обновления ") + kInstallerName);
+    QCOMPARE(m_dialogOpenAtBox, QList<bool> {false});
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 11);
+    QCOMPARE(m_server->downloadRequestCount(), 0);
+    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/maint-args.txt")));
+}
+
+void TestWorkflow::run_validInstallerIsNotFetchedAgainAndNoKeepsIt()
+{
+    prepare();
+    writeFile(storedInstaller(), m_installer);
+    writeConfig(kInstallerName, 3, false);
+    m_prompter->addAnswer(false);
+
+    QVERIFY(!runOnce(false));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("question")});
+    QCOMPARE(m_server->downloadRequestCount(), 0);
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 3);
+    QCOMPARE(current().value(QStringLiteral("md5sum")).toString(), md5Hex(m_installer));
+    QCOMPARE(readFile(storedInstaller()), m_installer);
+    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/maint-args.txt")));
+    QCOMPARE(logLines().filter(QStringLiteral("askInstall - answered No")).size(), 1);
+
+    // The next start asks again without downloading.
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    QVERIFY(!runOnce(false));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("question")});
+    QCOMPARE(m_server->downloadRequestCount(), 0);
+}
+
+void TestWorkflow::run_newInstallerNameStartsNewSeries()
+{
+    prepare();
+    writeFile(updaterDir() + QStringLiteral("/Storage/Vorel-setup-1.0.run"), "old installer");
+    writeConfig(QStringLiteral("Vorel-setup-1.0.run"), 11, false);
+    m_prompter->addAnswer(false);
+
+    QVERIFY(!runOnce(false));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("question")});
+    QCOMPARE(m_server->downloadRequestCount(), 1);
+    QCOMPARE(current().value(QStringLiteral("installer")).toString(), kInstallerName);
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 1);
+    QCOMPARE(QDir(updaterDir() + QStringLiteral("/Storage")).entryList(QDir::Files), QStringList {kInstallerName});
+}
+
+void TestWorkflow::run_cancelDuringDownload()
+{
+    prepare();
+    m_server->setThrottle(256 * 1024, 10);
+    bool clicked = false;
+    connect(m_server.get(), &FakeUpdateServer::requestReceived, this, [&](const QByteArray &, const QByteArray &type) {
+        if (type != "application/octet-stream")
+            return;
+        QTimer::singleShot(300, this, [&]() {
+            QProgressDialog *dialog = m_workflow->progressDialog();
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            QPushButton *button = dialog->findChild<QPushButton *>();
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("Прервать"));
+            button->click();
+            clicked = true;
+        });
+    });
+
+    QVERIFY(!runOnce(false));
+    QVERIFY(clicked);
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("critical")});
+    QCOMPARE(m_prompter->shown().at(0).text, QStringLiteral("Прервано пользователем"));
+    QCOMPARE(m_dialogOpenAtBox, QList<bool> {false});
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 1);
+    QVERIFY(QFileInfo(storedInstaller()).size() < m_installer.size());
+    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/maint-args.txt")));
+}
+
+void TestWorkflow::run_errorBoxes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("lastText");
+    QTest::addColumn<int>("attempts"); // -1: no "current" written
+
+    const QString plain = QStringLiteral("VorelUpdater");
+    const QString full = QStringLiteral("VorelUpdater - Vorel");
+    const QStringList critical {QStringLiteral("critical")};
+    const QStringList askThenCritical {QStringLiteral("question"), QStringLiteral("critical")};
+    const QStringList askInfoCritical {
+        QStringLiteral("question"), QStringLiteral("information"), QStringLiteral("critical")};
+
+    QTest::newRow("a missing updater folder")
+        << "nofolder" << false << false << critical << plain << QStringLiteral("Директория [") << -1;
+    QTest::newRow("no configuration file")
+        << "noconfig" << false << false << critical << plain << QStringLiteral("Файл конфигурации\n") << -1;
+    QTest::newRow("no application name") << "noname" << false << false << critical << plain
+                                         << QStringLiteral("Конфигурация: не указано название приложения") << -1;
+    QTest::newRow("no version.txt") << "noversion" << false << false << critical << full
+                                    << QStringLiteral("Не найден локальный файл информации о версии") << -1;
+    QTest::newRow("server unreachable") << "unreachable" << false << false << critical << full
+                                        << QStringLiteral("Ошибка получения версии с сервера\n\n") << -1;
+    QTest::newRow("server names a path") << "badname" << false << false << critical << full
+                                         << QStringLiteral("Информация сервера обновлений: неверно задан файл") << -1;
+    QTest::newRow("same version needs no update")
+        << "sameversion" << false << true << QStringList {QStringLiteral("information")} << full
+        << QStringLiteral("Результат проверки обновлений\n\nЛокальная версия: "
+                          "[1.1]\nВерсия на сервере: [1.1]\n\nОбновление не требуется")
+        << -1;
+    QTest::newRow("1.10 sorts before 1.9")
+        << "textorder" << false << true << QStringList {QStringLiteral("information")} << full
+        << QStringLiteral("Результат проверки обновлений") << -1;
+    QTest::newRow("an altered download") << "altered" << false << false << critical << full
+                                         << QStringLiteral("MD5 загруженного файла") << 1;
+    QTest::newRow("the installer answers 404") << "download404" << false << false << critical << full
+                                               << QStringLiteral("Ошибка получения объема инсталятора") << -1;
+    QTest::newRow("the maintenance tool stays")
+        << "maintstays" << true << false << askThenCritical << full
+        << QStringLiteral("Не удалось выполнить удаление предыдущей версии") << 1;
+    QTest::newRow("the installer fails") << "installerfails" << true << false << askInfoCritical << full
+                                         << QStringLiteral("Инсталлятор завершился с кодом 3") << 100;
+}
+
+void TestWorkflow::run_errorBoxes()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, result);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, title);
+    QFETCH(QString, lastText);
+    QFETCH(int, attempts);
+
+    prepare(setup == QLatin1String("sameversion") ? QStringLiteral("1.1")
+            : setup == QLatin1String("textorder") ? QStringLiteral("1.9")
+                                                  : QStringLiteral("1.0"),
+        setup == QLatin1String("textorder") ? QStringLiteral("1.10") : QStringLiteral("1.1"));
+    if (setup == QLatin1String("nofolder"))
+        QVERIFY(QDir(updaterDir()).removeRecursively());
+    if (setup == QLatin1String("noconfig"))
+        QVERIFY(QFile::remove(confPath()));
+    if (setup == QLatin1String("noname"))
+        writeJson(confPath(), QJsonObject {{QStringLiteral("ApplicationPath"), appDir()}});
+    if (setup == QLatin1String("noversion"))
+        QVERIFY(QFile::remove(appDir() + QStringLiteral("/version.txt")));
+    if (setup == QLatin1String("unreachable")) {
+        const QString address = m_server->baseUrl();
+        m_server.reset();
+        writeJson(confPath(), config(appDir(), address));
+    }
+    if (setup == QLatin1String("badname"))
+        m_server->setVersionAnswer(
+            versionAnswer(QStringLiteral("1.1"), QStringLiteral("../x.run"), kInstallerSize, QStringLiteral("AB")));
+    if (setup == QLatin1String("altered"))
+        m_server->setInstallerMode(FakeUpdateServer::InstallerMode::Altered);
+    if (setup == QLatin1String("download404"))
+        m_server->setNotFound(kInstallerName.toUtf8());
+    if (setup == QLatin1String("maintstays"))
+        writeFile(recordDir() + QStringLiteral("/maint-stays"), "");
+    if (setup == QLatin1String("installerfails"))
+        writeFile(recordDir() + QStringLiteral("/installer-fail"), "");
+    if (answerYes)
+        m_prompter->addAnswer(true);
+
+    QCOMPARE(runOnce(false), result);
+    QCOMPARE(m_prompter->kinds(), kinds);
+    const auto last = m_prompter->shown().last();
+    QCOMPARE(last.title, title);
+    QVERIFY2(last.text.startsWith(lastText), qPrintable(last.text));
+    // Error and information boxes close the progress dialog first; the question is asked over the
+    // dialog of the removal step.
+    QCOMPARE(m_dialogOpenAtBox.last(), false);
+    if (kinds.first() == QLatin1String("question"))
+        QCOMPARE(m_dialogOpenAtBox.first(), true);
+    if (attempts >= 0)
+        QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), attempts);
+    else if (QFileInfo::exists(confPath()))
+        QVERIFY(!readJson(confPath()).contains(QStringLiteral("current")));
+    if (setup == QLatin1String("nofolder"))
+        QVERIFY(!QFileInfo::exists(updaterDir()));
+    if (setup == QLatin1String("installerfails")) {
+        // Removal and installation failures also reach the log, on one line.
+        QCOMPARE(logLines().filter(QStringLiteral("[E] MAIN")).size(), 1);
+        QVERIFY(!last.text.contains(QLatin1Char('\n')));
+    }
+}
+
+void TestWorkflow::run_serviceModeLogsInsteadOfBoxes()
+{
+    prepare();
+    QVERIFY(QFile::remove(confPath()));
+    QVERIFY(!runOnce(true));
+    QVERIFY(m_prompter->shown().isEmpty());
+    const QString path = QDir::toNativeSeparators(confPath());
+    const QString all = logLines().join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("[E] CONFIG              Файл конфигурации\n%1\nне найден").arg(path)),
+        qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("[E] MAIN                Файл конфигурации %1 не найден").arg(path)));
+}
+
+QTEST_MAIN(TestWorkflow)
+#include "tst_workflow.moc"
