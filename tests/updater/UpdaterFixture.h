@@ -16,6 +16,10 @@
  */
 namespace UpdaterFixture {
 
+/** The installer the local update server offers in the whole-run tests; its size is above the smallest allowed. */
+inline const QString kInstallerName = QStringLiteral("Vorel-setup-1.1.run");
+constexpr qint64 kInstallerSize = 40000100;
+
 QString toolName();
 void writeFile(const QString &path, const QByteArray &content, bool executable = false);
 QByteArray readFile(const QString &path);

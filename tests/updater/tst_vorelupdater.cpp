@@ -10,11 +10,6 @@
 
 using namespace UpdaterFixture;
 
-namespace {
-const QString kInstallerName = QStringLiteral("Vorel-setup-1.1.run");
-constexpr qint64 kInstallerSize = 40000100;
-} // namespace
-
 /**
  * The built program in service mode, copied into a folder of its own, for the runs that end before
  * any box appears. The test keeps processing events while the program runs, so that the local

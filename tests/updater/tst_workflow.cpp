@@ -19,11 +19,6 @@
 
 using namespace UpdaterFixture;
 
-namespace {
-const QString kInstallerName = QStringLiteral("Vorel-setup-1.1.run");
-constexpr qint64 kInstallerSize = 40000100;
-} // namespace
-
 /**
  * Whole runs of the update sequence against the local update server, with the shell scripts in
  * place of the maintenance tool and the installer and every box answered by the scripted prompter.
