@@ -22,6 +22,40 @@ QByteArray encodedFileName(const QString &filePath)
     return QFile::encodeName(filePath);
 #endif
 }
+
+bool xmlCanHold(char16_t unit)
+{
+    if (unit < 0x20)
+        return unit == u'\t' || unit == u'\n' || unit == u'\r';
+    return unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// The workbook is XML 1.0, which has no place for most control characters, U+FFFE, U+FFFF or half a
+// surrogate pair: one of them would make the whole file unreadable, and a NUL would end the cell's
+// text early. They are dropped; the rest of the text stays.
+QString xmlText(const QString &text)
+{
+    QString kept;
+    const qsizetype size = text.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate() && xmlCanHold(c.unicode()))
+            continue;
+        if (kept.isNull())
+            kept.reserve(size);
+        kept.append(QStringView(text).mid(copied, i - copied));
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return text;
+    kept.append(QStringView(text).mid(copied));
+    return kept;
+}
 } // namespace
 
 struct XlsxSheet::Book
@@ -135,10 +169,11 @@ void XlsxSheet::writeText(int row, int col, const QString &text, CellFormat form
     lxw_format *cellFormat = nullptr;
     if (!m_book->startCell(format, row, col, &cellFormat))
         return;
+    const QString kept = xmlText(text);
     m_book->check(worksheet_write_string(
-                      m_book->worksheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), cellFormat),
+                      m_book->worksheet, lxw_row_t(row), lxw_col_t(col), kept.toUtf8().constData(), cellFormat),
         row, col);
-    m_book->widen(col, text.size());
+    m_book->widen(col, kept.size());
 }
 
 void XlsxSheet::writeNumber(int row, int col, double value, const QString &shownText, CellFormat format)

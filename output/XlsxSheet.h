@@ -38,7 +38,11 @@ public:
     XlsxSheet(const XlsxSheet &) = delete;
     XlsxSheet &operator=(const XlsxSheet &) = delete;
 
-    /** Always as a string: a text beginning with "=" or looking like a link stays that text. */
+    /**
+     * Always as a string: a text beginning with "=" or looking like a link stays that text. Characters
+     * a workbook cannot hold (control characters but tab, line feed and return, U+FFFE, U+FFFF, half a
+     * surrogate pair) are left out; the rest of the text stays.
+     */
     void writeText(int row, int col, const QString &text, CellFormat format = CellFormat::General);
     /**
      * shownText is measured for the column width, and written in place of a NaN or an infinity, which

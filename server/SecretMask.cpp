@@ -1,15 +1,122 @@
 #include "SecretMask.h"
 
-#include <QRegularExpression>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+QMutex &rememberedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QStringList &remembered()
+{
+    static QStringList secrets;
+    return secrets;
+}
+
+bool endsValue(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']');
+}
+
+// The index after the value that starts at `at`, or -1 when there is no value there. A text value
+// may be cut off by a length limit, so its closing quote is optional. A plain scan, not a regular
+// expression: the values (long digests, whole documents) may be of any length.
+qsizetype valueEnd(const QString &text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    if (at >= size)
+        return -1;
+    if (text.at(at) == QLatin1Char('"')) {
+        qsizetype i = at + 1;
+        while (i < size && text.at(i) != QLatin1Char('"'))
+            i += text.at(i) == QLatin1Char('\\') ? 2 : 1;
+        return qMin(size, i + 1);
+    }
+    qsizetype i = at;
+    while (i < size && !endsValue(text.at(i)))
+        ++i;
+    return i == at ? -1 : i;
+}
+
+QString maskSecretValues(const QString &text)
+{
+    static const QString keys[] = {QStringLiteral("\"Password\""), QStringLiteral("\"Secret\"")};
+    constexpr int kKeyCount = 2;
+    const qsizetype size = text.size();
+    // The next place of each key, searched again only once the scan has passed it: a text with
+    // thousands of one key and none of the other is still read about once.
+    qsizetype next[kKeyCount];
+    for (int k = 0; k < kKeyCount; ++k)
+        next[k] = text.indexOf(keys[k]);
+    QString masked;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    while (true) {
+        int which = -1;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (next[k] >= 0 && next[k] < from)
+                next[k] = text.indexOf(keys[k], from);
+            if (next[k] >= 0 && (which < 0 || next[k] < next[which]))
+                which = k;
+        }
+        if (which < 0)
+            break;
+        const qsizetype key = next[which];
+        qsizetype i = key + keys[which].size();
+        while (i < size && text.at(i).isSpace())
+            ++i;
+        if (i >= size || text.at(i) != QLatin1Char(':')) {
+            from = key + 1;
+            continue;
+        }
+        ++i;
+        while (i < size && text.at(i).isSpace())
+            ++i;
+        const qsizetype end = valueEnd(text, i);
+        if (end < 0) {
+            from = key + 1;
+            continue;
+        }
+        if (masked.isEmpty())
+            masked.reserve(size);
+        masked.append(QStringView(text).mid(copied, i - copied));
+        masked.append(QLatin1String("\"***\""));
+        copied = from = end;
+    }
+    if (copied == 0)
+        return text;
+    masked.append(QStringView(text).mid(copied));
+    return masked;
+}
+
+} // namespace
+
+void rememberSecret(const QString &secret)
+{
+    if (secret.isEmpty())
+        return;
+    QMutexLocker locker(&rememberedLock());
+    if (!remembered().contains(secret))
+        remembered().append(secret);
+}
 
 QString maskSecrets(const QString &text, const QStringList &secrets)
 {
-    // A text value may be cut off by a length limit, so its closing quote is optional.
-    static const QRegularExpression secretValue(
-        QStringLiteral(R"re("(Password|Secret)"(\s*:\s*)(?:"(?:[^"\\]|\\.)*"?|[^\s,}\]]+))re"));
-    QString masked = text;
-    masked.replace(secretValue, QStringLiteral(R"re("\1"\2"***")re"));
-    for (const QString &secret : secrets) {
+    QString masked = maskSecretValues(text);
+    QStringList all = secrets;
+    {
+        QMutexLocker locker(&rememberedLock());
+        all += remembered();
+    }
+    // Longer secrets first, so that one that contains another is masked whole.
+    std::sort(all.begin(), all.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &secret : std::as_const(all)) {
         if (!secret.isEmpty())
             masked.replace(secret, QStringLiteral("***"));
     }

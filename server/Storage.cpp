@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace {
 const QString kLogTag = QStringLiteral("Storage");
 
@@ -25,6 +27,14 @@ QString dataText(const QJsonValue &data)
     if (data.isNull())
         return {};
     return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Indented));
+}
+
+// A positive number of the section, else the default: a limit that is zero, negative or not a
+// number would leave a dead wait or an unbounded answer without an end.
+double positiveSetting(const QJsonObject &settings, const QString &key, double defaultValue)
+{
+    const double value = settings.value(key).toDouble(defaultValue);
+    return qIsFinite(value) && value > 0 ? value : defaultValue;
 }
 
 StorageResult resultOf(const QJsonObject &answer)
@@ -46,6 +56,13 @@ Storage::Storage(const QJsonObject &settings)
     dumpRespOn = settings.value(QLatin1String("DumpResp")).toBool(false);
     dumpToFilesOn = settings.value(QLatin1String("DumpToFiles")).toBool(false);
     gzipEnabled = settings.value(QLatin1String("GzipEnabled")).toBool(true);
+    const double mebibyte = 1024.0 * 1024.0;
+    const double timeoutSec = positiveSetting(settings, QStringLiteral("AnswerTimeoutSec"), defaultAnswerTimeoutSec);
+    answerTimeoutMs = int(qMin(timeoutSec * 1000.0, double(std::numeric_limits<int>::max())));
+    const double maxMB = positiveSetting(settings, QStringLiteral("MaxAnswerSizeMB"), defaultMaxAnswerBytes / mebibyte);
+    maxAnswerBytes = qint64(qMin(maxMB * mebibyte, 1e18));
+    tokenAuth.answerTimeoutMs = answerTimeoutMs;
+    tokenAuth.maxAnswerBytes = maxAnswerBytes;
 
     // The digest key is a setting so that a server with its own key can be reached; without it the
     // built-in key applies, the one the servers use unless configured otherwise.
@@ -81,6 +98,8 @@ bool Storage::connectToServer(const QString &address)
     requester = new WsRequester(this);
     requester->setTokenContext(tokenAuth.token, tokenAuth.serverUrl);
     requester->gzipEnabled = gzipEnabled && tokenAuth.gzipSupported;
+    requester->answerTimeoutMs = answerTimeoutMs;
+    requester->maxAnswerBytes = maxAnswerBytes;
     return true;
 }
 
@@ -141,7 +160,8 @@ StorageResult Storage::auth(const QString &login, const QString &password)
         {QStringLiteral("Action"), QStringLiteral("auth")}, {QStringLiteral("Conditions"), conditions}};
 
     const StorageResult result = resultOf(requester->send(request));
-    logDebug(kLogTag, this, QStringLiteral("Answer %1 %2").arg(QString::number(result.failed), result.message));
+    // The server's message may echo what it was sent, the token among it.
+    logDebug(kLogTag, this, QStringLiteral("Answer %1 %2").arg(QString::number(result.failed), forLog(result.message)));
     return result;
 }
 
@@ -177,9 +197,11 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
         const QString answerText = dumpRespOn || dumpToFilesOn ? forLog(dataText(result.data)) : QString();
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, answerText));
+                QStringLiteral("saveInternal, status: %1 [%2] Dump:\n [%3]")
+                    .arg(status, forLog(result.message), answerText));
         else
-            logDebug(kLogTag, this, QStringLiteral("saveInternal, status: %1 [%2]").arg(status, result.message));
+            logDebug(
+                kLogTag, this, QStringLiteral("saveInternal, status: %1 [%2]").arg(status, forLog(result.message)));
         if (dumpToFilesOn)
             dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + recordType, answerText);
     }
@@ -244,9 +266,10 @@ StorageResult Storage::find(const FindQuery &query, int mode)
     } else {
         if (dumpRespOn)
             logDebug(kLogTag, this,
-                QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]").arg(status, result.message, answerText));
+                QStringLiteral("Response, status: %1 [%2] Dump:\n [%3]")
+                    .arg(status, forLog(result.message), answerText));
         else
-            logDebug(kLogTag, this, QStringLiteral("Response, status: %1 [%2]").arg(status, result.message));
+            logDebug(kLogTag, this, QStringLiteral("Response, status: %1 [%2]").arg(status, forLog(result.message)));
         if (dumpToFilesOn)
             dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + query.recordType, answerText);
     }

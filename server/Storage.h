@@ -50,6 +50,10 @@ public:
     bool busy = false;
     bool gzipEnabled = true;
     QString dumpFolder;
+    /** Key "AnswerTimeoutSec" (seconds, default 300): a wait with no byte of the answer for this long fails. */
+    int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** Key "MaxAnswerSizeMB" (mebibytes, default 1024): the largest answer taken, counted after expansion. */
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
 private:
     /** Refuses an action while another one waits, or before any connection; else marks the storage busy. */

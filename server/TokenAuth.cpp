@@ -2,9 +2,10 @@
 
 #include "PasswordDigest.h"
 #include "SecretMask.h"
+#include "WsRequester.h"
 #include "voreldebug.h"
 
-#include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,10 +29,7 @@ struct ReplyDeleter
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-int httpStatus(QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+using ServerExchange::httpStatus;
 
 } // namespace
 
@@ -69,17 +67,21 @@ QString TokenAuth::challengeResponse(const QString &preToken)
     return response;
 }
 
-QNetworkReply *TokenAuth::waitFor(QNetworkReply *reply)
+QNetworkReply *TokenAuth::exchange(const QByteArray &verb, const QUrl &url, QString *failure, QByteArray *answer)
 {
-    // The manager may be replaced (and its replies deleted) by a handshake that runs inside this
-    // wait, so the loop also ends when the reply goes away.
-    QPointer<QNetworkReply> guard(reply);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    return guard.data();
+    QNetworkRequest request(url);
+    ServerExchange::prepare(request);
+    // Both steps carry an empty body that can be read once, so that neither reaches the server twice.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    QIODevice *body = ServerExchange::oneShotBody(QByteArray());
+    QNetworkReply *sent = networkManager->sendCustomRequest(request, verb, body);
+    body->setParent(sent);
+    QPointer<QNetworkReply> reply(sent);
+    const ServerExchange::Result result = ServerExchange::wait(sent, answerTimeoutMs, maxAnswerBytes);
+    *failure = ServerExchange::failureText(result, reply.data(), answerTimeoutMs, maxAnswerBytes);
+    if (answer)
+        *answer = result.body;
+    return reply.data();
 }
 
 void TokenAuth::authorize(const QString &address)
@@ -92,13 +94,15 @@ void TokenAuth::authorize(const QString &address)
 
     serverUrl = normalizeAddress(address);
 
-    ReplyPtr getReply(waitFor(networkManager->get(QNetworkRequest(QUrl(serverUrl + QStringLiteral("auth"))))));
+    QString failure;
+    QByteArray answer;
+    ReplyPtr getReply(exchange("GET", QUrl(serverUrl + QStringLiteral("auth")), &failure, &answer));
     if (!getReply) {
         errorText = QStringLiteral("Ошибка соединения с сервером:\n%1").arg(QStringLiteral("соединение прервано"));
         return;
     }
-    if (getReply->error() != QNetworkReply::NoError) {
-        const QString reason = getReply->errorString();
+    if (!failure.isEmpty() || getReply->error() != QNetworkReply::NoError) {
+        const QString reason = failure.isEmpty() ? maskSecrets(getReply->errorString()) : failure;
         logDebug(kLogTag, nullptr, QStringLiteral("GET auth error: ") + reason);
         errorText = QStringLiteral("Ошибка соединения с сервером:\n") + reason;
         getReply.reset();
@@ -108,12 +112,12 @@ void TokenAuth::authorize(const QString &address)
     }
 
     serverVersion = QString::fromUtf8(getReply->rawHeader("Server-Application-Id"));
-    logInfo(kLogTag, nullptr, QStringLiteral("Connected to server version: ") + serverVersion);
+    logInfo(kLogTag, nullptr, QStringLiteral("Connected to server version: ") + maskSecrets(serverVersion));
     const QByteArray features = getReply->rawHeader("Supported-Features");
-    logInfo(kLogTag, nullptr, QStringLiteral("Server features is: ") + QString::fromLatin1(features));
+    logInfo(kLogTag, nullptr, QStringLiteral("Server features is: ") + maskSecrets(QString::fromLatin1(features)));
     gzipSupported = features.contains("gzip");
 
-    const QString preToken = QString::fromUtf8(getReply->readAll());
+    const QString preToken = QString::fromUtf8(answer);
     getReply.reset();
     if (preToken.size() != kPreTokenLength) {
         logDebug(kLogTag, nullptr,
@@ -123,18 +127,24 @@ void TokenAuth::authorize(const QString &address)
     // The pre-token becomes the connection token, so it never goes into the log.
     logDebug(kLogTag, nullptr, QStringLiteral("GET pretoken is [***]"));
     gotPreToken = true;
+    // From here on the pre-token is a secret of this process: every later log line masks it, also
+    // once a later handshake has replaced it.
+    rememberSecret(preToken);
 
     token = preToken;
     authUrl = serverUrl + QStringLiteral("auth/") + preToken + QLatin1Char('/') + challengeResponse(preToken);
 
     ReplyPtr putReply(putToken());
-    if (!putReply || putReply->error() != QNetworkReply::NoError) {
+    if (!putReply || !lastFailure.isEmpty() || putReply->error() != QNetworkReply::NoError) {
         const int status = putReply ? httpStatus(putReply.get()) : 0;
         // Qt's error text names the address, and the address carries the token.
-        const QString reason
-            = putReply ? maskSecrets(putReply->errorString(), {token}) : QStringLiteral("соединение прервано");
+        const QString reason = !lastFailure.isEmpty() ? lastFailure
+            : putReply                                ? maskSecrets(putReply->errorString(), {token})
+                                                      : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr, QStringLiteral("PUT auth error: %1 - %2").arg(QString::number(status), reason));
         errorText = QStringLiteral("Ошибка получения токена авторизации CashServer (%1)").arg(status);
+        if (!lastFailure.isEmpty())
+            errorText += QLatin1Char('\n') + lastFailure;
         authFailed = true;
         return;
     }
@@ -143,7 +153,7 @@ void TokenAuth::authorize(const QString &address)
 
 QNetworkReply *TokenAuth::putToken()
 {
-    return waitFor(networkManager->put(QNetworkRequest(QUrl(authUrl)), QByteArray()));
+    return exchange("PUT", QUrl(authUrl), &lastFailure);
 }
 
 void TokenAuth::PeriodicalPing()
@@ -157,10 +167,11 @@ void TokenAuth::PeriodicalPing()
     ReplyPtr reply(putToken());
     m_pingWaiting = false;
 
-    if (!reply || reply->error() != QNetworkReply::NoError) {
+    if (!reply || !lastFailure.isEmpty() || reply->error() != QNetworkReply::NoError) {
         const int status = reply ? httpStatus(reply.get()) : 0;
-        const QString reason
-            = reply ? maskSecrets(reply->errorString(), {token}) : QStringLiteral("соединение прервано");
+        const QString reason = !lastFailure.isEmpty() ? lastFailure
+            : reply                                   ? maskSecrets(reply->errorString(), {token})
+                                                      : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr,
             QStringLiteral("PeriodicalPing PUT token error: %1 - %2").arg(QString::number(status), reason));
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "WsRequester.h"
+
 #include <QObject>
 #include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 /** The token handshake with the server (GET and PUT of "auth") and its keep-alive. */
 class TokenAuth : public QObject
@@ -38,9 +41,22 @@ public:
     QString serverVersion;
     bool gzipSupported = false;
     QNetworkAccessManager *networkManager = nullptr;
+    /** A step with no byte of its answer for this long fails. */
+    int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** A step whose answer is larger than this fails. */
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
+    /**
+     * Why the last PUT (of the handshake or of a keep-alive) failed in a way the protocol names
+     * itself: silence, size, a closed connection, a redirect. Empty otherwise.
+     */
+    QString lastFailure;
 
 private:
-    QNetworkReply *waitFor(QNetworkReply *reply);
+    /**
+     * Sends one step (GET or PUT, each at most once) and waits for its answer, which goes to answer;
+     * null when the reply went away.
+     */
+    QNetworkReply *exchange(const QByteArray &verb, const QUrl &url, QString *failure, QByteArray *answer = nullptr);
 
     bool m_pingWaiting = false;
 };

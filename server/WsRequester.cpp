@@ -4,13 +4,19 @@
 #include "voreldebug.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include <zlib.h>
 
@@ -25,8 +31,177 @@ const QString kLogTag = QStringLiteral("WS_REQ   ");
 constexpr int kGzipWindowBits = 15 + 16; // deflate window of 32 KiB inside a gzip wrapper
 constexpr int kChunk = 16384;
 constexpr int kLoggedAnswerBytes = 100;
+// The excerpt of an answer in the log is masked before it is cut, over this much more text, so that
+// a secret that begins inside the excerpt is found whole.
+constexpr int kMaskedExcerptMargin = 4096;
+
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(const QByteArray &data)
+        : m_data(data)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_data.size(); }
+    // Rewinding is what the network layer does to send the request again; refused, so that a
+    // request reaches the server at most once.
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_data.size()) - pos());
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+};
 
 } // namespace
+
+namespace ServerExchange {
+
+void prepare(QNetworkRequest &request)
+{
+    // A redirect would turn a POST into a GET whose answer passes for the action's result, or carry
+    // the token and the body to another address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The single sending rests on the HTTP/1.1 path, where a body that cannot be read again stops
+    // the network layer from repeating the request.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+}
+
+QIODevice *oneShotBody(const QByteArray &data)
+{
+    return new OneShotBody(data);
+}
+
+Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
+{
+    // The manager may be replaced (and its replies deleted) by a handshake that runs inside this
+    // wait, so the loop also ends when the reply goes away.
+    QPointer<QNetworkReply> guard(reply);
+    Result result;
+    QEventLoop loop;
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(qMax(1, timeoutMs));
+
+    const auto take = [&] {
+        if (!guard || result.outcome != Outcome::Finished)
+            return;
+        result.body += guard->readAll();
+        if (result.body.size() > maxBytes) {
+            result.outcome = Outcome::TooLarge;
+            result.body.clear();
+            guard->abort();
+        }
+    };
+    // The limit is on silence, not on the whole exchange: a long report that keeps coming is
+    // waited for as long as it takes.
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        silence.start();
+        take();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { silence.start(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { silence.start(); });
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        if (!guard || result.outcome != Outcome::Finished)
+            return;
+        result.outcome = Outcome::TimedOut;
+        result.body.clear();
+        guard->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        silence.start();
+        loop.exec();
+    }
+    silence.stop();
+    if (!guard) {
+        if (result.outcome == Outcome::Finished)
+            result.outcome = Outcome::Gone;
+        result.body.clear();
+        return result;
+    }
+    take();
+    return result;
+}
+
+int httpStatus(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
+}
+
+QString timeoutText(int timeoutMs)
+{
+    return QStringLiteral("Сервер не отвечает: за %1 с не пришло ни байта ответа, ожидание прервано. "
+                          "Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.")
+        .arg(QString::number(qMax(1, timeoutMs) / 1000.0, 'g', 6));
+}
+
+QString tooLargeText(qint64 maxBytes)
+{
+    return QStringLiteral("Ответ сервера больше допустимого размера (%1 МБ), он не принят.")
+        .arg(QString::number(double(maxBytes) / (1024.0 * 1024.0), 'g', 6));
+}
+
+QString closedText()
+{
+    return QStringLiteral("Сервер закрыл соединение, не передав ответ полностью. Запрос не повторялся: "
+                          "действие могло быть выполнено сервером, проверьте результат, прежде чем повторять.");
+}
+
+QString redirectText(int status)
+{
+    return QStringLiteral("Сервер ответил перенаправлением (HTTP %1), а перенаправления не выполняются: "
+                          "проверьте адрес сервера.")
+        .arg(status);
+}
+
+QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
+{
+    switch (result.outcome) {
+    case Outcome::TimedOut:
+        return timeoutText(timeoutMs);
+    case Outcome::TooLarge:
+        return tooLargeText(maxBytes);
+    case Outcome::Gone:
+        return closedText();
+    case Outcome::Finished:
+        break;
+    }
+    if (!reply)
+        return closedText();
+    // Checked first: for a 307 or 308 the network layer also tries to rewind the body for a resend,
+    // which the body that can be read once refuses, so such a reply carries an error as well.
+    const int status = httpStatus(reply);
+    if (isRedirect(status))
+        return redirectText(status);
+    switch (reply->error()) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return closedText();
+    default:
+        break;
+    }
+    return QString();
+}
+
+} // namespace ServerExchange
 
 WsRequester::WsRequester(QObject *parent)
     : QObject(parent)
@@ -72,43 +247,57 @@ QJsonObject WsRequester::send(const QJsonObject &request)
     if (gzipEnabled)
         httpRequest.setRawHeader("Content-Encoding", "gzip");
 
+    ServerExchange::prepare(httpRequest);
+
     ensureNetworkManager();
 
     QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
     if (gzipEnabled)
         compress(body);
+    httpRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
     // The wait ends with this very reply, so a reply of anything else cannot end it early.
-    QPointer<QNetworkReply> reply = networkManager->post(httpRequest, body);
-    {
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-    }
+    QIODevice *bodyDevice = ServerExchange::oneShotBody(body);
+    QNetworkReply *sent = networkManager->post(httpRequest, bodyDevice);
+    bodyDevice->setParent(sent);
+    QPointer<QNetworkReply> reply = sent;
+    const ServerExchange::Result received = ServerExchange::wait(sent, answerTimeoutMs, maxAnswerBytes);
 
     QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
     QString networkErrorText = QStringLiteral("Operation canceled");
-    QByteArray raw;
+    // The transport's own failures (silence, size, a closed connection, a redirect) are named as such.
+    QString failure = ServerExchange::failureText(received, reply.data(), answerTimeoutMs, maxAnswerBytes);
     if (reply) {
         networkError = reply->error();
         networkErrorText = reply->errorString();
-        raw = reply->readAll();
         delete reply.data();
     }
 
-    const QByteArray expanded = uncompress(raw);
+    QJsonObject readRaw;
+    const bool rawRead = failure.isEmpty() && rawAnswerReader && rawAnswerReader(received.body, &readRaw);
+    QString expandError;
+    const QByteArray expanded = failure.isEmpty() && !rawRead ? uncompress(received.body, &expandError) : QByteArray();
+    if (failure.isEmpty())
+        failure = expandError;
+    // Masked before it is cut: a secret cut in two would no longer be recognised.
+    const QString excerpt
+        = maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes + kMaskedExcerptMargin)), {token});
     logDebug(kLogTag, this,
-        QStringLiteral("Received answer: ")
-            + maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes)), {token}));
+        QStringLiteral("Received answer: ") + QString::fromUtf8(excerpt.toUtf8().left(kLoggedAnswerBytes)));
 
-    const QJsonObject parsed = QJsonDocument::fromJson(expanded).object();
+    const QJsonObject parsed = rawRead ? readRaw : QJsonDocument::fromJson(expanded).object();
     const QJsonValue status = parsed.value(QLatin1String("Status"));
-    const QJsonValue message = parsed.value(QLatin1String("Message"));
+    // A server's message may echo what it was sent, the token among it; it goes on to the operator and
+    // into log lines everywhere, so the secrets are masked once, here.
+    QJsonValue message = parsed.value(QLatin1String("Message"));
+    if (message.isString())
+        message = maskSecrets(message.toString(), {token});
 
     answer = QJsonObject();
-    if (networkError != QNetworkReply::NoError) {
+    if (!failure.isEmpty()) {
+        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
+        answer.insert(QStringLiteral("Message"), failure);
+    } else if (networkError != QNetworkReply::NoError) {
         answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
         answer.insert(QStringLiteral("Message"), message.isString() ? message.toString() : networkErrorText);
     } else if (!status.isString()) {
@@ -160,8 +349,10 @@ void WsRequester::compress(QByteArray &body)
     body = packed;
 }
 
-QByteArray WsRequester::uncompress(const QByteArray &data)
+QByteArray WsRequester::uncompress(const QByteArray &data, QString *errorText)
 {
+    if (errorText)
+        errorText->clear();
     if (data.isEmpty())
         return data;
 
@@ -178,21 +369,53 @@ QByteArray WsRequester::uncompress(const QByteArray &data)
     }
     QByteArray expanded;
     QByteArray chunk(kChunk, Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
+    const auto *input = reinterpret_cast<const Bytef *>(data.constData());
+    qsizetype consumed = 0;
+    bool tooLarge = false;
     int result = Z_OK;
-    while (result != Z_STREAM_END) {
+    // A gzip stream may be several members one after another; each is expanded in turn.
+    while (true) {
+        const qsizetype left = data.size() - consumed;
+        stream.next_in = const_cast<Bytef *>(input + consumed);
+        stream.avail_in = uInt(qMin<qsizetype>(left, std::numeric_limits<uInt>::max()));
+        const uInt offered = stream.avail_in;
         stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
         stream.avail_out = uInt(chunk.size());
         result = inflate(&stream, Z_NO_FLUSH);
+        consumed += qsizetype(offered - stream.avail_in);
         if (result != Z_OK && result != Z_STREAM_END)
             break;
-        expanded.append(chunk.constData(), chunk.size() - qsizetype(stream.avail_out));
+        const qsizetype produced = chunk.size() - qsizetype(stream.avail_out);
+        // Checked while expanding: a small answer can expand to far more than memory holds.
+        if (expanded.size() + produced > maxAnswerBytes) {
+            tooLarge = true;
+            break;
+        }
+        expanded.append(chunk.constData(), produced);
+        if (result == Z_STREAM_END) {
+            // Looked at in place: an answer of many tiny members must not copy its rest for each one.
+            const QByteArrayView rest = QByteArrayView(data).sliced(consumed);
+            if (rest.size() >= 2 && quint8(rest.at(0)) == 0x1f && quint8(rest.at(1)) == 0x8b) {
+                inflateReset(&stream);
+                continue;
+            }
+            // Zero bytes after the last member are padding; anything else means damage.
+            if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c == '\0'; }))
+                result = Z_DATA_ERROR;
+            break;
+        }
         // A stream that ends without its trailer makes no more progress.
-        if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
+        if (consumed == data.size() && stream.avail_out != 0)
             break;
     }
     inflateEnd(&stream);
+    if (tooLarge) {
+        logWarning(kLogTag, this,
+            QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes").arg(data.size()).arg(maxAnswerBytes));
+        if (errorText)
+            *errorText = ServerExchange::tooLargeText(maxAnswerBytes);
+        return QByteArray();
+    }
     if (result != Z_STREAM_END) {
         // A damaged answer is not passed on half-expanded: it then reads as an answer without a status.
         logWarning(kLogTag, this, QStringLiteral("UnZip error %1 on %2 bytes").arg(result).arg(data.size()));

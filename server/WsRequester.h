@@ -5,10 +5,69 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 /** The text added to the answers whose status is missing or unknown. */
 extern const QString errorAdviceText;
+
+/** How long a wait may go on without a byte of the answer arriving, unless configured otherwise. */
+constexpr int defaultAnswerTimeoutSec = 300;
+/** The largest answer taken, counted after expansion, unless configured otherwise. */
+constexpr qint64 defaultMaxAnswerBytes = qint64(1024) * 1024 * 1024;
+
+/**
+ * One HTTP exchange of the protocol, shared by the handshake and the actions: the request is sent
+ * once (never again by the network layer, never to a redirect's address), and the wait for the
+ * answer ends when the server stays silent too long or the answer grows too large.
+ */
+namespace ServerExchange {
+
+enum class Outcome
+{
+    Finished, ///< the reply finished; its error and status tell how
+    Gone, ///< the reply was deleted during the wait
+    TimedOut, ///< nothing arrived for the whole silence limit
+    TooLarge, ///< the answer grew beyond its limit
+};
+
+struct Result
+{
+    Outcome outcome = Outcome::Finished;
+    QByteArray body;
+};
+
+/** Turns off what would send the request a second time or elsewhere: redirects and HTTP/2's own retries. */
+void prepare(QNetworkRequest &request);
+/**
+ * A request body that the network layer can read only once. Qt sends a request again by itself
+ * when the connection closes before any answer; with this body that attempt fails
+ * (QNetworkReply::ContentReSendError) instead of reaching the server twice. Give it the reply as
+ * parent once the request is made.
+ */
+QIODevice *oneShotBody(const QByteArray &data);
+/** Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond maxBytes. */
+Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
+/** The HTTP status of a finished reply; 0 when there is none. */
+int httpStatus(QNetworkReply *reply);
+/** True for a 3xx status, which the protocol never follows. */
+bool isRedirect(int status);
+/**
+ * The operator's text for a failure the protocol names itself (silence, size, a closed connection,
+ * a redirect); empty when the reply's own outcome stands.
+ */
+QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
+
+QString timeoutText(int timeoutMs);
+QString tooLargeText(qint64 maxBytes);
+QString closedText();
+QString redirectText(int status);
+
+} // namespace ServerExchange
 
 /** Posts one JSON action to "/tr" and turns the reply into {"Status", "Message", "Data"}. */
 class WsRequester : public QObject
@@ -24,12 +83,25 @@ public:
     QJsonObject send(const QJsonObject &request);
     /** Replaces body with its gzip form; an empty body stays empty. */
     void compress(QByteArray &body);
-    /** The expanded form of gzip data; anything that is not gzip comes back unchanged. */
-    QByteArray uncompress(const QByteArray &data);
+    /**
+     * The expanded form of gzip data (every member of it); anything that is not gzip comes back
+     * unchanged. Damaged data, or data that expands beyond maxAnswerBytes, gives an empty result
+     * and, when errorText is given, the reason for the operator (empty for damaged data).
+     */
+    QByteArray uncompress(const QByteArray &data, QString *errorText = nullptr);
     void ensureNetworkManager();
 
     bool gzipEnabled = false;
     QString token;
     QString serverUrl;
     QNetworkAccessManager *networkManager = nullptr;
+    /** A wait with no byte of the answer for this long ends in an error. */
+    int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** An answer larger than this, received or expanded, ends in an error. */
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
+    /**
+     * When set, offered the raw body of each answer first (big catalogs read straight into records): true
+     * with the answer's top keys in the object, or false to have the body read the ordinary way.
+     */
+    std::function<bool(const QByteArray &body, QJsonObject *answer)> rawAnswerReader;
 };

@@ -24,14 +24,14 @@ Q_DECLARE_METATYPE(FieldValues)
 class ScreenModelsTestBase : public ShellTestBase
 {
 protected:
-    void initScreens(bool retail = true)
+    void initScreens(bool retail = true, const QJsonObject &storageSettings = QJsonObject())
     {
         initShell();
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;
         QVERIFY2(m_server->start({"--quiet", "--kind", retail ? "retail" : "cash"}), qPrintable(m_server->errorString()));
-        m_storage = new Storage(QJsonObject());
+        m_storage = new Storage(storageSettings);
         QVERIFY(m_storage->connectToServer(m_server->address()));
         QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
         Vorel::retailServerMode = retail;

@@ -57,6 +57,8 @@ private slots:
     void write_columnWidthsFollowLongestText();
     void write_tooLongCellIsCutAndTheRestWritten_data();
     void write_tooLongCellIsCutAndTheRestWritten();
+    void write_charactersXmlCannotHoldAreDropped_data();
+    void write_charactersXmlCannotHoldAreDropped();
     void write_nullModelFails();
     void export_createsDocumentsFolderAndOpensFile();
     void export_sameTitleReplacesFile();
@@ -233,6 +235,57 @@ void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten()
     QCOMPARE(sheet.cells.value("A3").value, QStringLiteral("Молоко"));
     QCOMPARE(sheet.cells.value("A4").value, QStringLiteral("Хлеб"));
     QCOMPARE(sheet.cells.value("B4").value, QStringLiteral("ржаной"));
+}
+
+void TestXlsxExport::write_charactersXmlCannotHoldAreDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("U+FFFE and U+FFFF") << QStringLiteral("Молоко\uFFFE 3,2%\uFFFF") << QStringLiteral("Молоко 3,2%");
+    QTest::newRow("a NUL does not end the text")
+        << QString::fromUtf16(u"Хлеб\0 ржаной", 12) << QStringLiteral("Хлеб ржаной");
+    const QString controls = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x08) + QStringLiteral("c")
+        + QChar(0x0B) + QChar(0x0C) + QChar(0x1F) + QStringLiteral("d\te\nf");
+    QTest::newRow("control characters, but not tab and line feed") << controls << QStringLiteral("abcd\te\nf");
+    QTest::newRow("halves of surrogate pairs alone")
+        << QString::fromUtf16(u"x\xD83Dy\xDE00z", 5) << QStringLiteral("xyz");
+    const QString allowed = QStringLiteral("Сыр ") + smile + QStringLiteral(" \u00A0€\uFFFD");
+    QTest::newRow("a whole pair and other characters stay") << allowed << allowed;
+    QTest::newRow("nothing left") << QString::fromUtf16(u"\0\xFFFF\xDC00", 3) << QString();
+}
+
+// A character XML 1.0 cannot hold used to make the whole workbook unreadable, and a NUL cut the cell.
+void TestXlsxExport::write_charactersXmlCannotHoldAreDropped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Товар"), QStringLiteral("Описание") + text});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Молоко")));
+    model.setItem(0, 1, new QStandardItem(text));
+    model.setItem(1, 0, new QStandardItem(text + QStringLiteral("!")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("ржаной")));
+    const QString file = m_dir.filePath(QStringLiteral("xmlchars.xlsx"));
+    QFile::remove(file);
+    QString error;
+    QVERIFY(writeTableModelToXlsx(&model, QStringLiteral("Отчет") + text, text, file, &error));
+    QVERIFY(error.isEmpty());
+
+    const Sheet sheet = readSheet(file);
+    // A subtitle with nothing left leaves its row empty.
+    QCOMPARE(sheet.rowCount, kept.isEmpty() ? 4 : 5);
+    QCOMPARE(sheet.cells.value("A1").value, QStringLiteral("Отчет") + kept);
+    QCOMPARE(sheet.cells.value("B3").value, QStringLiteral("Описание") + kept);
+    QCOMPARE(sheet.cells.value("A4").value, QStringLiteral("Молоко"));
+    QCOMPARE(sheet.cells.value("B4").value, kept);
+    QCOMPARE(sheet.cells.value("A5").value, kept + QStringLiteral("!"));
+    QCOMPARE(sheet.cells.value("B5").value, QStringLiteral("ржаной"));
+    if (!kept.isEmpty())
+        QCOMPARE(sheet.cells.value("A2").value, kept);
+    // The column is as wide as the longest text that went in.
+    const int widest = int(QStringLiteral("Описание").size() + kept.size());
+    QVERIFY(qAbs(sheet.widths.value(2) - storedWidth(widest + 1)) < 0.01);
 }
 
 void TestXlsxExport::write_nullModelFails()

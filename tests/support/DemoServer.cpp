@@ -2,12 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 DemoServer::DemoServer(QObject *parent)
     : QObject(parent)
@@ -196,4 +201,56 @@ QString DemoServer::output() const
 {
     m_output += QString::fromUtf8(const_cast<QProcess &>(m_process).readAll());
     return m_output;
+}
+
+QList<QJsonObject> DemoServer::arrivals() const
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject &record : allRecords()) {
+        if (record.contains(QLatin1String("arrival")))
+            result.append(record.value(QLatin1String("arrival")).toObject());
+    }
+    return result;
+}
+
+int DemoServer::arrivalCount(const QString &method, const QString &path, const QString &action) const
+{
+    int count = 0;
+    for (const QJsonObject &arrival : arrivals()) {
+        if (arrival.value(QLatin1String("method")).toString() == method
+            && arrival.value(QLatin1String("path")).toString() == path
+            && (action.isEmpty() || arrival.value(QLatin1String("action")).toString() == action))
+            ++count;
+    }
+    return count;
+}
+
+bool DemoServer::addFault(const QJsonObject &rule)
+{
+    return control("POST", QStringLiteral("_test/faults"), QJsonDocument(rule).toJson(QJsonDocument::Compact));
+}
+
+bool DemoServer::clearFaults()
+{
+    return control("DELETE", QStringLiteral("_test/faults"), QByteArray());
+}
+
+bool DemoServer::control(const QByteArray &verb, const QString &path, const QByteArray &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    if (!ok)
+        m_errorString
+            = QStringLiteral("%1 %2 failed: %3 %4")
+                  .arg(QString::fromLatin1(verb), path, reply->errorString(), QString::fromUtf8(reply->readAll()));
+    delete reply;
+    return ok;
 }

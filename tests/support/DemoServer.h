@@ -49,6 +49,22 @@ public:
     QJsonObject lastRecord() const;
     void clearRecords();
 
+    /**
+     * Every request as it arrived, before any answer or fault, oldest first: {"method", "path"} and
+     * for posted actions "action", "type" and "id" (the saved record's Id). Counting them shows
+     * whether anything reached the server twice.
+     */
+    QList<QJsonObject> arrivals() const;
+    /** How many arrivals have that method and path ("POST", "/tr"), and that action when one is given. */
+    int arrivalCount(const QString &method, const QString &path, const QString &action = QString()) const;
+    /**
+     * Arms fault rules on the running server ({"fault": "drop", "step": "POST", "action": "save"},
+     * see tools/demo-server/README.md); false with the reason in errorString when refused.
+     */
+    bool addFault(const QJsonObject &rule);
+    /** Disarms every fault rule. */
+    bool clearFaults();
+
     /** The records of one collection of a domain as the server keeps them on disk. */
     QList<QJsonObject> storedRecords(const QString &collection, const QString &domain = QString()) const;
 
@@ -62,6 +78,7 @@ public:
 
 private:
     QList<QJsonObject> allRecords() const;
+    bool control(const QByteArray &verb, const QString &path, const QByteArray &body);
 
     QProcess m_process;
     QTemporaryDir m_dir;

@@ -55,7 +55,9 @@ const USAGE = `Usage: node tools/demo-server [options]
   --config FILE       read the key from "Storage"/"DigestKey" of a VorelRetail.conf
   --record FILE       append every handshake step and action received to FILE,
                       one JSON object a line (test use: it holds tokens)
-  --test-hooks        accept the action "testAnswer", which answers with the given raw body
+  --test-hooks        accept the action "testAnswer", which answers with the given raw body,
+                      and the control paths under /_test/ (faults, arrivals)
+  --fault JSON        arm one fault rule (see README.md); may be given several times
   --quiet             no line per request
   --help              this text
 `;
@@ -81,6 +83,7 @@ function parseArgs(argv) {
         config: null,
         record: null,
         testHooks: false,
+        faults: [],
         quiet: false,
     };
     const value = (i) => {
@@ -123,6 +126,7 @@ function parseArgs(argv) {
         case '--config': options.config = path.resolve(value(i)); ++i; break;
         case '--record': options.record = path.resolve(value(i)); ++i; break;
         case '--test-hooks': options.testHooks = true; break;
+        case '--fault': options.faults.push(faultRule(parseJsonOption(argv[i], value(i)))); ++i; break;
         case '--quiet': options.quiet = true; break;
         case '--help': case '-h': process.stdout.write(USAGE); process.exit(0); break;
         default: throw new Error(`unknown option ${argv[i]}`);
@@ -359,6 +363,73 @@ function readAnswers(file) {
     return answers;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Faults: rules that make chosen requests fail the way a broken server or network would. A rule
+// applies to the requests it matches ("step" GET, PUT or POST; "action" and "type" of a POST),
+// "times" requests in a row (default 1; -1 for every one), then it is spent.
+
+const FAULT_KINDS = ['drop', 'drop-mid', 'hang', 'slow', 'garbage', 'gzip-bomb', 'multi-gzip', 'redirect', 'answer'];
+// The faults that break the real answer; the others replace it, and the action is then not carried
+// out unless the rule says "run".
+const ANSWER_FAULTS = ['drop-mid', 'slow', 'multi-gzip'];
+
+function parseJsonOption(name, text) {
+    try {
+        return JSON.parse(text);
+    } catch (e) {
+        throw new Error(`${name} needs a JSON object: ${e.message}`);
+    }
+}
+
+function faultRule(rule) {
+    if (!rule || typeof rule !== 'object' || Array.isArray(rule))
+        throw new Error('a fault rule is a JSON object');
+    if (!FAULT_KINDS.includes(rule.fault))
+        throw new Error(`unknown fault "${rule.fault}"; one of ${FAULT_KINDS.join(', ')}`);
+    if (rule.step !== undefined && !['GET', 'PUT', 'POST'].includes(rule.step))
+        throw new Error('"step" is GET, PUT or POST');
+    const times = rule.times === undefined ? 1 : rule.times;
+    if (!Number.isInteger(times) || times < -1 || times === 0)
+        throw new Error('"times" is a positive whole number or -1');
+    return { ...rule, times };
+}
+
+function faultMatches(rule, step, request) {
+    if (rule.step !== undefined && rule.step !== step)
+        return false;
+    const action = request && typeof request === 'object' ? request.Action : undefined;
+    const type = request && typeof request === 'object' ? request.Type : undefined;
+    if (rule.action !== undefined && rule.action !== action)
+        return false;
+    if (rule.type !== undefined && rule.type !== type)
+        return false;
+    return true;
+}
+
+const bombCache = new Map();
+// A gzip answer that expands to sizeMB mebibytes of a valid "OK" answer: the bulk is blanks inside
+// the JSON text, which deflate packs about a thousand to one.
+function gzipBomb(sizeMB) {
+    if (!bombCache.has(sizeMB)) {
+        const total = Math.max(1, sizeMB) * 1024 * 1024;
+        const body = Buffer.alloc(total, 0x20);
+        Buffer.from('{"Status":"OK","Data":"', 'utf8').copy(body, 0);
+        Buffer.from('"}', 'utf8').copy(body, total - 2);
+        bombCache.set(sizeMB, zlib.gzipSync(body, { level: 9 }));
+    }
+    return bombCache.get(sizeMB);
+}
+
+// The answer as several gzip members one after another, as RFC 1952 allows.
+function multiMemberGzip(payload, members) {
+    const count = Math.max(2, members || 3);
+    const parts = [];
+    const size = Math.ceil(payload.length / count);
+    for (let at = 0; at < payload.length || parts.length === 0; at += size)
+        parts.push(zlib.gzipSync(payload.subarray(at, at + size)));
+    return Buffer.concat(parts);
+}
+
 class DemoServer {
     constructor(options) {
         this.options = options;
@@ -366,6 +437,158 @@ class DemoServer {
         this.store = new DataStore(options.dataDir, this.digestKey, options.reset, options.fixtures);
         this.answers = options.answers ? readAnswers(options.answers) : {};
         this.sessions = new Map(); // token -> { valid, domain, user }
+        this.faults = options.faults.slice();
+        this.arrivals = [];
+    }
+
+    // Every request as it arrives, before any answer or fault: tests count them to see that
+    // nothing was sent twice.
+    arrive(req, details) {
+        const entry = { method: req.method, path: new URL(req.url, 'http://127.0.0.1').pathname, ...details };
+        this.arrivals.push(entry);
+        this.record({ arrival: entry });
+    }
+
+    takeFault(step, request) {
+        const at = this.faults.findIndex((rule) => faultMatches(rule, step, request));
+        if (at < 0)
+            return null;
+        const rule = this.faults[at];
+        if (rule.times > 0 && --rule.times === 0)
+            this.faults.splice(at, 1);
+        this.log(`fault ${rule.fault} on ${step}`);
+        return rule;
+    }
+
+    // Sends an answer ({status, headers, body}) as it is, or broken the way the rule says.
+    sendAnswer(req, res, answer, rule) {
+        const plain = () => {
+            res.writeHead(answer.status, { ...answer.headers, 'Content-Length': answer.body.length });
+            res.end(answer.body);
+        };
+        if (!rule)
+            return plain();
+        switch (rule.fault) {
+        case 'drop':
+            return req.socket.destroy();
+        case 'hang':
+            return undefined;
+        case 'drop-mid': {
+            res.writeHead(answer.status, { ...answer.headers, 'Content-Length': answer.body.length });
+            res.write(answer.body.subarray(0, Math.max(1, Math.floor(answer.body.length / 2))));
+            return setTimeout(() => req.socket.destroy(), 100);
+        }
+        case 'slow': {
+            const pieces = Math.max(1, rule.pieces || 5);
+            const interval = rule.intervalMs === undefined ? 400 : rule.intervalMs;
+            const size = Math.ceil(answer.body.length / pieces);
+            res.writeHead(answer.status, { ...answer.headers, 'Content-Length': answer.body.length });
+            let at = 0;
+            const next = () => {
+                if (at >= answer.body.length)
+                    return res.end();
+                res.write(answer.body.subarray(at, at + size));
+                at += size;
+                return setTimeout(next, interval);
+            };
+            return setTimeout(next, interval);
+        }
+        case 'garbage': {
+            const body = Buffer.concat([Buffer.from('\u0000\u00ff<<not an answer>>', 'latin1'),
+                crypto.randomBytes(64)]);
+            res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'gzip-bomb': {
+            const body = gzipBomb(rule.sizeMB === undefined ? 64 : rule.sizeMB);
+            res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'multi-gzip': {
+            const plainBody = answer.gzipped ? zlib.gunzipSync(answer.body) : answer.body;
+            const body = multiMemberGzip(plainBody, rule.members);
+            res.writeHead(answer.status, { ...answer.headers, 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'answer': {
+            // "{token}" in the texts of the answer stands for the token the request carried, as a
+            // server that echoes what it was sent would do.
+            const token = String(req.headers['client-application-id'] || '');
+            const text = JSON.stringify(rule.json === undefined ? { Status: 'OK' } : rule.json).split('{token}').join(token);
+            const body = answer && answer.gzipped ? zlib.gzipSync(Buffer.from(text, 'utf8')) : Buffer.from(text, 'utf8');
+            res.writeHead(rule.status || 200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'redirect': {
+            const body = Buffer.from('Moved', 'utf8');
+            res.writeHead(rule.status || 302, {
+                Location: rule.location || '/redirected',
+                'Content-Type': 'text/plain',
+                'Content-Length': body.length,
+            });
+            return res.end(body);
+        }
+        default:
+            return plain();
+        }
+    }
+
+    // The place a followed redirect lands on: it answers every method with a valid answer, so that
+    // a client that follows a redirect takes this for the result of its action.
+    redirected(req, res) {
+        this.readBody(req, (error, body) => {
+            let request = null;
+            try {
+                request = body ? JSON.parse(body.text) : null;
+            } catch (e) {
+                request = null;
+            }
+            this.arrive(req, {
+                action: request && request.Action, type: request && request.Type,
+                token: req.headers['client-application-id'] === undefined ? null : req.headers['client-application-id'],
+                bodyBytes: body ? Buffer.byteLength(body.text) : 0,
+            });
+            const payload = Buffer.from(JSON.stringify({ Status: 'OK', Data: 'redirected' }), 'utf8');
+            res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': payload.length });
+            res.end(payload);
+        });
+    }
+
+    // Test control: POST /_test/faults arms rules (an object or an array of them), DELETE disarms
+    // all, GET /_test/faults lists the armed ones, GET /_test/arrivals lists what arrived.
+    control(req, res, url) {
+        const json = (status, value) => {
+            const payload = Buffer.from(JSON.stringify(value), 'utf8');
+            res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': payload.length });
+            res.end(payload);
+        };
+        if (url.pathname === '/_test/arrivals' && req.method === 'GET')
+            return json(200, this.arrivals);
+        if (url.pathname === '/_test/arrivals' && req.method === 'DELETE') {
+            this.arrivals = [];
+            return json(200, { Status: 'OK' });
+        }
+        if (url.pathname === '/_test/faults' && req.method === 'GET')
+            return json(200, this.faults);
+        if (url.pathname === '/_test/faults' && req.method === 'DELETE') {
+            this.faults = [];
+            return json(200, { Status: 'OK' });
+        }
+        if (url.pathname === '/_test/faults' && req.method === 'POST') {
+            return this.readBody(req, (error, body) => {
+                try {
+                    if (error)
+                        throw error;
+                    const value = JSON.parse(body.text);
+                    const rules = (Array.isArray(value) ? value : [value]).map(faultRule);
+                    this.faults.push(...rules);
+                    return json(200, { Status: 'OK' });
+                } catch (e) {
+                    return json(400, { Status: 'ERR', Message: e.message });
+                }
+            });
+        }
+        return json(404, { Status: 'ERR', Message: 'Not found' });
     }
 
     log(line) {
@@ -382,17 +605,23 @@ class DemoServer {
     handle(req, res) {
         const url = new URL(req.url, 'http://127.0.0.1');
         const parts = url.pathname.split('/').filter((p) => p.length > 0);
+        if (this.options.testHooks && parts[0] === '_test')
+            return this.control(req, res, url);
+        if (url.pathname === '/redirected')
+            return this.redirected(req, res);
         if (req.method === 'GET' && parts.length === 1 && parts[0] === 'auth')
-            return this.getAuth(res);
+            return this.getAuth(req, res);
         if (req.method === 'PUT' && parts.length === 3 && parts[0] === 'auth')
-            return this.putAuth(res, parts[1], parts[2]);
+            return this.putAuth(req, res, parts[1], parts[2]);
         if (req.method === 'POST' && url.pathname === '/tr')
             return this.readBody(req, (error, body) => this.postAction(req, res, error, body));
         res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' });
         res.end('Not found');
     }
 
-    getAuth(res) {
+    getAuth(req, res) {
+        this.arrive(req, {});
+        const rule = this.takeFault('GET', null);
         const headers = { 'Server-Application-Id': this.applicationId(), 'Content-Type': 'text/plain' };
         if (this.options.gzip)
             headers['Supported-Features'] = 'json,tokens,gzip';
@@ -405,17 +634,18 @@ class DemoServer {
             this.sessions.set(preToken, { valid: false, domain: '', user: null });
         this.log('GET /auth');
         this.record({ handshake: 'GET', path: '/auth', status: 200 });
-        res.writeHead(200, headers);
-        res.end(body);
+        this.sendAnswer(req, res, { status: 200, headers, body: Buffer.from(body, 'utf8') }, rule);
     }
 
-    putAuth(res, preToken, response) {
+    putAuth(req, res, preToken, response) {
+        this.arrive(req, {});
+        const rule = this.takeFault('PUT', null);
         const session = this.sessions.get(preToken);
         const answer = (status) => {
             this.log(`PUT /auth ${status}`);
             this.record({ handshake: 'PUT', path: `/auth/${preToken}/${response}`, status });
-            res.writeHead(status, { 'Content-Type': 'text/plain' });
-            res.end(status === 200 ? 'OK' : 'Unauthorized');
+            const text = Buffer.from(status === 200 ? 'OK' : 'Unauthorized', 'utf8');
+            this.sendAnswer(req, res, { status, headers: { 'Content-Type': 'text/plain' }, body: text }, rule);
         };
         setTimeout(() => {
             if (this.options.refusePut || !session || !sameText(response, challengeResponse(preToken)))
@@ -462,25 +692,46 @@ class DemoServer {
         const requestGzipped = body ? body.gzipped : false;
         const gzipAnswer = this.options.gzipAnswers === 'always'
             || (this.options.gzipAnswers === 'auto' && requestGzipped);
+        let rule = null;
         const reply = (httpStatus, answer, raw) => {
             let payload = raw !== undefined ? Buffer.from(raw, 'utf8') : Buffer.from(JSON.stringify(answer), 'utf8');
             if (gzipAnswer)
                 payload = zlib.gzipSync(payload);
             setTimeout(() => {
-                res.writeHead(httpStatus, { 'Content-Type': 'application/json; charset=utf-8' });
-                res.end(payload);
+                this.sendAnswer(req, res, {
+                    status: httpStatus,
+                    headers: { 'Content-Type': 'application/json; charset=utf-8' },
+                    body: payload,
+                    gzipped: gzipAnswer,
+                }, rule);
             }, this.options.delay);
         };
         const fail = (httpStatus, message) => reply(httpStatus, { Status: 'ERR', Message: message });
 
+        let request;
+        if (!error) {
+            try {
+                request = JSON.parse(body.text);
+            } catch (e) {
+                request = undefined;
+            }
+        }
+        const described = request && typeof request === 'object' ? request : {};
+        this.arrive(req, {
+            action: described.Action === undefined ? null : described.Action,
+            type: described.Type === undefined ? null : described.Type,
+            id: described.Data && typeof described.Data === 'object' && described.Data.Id !== undefined
+                ? described.Data.Id : null,
+        });
+        rule = this.takeFault('POST', described);
+        // A request whose answer a fault replaces is not carried out unless the rule says "run":
+        // the server then does the work and only the answer is lost.
+        if (rule && !ANSWER_FAULTS.includes(rule.fault) && !rule.run)
+            return this.sendAnswer(req, res, { gzipped: gzipAnswer }, rule);
         if (error)
             return fail(400, error.message);
-        let request;
-        try {
-            request = JSON.parse(body.text);
-        } catch (e) {
+        if (request === undefined)
             return fail(400, 'Некорректный JSON запроса');
-        }
         const token = req.headers['client-application-id'];
         this.record({
             headers: {

@@ -1,0 +1,661 @@
+#include "Dao.h"
+#include "DemoServer.h"
+#include "LogCapture.h"
+#include "SecretMask.h"
+#include "Storage.h"
+#include "WsRequester.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
+/**
+ * The connection to the server against a server that misbehaves: dropped connections, silence,
+ * redirects, oversized and unusual gzip answers, and answers that echo secrets. The faults are
+ * armed on the demo server, and the program is driven through its real Storage and Dao.
+ */
+class TestServerFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void save_lostAnswerIsNotSentAgain_data();
+    void save_lostAnswerIsNotSentAgain();
+    void handshake_eachStepIsSentOnce_data();
+    void handshake_eachStepIsSentOnce();
+    void ping_isSentOnce();
+
+    void redirect_isNotFollowed_data();
+    void redirect_isNotFollowed();
+    void redirect_toAnotherServerCarriesNothing();
+    void redirect_handshakeIsRefused_data();
+    void redirect_handshakeIsRefused();
+
+    void silence_endsTheWait_data();
+    void silence_endsTheWait();
+    void slowAnswer_isWaitedFor();
+    void garbage_givesTheMissingStatusText();
+
+    void bigAnswer_isRefused_data();
+    void bigAnswer_isRefused();
+    void bigAnswer_takesNoMoreMemoryThanTheLimit();
+    void uncompress_stopsAtTheLimitWhileExpanding();
+    void uncompress_readsEveryMember();
+    void multiMemberAnswer_isReadWhole();
+
+    void settings_limits_data();
+    void settings_limits();
+
+    void mask_tokenEchoedByServer();
+    void mask_excerptCutThroughTheToken();
+    void mask_tokenOfEarlierConnection();
+    void mask_valuesOfAnyLength_data();
+    void mask_valuesOfAnyLength();
+    void mask_longValuesInDump();
+
+private:
+    bool signIn(Storage &storage, DemoServer &server);
+    QJsonObject hook(int http, const QString &body) const;
+};
+
+void TestServerFaults::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
+
+bool TestServerFaults::signIn(Storage &storage, DemoServer &server)
+{
+    if (!storage.connectToServer(server.address())) {
+        qWarning("connect: %s", qPrintable(storage.errorText));
+        return false;
+    }
+    const StorageResult result = storage.auth(QStringLiteral("admin"), QStringLiteral("admin123"));
+    if (result.failed != 0)
+        qWarning("auth: %s", qPrintable(result.message));
+    return result.failed == 0;
+}
+
+int arrivalsOf(const DemoServer &server, const QString &method)
+{
+    int count = 0;
+    for (const QJsonObject &arrival : server.arrivals())
+        count += arrival.value("method").toString() == method ? 1 : 0;
+    return count;
+}
+
+QJsonObject TestServerFaults::hook(int http, const QString &body) const
+{
+    return QJsonObject {{"Action", "testAnswer"}, {"Data", QJsonObject {{"Http", http}, {"Body", body}}}};
+}
+
+void TestServerFaults::save_lostAnswerIsNotSentAgain_data()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("closed before the work") << QJsonObject {{"fault", "drop"}, {"action", "save"}} << false;
+    QTest::newRow("closed after the work, answer lost")
+        << QJsonObject {{"fault", "drop"}, {"action", "save"}, {"run", true}} << true;
+    QTest::newRow("closed in the middle of the answer")
+        << QJsonObject {{"fault", "drop-mid"}, {"action", "save"}} << true;
+}
+
+void TestServerFaults::save_lostAnswerIsNotSentAgain()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(bool, saved);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    Dao dao(&storage);
+    QVERIFY2(server.addFault(rule), qPrintable(server.errorString()));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:"));
+    QVERIFY(!dao.saveFirmName(QStringLiteral("ООО «Однажды»")));
+    QCOMPARE(dao.errorText, ServerExchange::closedText());
+    QCOMPARE(server.arrivalCount("POST", "/tr", "save"), 1);
+
+    QJsonObject stored;
+    for (const QJsonObject &record : server.storedRecords("Settings")) {
+        if (record.value("Id").toString() == QLatin1String("FirmAttribs"))
+            stored = record;
+    }
+    QCOMPARE(stored.value("FirmName").toString() == QStringLiteral("ООО «Однажды»"), saved);
+
+    // The connection serves the next action as usual.
+    QVERIFY(dao.saveFirmName(QStringLiteral("ООО «Дважды»")));
+    QCOMPARE(server.arrivalCount("POST", "/tr", "save"), 2);
+}
+
+void TestServerFaults::handshake_eachStepIsSentOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("expectedError");
+
+    QTest::newRow("GET closed without an answer")
+        << "GET"
+        << "drop" << QStringLiteral("Ошибка соединения с сервером:\n") + ServerExchange::closedText();
+    QTest::newRow("PUT closed without an answer")
+        << "PUT"
+        << "drop"
+        << QStringLiteral("Ошибка получения токена авторизации CashServer (0)\n") + ServerExchange::closedText();
+    QTest::newRow("PUT closed in the middle of the answer")
+        << "PUT"
+        << "drop-mid"
+        << QStringLiteral("Ошибка получения токена авторизации CashServer (200)\n") + ServerExchange::closedText();
+}
+
+void TestServerFaults::handshake_eachStepIsSentOnce()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, fault);
+    QFETCH(QString, expectedError);
+
+    DemoServer server;
+    QVERIFY2(server.start({"--fault", QStringLiteral(R"({"fault":"%1","step":"%2"})").arg(fault, step)}),
+        qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    if (step == QLatin1String("PUT"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PUT auth error"));
+    QVERIFY(!storage.connectToServer(server.address()));
+    QCOMPARE(storage.errorText, expectedError);
+    QCOMPARE(arrivalsOf(server, step), 1);
+
+    // The next attempt connects.
+    QVERIFY(storage.connectToServer(server.address()));
+}
+
+void TestServerFaults::ping_isSentOnce()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault({{"fault", "drop"}, {"step", "PUT"}}));
+    const int before = arrivalsOf(server, "PUT");
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PeriodicalPing PUT token error: 0 - Сервер закрыл"));
+    storage.tokenAuth.PeriodicalPing();
+    QCOMPARE(arrivalsOf(server, "PUT"), before + 1);
+    QCOMPARE(storage.tokenAuth.lastFailure, ServerExchange::closedText());
+}
+
+void TestServerFaults::redirect_isNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("301 moved permanently") << 301;
+    QTest::newRow("302 found") << 302;
+    QTest::newRow("303 see other") << 303;
+    QTest::newRow("307 temporary redirect") << 307;
+    QTest::newRow("308 permanent redirect") << 308;
+}
+
+void TestServerFaults::redirect_isNotFollowed()
+{
+    QFETCH(int, status);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    // The place it points to answers "OK" to anything: followed, it would pass for the result.
+    QVERIFY(server.addFault({{"fault", "redirect"}, {"status", status}, {"action", "find"}}));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    const StorageResult result = storage.find(query);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::redirectText(status));
+    QVERIFY(result.message.contains(QString::number(status)));
+    QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
+    QCOMPARE(server.arrivalCount("GET", "/redirected") + server.arrivalCount("POST", "/redirected"), 0);
+}
+
+void TestServerFaults::redirect_toAnotherServerCarriesNothing()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    DemoServer elsewhere;
+    QVERIFY2(elsewhere.start(), qPrintable(elsewhere.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault({{"fault", "redirect"}, {"status", 307}, {"action", "save"},
+        {"location", elsewhere.url() + QStringLiteral("redirected")}}));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    const StorageResult result = storage.saveInternal(
+        "Settings", "Settings", QJsonObject {{"Id", "FirmAttribs"}, {"FirmName", "ООО «Тайна»"}, {"Secret", "s3cr3t"}});
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::redirectText(307));
+    QVERIFY(elsewhere.arrivals().isEmpty());
+}
+
+void TestServerFaults::redirect_handshakeIsRefused_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("expectedError");
+    QTest::newRow("GET") << "GET"
+                         << QStringLiteral("Ошибка соединения с сервером:\n") + ServerExchange::redirectText(302);
+    QTest::newRow("PUT") << "PUT"
+                         << QStringLiteral("Ошибка получения токена авторизации CashServer (302)\n")
+            + ServerExchange::redirectText(302);
+}
+
+void TestServerFaults::redirect_handshakeIsRefused()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, expectedError);
+
+    DemoServer server;
+    QVERIFY2(server.start({"--fault", QStringLiteral(R"({"fault":"redirect","status":302,"step":"%1"})").arg(step)}),
+        qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    if (step == QLatin1String("PUT"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PUT auth error: 302"));
+    QVERIFY(!storage.connectToServer(server.address()));
+    QCOMPARE(storage.errorText, expectedError);
+    QCOMPARE(server.arrivalCount("GET", "/redirected") + server.arrivalCount("PUT", "/redirected"), 0);
+}
+
+void TestServerFaults::silence_endsTheWait_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("expectedError");
+
+    const QString silence = ServerExchange::timeoutText(1000);
+    QTest::newRow("action") << "POST" << silence;
+    QTest::newRow("handshake GET") << "GET" << QStringLiteral("Ошибка соединения с сервером:\n") + silence;
+    QTest::newRow("handshake PUT") << "PUT"
+                                   << QStringLiteral("Ошибка получения токена авторизации CashServer (0)\n") + silence;
+}
+
+void TestServerFaults::silence_endsTheWait()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, expectedError);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}}};
+    if (step == QLatin1String("POST")) {
+        QVERIFY(signIn(storage, server));
+        QVERIFY(server.addFault({{"fault", "hang"}, {"action", "find"}}));
+    } else {
+        QVERIFY(server.addFault({{"fault", "hang"}, {"step", step}}));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    if (step == QLatin1String("POST")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+        FindQuery query;
+        query.recordType = QStringLiteral("Goods");
+        const StorageResult result = storage.find(query);
+        QCOMPARE(result.failed, 1);
+        error = result.message;
+        QVERIFY(!storage.busy);
+    } else {
+        if (step == QLatin1String("PUT"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PUT auth error"));
+        QVERIFY(!storage.connectToServer(server.address()));
+        error = storage.errorText;
+    }
+    QCOMPARE(error, expectedError);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(clock.elapsed() >= 900);
+}
+
+void TestServerFaults::slowAnswer_isWaitedFor()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}}};
+    QVERIFY(signIn(storage, server));
+    Dao dao(&storage);
+    // The whole answer takes three times the limit, but no pause reaches it.
+    QVERIFY(server.addFault({{"fault", "slow"}, {"action", "find"}, {"pieces", 6}, {"intervalMs", 500}}));
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(dao.saveFirmName(QStringLiteral("ООО «Черепаха»")));
+    QCOMPARE(dao.getFirmName(), QStringLiteral("ООО «Черепаха»"));
+    QVERIFY(dao.errorText.isEmpty());
+    QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestServerFaults::garbage_givesTheMissingStatusText()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault({{"fault", "garbage"}, {"action", "find"}}));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    const StorageResult result = storage.find(query);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);
+    QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
+}
+
+void TestServerFaults::bigAnswer_isRefused_data()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<QString>("gzipAnswers");
+    QTest::addColumn<bool>("expands");
+
+    const QJsonObject big {{"fault", "answer"}, {"action", "find"},
+        {"json", QJsonObject {{"Status", "OK"}, {"Data", QString(3 * 1024 * 1024, QLatin1Char('x'))}}}};
+    QTest::newRow("small gzip expanding past the limit")
+        << QJsonObject {{"fault", "gzip-bomb"}, {"sizeMB", 16}, {"action", "find"}} << "auto" << true;
+    QTest::newRow("gzip answer past the limit") << big << "always" << true;
+    QTest::newRow("plain answer past the limit") << big << "never" << false;
+}
+
+void TestServerFaults::bigAnswer_isRefused()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(QString, gzipAnswers);
+    QFETCH(bool, expands);
+
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", gzipAnswers}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"MaxAnswerSizeMB", 1}}};
+    QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault(rule));
+
+    if (expands)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    const StorageResult result = storage.find(query);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::tooLargeText(1024 * 1024));
+    QVERIFY(result.message.contains(QStringLiteral("1 МБ")));
+
+    // The limit applies per answer: the next one is taken.
+    query.limit = 1;
+    QCOMPARE(storage.find(query).failed, 0);
+}
+
+// The largest this process has been so far, in KiB.
+long peakMemoryKiB()
+{
+#ifdef Q_OS_LINUX
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#else
+    return -1;
+#endif
+}
+
+void TestServerFaults::bigAnswer_takesNoMoreMemoryThanTheLimit()
+{
+    if (peakMemoryKiB() < 0)
+        QSKIP("the peak memory of a process is read on Linux only");
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"MaxAnswerSizeMB", 1}}};
+    QVERIFY(signIn(storage, server));
+    // A quarter of a mebibyte on the wire, 256 MiB expanded.
+    QVERIFY(server.addFault({{"fault", "gzip-bomb"}, {"sizeMB", 256}, {"action", "find"}}));
+
+    const long before = peakMemoryKiB();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    const StorageResult result = storage.find(query);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::tooLargeText(1024 * 1024));
+    const long grownKiB = peakMemoryKiB() - before;
+    QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(grownKiB)));
+}
+
+void TestServerFaults::uncompress_stopsAtTheLimitWhileExpanding()
+{
+    WsRequester requester;
+    requester.maxAnswerBytes = 1024 * 1024;
+    QByteArray packed(8 * 1024 * 1024, ' ');
+    requester.compress(packed);
+    QVERIFY(packed.size() < 64 * 1024);
+
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
+    QVERIFY(requester.uncompress(packed, &error).isEmpty());
+    QCOMPARE(error, ServerExchange::tooLargeText(1024 * 1024));
+
+    // Exactly at the limit is still taken.
+    QByteArray atLimit(1024 * 1024, 'a');
+    QByteArray packedAtLimit = atLimit;
+    requester.compress(packedAtLimit);
+    QCOMPARE(requester.uncompress(packedAtLimit, &error), atLimit);
+    QVERIFY(error.isEmpty());
+}
+
+void TestServerFaults::uncompress_readsEveryMember()
+{
+    WsRequester requester;
+    QByteArray first("{\"Status\":\"OK\",\"Data\":[");
+    QByteArray second("\"Молоко\",\"Хлеб\"");
+    QByteArray third("]}");
+    QByteArray joined;
+    for (QByteArray part : {first, second, third}) {
+        requester.compress(part);
+        joined += part;
+    }
+    QCOMPARE(requester.uncompress(joined), first + second + third);
+    // Zero padding after the last member is no damage.
+    QCOMPARE(requester.uncompress(joined + QByteArray(16, '\0')), first + second + third);
+    // Anything else after it is.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip error"));
+    QVERIFY(requester.uncompress(joined + QByteArray("trailing")).isEmpty());
+
+    // A megabyte of tiny members is read in one pass, not once more for each member.
+    QByteArray tiny("x");
+    requester.compress(tiny);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(requester.uncompress(tiny.repeated(50000)), QByteArray(50000, 'x'));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestServerFaults::multiMemberAnswer_isReadWhole()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", "always"}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    const StorageResult whole = storage.find(query);
+    QCOMPARE(whole.failed, 0);
+    QVERIFY(whole.data.toArray().size() > 3);
+
+    QVERIFY(server.addFault({{"fault", "multi-gzip"}, {"members", 4}, {"action", "find"}}));
+    const StorageResult split = storage.find(query);
+    QCOMPARE(split.failed, 0);
+    QCOMPARE(split.data, whole.data);
+}
+
+void TestServerFaults::settings_limits_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<qint64>("maxBytes");
+
+    const qint64 gib = qint64(1024) * 1024 * 1024;
+    QTest::newRow("defaults") << QJsonObject() << 300000 << gib;
+    QTest::newRow("given") << QJsonObject {{"AnswerTimeoutSec", 2}, {"MaxAnswerSizeMB", 5}} << 2000
+                           << qint64(5 * 1024 * 1024);
+    QTest::newRow("fractions") << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"MaxAnswerSizeMB", 0.5}} << 1500
+                               << qint64(512 * 1024);
+    QTest::newRow("zero and negative keep the defaults")
+        << QJsonObject {{"AnswerTimeoutSec", 0}, {"MaxAnswerSizeMB", -3}} << 300000 << gib;
+    QTest::newRow("texts keep the defaults")
+        << QJsonObject {{"AnswerTimeoutSec", "10"}, {"MaxAnswerSizeMB", "big"}} << 300000 << gib;
+}
+
+void TestServerFaults::settings_limits()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(int, timeoutMs);
+    QFETCH(qint64, maxBytes);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage(settings);
+    QCOMPARE(storage.answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.maxAnswerBytes, maxBytes);
+    QCOMPARE(storage.tokenAuth.answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.tokenAuth.maxAnswerBytes, maxBytes);
+    QVERIFY(storage.connectToServer(server.address()));
+    QCOMPARE(storage.requester->answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.requester->maxAnswerBytes, maxBytes);
+}
+
+void TestServerFaults::mask_tokenEchoedByServer()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(storage.connectToServer(server.address()));
+    const QString token = storage.tokenAuth.token;
+    QCOMPARE(token.size(), 32);
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "auth"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Неверный вход для сеанса {token}"}}}}));
+
+    LogCapture log;
+    const StorageResult result = storage.auth("admin", "wrong");
+    QCOMPARE(result.failed, 1);
+    QVERIFY(log.contains(QStringLiteral("Answer 1 Неверный вход для сеанса ***")));
+    QCOMPARE(result.message, QStringLiteral("Неверный вход для сеанса ***"));
+
+    // An action's error echoing the token: the message the operator sees and every line that carries
+    // it on (the storage's and the data layer's) have it masked.
+    QVERIFY(signIn(storage, server));
+    const QString second = storage.tokenAuth.token;
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "save"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Сеанс {token} не может сохранять"}}}}));
+    Dao dao(&storage);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:Сеанс \\*\\*\\* не может"));
+    QVERIFY(!dao.saveFirmName(QStringLiteral("ООО «Эхо»")));
+    QCOMPARE(dao.errorText, QStringLiteral("Сеанс *** не может сохранять"));
+    QVERIFY(log.contains(QStringLiteral("saveFirmName error:Сеанс ***")));
+    for (const QString &line : log.messages()) {
+        QVERIFY2(!line.contains(token.left(8)), qPrintable(line));
+        QVERIFY2(!line.contains(second.left(8)), qPrintable(line));
+    }
+}
+
+void TestServerFaults::mask_excerptCutThroughTheToken()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString token = QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+    WsRequester requester;
+    requester.setTokenContext(token, server.url());
+
+    // The token begins 20 bytes before the end of the logged excerpt.
+    QString body = QStringLiteral(R"({"Status":"ERR","Message":")");
+    body += QString(80 - body.size(), QLatin1Char('.')) + token + QStringLiteral(R"("})");
+    QCOMPARE(body.indexOf(token), 80);
+    LogCapture log;
+    requester.send(hook(200, body));
+    QVERIFY(log.contains(QStringLiteral("Received answer: ")));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(token.left(12)), qPrintable(line));
+}
+
+void TestServerFaults::mask_tokenOfEarlierConnection()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"DumpQuery", true}}};
+    QVERIFY(signIn(storage, server));
+    const QString earlier = storage.tokenAuth.token;
+    QVERIFY(signIn(storage, server));
+    QVERIFY(storage.tokenAuth.token != earlier);
+
+    // A server that answers with the token of the earlier connection.
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", QStringLiteral("Сеанс %1 закрыт").arg(earlier)}}}}));
+    LogCapture log;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    query.conditions = {FindCondition(QStringLiteral("Name"), OpEq, earlier)};
+    QCOMPARE(storage.find(query).failed, 1);
+    QVERIFY(log.contains(QStringLiteral("Сеанс *** закрыт")));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(earlier.left(8)), qPrintable(line));
+}
+
+void TestServerFaults::mask_valuesOfAnyLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString longValue(100000, QLatin1Char('p'));
+    const QString digest(96, QLatin1Char('d'));
+    QTest::newRow("long value before a digest")
+        << QStringLiteral(R"({"Password":"%1","Name":"a","Secret":"%2"})").arg(longValue, digest)
+        << R"({"Password":"***","Name":"a","Secret":"***"})";
+    QTest::newRow("long value with escapes")
+        << QStringLiteral(R"({"Secret":"%1\"%1","Password":"%2"})").arg(longValue, digest)
+        << R"({"Secret":"***","Password":"***"})";
+    QTest::newRow("long value cut off") << QStringLiteral(R"({"Name":"b","Password":"%1)").arg(longValue)
+                                        << R"({"Name":"b","Password":"***")";
+    QTest::newRow("blanks around the colon and a bare value") << QStringLiteral(
+        "{\"Password\" :\n 12345, \"Secret\": null}") << "{\"Password\" :\n \"***\", \"Secret\": \"***\"}";
+    QTest::newRow("key without a value is left alone")
+        << QStringLiteral(R"({"Password"} "Secret", "Id":"x"})") << R"({"Password"} "Secret", "Id":"x"})";
+}
+
+void TestServerFaults::mask_valuesOfAnyLength()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(maskSecrets(text), expected);
+}
+
+void TestServerFaults::mask_longValuesInDump()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"DumpQuery", true}}};
+    QVERIFY(signIn(storage, server));
+    const QString digest = QStringLiteral("3f2a9c").repeated(16);
+    const QJsonObject record {{"Id", "u-long"}, {"Name", "Длинный"}, {"Note", QString(30000, QLatin1Char('n'))},
+        {"Password", QString(30000, QLatin1Char('z'))}, {"Secret", digest}};
+
+    LogCapture log;
+    QCOMPARE(storage.saveInternal("User", "User", record).failed, 0);
+    QVERIFY(log.contains(QStringLiteral("Save query")));
+    for (const QString &line : log.messages()) {
+        QVERIFY2(!line.contains(digest.left(12)), qPrintable(line.left(200)));
+        QVERIFY(!line.contains(QString(20, QLatin1Char('z'))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServerFaults)
+#include "tst_serverfaults.moc"
