@@ -21,11 +21,14 @@ const QString kLogTag = QStringLiteral("PriceTags");
 
 constexpr int kTagsPerRow = 3;
 constexpr int kMaxNameLength = 110;
-// Shown size of a code on the tag, in CSS pixels.
+// Room for a code on the tag, in CSS pixels.
 constexpr int kQrImageSize = 40;
-// The bitmap has at least four pixels for every shown pixel, enough for a 300-600 dpi printer.
-constexpr int kQrBitmapMinSize = 4 * kQrImageSize;
 constexpr int kQrQuietModules = 4;
+// A CSS pixel is 1/96 inch on paper. A module of a whole number of 1/300 inch is a whole number of dots
+// on a 300, 600 or 1200 dpi printer; a module that falls between dots prints some columns a dot
+// narrower than others or grey, and a scanner misreads such a code.
+constexpr int kCssPixelsPerInch = 96;
+constexpr int kPrintDotsPerInch = 300;
 
 const QString kNbsp = QStringLiteral("&nbsp;");
 
@@ -77,14 +80,14 @@ const QString &GenHtmlPriceTags::builtInHeader()
         "</style>\n"
         "</head>\n"
         "<body>\n"
-        "<table>\n");
+        "<table width=\"95%\">\n");
     return header;
 }
 
 const QString &GenHtmlPriceTags::builtInRow()
 {
     static const QString row = QStringLiteral("\n"
-                                              "<td>\n"
+                                              "<td width=\"33%\">\n"
                                               "  <div class=\"cell-content\">\n"
                                               "    <div class=\"firmname\">%1</div>\n"
                                               "    <div class=\"product-name\">%2</div>\n"
@@ -207,9 +210,12 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
 
     // A whole number of pixels per module keeps every module the same width, and four light modules
     // round the code are the quiet zone a decoder needs to find it among the other print on the tag.
+    // The bitmap has one pixel per 1/300 inch of the printed code, so that a 300 dpi printer takes it
+    // dot for dot and a 600 or 1200 dpi one repeats each pixel, never blending two modules.
     const int modules = std::max(1, code.getSize());
     const int span = modules + 2 * kQrQuietModules;
-    const int pixelsPerModule = std::max(1, (kQrBitmapMinSize + span - 1) / span);
+    const int dotsPerModule = kQrImageSize * kPrintDotsPerInch / kCssPixelsPerInch / span;
+    const int pixelsPerModule = std::max(1, dotsPerModule);
     const int size = span * pixelsPerModule;
 
     QImage image(size, size, QImage::Format_Mono);
@@ -236,9 +242,13 @@ QString GenHtmlPriceTags::makeQrImage(const QString &text)
         logWarning(kLogTag, nullptr, QStringLiteral("makeQrImage error: PNG not written"));
         return {};
     }
-    // Every code, big or small, is shown at the tag's size, so none spills into the next tag; the
-    // browser scales it without smoothing, keeping the module edges sharp.
+    // The code is shown as big as the tag's room allows with whole dots per module on paper. A code
+    // too big for even one dot per module is shown at the room's size, so none spills into the next
+    // tag. The browser scales it without smoothing, keeping the module edges sharp.
+    const QString shownSize = dotsPerModule > 0
+        ? QString::number(qreal(span * dotsPerModule * kCssPixelsPerInch) / kPrintDotsPerInch)
+        : QString::number(kQrImageSize);
     return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\" "
                           "style=\"image-rendering: pixelated\"   />")
-        .arg(QString::fromLatin1(png.toBase64()), QString::number(kQrImageSize));
+        .arg(QString::fromLatin1(png.toBase64()), shownSize);
 }

@@ -31,8 +31,10 @@ public:
 
     /**
      * An HTML image element with the QR code of text (UTF-8, lowest error correction): a bitmap with a
-     * whole number of pixels per module and a quiet zone of 4 modules, shown at 40 x 40 CSS pixels
-     * whatever its size, scaled without smoothing. Empty for an empty text or one too long for any QR code.
+     * whole number of pixels per module and a quiet zone of 4 modules, scaled without smoothing. It is
+     * shown at most 40 x 40 CSS pixels: the biggest size within that at which a module is a whole number
+     * of 1/300 inch on paper, or 40 x 40 for a code too big for that. Empty for an empty text or one too
+     * long for any QR code.
      */
     static QString makeQrImage(const QString &text);
 

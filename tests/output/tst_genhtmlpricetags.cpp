@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,8 +17,10 @@
 
 namespace {
 
-const QRegularExpression kImage(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]*)\" width=\"40\" "
-                                               "height=\"40\" style=\"image-rendering: pixelated\"   />"));
+// The shown size is the same both ways: a decimal number of CSS pixels.
+const QRegularExpression kImage(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]*)\" "
+                                               "width=\"([0-9]+(?:\\.[0-9]+)?)\" height=\"\\2\" "
+                                               "style=\"image-rendering: pixelated\"   />"));
 
 Vorel::Goods goods(const QString &name, double price, const QString &barcode, const QJsonObject &more = {})
 {
@@ -75,8 +78,8 @@ QStringList decodeQrCodes(const QString &pngPath)
     return codes;
 }
 
-// The page printed to PDF through the rich-text printer, then rasterised at 300 dpi as a print driver does.
-QString renderAt300Dpi(const QString &page, const QString &folder)
+// The page printed to PDF through the rich-text printer, then rasterised at dpi as a print driver does.
+QString renderAtDpi(const QString &page, const QString &folder, int dpi)
 {
     const QString pdf = QDir(folder).filePath(QStringLiteral("tags.pdf"));
     const QString png = QDir(folder).filePath(QStringLiteral("tags"));
@@ -85,10 +88,53 @@ QString renderAt300Dpi(const QString &page, const QString &folder)
         return {};
     QProcess raster;
     raster.start(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), pdf, png});
     if (!raster.waitForFinished(30000) || raster.exitCode() != 0)
         return {};
     return png + QStringLiteral(".png");
+}
+
+// The smallest rectangle holding every dark pixel of a picture.
+QRect inkBox(const QImage &picture)
+{
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    QRect box;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x) {
+            if (line[x] < 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The borders of a table in a picture: the runs of columns (Qt::Vertical) or rows (Qt::Horizontal) of
+// grid that are dark along nearly all of it, each as its first and last position.
+QList<QPair<int, int>> gridLines(const QImage &gray, const QRect &grid, Qt::Orientation orientation)
+{
+    const bool vertical = orientation == Qt::Vertical;
+    QList<int> darkCount(vertical ? grid.width() : grid.height(), 0);
+    for (int y = grid.top(); y <= grid.bottom(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = grid.left(); x <= grid.right(); ++x) {
+            if (line[x] < 128)
+                ++darkCount[vertical ? x - grid.left() : y - grid.top()];
+        }
+    }
+    const int length = vertical ? grid.height() : grid.width();
+    const int origin = vertical ? grid.left() : grid.top();
+    QList<QPair<int, int>> lines;
+    for (int i = 0; i < darkCount.size(); ++i) {
+        if (darkCount.at(i) < length * 0.95)
+            continue;
+        if (!lines.isEmpty() && lines.last().second == origin + i - 1)
+            lines.last().second = origin + i;
+        else
+            lines.append({origin + i, origin + i});
+    }
+    return lines;
 }
 
 QImage imageOf(const QString &element)
@@ -123,6 +169,7 @@ private slots:
     void makeQrImage_decodesToTheLibraryCode_data();
     void makeQrImage_decodesToTheLibraryCode();
     void makeQrImage_emptyAndTooLongGiveNoImage();
+    void getHtmlOfPriceTags_everyCodeScansAt300Dpi_data();
     void getHtmlOfPriceTags_everyCodeScansAt300Dpi();
 
 private:
@@ -132,6 +179,8 @@ private:
 void TestGenHtmlPriceTags::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // An A4 page rendered at 600 dpi is over the reader's default limit of 128 MB.
+    QImageReader::setAllocationLimit(512);
 }
 
 void TestGenHtmlPriceTags::init()
@@ -213,7 +262,10 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_rowsOfThree()
     const QString page = gen.getHtmlOfPriceTags(list, QString(), QString());
     QCOMPARE(page.count(QStringLiteral("<tr>\n")), rows);
     QCOMPARE(page.count(QStringLiteral("</tr>\n")), rows);
-    QCOMPARE(page.count(QStringLiteral("<td>")), rows * 3);
+    QCOMPARE(page.count(QStringLiteral("<td")), rows * 3);
+    // The rich-text printer takes the widths only from attributes, not from the style sheet.
+    QCOMPARE(page.count(QStringLiteral("<td width=\"33%\">")), rows * 3);
+    QVERIFY(page.contains(QStringLiteral("<table width=\"95%\">")));
     QCOMPARE(page.count(QStringLiteral("<div class=\"firmname\"></div>")), rows * 3);
     QCOMPARE(page.count(QStringLiteral("<div class=\"price\">0.00 р</div>")), rows * 3 - count);
     QVERIFY(page.startsWith(GenHtmlPriceTags::builtInHeader()));
@@ -310,28 +362,41 @@ void TestGenHtmlPriceTags::makeQrImage_decodesToTheLibraryCode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pixelsPerModule");
-    // At least 160 pixels (four per shown pixel) where whole pixels per module allow.
-    QTest::newRow("EAN-13 barcode: version 1, 29 modules with the quiet zone") << "4810000000017" << 6;
-    QTest::newRow("cyrillic text") << QStringLiteral("Товар-001") << 6;
-    QTest::newRow("text of 300 letters") << QString(300, QLatin1Char('b')) << 3;
-    QTest::newRow("biggest code, version 40") << QString(7089, QLatin1Char('7')) << 1;
+    QTest::addColumn<QString>("shownSize");
+    // One pixel per printed 1/300 inch: as many per module as fit in 40 CSS pixels (125/300 inch).
+    QTest::newRow("EAN-13 barcode: version 1, 29 modules with the quiet zone") << "4810000000017" << 4 << "37.12";
+    QTest::newRow("cyrillic text") << QStringLiteral("Товар-001") << 4 << "37.12";
+    QTest::newRow("30 capitals and digits: version 2, 33 modules") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123" << 3 << "31.68";
+    QTest::newRow("text of 300 letters: version 11, 69 modules") << QString(300, QLatin1Char('b')) << 1 << "22.08";
+    // Too big for one dot per module within the room: still shown in it, not over the next tag.
+    QTest::newRow("biggest code, version 40") << QString(7089, QLatin1Char('7')) << 1 << "40";
 }
 
 void TestGenHtmlPriceTags::makeQrImage_decodesToTheLibraryCode()
 {
     QFETCH(QString, text);
     QFETCH(int, pixelsPerModule);
+    QFETCH(QString, shownSize);
     const qrcodegen::QrCode code
         = qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
     const int n = code.getSize();
     const int quiet = 4;
 
-    // Every code, the biggest too, is shown at the tag's size.
+    // Every code, the biggest too, is shown within the tag's room of 40 CSS pixels.
     const QString element = GenHtmlPriceTags::makeQrImage(text);
-    QVERIFY2(kImage.match(element).hasMatch(), qPrintable(element.right(120)));
+    const QRegularExpressionMatch match = kImage.match(element);
+    QVERIFY2(match.hasMatch(), qPrintable(element.right(120)));
+    QCOMPARE(match.captured(2), shownSize);
     const QImage image = imageOf(element);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), QSize((n + 2 * quiet) * pixelsPerModule, (n + 2 * quiet) * pixelsPerModule));
+    // Where it fits, a printed pixel of the bitmap is exactly 1/300 inch (a CSS pixel being 1/96 inch),
+    // so a module is a whole number of dots at 300, 600 and 1200 dpi.
+    const double shownInches = match.captured(2).toDouble() / 96;
+    if (image.width() * 96 <= 40 * 300)
+        QCOMPARE(qRound(shownInches * 300 * 1000), image.width() * 1000);
+    else
+        QCOMPARE(match.captured(2), QStringLiteral("40"));
 
     // Every pixel of a module has the module's colour, so all modules are equally wide; the quiet zone
     // is light all round.
@@ -362,8 +427,16 @@ void TestGenHtmlPriceTags::makeQrImage_emptyAndTooLongGiveNoImage()
     QVERIFY(page.contains(QString(5000, QLatin1Char('x'))));
 }
 
+void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("300 dpi: four dots per module") << 300;
+    QTest::newRow("600 dpi: eight dots per module") << 600;
+}
+
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi()
 {
+    QFETCH(int, dpi);
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         QFAIL("zbarimg is required (scripts/setup installs zbar-tools)");
     // Codes of the kinds the shop prints: EAN-13, EAN-8, a weight code, a GS1 mark, a vendor code.
@@ -379,11 +452,38 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString picture = renderAt300Dpi(page, dir.path());
+    const QString picture = renderAtDpi(page, dir.path(), dpi);
     QVERIFY(!picture.isEmpty());
-    QStringList expected = barcodes;
-    expected.sort();
-    QCOMPARE(decodeQrCodes(picture), expected);
+
+    // The page is laid out in CSS pixels on the printable width of A4: the grid of three tags a row takes
+    // nearly all of it, and the two rows of tags, texts of readable size, a good part of its height.
+    const QImage sheet = QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+    QCOMPARE(sheet.width(), qCeil(595 * dpi / 72.0)); // A4 of 595 points
+    const QRect grid = inkBox(sheet);
+    QVERIFY2(grid.width() > sheet.width() * 0.85,
+        qPrintable(QStringLiteral("grid %1 of %2 dots wide").arg(grid.width()).arg(sheet.width())));
+    QVERIFY2(grid.height() > sheet.height() * 0.35,
+        qPrintable(QStringLiteral("grid %1 of %2 dots high").arg(grid.height()).arg(sheet.height())));
+
+    // Each tag, cut out of the picture along the table's borders as a scanner sees one tag, gives its
+    // own code. (A whole sheet misleads the decoder: the finder patterns of codes in line with each other
+    // get paired across tags, and a code is missed now and then whatever its print quality.)
+    const QList<QPair<int, int>> columns = gridLines(sheet, grid, Qt::Vertical);
+    const QList<QPair<int, int>> rows = gridLines(sheet, grid, Qt::Horizontal);
+    QCOMPARE(columns.size(), 4);
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < barcodes.size(); ++i) {
+        const int row = i / 3;
+        const int column = i % 3;
+        const QRect cell(QPoint(columns.at(column).second + 1, rows.at(row).second + 1),
+            QPoint(columns.at(column + 1).first - 1, rows.at(row + 1).first - 1));
+        // About a third of the printable width (95% of 210 mm less two margins of 10 points): some 60 mm.
+        QVERIFY2(cell.width() > 0.28 * sheet.width() && cell.width() < sheet.width() / 3,
+            qPrintable(QStringLiteral("tag %1 of %2 dots wide").arg(cell.width()).arg(sheet.width())));
+        const QString cellPath = dir.filePath(QStringLiteral("tag%1.png").arg(i));
+        QVERIFY(sheet.copy(cell).save(cellPath));
+        QCOMPARE(decodeQrCodes(cellPath), QStringList {barcodes.at(i)});
+    }
 }
 
 QTEST_MAIN(TestGenHtmlPriceTags)
