@@ -1,6 +1,7 @@
 #include "XlsxSheet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -55,6 +56,18 @@ QString xmlText(const QString &text)
         return text;
     kept.append(QStringView(text).mid(copied));
     return kept;
+}
+
+// A spreadsheet program reads "_xHHHH_" in a cell as the character HHHH. Text that merely looks like
+// that keeps its own letters when its underscore is written as the escape "_x005F_".
+QString withEscapedLookalikes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+    QString escaped = text;
+    escaped.replace(lookalike, QStringLiteral("_x005F_"));
+    return escaped;
 }
 } // namespace
 
@@ -170,8 +183,8 @@ void XlsxSheet::writeText(int row, int col, const QString &text, CellFormat form
     if (!m_book->startCell(format, row, col, &cellFormat))
         return;
     const QString kept = xmlText(text);
-    m_book->check(worksheet_write_string(
-                      m_book->worksheet, lxw_row_t(row), lxw_col_t(col), kept.toUtf8().constData(), cellFormat),
+    m_book->check(worksheet_write_string(m_book->worksheet, lxw_row_t(row), lxw_col_t(col),
+                      withEscapedLookalikes(kept).toUtf8().constData(), cellFormat),
         row, col);
     m_book->widen(col, kept.size());
 }

@@ -253,9 +253,12 @@ void TestXlsxExport::write_charactersXmlCannotHoldAreDropped_data()
     const QString allowed = QStringLiteral("Сыр ") + smile + QStringLiteral(" \u00A0€\uFFFD");
     QTest::newRow("a whole pair and other characters stay") << allowed << allowed;
     QTest::newRow("nothing left") << QString::fromUtf16(u"\0\xFFFF\xDC00", 3) << QString();
+    QTest::newRow("carriage return stays") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb");
+    QTest::newRow("text that looks like an escape keeps its letters")
+        << QStringLiteral("a_x0041_b _X00e9_ _x005F_") << QStringLiteral("a_x0041_b _X00e9_ _x005F_");
 }
 
-// A character XML 1.0 cannot hold used to make the whole workbook unreadable, and a NUL cut the cell.
+// A character XML 1.0 cannot hold makes the whole workbook unreadable, and a NUL would cut the cell.
 void TestXlsxExport::write_charactersXmlCannotHoldAreDropped()
 {
     QFETCH(QString, text);

@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include <QDomDocument>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStringList>
 
@@ -24,9 +25,22 @@ QStringList readSharedStrings(const QString &file)
     const QByteArray xml = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
     if (xml.isEmpty() || !doc.setContent(xml))
         return shared;
+    // Decoded as a spreadsheet program shows them: "_xHHHH_" stands for the character HHHH.
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     const QDomNodeList items = doc.elementsByTagName(QStringLiteral("si"));
-    for (int i = 0; i < items.size(); ++i)
-        shared << items.at(i).toElement().text();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString stored = items.at(i).toElement().text();
+        QString shown;
+        qsizetype from = 0;
+        for (QRegularExpressionMatchIterator it = escape.globalMatch(stored); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            shown += QStringView(stored).mid(from, match.capturedStart() - from);
+            shown += QChar(char16_t(match.captured(1).toUShort(nullptr, 16)));
+            from = match.capturedEnd();
+        }
+        shown += QStringView(stored).mid(from);
+        shared << shown;
+    }
     return shared;
 }
 
