@@ -335,6 +335,10 @@ void TestDao::queries_failuresKeepTheirTexts()
     server.stop();
 
     Dao dao(&storage);
+    // The first request may still go out on the connection the server closed, and is not sent again;
+    // the ones after it find no server.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QVERIFY(dao.getUsers(QString()).isEmpty());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     QVERIFY(dao.getUsers(QString()).isEmpty());
     const QString refused = dao.errorText;

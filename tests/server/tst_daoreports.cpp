@@ -1,4 +1,5 @@
 #include "Dao.h"
+#include "WsRequester.h"
 #include "DemoServer.h"
 #include "LogCapture.h"
 
@@ -845,11 +846,13 @@ void TestDaoReports::reports_failuresLeaveTheirText()
     QVERIFY(call(dao).isEmpty());
     QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных %1 не является массивом").arg(recordType));
 
-    // No server any more: the transport's message replaces the older text.
+    // No server any more: the transport's message replaces the older text. The request may still go
+    // out on the connection the server closed (and is not sent again), or find no server at all.
     server.stop();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     QVERIFY(call(dao).isEmpty());
-    QVERIFY2(dao.errorText.contains("refused"), qPrintable(dao.errorText));
+    QVERIFY2(dao.errorText.contains("refused") || dao.errorText.contains(ServerExchange::closedText()),
+        qPrintable(dao.errorText));
 }
 
 void TestDaoReports::reports_debugLines()
