@@ -178,6 +178,7 @@ QList<Vorel::Goods> ModelGoods::query(const QString &filter)
 void ModelGoods::takeFetchedRows()
 {
     CatalogModel::takeFetchedRows();
+    dropSearchText();
     m_marks.clear();
     m_markSet.clear();
     m_rowByBarcode.clear();
@@ -299,14 +300,48 @@ int ModelGoods::findNext(QString text, int fromRowIdx)
     // Checked before adding one: the largest int would wrap round and start the search again at the first row.
     if (fromRowIdx >= m_rows.size())
         return -1;
-    const QString wanted = text.toUpper();
-    for (int row = qMax(0, fromRowIdx + 1); row < m_rows.size(); ++row) {
-        const Vorel::Goods &goods = m_rows.at(row);
-        const QString line = QStringLiteral("%1 %2 %3").arg(goods.name(), goods.barcode(), goods.vendorCode());
-        if (line.toUpper().contains(wanted))
-            return row;
+    const int first = qMax(0, fromRowIdx + 1);
+    if (first >= m_rows.size())
+        return -1;
+    // One search through the lines of all rows in place of a line made and upper-cased per row: a search
+    // over a hundred thousand goods stays within milliseconds.
+    buildSearchText();
+    return m_search.findFrom(first, text.toUpper());
+}
+
+void ModelGoods::buildSearchText()
+{
+    if (!m_search.isEmpty())
+        return;
+    // Each line is what a row shows the search: "<Name> <Barcode> <VendorCode>", upper-cased.
+    LineSearch lines;
+    lines.begin(m_rows.size());
+    for (const Vorel::Goods &goods : std::as_const(m_rows)) {
+        lines.addRow(goods.name());
+        lines.appendPart(u" ");
+        lines.appendPart(goods.barcode());
+        lines.appendPart(u" ");
+        lines.appendPart(goods.vendorCode());
     }
-    return -1;
+    lines.end();
+    const QString upper = lines.text().toUpper();
+    if (upper.size() == lines.text().size()) {
+        lines.replaceText(upper);
+    } else {
+        // Upper-casing lengthened a letter (ß gives SS): each line is upper-cased on its own.
+        LineSearch perRow;
+        perRow.begin(lines.rowCount());
+        for (qsizetype row = 0; row < lines.rowCount(); ++row)
+            perRow.addRow(lines.row(row).toString().toUpper());
+        perRow.end();
+        lines = perRow;
+    }
+    m_search = std::move(lines);
+}
+
+void ModelGoods::dropSearchText()
+{
+    m_search.clear();
 }
 
 QVariant ModelGoods::getGoodsParam(Vorel::Goods item, QString param_name)
@@ -322,6 +357,7 @@ Vorel::Goods ModelGoods::setGoodsParam(Vorel::Goods item, QString param_name, QV
 void ModelGoods::recordSaved(const QVariant &item)
 {
     const Vorel::Goods saved = item.value<Vorel::Goods>();
+    dropSearchText();
     const int row = findRow(saved.id());
     if (row < 0) {
         appendRow(saved);

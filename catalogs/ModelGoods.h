@@ -4,6 +4,7 @@
 
 #include "CheckLine.h"
 #include "Goods.h"
+#include "LineSearch.h"
 #include "PriceCls.h"
 
 #include <QDateTime>
@@ -145,6 +146,9 @@ private:
     /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
     QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }
+    /** Makes the text findNext looks in, once per load: every row's line upper-cased, each followed by a zero. */
+    void buildSearchText();
+    void dropSearchText();
     void setMarks(const QList<int> &marks);
 
     QList<int> m_marks;
@@ -161,4 +165,6 @@ private:
     bool m_importRunning = false;
     GoodsAutoImport *m_autoImport = nullptr;
     bool m_loaded = false;
+    /** findNext's line of every row, upper-cased; made by the first search after a load or a save. */
+    LineSearch m_search;
 };

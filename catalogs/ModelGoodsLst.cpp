@@ -19,18 +19,54 @@ void ModelGoodsLst::refresh()
 void ModelGoodsLst::loadData()
 {
     beginResetModel();
-    if (m_filter.isEmpty()) {
-        // The list shares the catalog's rows; nothing is copied one by one.
-        m_rows = m_catalog->rows();
-    } else {
-        m_rows.clear();
-        for (const Vorel::Goods &goods : m_catalog->rows()) {
-            if (goods.name().contains(m_filter, Qt::CaseInsensitive) || goods.barcode().contains(m_filter)
-                || goods.vendorCode().contains(m_filter))
-                m_rows.append(goods);
+    // The list shares the catalog's rows and keeps the numbers of those the filter lets through: no goods
+    // record is copied one by one (a copy goes through its JSON form).
+    m_rows = m_catalog->rows();
+    m_shown.clear();
+    m_filtered = !m_filter.isEmpty();
+    if (m_filtered) {
+        // A picker is filtered keystroke after keystroke over the same rows: the texts searched are made once
+        // per set of rows, and each filter is then three passes of memmem over a hundred thousand goods.
+        indexRows();
+        const QString foldedFilter = m_filter.toCaseFolded();
+        const bool folded = !m_foldedNames.isEmpty() && foldedFilter.size() == m_filter.size();
+        QList<bool> hits(m_rows.size(), false);
+        if (folded)
+            m_foldedNames.markRows(foldedFilter, &hits);
+        m_barcodes.markRows(m_filter, &hits);
+        m_vendorCodes.markRows(m_filter, &hits);
+        for (int row = 0; row < int(m_rows.size()); ++row) {
+            if (hits.at(row) || (!folded && m_rows.at(row).name().contains(m_filter, Qt::CaseInsensitive)))
+                m_shown.append(row);
         }
     }
     endResetModel();
+}
+
+void ModelGoodsLst::indexRows()
+{
+    if (m_indexedRows.constData() == m_rows.constData() && m_indexedRows.size() == m_rows.size()
+        && !m_barcodes.isEmpty())
+        return;
+    m_indexedRows = m_rows;
+    m_foldedNames.begin(m_rows.size());
+    m_barcodes.begin(m_rows.size());
+    m_vendorCodes.begin(m_rows.size());
+    for (const Vorel::Goods &goods : std::as_const(m_rows)) {
+        m_foldedNames.addRow(goods.name());
+        m_barcodes.addRow(goods.barcode());
+        m_vendorCodes.addRow(goods.vendorCode());
+    }
+    m_foldedNames.end();
+    m_barcodes.end();
+    m_vendorCodes.end();
+    // Matching without regard to case compares letters case-folded one by one; the folded text stands in
+    // for that only where folding kept every length (it turns ß into ss), else names are matched row by row.
+    const QString folded = m_foldedNames.text().toCaseFolded();
+    if (folded.size() == m_foldedNames.text().size())
+        m_foldedNames.replaceText(folded);
+    else
+        m_foldedNames.clear();
 }
 
 void ModelGoodsLst::setFilter(QString filter)
@@ -40,20 +76,20 @@ void ModelGoodsLst::setFilter(QString filter)
 
 int ModelGoodsLst::getRowsCount()
 {
-    return int(m_rows.size());
+    return count();
 }
 
 Vorel::Goods ModelGoodsLst::getItemByIdx(int idx)
 {
-    return idx >= 0 && idx < m_rows.size() ? m_rows.at(idx) : Vorel::Goods();
+    return idx >= 0 && idx < count() ? rowAt(idx) : Vorel::Goods();
 }
 
 int ModelGoodsLst::indexOfBarcode(QString barcode)
 {
     if (barcode.isEmpty())
         return -1;
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        if (m_rows.at(row).barcode() == barcode)
+    for (int row = 0; row < count(); ++row) {
+        if (rowAt(row).barcode() == barcode)
             return row;
     }
     return -1;
@@ -61,17 +97,17 @@ int ModelGoodsLst::indexOfBarcode(QString barcode)
 
 int ModelGoodsLst::count() const
 {
-    return int(m_rows.size());
+    return int(m_filtered ? m_shown.size() : m_rows.size());
 }
 
 QVariant ModelGoodsLst::textAt(int row) const
 {
-    const Vorel::Goods &goods = m_rows.at(row);
+    const Vorel::Goods &goods = rowAt(row);
     const QString vendor = goods.vendorCode().isEmpty() ? QString() : QLatin1Char('/') + goods.vendorCode();
     return QStringLiteral("%1%2 %3").arg(goods.barcode(), vendor, goods.name());
 }
 
 QVariant ModelGoodsLst::valueAt(int row) const
 {
-    return m_rows.at(row).id();
+    return rowAt(row).id();
 }

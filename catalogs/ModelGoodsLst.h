@@ -3,6 +3,7 @@
 #include "TextValueListModel.h"
 
 #include "Goods.h"
+#include "LineSearch.h"
 
 #include <QList>
 
@@ -41,7 +42,20 @@ protected:
     QVariant valueAt(int row) const override;
 
 private:
+    const Vorel::Goods &rowAt(int row) const { return m_filtered ? m_rows.at(m_shown.at(row)) : m_rows.at(row); }
+
+    /** The catalog's rows as the last loadData found them (shared with the catalog until either changes). */
     QList<Vorel::Goods> m_rows;
     ModelGoods *m_catalog = nullptr;
     QString m_filter;
+    /** The rows of m_rows that the filter lets through, in order; used only while m_filtered. */
+    QList<int> m_shown;
+    bool m_filtered = false;
+    /** The rows the search texts below were made from (shared, so they stay the same rows). */
+    QList<Vorel::Goods> m_indexedRows;
+    /** Names case-folded, barcodes and vendor codes, one text per row; names empty when folding changed a length. */
+    LineSearch m_foldedNames;
+    LineSearch m_barcodes;
+    LineSearch m_vendorCodes;
+    void indexRows();
 };

@@ -172,12 +172,15 @@ void ModelJCashDocuments::loadData()
         // The list filters are applied here rather than by the Dao, so that the number of rows the
         // server sent can decide the row-limit notice: a cut answer must never look complete.
         int limit = 0;
-        const QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
+        QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
+        const qsizetype fetchedCount = fetched.size();
         const QString error = m_dao->errorText;
         QList<Vorel::JCashDocument> kept;
-        for (const Vorel::JCashDocument &document : fetched) {
+        kept.reserve(fetchedCount);
+        for (Vorel::JCashDocument &document : fetched) {
+            // Moved, not copied: a copy goes through the document's JSON form.
             if (filters.pass(document))
-                kept.append(document);
+                kept.append(std::move(document));
         }
 
         beginResetModel();
@@ -196,7 +199,7 @@ void ModelJCashDocuments::loadData()
                 QStringLiteral("loadData loaded cnt:%1 limit: %2")
                     .arg(QString::number(m_rows.size()), QString::number(limit)));
         }
-        const bool cut = limit > 0 && fetched.size() >= limit;
+        const bool cut = limit > 0 && fetchedCount >= limit;
         emit sgnShowLimitInfo(cut ? kLimitNotice.arg(limit) : QString());
     } while (m_reloadWanted);
     m_loading = false;

@@ -134,6 +134,10 @@ public:
     /** A new random UUID as text without braces. */
     static QString createId();
 
+protected:
+    /** For readers that take the fields from the text themselves: kept holds only the keys no class knows. */
+    DataObject(const QString &id, bool deleted, const QJsonObject &kept);
+
 private:
     QString m_id;
     bool m_deleted = false;
@@ -167,6 +171,10 @@ public:
 
     /** The shared sort list {"+Name"}. */
     static const QStringList &sortByName();
+
+protected:
+    /** For readers that take the fields from the text themselves: kept holds only the keys no class knows. */
+    Catalog(const QString &id, bool deleted, const QString &name, const QJsonObject &kept);
 
 private:
     QString m_name;

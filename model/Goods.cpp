@@ -43,6 +43,11 @@ Goods::Goods(const QJsonObject &json)
     compactKept();
 }
 
+Goods::Goods(const QString &id, bool deleted, const QString &name, const QJsonObject &kept)
+    : Catalog(id, deleted, name, kept)
+{
+}
+
 Goods::Goods(const Goods &other)
     : Goods(other.toJson(false))
 {

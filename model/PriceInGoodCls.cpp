@@ -16,6 +16,18 @@ PriceInGoodCls::PriceInGoodCls(const QJsonObject &json)
     m_name = takeString(kName);
     m_specialPrice = takeBool(kSpecialPrice);
     m_price = takeDouble(kPrice);
+    // Entries are kept by the hundred thousand with the goods: no emptied copy of the whole entry stays.
+    compactKept();
+}
+
+PriceInGoodCls::PriceInGoodCls(
+    const QString &priceId, const QString &name, bool specialPrice, double price, const QJsonObject &kept)
+    : AbstractJsonObject(kept)
+    , m_priceId(priceId)
+    , m_name(name)
+    , m_specialPrice(specialPrice)
+    , m_price(price)
+{
 }
 
 PriceInGoodCls::PriceInGoodCls(const PriceCls &priceKind)

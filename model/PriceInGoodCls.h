@@ -20,6 +20,8 @@ public:
     /** The entry read from {}: empty texts, no special price, price 0. */
     PriceInGoodCls();
     explicit PriceInGoodCls(const QJsonObject &json);
+    /** For readers that take the fields from the text themselves; kept holds only the keys no class knows. */
+    PriceInGoodCls(const QString &priceId, const QString &name, bool specialPrice, double price, const QJsonObject &kept);
     /** A new entry of that price kind: its Id and Name, no special price, price 0. */
     explicit PriceInGoodCls(const PriceCls &priceKind);
     PriceInGoodCls(const PriceInGoodCls &other);

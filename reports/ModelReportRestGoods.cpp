@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 
@@ -105,11 +106,16 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = costRows.size();
+    // The line of each goods id, looked up once per row: a search through the lines made the report
+    // quadratic in the goods, minutes for a hundred thousand.
+    QHash<QString, int> lineOfGoods;
+    lineOfGoods.reserve(count);
+    result.lines.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         if (progress && (i + 1) % kProgressEveryRows == 0)
             progress(0.3 + 0.7 * double(i) / double(count));
         const Vorel::RepRestGoodsItemPlain &row = costRows.at(i);
-        int index = result.indexOfGoods(row.goodsId());
+        int index = lineOfGoods.value(row.goodsId(), -1);
         if (index < 0) {
             if (!salesGroupIds.isEmpty() && !salesGroupIds.contains(row.salesGroup()))
                 continue;
@@ -117,6 +123,7 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
                 continue;
             result.lines.append(lineOf(row));
             index = int(result.lines.size()) - 1;
+            lineOfGoods.insert(row.goodsId(), index);
         }
         // The server sends one cost row per goods item; should a second come, the later one counts.
         RepRestGoodsRow &line = result.lines[index];
@@ -135,7 +142,7 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
     for (const Vorel::RepRestGoodsItemPlain &row : totalRows) {
         if (!storageIds.isEmpty() && !storageIds.contains(row.storageId()))
             continue;
-        const int index = result.indexOfGoods(row.goodsId());
+        const int index = lineOfGoods.value(row.goodsId(), -1);
         if (index < 0)
             continue;
         RepRestGoodsRow &line = result.lines[index];
@@ -149,12 +156,9 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
     }
 
     logGenerator(QStringLiteral("generateReport step4"));
-    for (qsizetype i = result.lines.size() - 1; i >= 0; --i) {
-        RepRestGoodsRow &line = result.lines[i];
-        if (!line.hasTotals) {
-            result.lines.removeAt(i);
-            continue;
-        }
+    // Removed in one pass: a removal per line would move the rest of the list each time.
+    result.lines.removeIf([](const RepRestGoodsRow &line) { return !line.hasTotals; });
+    for (RepRestGoodsRow &line : result.lines) {
         line.retailValue = Vorel::roundTo(line.retailPrice * line.quantity, 2);
         line.costValue = Vorel::roundTo(line.quantity * line.unitCost, 2);
     }

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -54,15 +56,6 @@ double addRounded(double sum, double amount)
     return std::floor((sum + amount) * 100 + 0.5) / 100;
 }
 
-int findSalesRow(const QList<Vorel::RepSalesItemPlain> &goods, const Vorel::RepSalesItemPlain &record)
-{
-    for (int row = 0; row < goods.size(); ++row) {
-        if (goods.at(row).goods() == record.goods() && goods.at(row).barcode() == record.barcode())
-            return row;
-    }
-    return -1;
-}
-
 bool fail(QString *errorText, const QString &message)
 {
     if (errorText)
@@ -96,6 +89,24 @@ RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QS
     RepSalesPivot pivot;
     progress(0.5);
 
+    // Each record finds its row and column through a table, not by a search through the rows: the
+    // pivot of two hundred thousand sale rows stays linear. A period's label is made once per day.
+    QHash<qint64, QString> labelOfDay;
+    const auto labelOf = [&](const QDate &day) -> QString {
+        const qint64 key = day.toJulianDay();
+        auto found = labelOfDay.constFind(key);
+        if (found == labelOfDay.constEnd())
+            found = labelOfDay.insert(key, salesPeriodLabel(day, groupingCode));
+        return found.value();
+    };
+    // The first row of each goods name and barcode, as a search from the top would find it.
+    QHash<QString, QHash<QString, int>> rowOfGoods;
+    const auto rowOf = [&](const Vorel::RepSalesItemPlain &record) {
+        const auto byName = rowOfGoods.constFind(record.goods());
+        return byName == rowOfGoods.constEnd() ? -1 : byName->value(record.barcode(), -1);
+    };
+    QSet<QString> labelSet;
+
     QDate first;
     QDate last;
     for (Vorel::RepSalesItemPlain &record : records) {
@@ -105,15 +116,21 @@ RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QS
             if (!last.isValid() || record.saleDate() > last)
                 last = record.saleDate();
         }
-        const QString label = salesPeriodLabel(record.saleDate(), groupingCode);
-        if (record.sum() != 0 && !pivot.labels.contains(label))
-            pivot.labels.append(label);
+        if (record.sum() != 0) {
+            const QString label = labelOf(record.saleDate());
+            if (!labelSet.contains(label)) {
+                labelSet.insert(label);
+                pivot.labels.append(label);
+            }
+        }
         if (!salesGroupIds.isEmpty() && !salesGroupIds.contains(record.salesGroup()))
             continue;
         if (record.goods().isEmpty())
             record.setGoods(kNoName);
-        if (record.sum() != 0 && findSalesRow(pivot.goods, record) < 0)
+        if (record.sum() != 0 && rowOf(record) < 0) {
+            rowOfGoods[record.goods()].insert(record.barcode(), int(pivot.goods.size()));
             pivot.goods.append(record);
+        }
     }
 
     progress(0.8);
@@ -123,10 +140,13 @@ RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QS
                 QString::number(pivot.goods.size())));
 
     std::sort(pivot.labels.begin(), pivot.labels.end());
+    QHash<QString, qsizetype> columnOfLabel;
+    for (qsizetype column = 0; column < pivot.labels.size(); ++column)
+        columnOfLabel.insert(pivot.labels.at(column), column);
     pivot.sums = QList<QList<double>>(pivot.goods.size(), QList<double>(pivot.labels.size(), 0.0));
     for (const Vorel::RepSalesItemPlain &record : std::as_const(records)) {
-        const qsizetype column = pivot.labels.indexOf(salesPeriodLabel(record.saleDate(), groupingCode));
-        const int row = findSalesRow(pivot.goods, record);
+        const qsizetype column = columnOfLabel.value(labelOf(record.saleDate()), -1);
+        const int row = rowOf(record);
         if (column < 0 || row < 0)
             continue;
         pivot.sums[row][column] = addRounded(pivot.sums[row][column], record.sum());

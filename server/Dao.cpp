@@ -1,13 +1,17 @@
 #include "Dao.h"
 
+#include "FastAnswerReader.h"
+#include "WsRequester.h"
 #include "voreldebug.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 const QString kLogTag = QStringLiteral("Dao");
@@ -295,22 +299,58 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
         query.conditions.append(FindCondition(QStringLiteral("RatingFlag"), OpEq, rating));
     query.orderBy = {QStringLiteral("+Name")};
 
-    QList<Vorel::Goods> goods;
+    // A catalog of a hundred thousand goods is read straight from the answer's text into records. With a
+    // dump on, the answer is read the ordinary way: the dump shows its data.
+    QPointer<WsRequester> requester = storage->requester;
+    const bool readFast = requester && !storage->busy && !storage->dumpRespOn && !storage->dumpToFilesOn;
+    FastAnswerReader reader;
+    std::function<bool(const QByteArray &, QJsonObject *)> previousReader;
+    if (readFast) {
+        previousReader = requester->rawAnswerReader;
+        const qint64 maxBytes = requester->maxAnswerBytes;
+        requester->rawAnswerReader = [&reader, maxBytes](const QByteArray &body, QJsonObject *answer) {
+            return reader.read(body, answer, maxBytes);
+        };
+    }
     QJsonArray rows;
-    if (!runFind(query, &rows))
+    const bool found = runFind(query, &rows);
+    if (readFast && requester)
+        requester->rawAnswerReader = previousReader;
+
+    QList<Vorel::Goods> goods;
+    if (!found)
         return goods;
-    for (const QJsonValue &row : rows) {
-        Vorel::Goods item(row.toObject());
-        if (!salesGroupIds.isEmpty() && !salesGroupIds.contains(item.salesGroup()))
-            continue;
-        if (!priceKindIds.isEmpty() && !Vorel::pricesContainAnyOf(item.prices(), priceKindIds))
-            continue;
-        goods.append(std::move(item));
+    if (reader.hasGoods()) {
+        goods = reader.takeGoods();
+        dropUnlisted(&goods, salesGroupIds, priceKindIds);
+    } else {
+        goods = goodsFromRows(rows, salesGroupIds, priceKindIds);
     }
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")
             .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
     return goods;
+}
+
+QList<Vorel::Goods> Dao::goodsFromRows(
+    const QJsonArray &rows, const QStringList &salesGroupIds, const QStringList &priceKindIds)
+{
+    QList<Vorel::Goods> goods;
+    goods.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        goods.append(Vorel::Goods(row.toObject()));
+    dropUnlisted(&goods, salesGroupIds, priceKindIds);
+    return goods;
+}
+
+void Dao::dropUnlisted(QList<Vorel::Goods> *goods, const QStringList &salesGroupIds, const QStringList &priceKindIds)
+{
+    if (salesGroupIds.isEmpty() && priceKindIds.isEmpty())
+        return;
+    goods->removeIf([&](const Vorel::Goods &item) {
+        return (!salesGroupIds.isEmpty() && !salesGroupIds.contains(item.salesGroup()))
+            || (!priceKindIds.isEmpty() && !Vorel::pricesContainAnyOf(item.prices(), priceKindIds));
+    });
 }
 
 QList<Vorel::SalesGroup> Dao::getSalesGroups(const QString &nameFilter)
@@ -423,11 +463,14 @@ QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool us
     if (limitOut)
         *limitOut = query.limit;
 
+    QList<Vorel::JCashDocument> found = findList<Vorel::JCashDocument>(query);
     QList<Vorel::JCashDocument> result;
-    for (const Vorel::JCashDocument &document : findList<Vorel::JCashDocument>(query)) {
+    result.reserve(found.size());
+    for (Vorel::JCashDocument &document : found) {
+        // Moved, not copied: a copy goes through the document's JSON form.
         if (document.matchesOperationCodes(operationCodes) && document.matchesSerials(serials)
             && document.matchesAuthors(authorIds) && document.matchesPaymentTypes(paymentKinds))
-            result.append(document);
+            result.append(std::move(document));
     }
     return result;
 }

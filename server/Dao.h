@@ -76,6 +76,12 @@ public:
     /** price is used when above 0, rating when not 0, each list when not empty. */
     QList<Vorel::Goods> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
         const QStringList &salesGroupIds, const QStringList &priceKindIds);
+    /** The goods of a find answer's rows, less those outside the sales groups or price kinds when a list is given. */
+    static QList<Vorel::Goods> goodsFromRows(
+        const QJsonArray &rows, const QStringList &salesGroupIds, const QStringList &priceKindIds);
+    /** Removes the goods outside the sales groups (when that list is given) or without an entry of the price kinds (likewise). */
+    static void dropUnlisted(
+        QList<Vorel::Goods> *goods, const QStringList &salesGroupIds, const QStringList &priceKindIds);
     QList<Vorel::SalesGroup> getSalesGroups(const QString &nameFilter);
     QList<Vorel::Discount> getDiscounts(const QString &nameFilter);
     /** searchText is looked for in the barcode and the author's name, case-sensitive. */

@@ -408,6 +408,16 @@ void TestDataObject::dateTime_roundTrip_data()
         << QStringLiteral("2024-03-05T10:11:12.345") << QStringLiteral("2024-03-05T10:11:12.345");
     QTest::newRow("no milliseconds are read as zero")
         << QStringLiteral("2024-03-05T10:11:12Z") << QStringLiteral("2024-03-05T10:11:12.000Z");
+    QTest::newRow("local time without milliseconds")
+        << QStringLiteral("2024-03-05T10:11:12") << QStringLiteral("2024-03-05T10:11:12.000");
+    QTest::newRow("one digit of a fraction")
+        << QStringLiteral("2024-03-05T10:11:12.5") << QStringLiteral("2024-03-05T10:11:12.500");
+    QTest::newRow("midnight written as 24:00 is the next day")
+        << QStringLiteral("2024-03-05T24:00:00") << QStringLiteral("2024-03-06T00:00:00.000");
+    QTest::newRow("a thirteenth month") << QStringLiteral("2024-13-05T10:11:12") << QString();
+    QTest::newRow("29 February of a common year") << QStringLiteral("2023-02-29T00:00:00.000") << QString();
+    QTest::newRow("a sixtieth second") << QStringLiteral("2024-03-05T10:11:60") << QString();
+    QTest::newRow("a letter among the digits") << QStringLiteral("2024-03-0aT10:11:12") << QString();
     QTest::newRow("the empty text is an invalid date-time") << QString() << QString();
     QTest::newRow("garbage is an invalid date-time") << QStringLiteral("yesterday") << QString();
 }
@@ -419,6 +429,12 @@ void TestDataObject::dateTime_roundTrip()
     const QDateTime value = Vorel::AbstractJsonObject::dateTimeFromText(text);
     QCOMPARE(value.isValid(), !written.isEmpty());
     QCOMPARE(Vorel::AbstractJsonObject::dateTimeToText(value), written);
+    // The server's usual form is read without Qt's parser: the value must be the one Qt would give.
+    if (!text.isEmpty()) {
+        const QDateTime qt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        QCOMPARE(value, qt);
+        QCOMPARE(value.timeSpec(), qt.timeSpec());
+    }
 }
 
 void TestDataObject::date_fromText_data()

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+/**
+ * One text per row, held one after another with a zero between, so that a search over a hundred
+ * thousand rows is one pass of memmem instead of a call per row. A match never runs from one row's
+ * text into the next.
+ */
+class LineSearch
+{
+public:
+    bool isEmpty() const { return m_starts.isEmpty(); }
+    void clear()
+    {
+        m_text = QString();
+        m_starts = QList<qsizetype>();
+    }
+
+    /** Starts a new set of rows; reserve is the number of rows, if known. */
+    void begin(qsizetype reserve)
+    {
+        clear();
+        m_starts.reserve(reserve + 1);
+    }
+    /** Adds the next row's text (it may be given in parts, with appendPart after addRow). */
+    void addRow(QStringView text)
+    {
+        if (!m_starts.isEmpty())
+            m_text += QChar(0);
+        m_starts.append(m_text.size());
+        m_text += text;
+    }
+    void appendPart(QStringView text) { m_text += text; }
+    void end()
+    {
+        m_text += QChar(0);
+        m_starts.append(m_text.size());
+    }
+    /** The whole text, to replace by a changed copy of the same length (upper-cased, say). */
+    const QString &text() const { return m_text; }
+    void replaceText(const QString &sameLength) { m_text = sameLength; }
+    qsizetype rowCount() const { return m_starts.isEmpty() ? 0 : m_starts.size() - 1; }
+    QStringView row(qsizetype row) const
+    {
+        return QStringView(m_text).mid(m_starts.at(row), m_starts.at(row + 1) - 1 - m_starts.at(row));
+    }
+
+    /** The first row from firstRow on whose text holds wanted (exact code units); -1 when none. */
+    int findFrom(qsizetype firstRow, QStringView wanted) const
+    {
+        if (firstRow < 0 || firstRow >= rowCount())
+            return -1;
+        qsizetype from = m_starts.at(firstRow);
+        while (true) {
+            const qsizetype at = indexOf(wanted, from);
+            if (at < 0)
+                return -1;
+            const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), at);
+            const qsizetype row = (next - m_starts.cbegin()) - 1;
+            if (row >= rowCount())
+                return -1;
+            // The zero after the row's text ends it.
+            if (at + wanted.size() < m_starts.at(row + 1))
+                return int(row);
+            from = at + 1;
+        }
+    }
+
+    /** Sets hits[row] for every row whose text holds wanted; hits has one entry per row. */
+    void markRows(QStringView wanted, QList<bool> *hits) const
+    {
+        qsizetype row = 0;
+        while (row < rowCount()) {
+            row = findFrom(row, wanted);
+            if (row < 0)
+                return;
+            (*hits)[row] = true;
+            ++row;
+        }
+    }
+
+private:
+    // memmem runs over the text as bytes; a match that begins inside a code unit is passed over.
+    qsizetype indexOf(QStringView wanted, qsizetype from) const
+    {
+        const char *bytes = reinterpret_cast<const char *>(m_text.constData());
+        const size_t size = size_t(m_text.size()) * 2;
+        const char *needle = reinterpret_cast<const char *>(wanted.data());
+        const size_t needleSize = size_t(wanted.size()) * 2;
+        size_t at = size_t(from) * 2;
+        while (at <= size) {
+            const void *found = memmem(bytes + at, size - at, needle, needleSize);
+            if (!found)
+                return -1;
+            const size_t offset = size_t(static_cast<const char *>(found) - bytes);
+            if (offset % 2 == 0)
+                return qsizetype(offset / 2);
+            at = offset + 1;
+        }
+        return -1;
+    }
+
+    QString m_text;
+    QList<qsizetype> m_starts;
+};

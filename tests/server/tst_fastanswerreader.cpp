@@ -1,0 +1,324 @@
+#include "Dao.h"
+#include "FastAnswerReader.h"
+#include "ServerSession.h"
+#include "WsRequester.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 kNoLimit = qint64(1) << 40;
+
+QByteArray gzipped(QByteArray text)
+{
+    WsRequester requester;
+    requester.compress(text);
+    return text;
+}
+
+QByteArray answerWith(const QByteArray &dataText)
+{
+    return QByteArray(R"({"Status":"OK","Message":"","Data":)") + dataText + '}';
+}
+
+/** The goods as the QJsonObject constructor reads them from the answer's text. */
+QList<Vorel::Goods> qtGoods(const QByteArray &answer)
+{
+    const QJsonObject parsed = QJsonDocument::fromJson(answer).object();
+    return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+}
+
+bool sameKept(const QJsonObject &a, const QJsonObject &b)
+{
+    return a == b && QJsonDocument(a).toJson() == QJsonDocument(b).toJson();
+}
+
+/** Field by field, kept keys and price entries included; a fresh Id on both sides counts as equal. */
+QString difference(const Vorel::Goods &fast, const Vorel::Goods &qt)
+{
+    QJsonObject fastJson = fast.toJson(false);
+    QJsonObject qtJson = qt.toJson(false);
+    const bool freshIds = fast.id() != qt.id() && fast.id().size() == 36 && qt.id().size() == 36
+        && !qt.keptObject().contains(QLatin1String("Id"));
+    if (freshIds) {
+        fastJson.remove(QLatin1String("Id"));
+        qtJson.remove(QLatin1String("Id"));
+    }
+    // Compared as text too: an integer and a double of equal value compare equal but are written differently.
+    const QByteArray fastText = QJsonDocument(fastJson).toJson(QJsonDocument::Compact);
+    const QByteArray qtText = QJsonDocument(qtJson).toJson(QJsonDocument::Compact);
+    if (fastJson != qtJson || fastText != qtText)
+        return QStringLiteral("fast %1\nqt   %2").arg(QString::fromUtf8(fastText), QString::fromUtf8(qtText));
+    if (!sameKept(fast.keptObject(), qt.keptObject()))
+        return QStringLiteral("kept keys differ");
+    if (fast.expDate() != qt.expDate() || fast.expDate().timeSpec() != qt.expDate().timeSpec())
+        return QStringLiteral("expiry dates differ");
+    if (fast.prices().size() != qt.prices().size())
+        return QStringLiteral("price lists differ in length");
+    for (qsizetype i = 0; i < fast.prices().size(); ++i) {
+        if (!sameKept(fast.prices().at(i).keptObject(), qt.prices().at(i).keptObject()))
+            return QStringLiteral("kept keys of price entry %1 differ").arg(i);
+    }
+    return QString();
+}
+
+// Several megabytes, so the goods are read in more than one batch; texts that look like the start of a
+// goods item, and price entries, lie where a batch could be cut.
+QByteArray bigGoodsArray(int count)
+{
+    QByteArray many = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            many += i % 7 == 0 ? ",\n  " : ",";
+        // Plain literals: moc misreads a backslash before a quote inside a raw string and skips the class.
+        many += QStringLiteral(
+            "{\"Id\":\"id-%1\",\"Name\":\"Товар №%1 \\\"},{\\\"Id\\\":\\\"\","
+            "\"Memo\":\"},{\\\"Id\\\":\\\"x\\\"}]\","
+            "\"Barcode\":\"%2\",\"Prices\":[{\"PriceId\":\"retail\",\"Name\":\"Розничная\",\"Price\":%3},"
+            "{\"Id\":\"p\",\"Price\":1}],\"Measure\":\"шт\",\"Country\":\"Беларусь\",\"Pad\":\"%4\"}")
+                    .arg(i)
+                    .arg(4810000000000LL + i)
+                    .arg(i * 0.01)
+                    .arg(QString(i % 50, QLatin1Char('x')))
+                    .toUtf8();
+    }
+    return many + "]";
+}
+
+} // namespace
+
+class TestFastAnswerReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void read_givesTheRecordsOfTheJsonReader_data();
+    void read_givesTheRecordsOfTheJsonReader();
+    void read_takesBigAnswersInBatches();
+    void read_givesTheAnswersTopKeys_data();
+    void read_givesTheAnswersTopKeys();
+    void read_leavesToTheOrdinaryReading_data();
+    void read_leavesToTheOrdinaryReading();
+    void getGoods_readsTheServersAnswerFast();
+};
+
+void TestFastAnswerReader::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestFastAnswerReader::cleanup()
+{
+    Vorel::retailServerMode = false;
+}
+
+void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
+{
+    QTest::addColumn<QByteArray>("data");
+
+    QFile seed(QStringLiteral(VR_SOURCE_DIR "/tools/demo-server/seed/Goods.json"));
+    QVERIFY(seed.open(QIODevice::ReadOnly));
+    QTest::newRow("the demo server's goods") << seed.readAll();
+    QTest::newRow("no keys at all, and rows that are no objects") << QByteArray(R"([{}, 1, "x", null, [], true])");
+    QTest::newRow("every key null") << QByteArray(
+        R"([{"Id":null,"Deleted":null,"Name":null,"FractionFlag":null,"Measure":null,"FractionMeasure":null,
+        "Price":null,"Barcode":null,"Country":null,"Manufacturer":null,"ExpDate":null,"SalesGroup":null,
+        "VendorCode":null,"Sale":null,"RatingFlag":null,"MarkType":null,"VATrate":null,"Departament":null,
+        "Netto":null,"Prices":null,"MaximumMarkup":null,"SupplierMarkup":null,"Memo":null}])");
+    QTest::newRow("values of the wrong type") << QByteArray(
+        R"([{"Id":5,"Deleted":"TRUE","Name":true,"FractionFlag":"1","Measure":7,"Price":"12.5","Barcode":4810,
+        "ExpDate":20270101,"SalesGroup":{"Id":"1"},"Sale":"yes","RatingFlag":1.5,"MarkType":3.0,"VATrate":"0.2",
+        "Departament":[1],"Netto":false,"Prices":{"PriceId":"retail"},"MaximumMarkup":"30","Memo":["a"]},
+        {"Id":"","Deleted":"tRuE","Sale":"True","VATrate":false,"Prices":"retail"}])");
+    QTest::newRow("unicode escapes and escaped characters") << QByteArray(
+        R"([{"Id":"a\u0062c","Name":"\u041c\u043e\u043b\u043e\u043a\u043e \ud83d\ude00 \" \\ \/ \b\f\n\r\t \u0000 end",
+        "Country":"\u0411\u0435\u043b\u0430\u0440\u0443\u0441\u044c","Memo":"ё Ё € 𝄞","Measure":"шт",
+        "\u004b\u0065\u0070\u0074":"\u00e9"}])");
+    QTest::newRow("huge and tiny numbers") << QByteArray(
+        R"([{"Id":"n","Price":1e308,"Netto":-1.7976931348623157e308,"RatingFlag":9223372036854775807,
+        "Departament":18446744073709551615,"MarkType":-9223372036854775808,"FractionFlag":2147483648,
+        "MaximumMarkup":12345678901234567890,"SupplierMarkup":4.9e-324,"VATrate":-0.0,
+        "Big":9007199254740993,"Huge":18446744073709551615,"Small":-9223372036854775808,"Whole":1.0,
+        "Exp":1E2,"NegativeZero":-0,"NegativeZeroDouble":-0.0,"IntLimit":-2147483648,"Over":2147483647.5}])");
+    QTest::newRow("kept keys of every kind") << QByteArray(
+        R"([{"Id":"k","_id":"65a1b2c3d4e5f60718293a4b","Type":"Goods","Extra":{"a":[1,2.5,{"b":null}],"c":"d"},
+        "Flags":[true,false,null],"Empty":{},"None":[]}])");
+    QTest::newRow("odd price entries") << QByteArray(
+        R"([{"Id":"p","Prices":[1,null,{"PriceId":7,"Name":null,"SpecialPrice":"true","Price":"3","X":1},{},
+        {"PriceId":"retail","Name":"Розничная","SpecialPrice":true,"Price":2.49,"Old":{"Price":2}},[]]}])");
+    QTest::newRow("repeated keys") << QByteArray(
+        R"([{"Id":"r","Name":"first","Name":"second","Price":1,"Price":2,"Extra":1,"Extra":"two",
+        "Prices":[{"Price":1}],"Prices":[{"Price":3},{"Price":4}],"VATrate":0.2,"VATrate":null}])");
+    QTest::newRow("a catalog of several megabytes") << bigGoodsArray(12000);
+    QTest::newRow("dates in every form") << QByteArray(
+        R"([{"Id":"d1","ExpDate":"2027-03-15T00:00:00.000"},{"Id":"d2","ExpDate":"2027-03-15T10:20:30"},
+        {"Id":"d3","ExpDate":"2027-03-15T10:20:30.123Z"},{"Id":"d4","ExpDate":"2027-03-15T10:20:30+03:00"},
+        {"Id":"d5","ExpDate":"2027-03-15"},{"Id":"d6","ExpDate":"not a date"},{"Id":"d7","ExpDate":"2027-03-15T00:00:00.000"}])");
+}
+
+void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader()
+{
+    QFETCH(QByteArray, data);
+    const QByteArray answer = answerWith(data);
+    for (const bool retail : {false, true}) {
+        Vorel::retailServerMode = retail;
+        const QList<Vorel::Goods> expected = qtGoods(answer);
+        for (const bool packed : {true, false}) {
+            FastAnswerReader reader;
+            QJsonObject head;
+            QVERIFY2(reader.read(packed ? gzipped(answer) : answer, &head, kNoLimit), qPrintable(reader.declined()));
+            QVERIFY(reader.hasGoods());
+            QCOMPARE(head.value(QLatin1String("Data")), QJsonValue(QJsonArray()));
+            const QList<Vorel::Goods> goods = reader.takeGoods();
+            QCOMPARE(goods.size(), expected.size());
+            for (qsizetype i = 0; i < goods.size(); ++i) {
+                const QString why = difference(goods.at(i), expected.at(i));
+                QVERIFY2(why.isEmpty(),
+                    qPrintable(
+                        QStringLiteral("row %1 (retail %2, gzip %3): %4").arg(i).arg(retail).arg(packed).arg(why)));
+            }
+        }
+    }
+}
+
+void TestFastAnswerReader::read_takesBigAnswersInBatches()
+{
+    // Status after the data, and spaces around the brackets: the parts around the array are read too.
+    // Past four megabytes, the text is expanded into memory of its own (huge pages where there are any).
+    const QByteArray answer
+        = "{ \"Message\" : \"\", \"Data\" : [ " + bigGoodsArray(20000).mid(1).chopped(1) + " ] , \"Status\":\"OK\"}";
+    QVERIFY(answer.size() > 4 * 1024 * 1024);
+    FastAnswerReader reader;
+    QJsonObject head;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, 20000 goods")));
+    QVERIFY2(reader.read(gzipped(answer), &head, kNoLimit), qPrintable(reader.declined()));
+    QCOMPARE(head.value(QLatin1String("Status")).toString(), QStringLiteral("OK"));
+    const QList<Vorel::Goods> goods = reader.takeGoods();
+    QCOMPARE(goods.size(), 20000);
+    QCOMPARE(goods.last().id(), QStringLiteral("id-19999"));
+    QCOMPARE(goods.at(7).barcode(), QStringLiteral("4810000000007"));
+
+    // The same goods under a second "Data" key: the last one counts, as in the object Qt makes.
+    const QByteArray twice
+        = "{\"Data\":[" + bigGoodsArray(3000).mid(1) + ",\"Data\":[{\"Id\":\"only\"}],\"Status\":\"OK\"}";
+    QVERIFY(reader.read(gzipped(twice), &head, kNoLimit));
+    const QList<Vorel::Goods> last = reader.takeGoods();
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(last.first().id(), QStringLiteral("only"));
+}
+
+void TestFastAnswerReader::read_givesTheAnswersTopKeys_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("hasGoods");
+
+    QTest::newRow("an error with its message") << QByteArray(R"({"Status":"ERR","Message":"Нет доступа"})") << false;
+    QTest::newRow("data that is no array") << QByteArray(R"({"Status":"OK","Data":{"Id":"1"},"Other":5})") << false;
+    QTest::newRow("a status of another type") << QByteArray(R"({"Status":1,"Message":null,"Data":null})") << false;
+    QTest::newRow("no status") << QByteArray(R"({"Data":[]})") << true;
+    QTest::newRow("data before the status") << QByteArray(R"({"Data":[{"Id":"1"}],"Status":"OK"})") << true;
+}
+
+void TestFastAnswerReader::read_givesTheAnswersTopKeys()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, hasGoods);
+    const QJsonObject parsed = QJsonDocument::fromJson(answer).object();
+    FastAnswerReader reader;
+    QJsonObject head;
+    QVERIFY2(reader.read(gzipped(answer), &head, kNoLimit), qPrintable(reader.declined()));
+    QCOMPARE(reader.hasGoods(), hasGoods);
+    for (const QLatin1String key : {QLatin1String("Status"), QLatin1String("Message")})
+        QCOMPARE(head.value(key), parsed.value(key));
+    if (hasGoods)
+        QCOMPARE(reader.takeGoods().size(), parsed.value(QLatin1String("Data")).toArray().size());
+    else
+        QCOMPARE(head.value(QLatin1String("Data")), parsed.value(QLatin1String("Data")));
+}
+
+void TestFastAnswerReader::read_leavesToTheOrdinaryReading_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("maxBytes");
+
+    const QByteArray answer = answerWith(R"([{"Id":"1","Name":"Молоко"}])");
+    const QByteArray packed = gzipped(answer);
+    QByteArray damaged = packed;
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x55);
+    QTest::newRow("an empty body") << QByteArray() << kNoLimit;
+    QTest::newRow("damaged gzip") << damaged << kNoLimit;
+    QTest::newRow("gzip cut short") << packed.left(packed.size() - 6) << kNoLimit;
+    QTest::newRow("two gzip members") << packed + gzipped(" ") << kNoLimit;
+    QTest::newRow("gzip followed by padding") << packed + QByteArray(4, '\0') << kNoLimit;
+    QTest::newRow("more text than allowed") << packed << qint64(answer.size() - 1);
+    QTest::newRow("a byte order mark") << gzipped("\xEF\xBB\xBF" + answer) << kNoLimit;
+    QTest::newRow("no JSON") << gzipped("<html>502</html>") << kNoLimit;
+    QTest::newRow("an array, not an object") << gzipped("[1,2]") << kNoLimit;
+    QTest::newRow("text after the object") << gzipped(answer + "x") << kNoLimit;
+    QTest::newRow("a lone surrogate") << gzipped(answerWith(R"([{"Name":"\ud800"}])")) << kNoLimit;
+    QTest::newRow("a number beyond double") << gzipped(answerWith(R"([{"Price":1e400}])")) << kNoLimit;
+    QTest::newRow("a number below double") << gzipped(answerWith(R"([{"Price":4.9e-325}])")) << kNoLimit;
+    QTest::newRow("a tiny number in a top key") << QByteArray(R"({"Status":"OK","Message":1e-400,"Data":[]})")
+                                               << kNoLimit;
+    QTest::newRow("a tiny number written with zeros")
+        << gzipped(answerWith("[{\"Price\":0." + QByteArray(400, '0') + "1}]")) << kNoLimit;
+    QTest::newRow("an integer beyond 64 bits")
+        << gzipped(answerWith(R"([{"X":123456789012345678901234567890}])")) << kNoLimit;
+    QTest::newRow("invalid UTF-8") << gzipped(answerWith("[{\"Name\":\"\xC3\x28\"}]")) << kNoLimit;
+    QTest::newRow("nesting deeper than Qt reads")
+        << gzipped(answerWith(QByteArray(600, '[') + QByteArray(600, ']'))) << kNoLimit;
+}
+
+void TestFastAnswerReader::read_leavesToTheOrdinaryReading()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, maxBytes);
+    FastAnswerReader reader;
+    QJsonObject head {{QStringLiteral("Status"), QStringLiteral("stale")}};
+    QVERIFY(!reader.read(body, &head, maxBytes));
+    QVERIFY(!reader.declined().isEmpty());
+    QVERIFY(head.isEmpty());
+    QVERIFY(!reader.hasGoods());
+    QVERIFY(reader.takeGoods().isEmpty());
+}
+
+void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
+{
+    Vorel::retailServerMode = true;
+    ServerSession session;
+    QVERIFY2(session.start(), qPrintable(session.error));
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, \\d+ goods")));
+    const QList<Vorel::Goods> fast = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
+    QVERIFY(session.dao.errorText.isEmpty());
+    QVERIFY(session.server.lastRecord().value(QLatin1String("answerGzipped")).toBool());
+
+    // With the answer dumped, it is read the ordinary way.
+    session.storage.dumpRespOn = true;
+    const QList<Vorel::Goods> ordinary = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
+    QVERIFY(!fast.isEmpty());
+    QCOMPARE(fast.size(), ordinary.size());
+    for (qsizetype i = 0; i < fast.size(); ++i)
+        QVERIFY2(difference(fast.at(i), ordinary.at(i)).isEmpty(), qPrintable(difference(fast.at(i), ordinary.at(i))));
+
+    // The filters applied after the answer work on the records read fast as on the others.
+    session.storage.dumpRespOn = false;
+    const QList<Vorel::Goods> promo = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")});
+    session.storage.dumpRespOn = true;
+    const QList<Vorel::Goods> promoOrdinary
+        = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")});
+    QCOMPARE(promo.size(), promoOrdinary.size());
+    QVERIFY(promo.size() < fast.size());
+}
+
+QTEST_GUILESS_MAIN(TestFastAnswerReader)
+
+#include "tst_fastanswerreader.moc"
