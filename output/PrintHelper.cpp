@@ -12,10 +12,18 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFormat>
+#include <QTextFrame>
 #include <QTextObjectInterface>
+#include <QTextTable>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString kLogTag = QStringLiteral("PrintHelpr");
@@ -84,6 +92,126 @@ public:
     }
 };
 
+// Where a table row is on a laid-out document: from its border above its text to its border below.
+struct RowSpan
+{
+    qreal top = 0;
+    qreal bottom = 0;
+};
+
+RowSpan rowSpan(QTextDocument *document, QTextTable *table, int row)
+{
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const QTextTableFormat tableFormat = table->format();
+    const qreal edge = tableFormat.border() + tableFormat.cellSpacing();
+    RowSpan span {std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::lowest()};
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (!cell.isValid() || cell.row() != row || cell.column() != column || cell.rowSpan() != 1)
+            continue;
+        const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+        const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
+        span.top = std::min(span.top, first.top() - cellFormat.topPadding() - edge);
+        span.bottom = std::max(span.bottom, last.bottom() + cellFormat.bottomPadding() + edge);
+    }
+    return span;
+}
+
+/**
+ * The first row of a table, from fromRow on, that a page break cuts though it fits on a page, or -1.
+ * Rows spanned by a cell of several rows are never taken apart.
+ */
+int firstCutRow(QTextDocument *document, QTextTable *table, int fromRow)
+{
+    const qreal pageHeight = document->pageSize().height();
+    for (int row = fromRow; row < table->rows(); ++row) {
+        bool spanned = false;
+        for (int column = 0; column < table->columns() && !spanned; ++column)
+            spanned = table->cellAt(row, column).rowSpan() != 1;
+        if (spanned)
+            continue;
+        const RowSpan span = rowSpan(document, table, row);
+        if (span.top > span.bottom || span.bottom - span.top > pageHeight)
+            continue;
+        // A row cut by a break has its lines moved down: it ends on a later page than it starts. Half a
+        // pixel each way keeps a row that just touches a page edge where it is.
+        const int topPage = int(std::floor((span.top + 0.5) / pageHeight));
+        const int bottomPage = int(std::floor((span.bottom - 0.5) / pageHeight));
+        if (topPage != bottomPage)
+            return row;
+    }
+    return -1;
+}
+
+/**
+ * Moves every table row that a page break would cut to the top of the next page, so that a page holds
+ * only whole rows (a row of price tags cut in two is two unusable halves). The rich-text layout keeps
+ * only text lines whole: it would print the top lines of a row on one page and the rest on the next.
+ * The table is split there in two, the second part starting a new page; each part keeps the table's
+ * format and the cells theirs. A row taller than a page stays as it is.
+ */
+void keepTableRowsWhole(QTextDocument *document)
+{
+    // Each split moves at least one row, which bounds the work for any document.
+    int splitsLeft = document->characterCount();
+    for (bool split = true; split && splitsLeft > 0; --splitsLeft) {
+        split = false;
+        const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+        for (QTextFrame *frame : frames) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table || table->format().headerRowCount() > 0)
+                continue;
+            QTextTableFormat format = table->format();
+            // A table that starts a page has nowhere better for its first row.
+            const bool startsPage = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            const int row = firstCutRow(document, table, startsPage ? 1 : 0);
+            if (row < 0)
+                continue;
+            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            if (row == 0) {
+                // The whole table starts on the next page.
+                table->setFormat(format);
+                split = true;
+                break;
+            }
+            const int rows = table->rows();
+            QTextCursor selection(document);
+            selection.setPosition(table->cellAt(row, 0).firstPosition());
+            selection.setPosition(
+                table->cellAt(rows - 1, table->columns() - 1).lastPosition(), QTextCursor::KeepAnchor);
+            const QTextDocumentFragment tail(selection);
+
+            QTextCursor after(document);
+            after.setPosition(table->lastPosition() + 1);
+            after.beginEditBlock();
+            after.insertBlock();
+            after.insertFragment(tail);
+            table->removeRows(row, rows - row);
+            after.endEditBlock();
+
+            QTextTable *tailTable = nullptr;
+            const QList<QTextFrame *> now = document->rootFrame()->childFrames();
+            for (QTextFrame *next : now) {
+                if (next->firstPosition() > table->lastPosition()) {
+                    tailTable = qobject_cast<QTextTable *>(next);
+                    break;
+                }
+            }
+            if (!tailTable)
+                return;
+            // The second part has the original's width, borders and column widths, and any break after
+            // it; the first part ends where the page does.
+            tailTable->setFormat(format);
+            QTextTableFormat headFormat = table->format();
+            headFormat.setPageBreakPolicy(headFormat.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+            table->setFormat(headFormat);
+            split = true;
+            break;
+        }
+    }
+}
+
 /**
  * Prints the HTML laid out on the printer's printable area measured in CSS pixels, so that every length
  * of the HTML (fonts, widths, images) comes out at its size on paper. Laid out on the printer itself, a
@@ -94,9 +222,12 @@ void printHtmlOn(QPrinter &printer, const QString &htmlContent)
     PrintImageHandler images;
     QTextDocument document;
     document.documentLayout()->registerHandler(QTextFormat::ImageObject, &images);
+    // Splitting tables for the pages need not be undoable.
+    document.setUndoRedoEnabled(false);
     document.setHtml(htmlContent);
     document.setPageSize(QSizeF(printer.width() * kCssPixelsPerInch / printer.logicalDpiX(),
         printer.height() * kCssPixelsPerInch / printer.logicalDpiY()));
+    keepTableRowsWhole(&document);
     document.print(&printer);
 }
 

@@ -13,7 +13,9 @@ public:
 
     /**
      * Renders the HTML as a rich-text document into a PDF file. fileName is a "file:" URL (as the save
-     * dialog gives it) or a plain path. Returns false, with a log line, when no file was written.
+     * dialog gives it) or a plain path. Returns false, with a log line, when no file was written. Like
+     * printHtml, it moves a table row that a page break would cut, and that fits on a page, whole to the
+     * next page.
      */
     Q_INVOKABLE bool printHtmlToPdf(const QString &htmlContent, const QString &fileName);
     /** Prints the HTML on the system's default printer without a dialog; false when there is no printer. */

@@ -95,6 +95,27 @@ QString renderAtDpi(const QString &page, const QString &folder, int dpi)
     return png + QStringLiteral(".png");
 }
 
+// Every page of the page printed to PDF, rasterised at dpi: the paths of the pictures in page order.
+QStringList renderPagesAtDpi(const QString &page, const QString &folder, int dpi)
+{
+    const QString pdf = QDir(folder).filePath(QStringLiteral("pages.pdf"));
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    PrintHelper helper;
+    if (!helper.printHtmlToPdf(page, pdf))
+        return {};
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix});
+    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+        return {};
+    // pdftoppm numbers the pictures with as many digits as the last page number has.
+    QStringList pictures;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        pictures << QDir(folder).filePath(name);
+    return pictures;
+}
+
 // The smallest rectangle holding every dark pixel of a picture.
 QRect inkBox(const QImage &picture)
 {
@@ -171,6 +192,8 @@ private slots:
     void makeQrImage_emptyAndTooLongGiveNoImage();
     void getHtmlOfPriceTags_everyCodeScansAt300Dpi_data();
     void getHtmlOfPriceTags_everyCodeScansAt300Dpi();
+    void getHtmlOfPriceTags_pagesHoldWholeRowsOfTags_data();
+    void getHtmlOfPriceTags_pagesHoldWholeRowsOfTags();
 
 private:
     QTemporaryDir m_dir;
@@ -484,6 +507,86 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi()
         QVERIFY(sheet.copy(cell).save(cellPath));
         QCOMPARE(decodeQrCodes(cellPath), QStringList {barcodes.at(i)});
     }
+}
+
+void TestGenHtmlPriceTags::getHtmlOfPriceTags_pagesHoldWholeRowsOfTags_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("minPages");
+    // Three rows of these tags and a part of the fourth fill an A4 page.
+    QTest::newRow("30 tags: ten rows") << QString(StandardTemplateId) << 30 << 3;
+    QTest::newRow("13 tags: five rows") << QString(StandardTemplateId) << 13 << 2;
+
+    // A shop's own template with taller tags: the breaks fall elsewhere.
+    const QString path = m_dir.filePath(QStringLiteral("PriceTag_Big.html"));
+    QString header = GenHtmlPriceTags::builtInHeader();
+    header.replace(QStringLiteral(".price { font-size: 30px;"), QStringLiteral(".price { font-size: 60px;"));
+    QVERIFY(header.contains(QStringLiteral("60px")));
+    QVERIFY(writeFile(path,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
+                       "<__HEADER__><![CDATA[%1]]></__HEADER__>\n<__ROW__><![CDATA[%2]]></__ROW__>\n"
+                       "<__FOOTER__><![CDATA[%3]]></__FOOTER__>\n</template>\n")
+            .arg(header, GenHtmlPriceTags::builtInRow(), GenHtmlPriceTags::builtInFooter())
+            .toUtf8()));
+    QTest::newRow("file template, 24 tags") << path << 24 << 3;
+}
+
+void TestGenHtmlPriceTags::getHtmlOfPriceTags_pagesHoldWholeRowsOfTags()
+{
+    QFETCH(QString, templateName);
+    QFETCH(int, count);
+    QFETCH(int, minPages);
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        QFAIL("zbarimg is required (scripts/setup installs zbar-tools)");
+    QStringList barcodes;
+    QList<Vorel::Goods> list;
+    for (int i = 0; i < count; ++i) {
+        barcodes << QStringLiteral("48100000%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        // Long names take the two lines the tag has for them, so the rows are as tall as they get.
+        list << goods(QStringLiteral("Товар %1 с длинным названием, которое занимает две строки ценника").arg(i + 1),
+            10 + i, barcodes.last(), {{"Country", QStringLiteral("Беларусь")}, {"VendorCode", "A-17"}});
+    }
+    GenHtmlPriceTags gen;
+    const QString page = gen.getHtmlOfPriceTags(list, QStringLiteral("Ромашка"), templateName);
+    QCOMPARE(page.count(kImage), count);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList pictures = renderPagesAtDpi(page, dir.path(), 300);
+    QVERIFY2(pictures.size() >= minPages, qPrintable(QString::number(pictures.size())));
+
+    // On every page the ink is a grid of whole rows of tags: nothing above its top border or below its
+    // bottom one (a cut row leaves its text there without a border), each tag giving its own code.
+    QStringList found;
+    for (int p = 0; p < pictures.size(); ++p) {
+        const QImage sheet = QImage(pictures.at(p)).convertToFormat(QImage::Format_Grayscale8);
+        const QRect grid = inkBox(sheet);
+        QVERIFY2(!grid.isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(p + 1)));
+        const QList<QPair<int, int>> columns = gridLines(sheet, grid, Qt::Vertical);
+        const QList<QPair<int, int>> rows = gridLines(sheet, grid, Qt::Horizontal);
+        QCOMPARE(columns.size(), 4);
+        QVERIFY2(rows.size() >= 2, qPrintable(QStringLiteral("page %1: %2 borders").arg(p + 1).arg(rows.size())));
+        QCOMPARE(rows.first().first, grid.top());
+        QCOMPARE(rows.last().second, grid.bottom());
+        QCOMPARE(columns.first().first, grid.left());
+        QCOMPARE(columns.last().second, grid.right());
+        for (int row = 0; row + 1 < rows.size(); ++row) {
+            const int height = rows.at(row + 1).first - rows.at(row).second;
+            // A whole tag: 120 CSS pixels of text and padding at least, 1/96 inch each.
+            QVERIFY2(height > 120 * 300 / 96,
+                qPrintable(QStringLiteral("page %1 row %2: %3 dots high").arg(p + 1).arg(row + 1).arg(height)));
+            for (int column = 0; column < 3; ++column) {
+                const QRect cell(QPoint(columns.at(column).second + 1, rows.at(row).second + 1),
+                    QPoint(columns.at(column + 1).first - 1, rows.at(row + 1).first - 1));
+                const QString cellPath = dir.filePath(QStringLiteral("tag-%1-%2-%3.png").arg(p).arg(row).arg(column));
+                QVERIFY(sheet.copy(cell).save(cellPath));
+                found << decodeQrCodes(cellPath);
+            }
+        }
+    }
+    // Every tag once, in the order of the list (the empty tags filling the last row have no code).
+    QCOMPARE(found, barcodes);
 }
 
 QTEST_MAIN(TestGenHtmlPriceTags)
