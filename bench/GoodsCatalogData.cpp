@@ -1,0 +1,338 @@
+#include "GoodsCatalogData.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <zlib.h>
+
+namespace {
+
+const QStringList kProducts {QStringLiteral("Молоко"), QStringLiteral("Кефир"), QStringLiteral("Сметана"),
+    QStringLiteral("Творог"), QStringLiteral("Йогурт"), QStringLiteral("Сыр"), QStringLiteral("Масло сливочное"),
+    QStringLiteral("Хлеб"), QStringLiteral("Батон"), QStringLiteral("Печенье"), QStringLiteral("Вафли"),
+    QStringLiteral("Конфеты"), QStringLiteral("Шоколад"), QStringLiteral("Чай"), QStringLiteral("Кофе"),
+    QStringLiteral("Сок"), QStringLiteral("Вода минеральная"), QStringLiteral("Лимонад"), QStringLiteral("Колбаса"),
+    QStringLiteral("Сосиски"), QStringLiteral("Ветчина"), QStringLiteral("Пельмени"), QStringLiteral("Вареники"),
+    QStringLiteral("Гречка"), QStringLiteral("Рис"), QStringLiteral("Макароны"), QStringLiteral("Мука"),
+    QStringLiteral("Сахар"), QStringLiteral("Соль"), QStringLiteral("Масло подсолнечное"), QStringLiteral("Майонез"),
+    QStringLiteral("Кетчуп"), QStringLiteral("Горошек зелёный"), QStringLiteral("Кукуруза"), QStringLiteral("Шампунь"),
+    QStringLiteral("Мыло"), QStringLiteral("Зубная паста"), QStringLiteral("Порошок стиральный"),
+    QStringLiteral("Салфетки"), QStringLiteral("Бумага туалетная"), QStringLiteral("Яблоки"), QStringLiteral("Бананы"),
+    QStringLiteral("Картофель"), QStringLiteral("Морковь"), QStringLiteral("Лук репчатый"), QStringLiteral("Огурцы"),
+    QStringLiteral("Помидоры"), QStringLiteral("Сельдь"), QStringLiteral("Скумбрия"), QStringLiteral("Филе куриное")};
+const QStringList kKinds {QStringLiteral("классический"), QStringLiteral("деревенский"), QStringLiteral("отборный"),
+    QStringLiteral("с ванилью"), QStringLiteral("клубничный"), QStringLiteral("шоколадный"), QStringLiteral("копчёный"),
+    QStringLiteral("варёный"), QStringLiteral("детский"), QStringLiteral("лёгкий"), QStringLiteral("пряный"),
+    QStringLiteral("«Домашний»"), QStringLiteral("«Особый»"), QStringLiteral("«Премиум»"), QStringLiteral("«Эконом»")};
+const QStringList kSizes {QStringLiteral("1 л"), QStringLiteral("0,5 л"), QStringLiteral("0,9 л"),
+    QStringLiteral("200 г"), QStringLiteral("400 г"), QStringLiteral("1 кг"), QStringLiteral("2,5% 1 л"),
+    QStringLiteral("3,2% 0,9 л"), QStringLiteral("20 шт"), QStringLiteral("100 г"), QStringLiteral("1,5 л")};
+const QStringList kCountries {QStringLiteral("Беларусь"), QStringLiteral("Россия"), QStringLiteral("Казахстан"),
+    QStringLiteral("Польша"), QStringLiteral("Германия"), QStringLiteral("Турция"), QStringLiteral("Китай")};
+const QStringList kMakers {QStringLiteral("ОАО «Савушкин продукт»"), QStringLiteral("ОАО «Молочный мир»"),
+    QStringLiteral("СП «Санта Бремор» ООО"), QStringLiteral("ОАО «Коммунарка»"), QStringLiteral("ОАО «Спартак»"),
+    QStringLiteral("ООО «Хлебная лавка»"), QStringLiteral("ЗАО «Минская кондитерская»"),
+    QStringLiteral("ОАО «Гродно Азот»"), QStringLiteral("ИП Петров А. В."), QStringLiteral("ООО «Фрукты круглый год»")};
+const QStringList kMemos {QStringLiteral("Хранить при температуре от +2 до +6 °C"), QStringLiteral("Акция недели"),
+    QStringLiteral("Поставка по предзаказу"), QStringLiteral("Не продавать лицам до 18 лет")};
+
+QString pick(QRandomGenerator &random, const QStringList &list)
+{
+    return list.at(int(random.bounded(quint32(list.size()))));
+}
+
+QString hexText(QRandomGenerator &random, int digits)
+{
+    static const char kHex[] = "0123456789abcdef";
+    QString text;
+    text.reserve(digits);
+    for (int i = 0; i < digits; ++i)
+        text += QLatin1Char(kHex[random.bounded(16)]);
+    return text;
+}
+
+QString uuid(QRandomGenerator &random)
+{
+    return QStringLiteral("%1-%2-4%3-%4-%5")
+        .arg(hexText(random, 8), hexText(random, 4), hexText(random, 3), hexText(random, 4), hexText(random, 12));
+}
+
+// Twelve digits made unique by the running number, then the check digit of EAN-13.
+QString ean13(int number, QRandomGenerator &random)
+{
+    QString digits = QStringLiteral("481%1%2")
+                         .arg(random.bounded(100), 2, 10, QLatin1Char('0'))
+                         .arg(number, 7, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (digits.at(i).unicode() - '0') * (i % 2 == 0 ? 1 : 3);
+    digits += QChar(u'0' + (10 - sum % 10) % 10);
+    return digits;
+}
+
+double money(QRandomGenerator &random, double low, double high)
+{
+    return std::round((low + random.generateDouble() * (high - low)) * 100) / 100;
+}
+
+QJsonObject priceEntry(const QString &id, const QString &name, double price, bool special)
+{
+    return QJsonObject {{QStringLiteral("PriceId"), id}, {QStringLiteral("Name"), name},
+        {QStringLiteral("Price"), price}, {QStringLiteral("SpecialPrice"), special}};
+}
+
+QJsonObject goods(int number, QRandomGenerator &random)
+{
+    const bool weighed = random.bounded(10) == 0;
+    const double price = money(random, 0.3, 250);
+    QJsonArray prices {priceEntry(QStringLiteral("retail"), QStringLiteral("Розничная"), price, false),
+        priceEntry(QStringLiteral("wholesale"), QStringLiteral("Оптовая"), money(random, 0.2, price), false)};
+    if (random.bounded(2) == 0)
+        prices.append(
+            priceEntry(QStringLiteral("action"), QStringLiteral("Акционная"), money(random, 0.2, price), true));
+    const QString name
+        = QStringLiteral("%1 %2 %3").arg(pick(random, kProducts), pick(random, kKinds), pick(random, kSizes));
+    const int vat = int(random.bounded(10));
+    return QJsonObject {
+        {QStringLiteral("_id"), hexText(random, 24)},
+        {QStringLiteral("Id"), uuid(random)},
+        {QStringLiteral("Deleted"), false},
+        {QStringLiteral("Name"), name},
+        {QStringLiteral("FractionFlag"), weighed ? 1 : 0},
+        {QStringLiteral("Measure"), weighed ? QStringLiteral("кг") : QStringLiteral("шт")},
+        {QStringLiteral("FractionMeasure"), weighed ? QStringLiteral("г") : QString()},
+        {QStringLiteral("Price"), price},
+        {QStringLiteral("Barcode"), ean13(number, random)},
+        {QStringLiteral("Country"), pick(random, kCountries)},
+        {QStringLiteral("Manufacturer"), pick(random, kMakers)},
+        {QStringLiteral("ExpDate"),
+            random.bounded(8) == 0 ? QStringLiteral("2027-0%1-15T00:00:00.000").arg(1 + random.bounded(9)) : QString()},
+        {QStringLiteral("SalesGroup"), QString::number(1 + random.bounded(40))},
+        {QStringLiteral("VendorCode"),
+            random.bounded(4) == 0 ? QString() : QStringLiteral("A-%1").arg(number, 6, 10, QLatin1Char('0'))},
+        {QStringLiteral("Sale"), random.bounded(20) == 0},
+        {QStringLiteral("RatingFlag"), int(random.bounded(7)) - 1},
+        {QStringLiteral("MarkType"), random.bounded(10) == 0 ? 1 : 0},
+        {QStringLiteral("VATrate"), vat == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(vat < 6 ? 0.2 : 0.1)},
+        {QStringLiteral("Departament"), int(random.bounded(4))},
+        {QStringLiteral("Netto"), weighed ? 0 : money(random, 0.05, 2)},
+        {QStringLiteral("Prices"), prices},
+        {QStringLiteral("MaximumMarkup"), int(random.bounded(5)) * 10},
+        {QStringLiteral("SupplierMarkup"), int(random.bounded(3)) * 5},
+        {QStringLiteral("Memo"), random.bounded(10) == 0 ? pick(random, kMemos) : QString()},
+    };
+}
+
+const QStringList kCashiers {QStringLiteral("Сидоров Игорь Павлович"), QStringLiteral("Петрова Анна Сергеевна"),
+    QStringLiteral("Ковалёва Мария Ивановна"), QStringLiteral("Жуков Олег Николаевич")};
+
+BenchAnswer answerOf(const QJsonArray &data)
+{
+    const QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")}, {QStringLiteral("Message"), QString()},
+        {QStringLiteral("Data"), data}};
+    BenchAnswer made;
+    made.json = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    made.gzip = gzipBytes(made.json);
+    made.count = int(data.size());
+    return made;
+}
+
+QString goodsName(QRandomGenerator &random)
+{
+    return QStringLiteral("%1 %2 %3").arg(pick(random, kProducts), pick(random, kKinds), pick(random, kSizes));
+}
+
+/** What the reports repeat of a goods item: made once per goods number from its own seed. */
+struct GoodsFacts
+{
+    QString id;
+    QString name;
+    QString barcode;
+    QString vendorCode;
+    QString salesGroup;
+    double price = 0;
+};
+
+GoodsFacts goodsFacts(int number, quint32 seed)
+{
+    QRandomGenerator random(seed ^ quint32(number * 2654435761u));
+    GoodsFacts facts;
+    facts.id = uuid(random);
+    facts.name = goodsName(random);
+    facts.barcode = ean13(number, random);
+    facts.vendorCode = random.bounded(4) == 0 ? QString() : QStringLiteral("A-%1").arg(number, 6, 10, QLatin1Char('0'));
+    facts.salesGroup = QString::number(1 + random.bounded(40));
+    facts.price = money(random, 0.3, 250);
+    return facts;
+}
+
+} // namespace
+
+BenchAnswer makeJournalDay(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QJsonArray data;
+    const QDateTime dayStart(QDate(2026, 12, 1), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        const int kind = int(random.bounded(100));
+        const QString type = kind < 92 ? QStringLiteral("Check")
+            : kind < 97                ? QStringLiteral("MoneyOrder")
+                                       : QStringLiteral("Cancellation");
+        const double sum = money(random, 0.5, 300);
+        const int cashier = int(random.bounded(quint32(kCashiers.size())));
+        const QString position = dayStart.addSecs(qint64(i) * 14 * 3600 / qMax(1, count))
+                                     .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        QJsonArray payments;
+        const int payKind = 1 + int(random.bounded(3));
+        if (random.bounded(10) == 0) {
+            const double part = std::round(sum * 50) / 100;
+            payments.append(QJsonObject {{QStringLiteral("TypeFlag"), 1}, {QStringLiteral("Sum"), part},
+                {QStringLiteral("Description"), QString()}});
+            payments.append(QJsonObject {{QStringLiteral("TypeFlag"), 2}, {QStringLiteral("Sum"), sum - part},
+                {QStringLiteral("Description"), QStringLiteral("Банковская карта")}});
+        } else {
+            payments.append(QJsonObject {{QStringLiteral("TypeFlag"), payKind}, {QStringLiteral("Sum"), sum},
+                {QStringLiteral("Description"), payKind == 2 ? QStringLiteral("Банковская карта") : QString()}});
+        }
+        QJsonObject row {{QStringLiteral("Id"), uuid(random)}, {QStringLiteral("Deleted"), false},
+            {QStringLiteral("Type"), type}, {QStringLiteral("Number"), QString::number(1000 + i)},
+            {QStringLiteral("Position"), position}, {QStringLiteral("CashPosition"), position},
+            {QStringLiteral("SerialId"), QStringLiteral("KB-000%1").arg(1 + cashier % 3)},
+            {QStringLiteral("StatusFlag"), 2}, {QStringLiteral("TotalSum"), sum},
+            {QStringLiteral("Author"),
+                QJsonObject {{QStringLiteral("Id"), QStringLiteral("cashier%1").arg(cashier)},
+                    {QStringLiteral("Name"), kCashiers.at(cashier)}}},
+            {QStringLiteral("Payments"), payments}};
+        if (type == QLatin1String("Check"))
+            row.insert(QStringLiteral("Refund"), random.bounded(12) == 0);
+        else if (type == QLatin1String("MoneyOrder"))
+            row.insert(QStringLiteral("IsDeposit"), random.bounded(2) == 0);
+        data.append(row);
+    }
+    // The journal asks for the latest first.
+    QJsonArray latestFirst;
+    for (qsizetype i = data.size() - 1; i >= 0; --i)
+        latestFirst.append(data.at(i));
+    return answerOf(latestFirst);
+}
+
+BenchAnswer makeSalesRows(int rows, int goodsCount, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const int days = qMax(1, rows / qMax(1, goodsCount));
+    QList<GoodsFacts> goods;
+    goods.reserve(goodsCount);
+    for (int i = 0; i < goodsCount; ++i)
+        goods.append(goodsFacts(i, seed));
+    // The server sorts by name, then day.
+    std::stable_sort(
+        goods.begin(), goods.end(), [](const GoodsFacts &a, const GoodsFacts &b) { return a.name < b.name; });
+    QJsonArray data;
+    for (int i = 0; i < goodsCount && data.size() < rows; ++i) {
+        const GoodsFacts &facts = goods.at(i);
+        for (int day = 0; day < days && data.size() < rows; ++day) {
+            data.append(QJsonObject {{QStringLiteral("_id"), facts.id}, {QStringLiteral("Barcode"), facts.barcode},
+                {QStringLiteral("Goods"), facts.name}, {QStringLiteral("Deleted"), false},
+                {QStringLiteral("SaleDate"), QDate(2026, 11, 1).addDays(day).toString(Qt::ISODate)},
+                {QStringLiteral("SalesGroup"), facts.salesGroup},
+                {QStringLiteral("Sum"), std::round(facts.price * (1 + random.bounded(12)) * 100) / 100},
+                {QStringLiteral("VendorCode"), facts.vendorCode}});
+        }
+    }
+    return answerOf(data);
+}
+
+namespace {
+
+QJsonObject restRow(const GoodsFacts &facts, QRandomGenerator &random)
+{
+    return QJsonObject {
+        {QStringLiteral("Position"), QDate(2026, 11, 1).addDays(int(random.bounded(30))).toString(Qt::ISODate)},
+        {QStringLiteral("Quantity"), double(random.bounded(500)) / (random.bounded(5) == 0 ? 1000.0 : 1.0)},
+        {QStringLiteral("Name"), facts.name}, {QStringLiteral("Barcode"), facts.barcode},
+        {QStringLiteral("VendorCode"), facts.vendorCode}, {QStringLiteral("Memo"), QString()},
+        {QStringLiteral("Price"), facts.price}, {QStringLiteral("SalesGroup"), facts.salesGroup},
+        {QStringLiteral("Deleted"), false}};
+}
+
+} // namespace
+
+BenchAnswer makeRestCostRows(int goodsCount, quint32 seed)
+{
+    QRandomGenerator random(seed + 1);
+    QJsonArray data;
+    for (int i = 0; i < goodsCount; ++i) {
+        const GoodsFacts facts = goodsFacts(i, seed);
+        QJsonObject row = restRow(facts, random);
+        row.insert(QStringLiteral("_id"), QJsonObject {{QStringLiteral("GoodsId"), facts.id}});
+        row.insert(QStringLiteral("CostSum"), money(random, 1, 5000));
+        data.append(row);
+    }
+    return answerOf(data);
+}
+
+BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed)
+{
+    QRandomGenerator random(seed + 2);
+    QStringList placeIds;
+    for (int place = 0; place < places; ++place)
+        placeIds.append(uuid(random));
+    QJsonArray data;
+    for (int i = 0; i < goodsCount; ++i) {
+        const GoodsFacts facts = goodsFacts(i, seed);
+        for (const QString &place : std::as_const(placeIds)) {
+            QJsonObject row = restRow(facts, random);
+            row.insert(QStringLiteral("_id"),
+                QJsonObject {{QStringLiteral("GoodsId"), facts.id}, {QStringLiteral("StorageId"), place}});
+            data.append(row);
+        }
+    }
+    return answerOf(data);
+}
+
+GoodsCatalogData makeGoodsCatalog(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<QJsonObject> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.append(goods(i, random));
+    // The server answers sorted by name.
+    std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QLatin1String("Name")).toString() < b.value(QLatin1String("Name")).toString();
+    });
+    QJsonArray data;
+    for (const QJsonObject &record : std::as_const(records))
+        data.append(record);
+    records.clear();
+    const QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")}, {QStringLiteral("Message"), QString()},
+        {QStringLiteral("Data"), data}};
+
+    GoodsCatalogData catalog;
+    catalog.json = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    catalog.gzip = gzipBytes(catalog.json);
+    catalog.count = count;
+    return catalog;
+}
+
+QByteArray gzipBytes(const QByteArray &data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray packed(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+/** A find answer of a goods catalog as the server sends it, made up from a seed. */
+struct GoodsCatalogData
+{
+    /** The answer's JSON text: {"Status":"OK","Message":"","Data":[goods sorted by Name]}. */
+    QByteArray json;
+    /** The same text in a gzip wrapper, as it crosses the network. */
+    QByteArray gzip;
+    int count = 0;
+};
+
+/**
+ * count goods with Russian names, countries and makers, EAN-13 barcodes, 2 or 3 price entries each, a
+ * few expiry dates, notes and weighed goods. The same seed gives the same bytes on every machine.
+ */
+GoodsCatalogData makeGoodsCatalog(int count, quint32 seed);
+
+/** Any answer the benchmarks feed to the program: the JSON text, its gzip form and the number of rows. */
+using BenchAnswer = GoodsCatalogData;
+
+/** A day of count cash documents as the journal asks for them: checks, refunds, cash in and out, cancellations. */
+BenchAnswer makeJournalDay(int count, quint32 seed);
+/** The sales report's rows (goods × day with the day's sum), rows of them over goodsCount goods. */
+BenchAnswer makeSalesRows(int rows, int goodsCount, quint32 seed);
+/** The rests report's two answers: the cost of every goods item, then its quantity in each of places. */
+BenchAnswer makeRestCostRows(int goodsCount, quint32 seed);
+BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed);
+
+/** data in a gzip wrapper (zlib, default level). */
+QByteArray gzipBytes(const QByteArray &data);

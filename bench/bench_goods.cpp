@@ -1,0 +1,530 @@
+// The big-catalog benchmark: a goods catalog, a journal day and two reports loaded the program's way
+// (requester, reader, Dao, model) from canned server answers, each against the Qt floor of the same
+// bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the lookups the screens make.
+//
+// Prints one line per figure. "--smoke" runs the same code on small data, briefly.
+
+#include "CannedNetwork.h"
+#include "GoodsCatalogData.h"
+#include "MemoryProbe.h"
+
+#include "Dao.h"
+#include "FastAnswerReader.h"
+#include "ModelGoods.h"
+#include "ModelGoodsLst.h"
+#include "ModelJCashDocuments.h"
+#include "ModelReportRestGoods.h"
+#include "ModelReportSales.h"
+#include "Storage.h"
+#include "WsRequester.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr quint32 kSeed = 20261213;
+constexpr int kFullCount = 100000;
+constexpr int kSmokeCount = 2000;
+const QString kAbsentText = QStringLiteral("ЪЪЩЩ");
+
+bool g_smoke = false;
+
+// Each answer is made the first time a benchmark asks for it, so that a filtered run makes only its own.
+const GoodsCatalogData &catalogData()
+{
+    static const GoodsCatalogData made = makeGoodsCatalog(g_smoke ? kSmokeCount : kFullCount, kSeed);
+    return made;
+}
+const BenchAnswer &journalData()
+{
+    static const BenchAnswer made = makeJournalDay(g_smoke ? 200 : 2000, kSeed);
+    return made;
+}
+const BenchAnswer &salesData()
+{
+    static const BenchAnswer made = makeSalesRows(g_smoke ? 2000 : 200000, g_smoke ? 200 : 20000, kSeed);
+    return made;
+}
+const BenchAnswer &restCostData()
+{
+    static const BenchAnswer made = makeRestCostRows(g_smoke ? 1000 : 100000, kSeed);
+    return made;
+}
+const BenchAnswer &restPlaceData()
+{
+    static const BenchAnswer made = makeRestPlaceRows(g_smoke ? 1000 : 100000, 3, kSeed);
+    return made;
+}
+
+/** How the answer's body becomes records. */
+enum class Reader
+{
+    Fast, ///< the program's path for goods lists: FastAnswerReader
+    JsonObject, ///< zlib, QJsonDocument and the QJsonObject constructor per record, for comparison
+};
+
+/** The goods catalog fed from the answer bytes in place of the network; everything after the reply is the program's. */
+class BytesModelGoods : public ModelGoods
+{
+public:
+    BytesModelGoods(Dao *dao, const QByteArray *answer, Reader reader)
+        : ModelGoods(dao)
+        , m_answer(answer)
+        , m_reader(reader)
+    {
+    }
+
+protected:
+    QList<Vorel::Goods> query(const QString &) override
+    {
+        if (m_reader == Reader::Fast) {
+            FastAnswerReader reader;
+            QJsonObject head;
+            if (reader.read(*m_answer, &head, defaultMaxAnswerBytes) && reader.hasGoods()) {
+                QList<Vorel::Goods> goods = reader.takeGoods();
+                Dao::dropUnlisted(&goods, {}, {});
+                return goods;
+            }
+            std::fprintf(stderr, "the fast reader declined: %s\n", qPrintable(reader.declined()));
+            return {};
+        }
+        WsRequester requester;
+        const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(*m_answer)).object();
+        return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+    }
+
+private:
+    const QByteArray *m_answer;
+    Reader m_reader;
+};
+
+/** A signed-in Storage whose requester talks to canned answers instead of a server. */
+struct CannedStorage
+{
+    explicit CannedStorage(const QList<QByteArray> &answers)
+        : storage(QJsonObject())
+        , dao(&storage)
+    {
+        storage.requester = new WsRequester(&storage);
+        storage.requester->setTokenContext(QStringLiteral("bench"), QStringLiteral("http://bench.invalid"));
+        storage.requester->networkManager = new CannedNetwork(answers, storage.requester);
+    }
+    Storage storage;
+    Dao dao;
+};
+
+/** One catalog loaded the program's way: requester, fast reader, Dao, model. */
+struct LoadedCatalog
+{
+    LoadedCatalog()
+        : server({catalogData().gzip})
+        , model(&server.dao)
+    {
+        model.loadData();
+    }
+    CannedStorage server;
+    ModelGoods model;
+};
+
+/** The same catalog read by the QJsonObject constructor, for comparison. */
+struct JsonObjectCatalog
+{
+    JsonObjectCatalog()
+        : storage(QJsonObject())
+        , dao(&storage)
+        , model(&dao, &catalogData().gzip, Reader::JsonObject)
+    {
+        model.loadData();
+    }
+    Storage storage;
+    Dao dao;
+    BytesModelGoods model;
+};
+
+// The Qt floor: the fastest the answer can be read with zlib and Qt alone, the output sized from the
+// gzip trailer in one inflate call.
+QJsonDocument qtFloor(const QByteArray &gzip)
+{
+    const uchar *tail = reinterpret_cast<const uchar *>(gzip.constData() + gzip.size() - 4);
+    const quint32 size = quint32(tail[0]) | quint32(tail[1]) << 8 | quint32(tail[2]) << 16 | quint32(tail[3]) << 24;
+    QByteArray text(qsizetype(size), Qt::Uninitialized);
+    z_stream stream {};
+    inflateInit2(&stream, 15 + 16);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.constData()));
+    stream.avail_in = uInt(gzip.size());
+    stream.next_out = reinterpret_cast<Bytef *>(text.data());
+    stream.avail_out = uInt(text.size());
+    inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return QJsonDocument::fromJson(text);
+}
+
+void BM_QtFloor(benchmark::State &state)
+{
+    catalogData(); // made before the timing starts
+    for (auto _ : state) {
+        QJsonDocument document = qtFloor(catalogData().gzip);
+        benchmark::DoNotOptimize(document);
+        if (document.object().value(QLatin1String("Data")).toArray().size() != catalogData().count)
+            state.SkipWithError("the floor read a wrong number of goods");
+    }
+}
+
+void BM_GoodsLoad(benchmark::State &state)
+{
+    catalogData(); // made before the timing starts
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {catalogData().gzip});
+        auto model = std::make_unique<ModelGoods>(&server->dao);
+        state.ResumeTiming();
+        model->loadData();
+        state.PauseTiming();
+        if (model->rowCount() != catalogData().count)
+            state.SkipWithError("the catalog loaded a wrong number of goods");
+        model.reset();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GoodsLoadJsonObject(benchmark::State &state)
+{
+    catalogData(); // made before the timing starts
+    for (auto _ : state) {
+        state.PauseTiming();
+        Storage storage {QJsonObject()};
+        Dao dao(&storage);
+        auto model = std::make_unique<BytesModelGoods>(&dao, &catalogData().gzip, Reader::JsonObject);
+        state.ResumeTiming();
+        model->loadData();
+        state.PauseTiming();
+        if (model->rowCount() != catalogData().count)
+            state.SkipWithError("the catalog loaded a wrong number of goods");
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+void floorOf(benchmark::State &state, const QList<const BenchAnswer *> &answers)
+{
+    for (auto _ : state) {
+        for (const BenchAnswer *answer : answers) {
+            QJsonDocument document = qtFloor(answer->gzip);
+            benchmark::DoNotOptimize(document);
+            if (document.object().value(QLatin1String("Data")).toArray().size() != answer->count)
+                state.SkipWithError("the floor read a wrong number of rows");
+        }
+    }
+}
+
+void BM_JournalFloor(benchmark::State &state)
+{
+    floorOf(state, {&journalData()});
+}
+
+void BM_JournalLoad(benchmark::State &state)
+{
+    journalData(); // made before the timing starts
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {journalData().gzip});
+        auto model = std::make_unique<ModelJCashDocuments>(&server->dao);
+        model->setFilterDateFrom(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        state.ResumeTiming();
+        model->loadData();
+        state.PauseTiming();
+        if (model->rowCount() != journalData().count)
+            state.SkipWithError("the journal loaded a wrong number of documents");
+        model.reset();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SalesFloor(benchmark::State &state)
+{
+    floorOf(state, {&salesData()});
+}
+
+void BM_SalesReport(benchmark::State &state)
+{
+    salesData(); // made before the timing starts
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {salesData().gzip});
+        auto model = std::make_unique<ModelReportSales>(&server->dao);
+        state.ResumeTiming();
+        model->loadData();
+        state.PauseTiming();
+        if (model->rowCount() == 0 || !model->getError().isEmpty())
+            state.SkipWithError("the sales report is empty");
+        model.reset();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RestsFloor(benchmark::State &state)
+{
+    floorOf(state, {&restCostData(), &restPlaceData()});
+}
+
+void BM_RestsReport(benchmark::State &state)
+{
+    restCostData();
+    restPlaceData();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {restCostData().gzip, restPlaceData().gzip});
+        auto model = std::make_unique<ModelReportRestGoods>(&server->dao);
+        state.ResumeTiming();
+        model->loadData();
+        state.PauseTiming();
+        if (model->rowCount() == 0 || !model->getError().isEmpty())
+            state.SkipWithError("the rests report is empty");
+        model.reset();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
+LoadedCatalog &sharedCatalog()
+{
+    static LoadedCatalog catalog;
+    return catalog;
+}
+
+void BM_BarcodeLookup(benchmark::State &state)
+{
+    ModelGoods &model = sharedCatalog().model;
+    const QString barcode = model.rows().at(model.rowCount() / 2).barcode();
+    for (auto _ : state) {
+        Vorel::Goods found = model.findGoodsByBarcode(barcode);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_FindNext(benchmark::State &state)
+{
+    ModelGoods &model = sharedCatalog().model;
+    for (auto _ : state) {
+        // A text no row holds: the search runs through every row.
+        const int row = model.findNext(kAbsentText, -1);
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+void BM_NameFilter(benchmark::State &state)
+{
+    ModelGoods &model = sharedCatalog().model;
+    ModelGoodsLst list(&model);
+    list.setFilter(QStringLiteral("кефир"));
+    for (auto _ : state) {
+        list.loadData();
+        benchmark::DoNotOptimize(list.getRowsCount());
+    }
+}
+
+/** Keeps the fastest repetition of each benchmark, in seconds per iteration; prints nothing. */
+class Collector : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            if (run.error_occurred)
+                errors.push_back(run.benchmark_name() + ": " + run.error_message);
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const std::string name = run.run_name.function_name;
+            auto found = best.find(name);
+            if (found == best.end() || seconds < found->second)
+                best[name] = seconds;
+        }
+    }
+    double seconds(const std::string &name) const
+    {
+        const auto found = best.find(name);
+        return found == best.end() ? -1 : found->second;
+    }
+
+    std::map<std::string, double> best;
+    std::vector<std::string> errors;
+};
+
+// The program's debug lines would drown the figures; warnings still show.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+/** One line of the table: the figure, what was measured, the goal, and whether it is met. */
+void figure(const char *name, const QString &measured, const char *goal, bool pass)
+{
+    std::printf("%-22s %-78s goal %-10s %s\n", name, qPrintable(measured), goal, pass ? "PASS" : "FAIL");
+}
+
+double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool smoke = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int benchArgc = int(args.size());
+    qInstallMessageHandler(quietMessages);
+    QCoreApplication app(benchArgc, args.data());
+    // Goods read their price lists only on a retail server, the case that holds the most.
+    Vorel::retailServerMode = true;
+
+    g_smoke = smoke;
+
+    const double loadTime = smoke ? 0.01 : 1.0;
+    const double findTime = smoke ? 0.01 : 0.3;
+    const int repetitions = smoke ? 1 : 3;
+    const auto timed = [&](const char *name, void (*function)(benchmark::State &), double minTime) {
+        benchmark::RegisterBenchmark(name, function)->MinTime(minTime)->Repetitions(repetitions)->UseRealTime();
+    };
+    timed("qt_floor", BM_QtFloor, loadTime);
+    timed("goods_load", BM_GoodsLoad, loadTime);
+    timed("goods_load_json_object", BM_GoodsLoadJsonObject, loadTime);
+    timed("barcode_lookup", BM_BarcodeLookup, findTime);
+    timed("find_next", BM_FindNext, findTime);
+    timed("name_filter", BM_NameFilter, findTime);
+    timed("journal_floor", BM_JournalFloor, findTime);
+    timed("journal_load", BM_JournalLoad, findTime);
+    timed("sales_floor", BM_SalesFloor, loadTime);
+    timed("sales_report", BM_SalesReport, loadTime);
+    timed("rests_floor", BM_RestsFloor, loadTime);
+    timed("rests_report", BM_RestsReport, loadTime);
+
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
+        return 2;
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    // A run narrowed by --benchmark_filter prints only the figures it measured.
+    const auto ran = [&](const std::string &name) { return collector.seconds(name) > 0; };
+    const bool goodsRan = ran("qt_floor") && ran("goods_load");
+    const MemoryCost floorCost
+        = !goodsRan ? MemoryCost() : measureMemory([] { static QJsonDocument document = qtFloor(catalogData().gzip); });
+    const MemoryCost loadCost = !goodsRan ? MemoryCost() : measureMemory([] {
+        // Kept until the measuring child ends: what the loaded catalog holds.
+        static LoadedCatalog *catalog = new LoadedCatalog();
+        Q_UNUSED(catalog);
+    });
+
+    const auto ratio = [&](const std::string &what, const std::string &floor) {
+        const double seconds = collector.seconds(what);
+        const double floorSeconds = collector.seconds(floor);
+        return seconds > 0 && floorSeconds > 0 ? seconds / floorSeconds : -1.0;
+    };
+    const auto seconds = [&](const std::string &name) { return QString::number(collector.seconds(name), 'f', 3); };
+
+    const double goodsRatio = ratio("goods_load", "qt_floor");
+    if (goodsRan) {
+        figure("goods load",
+            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 goods, %5 MiB JSON; QJsonObject reader %6)")
+                .arg(goodsRatio, 0, 'f', 2)
+                .arg(seconds("goods_load"), seconds("qt_floor"))
+                .arg(catalogData().count)
+                .arg(mib(catalogData().json.size()), 0, 'f', 1)
+                .arg(ratio("goods_load_json_object", "qt_floor"), 0, 'f', 2),
+            "<= 0.75", goodsRatio > 0 && goodsRatio <= 0.75);
+    }
+
+    if (goodsRan && floorCost.ok && loadCost.ok) {
+        const double held = mib(loadCost.heldBytes) / mib(catalogData().json.size());
+        const double peak = double(loadCost.peakBytes) / double(qMax<qint64>(1, floorCost.peakBytes));
+        figure("goods memory held",
+            QStringLiteral("%1 of the JSON text (%2 MiB)").arg(held, 0, 'f', 2).arg(mib(loadCost.heldBytes), 0, 'f', 1),
+            "<= 3", held <= 3);
+        figure("goods memory peak",
+            QStringLiteral("%1 of the floor's peak (%2 MiB against %3 MiB)")
+                .arg(peak, 0, 'f', 2)
+                .arg(mib(loadCost.peakBytes), 0, 'f', 1)
+                .arg(mib(floorCost.peakBytes), 0, 'f', 1),
+            "<= 1.2", peak <= 1.2);
+    } else if (goodsRan) {
+        figure("goods memory", QStringLiteral("not measured (no /proc/self/clear_refs, or the child failed)"),
+            "<= 3; 1.2", false);
+    }
+
+    const auto milliseconds = [&](const char *name, const std::string &what) {
+        if (!ran(what))
+            return;
+        const double ms = collector.seconds(what) * 1e3;
+        figure(name, QStringLiteral("%1 ms over %2 rows").arg(ms, 0, 'f', 3).arg(catalogData().count), "< 5 ms",
+            ms >= 0 && ms < 5);
+    };
+    milliseconds("goods barcode lookup", "barcode_lookup");
+    milliseconds("goods findNext", "find_next");
+    milliseconds("goods name filter", "name_filter");
+
+    figure("table", QStringLiteral("not measured yet"), "<= 2", false);
+
+    const double journalRatio = ratio("journal_load", "journal_floor");
+    if (journalRatio > 0) {
+        figure("journal",
+            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 documents)")
+                .arg(journalRatio, 0, 'f', 2)
+                .arg(seconds("journal_load"), seconds("journal_floor"))
+                .arg(journalData().count),
+            "<= 1.0", journalRatio > 0 && journalRatio <= 1.0);
+    }
+
+    const double salesRatio = ratio("sales_report", "sales_floor");
+    if (salesRatio > 0) {
+        figure("reports: sales",
+            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 sale rows)")
+                .arg(salesRatio, 0, 'f', 2)
+                .arg(seconds("sales_report"), seconds("sales_floor"))
+                .arg(salesData().count),
+            "<= 1.5", salesRatio > 0 && salesRatio <= 1.5);
+    }
+    const double restsRatio = ratio("rests_report", "rests_floor");
+    if (restsRatio > 0) {
+        figure("reports: rests",
+            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 goods, %5 place rows)")
+                .arg(restsRatio, 0, 'f', 2)
+                .arg(seconds("rests_report"), seconds("rests_floor"))
+                .arg(restCostData().count)
+                .arg(restPlaceData().count),
+            "<= 1.5", restsRatio > 0 && restsRatio <= 1.5);
+    }
+
+    figure("start-up", QStringLiteral("not measured yet"), "<= +0.5 s", false);
+
+    for (const std::string &error : collector.errors)
+        std::printf("error: %s\n", error.c_str());
+    return collector.errors.empty() && !collector.best.empty() ? 0 : 1;
+}
