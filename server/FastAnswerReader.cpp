@@ -196,7 +196,44 @@ bool isNumberCharacter(char c)
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
 }
 
-// Reads the run of number characters around at; true when it would be refused. end gets the run's end.
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// True for text written as one JSON number, so that a run such as "3e-4567-89" of an Id is not taken for one.
+bool isJsonNumber(std::string_view s)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        return i > from;
+    };
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    if (i < s.size() && s[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == s.size();
+}
+
+// Reads the run of number characters around at; true when it is a number the ordinary reader would
+// refuse. end gets the run's end.
 bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
 {
     size_t begin = at;
@@ -205,8 +242,11 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
     *end = at;
     while (*end < text.size() && isNumberCharacter(text[*end]))
         ++*end;
+    const std::string_view run = text.substr(begin, *end - begin);
+    if (!isJsonNumber(run))
+        return false;
     bool ok = false;
-    QByteArray::fromRawData(text.data() + begin, qsizetype(*end - begin)).toDouble(&ok);
+    QByteArray::fromRawData(run.data(), qsizetype(run.size())).toDouble(&ok);
     return !ok;
 }
 

@@ -1,5 +1,6 @@
 #include "Dao.h"
 #include "FastAnswerReader.h"
+#include "GoodsDifference.h"
 #include "ServerSession.h"
 #include "WsRequester.h"
 
@@ -33,39 +34,7 @@ QList<Vorel::Goods> qtGoods(const QByteArray &answer)
     return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
 }
 
-bool sameKept(const QJsonObject &a, const QJsonObject &b)
-{
-    return a == b && QJsonDocument(a).toJson() == QJsonDocument(b).toJson();
-}
-
-/** Field by field, kept keys and price entries included; a fresh Id on both sides counts as equal. */
-QString difference(const Vorel::Goods &fast, const Vorel::Goods &qt)
-{
-    QJsonObject fastJson = fast.toJson(false);
-    QJsonObject qtJson = qt.toJson(false);
-    const bool freshIds = fast.id() != qt.id() && fast.id().size() == 36 && qt.id().size() == 36
-        && !qt.keptObject().contains(QLatin1String("Id"));
-    if (freshIds) {
-        fastJson.remove(QLatin1String("Id"));
-        qtJson.remove(QLatin1String("Id"));
-    }
-    // Compared as text too: an integer and a double of equal value compare equal but are written differently.
-    const QByteArray fastText = QJsonDocument(fastJson).toJson(QJsonDocument::Compact);
-    const QByteArray qtText = QJsonDocument(qtJson).toJson(QJsonDocument::Compact);
-    if (fastJson != qtJson || fastText != qtText)
-        return QStringLiteral("fast %1\nqt   %2").arg(QString::fromUtf8(fastText), QString::fromUtf8(qtText));
-    if (!sameKept(fast.keptObject(), qt.keptObject()))
-        return QStringLiteral("kept keys differ");
-    if (fast.expDate() != qt.expDate() || fast.expDate().timeSpec() != qt.expDate().timeSpec())
-        return QStringLiteral("expiry dates differ");
-    if (fast.prices().size() != qt.prices().size())
-        return QStringLiteral("price lists differ in length");
-    for (qsizetype i = 0; i < fast.prices().size(); ++i) {
-        if (!sameKept(fast.prices().at(i).keptObject(), qt.prices().at(i).keptObject()))
-            return QStringLiteral("kept keys of price entry %1 differ").arg(i);
-    }
-    return QString();
-}
+using GoodsDifference::difference;
 
 // Several megabytes, so the goods are read in more than one batch; texts that look like the start of a
 // goods item, and price entries, lie where a batch could be cut.
@@ -158,6 +127,9 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
         R"([{"Id":"r","Name":"first","Name":"second","Price":1,"Price":2,"Extra":1,"Extra":"two",
         "Prices":[{"Price":1}],"Prices":[{"Price":3},{"Price":4}],"VATrate":0.2,"VATrate":null}])");
     QTest::newRow("a catalog of several megabytes") << bigGoodsArray(12000);
+    QTest::newRow("ids with an exponent-like run") << QByteArray(
+        R"([{"Id":"0a1b2c3e-4567-89ab-cdef-0123456789ab"},{"Id":"1234567e-2345-6789-abcd-ef0123456789"},)"
+        R"({"Id":"5e-300","Name":"0.000000000000000000000000000000000000000000000000000000000000000000001"}])");
     QTest::newRow("dates in every form") << QByteArray(
         R"([{"Id":"d1","ExpDate":"2027-03-15T00:00:00.000"},{"Id":"d2","ExpDate":"2027-03-15T10:20:30"},
         {"Id":"d3","ExpDate":"2027-03-15T10:20:30.123Z"},{"Id":"d4","ExpDate":"2027-03-15T10:20:30+03:00"},
