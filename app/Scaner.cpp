@@ -99,7 +99,11 @@ void Scaner::pollPort()
     if (m_port.bytesAvailable() <= 0)
         return;
 
-    const QByteArray bytes = m_port.readAll();
+    takeBytes(m_port.readAll());
+}
+
+void Scaner::takeBytes(const QByteArray &bytes)
+{
     if (m_buffer.size() > kMaxBufferChars)
         m_buffer.clear();
     // An unterminated tail that is already noise is not the start of the next code: a code read after

@@ -30,6 +30,11 @@ public:
      * codes and the tab, or a byte that is no UTF-8.
      */
     static bool hasNoise(const QString &text);
+    /**
+     * What a poll does with the bytes it read: decodes them after those of earlier reads and emits
+     * every line now complete; an unterminated tail waits for the next read.
+     */
+    void takeBytes(const QByteArray &bytes);
 
     Q_INVOKABLE void listenTo(QObject *object);
     Q_INVOKABLE void stopListen(QObject *object);

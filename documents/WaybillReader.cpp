@@ -51,6 +51,16 @@ double number(const QString &value)
     return value.toDouble();
 }
 
+/**
+ * value rounded to the given decimals; 0 when it is not finite, before or after rounding. A number
+ * near the top of the double range ("1e308") overflows once scaled and would come out infinite.
+ */
+double finiteRounded(double value, int decimals)
+{
+    const double rounded = qIsFinite(value) ? roundTo(value, decimals) : 0;
+    return qIsFinite(rounded) ? rounded : 0;
+}
+
 QString measureOf(const QString &unitCode)
 {
     if (unitCode == QLatin1String("H87"))
@@ -124,21 +134,18 @@ bool readLine(const QDomElement &element, WaybillLine *line, QString *warning)
 
     // "inf" and "nan" parse as numbers: whatever is not finite counts as 0, so the range check refuses it.
     const QString quantityText = text(element, QStringLiteral("QuantityDespatched"));
-    const double quantity = number(quantityText);
-    line->quantity = qIsFinite(quantity) ? roundTo(quantity, 3) : 0;
+    line->quantity = finiteRounded(number(quantityText), 3);
     if (!(line->quantity > 0)) {
         *warning = QStringLiteral("Line %1 %2 quant error %3 - skip").arg(line->number, line->gtin, quantityText);
         return false;
     }
     const QString costText = text(element, QStringLiteral("LineItemAmount"));
-    const double cost = number(costText);
-    line->cost = qIsFinite(cost) ? roundTo(cost, 2) : 0;
+    line->cost = finiteRounded(number(costText), 2);
     if (!(line->cost > 0)) {
         *warning = QStringLiteral("Line %1 %2 cost error %3 - skip").arg(line->number, line->gtin, costText);
         return false;
     }
-    const double rate = number(text(element, QStringLiteral("TaxRate")));
-    line->vatRate = qIsFinite(rate) ? roundTo(rate / 100, 2) : 0;
+    line->vatRate = finiteRounded(number(text(element, QStringLiteral("TaxRate"))) / 100, 2);
     line->marked
         = !child(child(element, QStringLiteral("LineItemIdentification")), QStringLiteral("FieldCodeMarkHeader"))
                .isNull();

@@ -250,6 +250,10 @@ void TestWaybillReader::readData_quantityCostAndRateOfALine_data()
     QTest::newRow("a quantity too big for a double") << "1e400"
                                                      << "10"
                                                      << "20" << quant.arg("1e400") << 0.0 << 0.0 << 0.0;
+    // Finite as read, but no longer once scaled for rounding.
+    QTest::newRow("a quantity at the top of the double range") << "1e308"
+                                                               << "10"
+                                                               << "20" << quant.arg("1e308") << 0.0 << 0.0 << 0.0;
     QTest::newRow("cost 0") << "1"
                             << "0"
                             << "20" << cost.arg("0") << 0.0 << 0.0 << 0.0;
@@ -268,6 +272,9 @@ void TestWaybillReader::readData_quantityCostAndRateOfALine_data()
     QTest::newRow("cost -inf") << "1"
                                << "-inf"
                                << "20" << cost.arg("-inf") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("a cost at the top of the double range") << "1"
+                                                           << "1.7e308"
+                                                           << "20" << cost.arg("1.7e308") << 0.0 << 0.0 << 0.0;
 }
 
 void TestWaybillReader::readData_quantityCostAndRateOfALine()

@@ -1,0 +1,173 @@
+// The fast reader of goods answers against the ordinary reading: the same body, gzip or not, read by
+// FastAnswerReader and by QJsonDocument with the Goods(QJsonObject) constructor, in both server modes.
+// An input beginning with '[' is a list of goods placed a megabyte into the "Data" array, so that the
+// reading in batches cuts through it.
+//
+// Properties: a declined read says why; a read that succeeds is one the ordinary reading also
+// succeeds on, with the same "Status", "Message" and "Data" and goods equal field by field, kept keys
+// and price entries included; a plain body and its gzip form read alike.
+
+#include "FastAnswerReader.h"
+#include "FuzzSupport.h"
+#include "GoodsDifference.h"
+#include "Goods.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <zlib.h>
+
+namespace {
+
+constexpr qint64 kMaxBytes = qint64(16) << 20;
+
+QByteArray gzip(const QByteArray &text)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        VrFuzz::fail("no deflater", QString());
+    QByteArray packed(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
+}
+
+/** The text of one gzip member; false when zlib cannot expand the body as exactly one member. */
+bool gunzip(const QByteArray &body, QByteArray *text)
+{
+    z_stream stream {};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    QByteArray out;
+    int result = Z_OK;
+    while (result == Z_OK && out.size() <= kMaxBytes) {
+        char chunk[65536];
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+    }
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    *text = out;
+    return whole;
+}
+
+using GoodsDifference::difference;
+
+struct Reading
+{
+    bool ok = false;
+    QJsonObject head;
+    bool hasGoods = false;
+    QList<Vorel::Goods> goods;
+};
+
+Reading fastRead(const QByteArray &body)
+{
+    FastAnswerReader reader;
+    Reading reading;
+    reading.ok = reader.read(body, &reading.head, kMaxBytes);
+    if (!reading.ok && reader.declined().isEmpty())
+        VrFuzz::fail("a declined read without a reason", QString());
+    if (reading.ok && !reader.declined().isEmpty())
+        VrFuzz::fail("a read that succeeded gives a reason to decline", reader.declined());
+    reading.hasGoods = reader.hasGoods();
+    reading.goods = reader.takeGoods();
+    return reading;
+}
+
+void compare(const Reading &fast, const QByteArray &text, const char *form)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        VrFuzz::fail("the fast reader took an answer the ordinary reading refuses",
+            QString::fromLatin1(form) + QLatin1Char(' ') + error.errorString());
+    const QJsonObject parsed = document.object();
+    for (const QLatin1String key : {QLatin1String("Status"), QLatin1String("Message")}) {
+        if (fast.head.value(key) != parsed.value(key) || fast.head.contains(key) != parsed.contains(key))
+            VrFuzz::fail(
+                "a top key differs from the ordinary reading", QString::fromLatin1(form) + QLatin1Char(' ') + key);
+    }
+    const QJsonValue data = parsed.value(QLatin1String("Data"));
+    if (fast.hasGoods != data.isArray())
+        VrFuzz::fail("goods taken from a \"Data\" that is no array, or missed in one", QString::fromLatin1(form));
+    if (!fast.hasGoods) {
+        if (fast.head.value(QLatin1String("Data")) != data)
+            VrFuzz::fail("\"Data\" differs from the ordinary reading", QString::fromLatin1(form));
+        return;
+    }
+    const QJsonArray rows = data.toArray();
+    if (fast.goods.size() != rows.size())
+        VrFuzz::fail("another number of goods than the ordinary reading",
+            QStringLiteral("%1: %2 against %3").arg(QLatin1String(form)).arg(fast.goods.size()).arg(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString why = difference(fast.goods.at(i), Vorel::Goods(rows.at(i).toObject()));
+        if (!why.isEmpty())
+            VrFuzz::fail("a goods item differs from the ordinary reading",
+                QStringLiteral("%1, row %2 (retail %3): %4")
+                    .arg(QLatin1String(form))
+                    .arg(i)
+                    .arg(Vorel::retailServerMode)
+                    .arg(why));
+    }
+}
+
+void checkSame(const Reading &a, const Reading &b)
+{
+    if (a.ok != b.ok || a.head != b.head || a.hasGoods != b.hasGoods || a.goods.size() != b.goods.size())
+        VrFuzz::fail("a plain body and its gzip form read differently", QString());
+    for (qsizetype i = 0; i < a.goods.size(); ++i) {
+        const QString why = difference(a.goods.at(i), b.goods.at(i));
+        if (!why.isEmpty())
+            VrFuzz::fail("a plain body and its gzip form give other goods", why);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    VrFuzz::init();
+    QByteArray body = VrFuzz::bytes(data, size);
+    const bool big = body.startsWith('[');
+    if (big) {
+        // Spaces, not a long text: they cost the ordinary reading nothing, so the run stays quick.
+        static const QByteArray lead
+            = "{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[{\"Id\":\"lead\"}," + QByteArray(1100000, ' ');
+        body = lead + body.mid(1) + '}';
+    }
+    const bool isGzip = body.size() >= 10 && quint8(body.at(0)) == 0x1f && quint8(body.at(1)) == 0x8b;
+
+    const QList<bool> modes = big ? QList<bool> {bool(size % 2)} : QList<bool> {false, true};
+    for (const bool retail : modes) {
+        Vorel::retailServerMode = retail;
+        const Reading fast = fastRead(body);
+        if (isGzip) {
+            QByteArray text;
+            const bool expanded = gunzip(body, &text);
+            if (fast.ok) {
+                if (!expanded)
+                    VrFuzz::fail("the fast reader took a gzip body zlib cannot expand", QString());
+                compare(fast, text, "gzip");
+            }
+            continue;
+        }
+        if (fast.ok)
+            compare(fast, body, "plain");
+        checkSame(fast, fastRead(gzip(body)));
+    }
+    Vorel::retailServerMode = false;
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The updater's configuration file "VorelUpdater.conf", read as at start-up, then written back with
+// its "current" object and read again.
+//
+// Properties: each step that fails says why and each that succeeds leaves no error; the address shown
+// in logs and messages carries no password; what the updater writes reads back the same.
+
+#include "FuzzSupport.h"
+#include "UpdaterConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+void checkStep(bool ok, const UpdaterConfig &config, const char *step)
+{
+    if (ok == !config.m_error.isEmpty())
+        VrFuzz::fail(step, QStringLiteral("the result and the error text disagree: ") + config.m_error);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    VrFuzz::init();
+    static const QString folder = QFileInfo(VrFuzz::writeInput(QStringLiteral("updater/.keep"), QByteArray())).path();
+    UpdaterConfig config(folder);
+    {
+        QFile file(config.filePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            VrFuzz::fail("cannot write the configuration file", config.filePath());
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+
+    const bool read = config.read();
+    checkStep(read, config, "read()");
+    if (!read)
+        return 0;
+    checkStep(config.checkRequired(), config, "checkRequired()");
+    config.readCurrent();
+
+    const QString address = config.m_config.value(QStringLiteral("UpdateServerAddr")).toString();
+    const QString shown = UpdaterConfig::displayAddress(address);
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.password().isEmpty() && !QUrl(shown, QUrl::TolerantMode).password().isEmpty())
+        VrFuzz::fail("the shown address keeps the password", shown);
+
+    const bool written = config.write();
+    checkStep(written, config, "write()");
+    if (!written)
+        return 0;
+    UpdaterConfig again(folder);
+    if (!again.read())
+        VrFuzz::fail("the written file does not read", again.m_error);
+    again.readCurrent();
+    if (again.m_config != config.m_config)
+        VrFuzz::fail("the written file reads back otherwise",
+            QString::fromUtf8(QJsonDocument(config.m_config).toJson()) + QStringLiteral("\n---\n")
+                + QString::fromUtf8(QJsonDocument(again.m_config).toJson()));
+    const bool sizeKept
+        = config.m_currentInstallerMd5.isEmpty() || again.m_currentInstallerSize == config.m_currentInstallerSize;
+    if (again.m_currentInstaller != config.m_currentInstaller || again.m_attempts != config.m_attempts
+        || again.m_currentInstallerMd5 != config.m_currentInstallerMd5 || !sizeKept)
+        VrFuzz::fail("the current installer reads back otherwise", again.m_currentInstaller);
+    return 0;
+}
