@@ -14,11 +14,11 @@
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -242,6 +242,13 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
     *end = at;
     while (*end < text.size() && isNumberCharacter(text[*end]))
         ++*end;
+    // A number stands between the punctuation of JSON; a run joined to a letter or a quote is inside a text.
+    const auto isBeforeNumber
+        = [](char c) { return c == ':' || c == '[' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto isAfterNumber
+        = [](char c) { return c == ']' || c == '}' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if ((begin > 0 && !isBeforeNumber(text[begin - 1])) || (*end < text.size() && !isAfterNumber(text[*end])))
+        return false;
     const std::string_view run = text.substr(begin, *end - begin);
     if (!isJsonNumber(run))
         return false;
@@ -252,8 +259,7 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
 
 bool holdsTinyNumber(std::string_view text)
 {
-    static const std::string_view kZeros(
-        "0000000000000000000000000000000000000000000000000000000000000000", 64);
+    static const std::string_view kZeros("0000000000000000000000000000000000000000000000000000000000000000", 64);
     static const std::boyer_moore_horspool_searcher zerosSearcher(kZeros.begin(), kZeros.end());
     size_t end = 0;
     for (auto hit = std::search(text.begin(), text.end(), zerosSearcher); hit != text.end();

@@ -129,6 +129,7 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
     QTest::newRow("a catalog of several megabytes") << bigGoodsArray(12000);
     QTest::newRow("ids with an exponent-like run") << QByteArray(
         R"([{"Id":"0a1b2c3e-4567-89ab-cdef-0123456789ab"},{"Id":"1234567e-2345-6789-abcd-ef0123456789"},)"
+        R"({"Id":"0a1b2c3d-4567-89ab-c12e-012345678901","Memo":"1e-400"},)"
         R"({"Id":"5e-300","Name":"0.000000000000000000000000000000000000000000000000000000000000000000001"}])");
     QTest::newRow("dates in every form") << QByteArray(
         R"([{"Id":"d1","ExpDate":"2027-03-15T00:00:00.000"},{"Id":"d2","ExpDate":"2027-03-15T10:20:30"},
