@@ -2,7 +2,8 @@
 // (requester, reader, Dao, model) from canned server answers, each against the Qt floor of the same
 // bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the lookups the screens make.
 //
-// Prints one line per figure. "--smoke" runs the same code on small data, briefly.
+// Prints one line per figure (the table and the start-up have benchmarks of their own). "--smoke" runs the
+// same code on small data, briefly.
 
 #include "CannedNetwork.h"
 #include "GoodsCatalogData.h"
@@ -490,8 +491,6 @@ int main(int argc, char **argv)
     milliseconds("goods findNext", "find_next");
     milliseconds("goods name filter", "name_filter");
 
-    figure("table", QStringLiteral("not measured yet"), "<= 2", false);
-
     const double journalRatio = ratio("journal_load", "journal_floor");
     if (journalRatio > 0) {
         figure("journal",
@@ -521,8 +520,6 @@ int main(int argc, char **argv)
                 .arg(restPlaceData().count),
             "<= 1.5", restsRatio > 0 && restsRatio <= 1.5);
     }
-
-    figure("start-up", QStringLiteral("not measured yet"), "<= +0.5 s", false);
 
     for (const std::string &error : collector.errors)
         std::printf("error: %s\n", error.c_str());

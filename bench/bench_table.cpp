@@ -1,0 +1,252 @@
+// The goods tab's table over a big catalog: the program's window and goods tab under the offscreen
+// platform, set up as the screen tests set them up, with the goods model holding a generated catalog.
+// Counts the cells the table asks the model for in each frame (its data() calls) against the cells
+// in view, for the first frame and for each page scrolled.
+//
+// Prints one line. "--smoke" runs the same code on a small catalog.
+
+#include "CannedNetwork.h"
+#include "ContentFakes.h"
+#include "GoodsCatalogData.h"
+
+#include "Dao.h"
+#include "FastAnswerReader.h"
+#include "ModelGoods.h"
+#include "ModelSalesGroup.h"
+#include "RecordTypes.h"
+#include "ScreenModels.h"
+#include "Storage.h"
+#include "WsRequester.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr quint32 kSeed = 20261213;
+constexpr int kFullCount = 100000;
+constexpr int kSmokeCount = 2000;
+constexpr int kPages = 6;
+
+/**
+ * The program's goods model, its rows read from the answer bytes in place of the network, counting
+ * what the view asks of it. Every answer is the base class's own.
+ */
+class CountingModelGoods : public ModelGoods
+{
+public:
+    CountingModelGoods(Dao *dao, const QByteArray *answer)
+        : ModelGoods(dao)
+        , m_answer(answer)
+    {
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++dataCalls;
+        return ModelGoods::data(index, role);
+    }
+
+    mutable qint64 dataCalls = 0;
+    mutable qint64 colorCalls = 0;
+    mutable qint64 boldCalls = 0;
+
+protected:
+    QVariant cellColor(int row, int column) const override
+    {
+        ++colorCalls;
+        return ModelGoods::cellColor(row, column);
+    }
+    bool cellBold(int row, int column) const override
+    {
+        ++boldCalls;
+        return ModelGoods::cellBold(row, column);
+    }
+    QList<Vorel::Goods> query(const QString &) override
+    {
+        FastAnswerReader reader;
+        QJsonObject head;
+        if (reader.read(*m_answer, &head, defaultMaxAnswerBytes) && reader.hasGoods()) {
+            QList<Vorel::Goods> goods = reader.takeGoods();
+            Dao::dropUnlisted(&goods, {}, {});
+            return goods;
+        }
+        // As the program does when the fast reader declines: the ordinary reader.
+        std::fprintf(stderr, "the fast reader declined (%s); the ordinary reader reads the catalog\n",
+            qPrintable(reader.declined()));
+        WsRequester requester;
+        const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(*m_answer)).object();
+        return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+    }
+
+private:
+    const QByteArray *m_answer;
+};
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void figure(const char *name, const QString &measured, const char *goal, bool pass)
+{
+    std::printf("%-22s %-78s goal %-10s %s\n", name, qPrintable(measured), goal, pass ? "PASS" : "FAIL");
+}
+
+int failed(const char *why)
+{
+    figure("table", QStringLiteral("not measured: %1").arg(QLatin1String(why)), "<= 2", false);
+    return 1;
+}
+
+/** The cells the table has in view: its rows from top to bottom times its columns from left to right. */
+qint64 cellsInView(QQuickItem *table)
+{
+    const int top = table->property("topRow").toInt();
+    const int bottom = table->property("bottomRow").toInt();
+    const int left = table->property("leftColumn").toInt();
+    const int right = table->property("rightColumn").toInt();
+    if (top < 0 || bottom < top || left < 0 || right < left)
+        return 0;
+    return qint64(bottom - top + 1) * qint64(right - left + 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+    }
+    qInstallMessageHandler(quietMessages);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // The tab keeps its column widths and filters in the user's settings: a store of this run's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    const QString runtime = home.path() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QGuiApplication app(argc, argv);
+    prepareFormTests();
+    Vorel::registerRecordTypes();
+    Vorel::retailServerMode = true;
+
+    const GoodsCatalogData catalog = makeGoodsCatalog(smoke ? kSmokeCount : kFullCount, kSeed);
+
+    // Every other model of the screens asks a server that answers an empty list.
+    Storage storage {QJsonObject()};
+    storage.requester = new WsRequester(&storage);
+    storage.requester->setTokenContext(QStringLiteral("bench"), QStringLiteral("http://bench.invalid"));
+    storage.requester->networkManager = new CannedNetwork(
+        {gzipBytes(QByteArrayLiteral("{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[]}"))}, storage.requester);
+    Dao dao(&storage);
+
+    FakeMainHelper helper;
+    FakeCoreApplication core;
+    core.admin = true;
+    core.retail = true;
+    FakeScaner scaner;
+
+    // The screens' models as the program builds them, the goods model under its name being the counting one.
+    CountingModelGoods goods(&dao, &catalog.gzip);
+    QList<QPair<QString, QObject *>> models;
+    ScreenModels screens(&dao, [&](const QString &name, QObject *model) {
+        models.append({name, name == QLatin1String("modelGoods") ? &goods : model});
+    });
+    screens.connectSignals(&helper);
+    QObject::connect(&goods, &ModelGoods::sgnGetSalesGroupNameById, screens.salesGroups(),
+        &ModelSalesGroup::getSalesGroupNameById);
+
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("main_helper"), &helper);
+    engine.rootContext()->setContextProperty(QStringLiteral("coreApplication"), &core);
+    engine.rootContext()->setContextProperty(QStringLiteral("plgScaner"), &scaner);
+    for (const auto &named : qAsConst(models))
+        engine.rootContext()->setContextProperty(named.first, named.second);
+    engine.load(QUrl(QStringLiteral("qrc:/content/Application.qml")));
+    if (engine.rootObjects().isEmpty())
+        return failed("the main window did not load");
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return failed("the main window did not show");
+
+    QVariant opened;
+    QMetaObject::invokeMethod(findByName(window, QStringLiteral("mainWindow")), "openScreen",
+        Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QStringLiteral("Goods")));
+    QObject *stack = findByName(window, QStringLiteral("stack"));
+    auto *page = stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+    if (!opened.toBool() || !page || !page->property("modelReady").toBool())
+        return failed("the goods tab did not open");
+    if (!QTest::qWaitFor([&] { return page->property("prpRowsCount").toInt() == catalog.count; }, 20000))
+        return failed("the goods tab did not load the catalog");
+    auto *table = qvariant_cast<QQuickItem *>(page->property("table"));
+    if (!table)
+        return failed("the goods tab has no table");
+
+    // One frame: whatever the last change asks for is laid out and drawn; the model's answers are counted.
+    double worst = 0;
+    qint64 askedTotal = 0;
+    qint64 inViewTotal = 0;
+    qint64 colorTotal = 0;
+    qint64 boldTotal = 0;
+    int frames = 0;
+    const auto frame = [&](const std::function<void()> &change) {
+        QCoreApplication::processEvents();
+        goods.dataCalls = goods.colorCalls = goods.boldCalls = 0;
+        change();
+        window->grabWindow();
+        const qint64 inView = cellsInView(table);
+        if (inView <= 0)
+            return false;
+        worst = qMax(worst, double(goods.dataCalls) / double(inView));
+        askedTotal += goods.dataCalls;
+        inViewTotal += inView;
+        colorTotal += goods.colorCalls;
+        boldTotal += goods.boldCalls;
+        ++frames;
+        return true;
+    };
+
+    // The first frame shows the catalog loaded again (the tab's reload), each later one a page further down.
+    if (!frame([&] { QMetaObject::invokeMethod(page, "updateFiltersAndLoadData"); }))
+        return failed("the table shows no cells");
+    for (int page = 0; page < kPages; ++page) {
+        if (!frame([&] { table->setProperty("contentY", table->property("contentY").toReal() + table->height()); }))
+            return failed("the table shows no cells after a scroll");
+    }
+    const qint64 rowsInView = table->property("bottomRow").toInt() - table->property("topRow").toInt() + 1;
+    const qint64 columnsInView = table->property("rightColumn").toInt() - table->property("leftColumn").toInt() + 1;
+
+    figure("table",
+        QStringLiteral("%1 cells asked per cell in view, worst of %2 frames (%3 asked for %4 in view; "
+                       "%5x%6 cells, %7 goods; colour %8, bold %9 per cell)")
+            .arg(worst, 0, 'f', 2)
+            .arg(frames)
+            .arg(askedTotal)
+            .arg(inViewTotal)
+            .arg(rowsInView)
+            .arg(columnsInView)
+            .arg(catalog.count)
+            .arg(double(colorTotal) / double(inViewTotal), 0, 'f', 2)
+            .arg(double(boldTotal) / double(inViewTotal), 0, 'f', 2),
+        "<= 2", worst <= 2);
+    return 0;
+}
