@@ -1,5 +1,7 @@
 #include "GoodsCatalogData.h"
 
+#include "WsRequester.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <zlib.h>
 
 namespace {
 
@@ -324,15 +325,8 @@ GoodsCatalogData makeGoodsCatalog(int count, quint32 seed)
 
 QByteArray gzipBytes(const QByteArray &data)
 {
-    z_stream stream {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray packed(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
+    // Packed as the program packs its requests.
+    QByteArray packed = data;
+    WsRequester().compress(packed);
     return packed;
 }

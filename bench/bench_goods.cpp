@@ -491,35 +491,26 @@ int main(int argc, char **argv)
     milliseconds("goods findNext", "find_next");
     milliseconds("goods name filter", "name_filter");
 
-    const double journalRatio = ratio("journal_load", "journal_floor");
-    if (journalRatio > 0) {
-        figure("journal",
-            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 documents)")
-                .arg(journalRatio, 0, 'f', 2)
-                .arg(seconds("journal_load"), seconds("journal_floor"))
-                .arg(journalData().count),
-            "<= 1.0", journalRatio > 0 && journalRatio <= 1.0);
-    }
-
-    const double salesRatio = ratio("sales_report", "sales_floor");
-    if (salesRatio > 0) {
-        figure("reports: sales",
-            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 sale rows)")
-                .arg(salesRatio, 0, 'f', 2)
-                .arg(seconds("sales_report"), seconds("sales_floor"))
-                .arg(salesData().count),
-            "<= 1.5", salesRatio > 0 && salesRatio <= 1.5);
-    }
-    const double restsRatio = ratio("rests_report", "rests_floor");
-    if (restsRatio > 0) {
-        figure("reports: rests",
-            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4 goods, %5 place rows)")
-                .arg(restsRatio, 0, 'f', 2)
-                .arg(seconds("rests_report"), seconds("rests_floor"))
-                .arg(restCostData().count)
-                .arg(restPlaceData().count),
-            "<= 1.5", restsRatio > 0 && restsRatio <= 1.5);
-    }
+    // A load against the Qt floor of its own answer, printed once both ran; describe names the data, which
+    // is made only when asked for.
+    const auto floorFigure = [&](const char *name, const std::string &load, const std::string &floor,
+                                 const auto &describe, const char *goal, double limit) {
+        const double measured = ratio(load, floor);
+        if (measured <= 0)
+            return;
+        figure(name,
+            QStringLiteral("%1 of the Qt floor (%2 s against %3 s; %4)")
+                .arg(measured, 0, 'f', 2)
+                .arg(seconds(load), seconds(floor), describe()),
+            goal, measured <= limit);
+    };
+    floorFigure("journal", "journal_load", "journal_floor",
+        [] { return QStringLiteral("%1 documents").arg(journalData().count); }, "<= 1.0", 1.0);
+    floorFigure("reports: sales", "sales_report", "sales_floor",
+        [] { return QStringLiteral("%1 sale rows").arg(salesData().count); }, "<= 1.5", 1.5);
+    floorFigure("reports: rests", "rests_report", "rests_floor",
+        [] { return QStringLiteral("%1 goods, %2 place rows").arg(restCostData().count).arg(restPlaceData().count); },
+        "<= 1.5", 1.5);
 
     for (const std::string &error : collector.errors)
         std::printf("error: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "GoodsDifference.h"
 #include "Goods.h"
+#include "WsRequester.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,17 +25,8 @@ constexpr qint64 kMaxBytes = qint64(16) << 20;
 
 QByteArray gzip(const QByteArray &text)
 {
-    z_stream stream {};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        VrFuzz::fail("no deflater", QString());
-    QByteArray packed(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
-    stream.avail_in = uInt(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
+    QByteArray packed = text;
+    WsRequester().compress(packed);
     return packed;
 }
 
