@@ -63,6 +63,8 @@ private slots:
 
 private:
     bool signIn(Storage &storage, DemoServer &server);
+    /** The goods list (limit rows when above 0): the find most faults here are shown on. */
+    static StorageResult findGoods(Storage &storage, int limit = 0);
     QJsonObject hook(int http, const QString &body) const;
 };
 
@@ -81,6 +83,15 @@ bool TestServerFaults::signIn(Storage &storage, DemoServer &server)
     if (result.failed != 0)
         qWarning("auth: %s", qPrintable(result.message));
     return result.failed == 0;
+}
+
+StorageResult TestServerFaults::findGoods(Storage &storage, int limit)
+{
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    if (limit > 0)
+        query.limit = limit;
+    return storage.find(query);
 }
 
 int arrivalsOf(const DemoServer &server, const QString &method)
@@ -214,9 +225,7 @@ void TestServerFaults::redirect_isNotFollowed()
     QVERIFY(server.addFault({{"fault", "redirect"}, {"status", status}, {"action", "find"}}));
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    FindQuery query;
-    query.recordType = QStringLiteral("Goods");
-    const StorageResult result = storage.find(query);
+    const StorageResult result = findGoods(storage);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.message, ServerExchange::redirectText(status));
     QVERIFY(result.message.contains(QString::number(status)));
@@ -302,9 +311,7 @@ void TestServerFaults::silence_endsTheWait()
     QString error;
     if (step == QLatin1String("POST")) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-        FindQuery query;
-        query.recordType = QStringLiteral("Goods");
-        const StorageResult result = storage.find(query);
+        const StorageResult result = findGoods(storage);
         QCOMPARE(result.failed, 1);
         error = result.message;
         QVERIFY(!storage.busy);
@@ -346,9 +353,7 @@ void TestServerFaults::garbage_givesTheMissingStatusText()
     QVERIFY(server.addFault({{"fault", "garbage"}, {"action", "find"}}));
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    FindQuery query;
-    query.recordType = QStringLiteral("Goods");
-    const StorageResult result = storage.find(query);
+    const StorageResult result = findGoods(storage);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.message, QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);
     QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
@@ -383,16 +388,13 @@ void TestServerFaults::bigAnswer_isRefused()
     if (expands)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    FindQuery query;
-    query.recordType = QStringLiteral("Goods");
-    const StorageResult result = storage.find(query);
+    const StorageResult result = findGoods(storage);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.message, ServerExchange::tooLargeText(1024 * 1024));
     QVERIFY(result.message.contains(QStringLiteral("1 МБ")));
 
     // The limit applies per answer: the next one is taken.
-    query.limit = 1;
-    QCOMPARE(storage.find(query).failed, 0);
+    QCOMPARE(findGoods(storage, 1).failed, 0);
 }
 
 // The largest this process has been so far, in KiB.
@@ -421,9 +423,7 @@ void TestServerFaults::bigAnswer_takesNoMoreMemoryThanTheLimit()
     const long before = peakMemoryKiB();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    FindQuery query;
-    query.recordType = QStringLiteral("Goods");
-    const StorageResult result = storage.find(query);
+    const StorageResult result = findGoods(storage);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.message, ServerExchange::tooLargeText(1024 * 1024));
     const long grownKiB = peakMemoryKiB() - before;
@@ -484,14 +484,12 @@ void TestServerFaults::multiMemberAnswer_isReadWhole()
     QVERIFY2(server.start({"--gzip-answers", "always"}), qPrintable(server.errorString()));
     Storage storage {QJsonObject()};
     QVERIFY(signIn(storage, server));
-    FindQuery query;
-    query.recordType = QStringLiteral("Goods");
-    const StorageResult whole = storage.find(query);
+    const StorageResult whole = findGoods(storage);
     QCOMPARE(whole.failed, 0);
     QVERIFY(whole.data.toArray().size() > 3);
 
     QVERIFY(server.addFault({{"fault", "multi-gzip"}, {"members", 4}, {"action", "find"}}));
-    const StorageResult split = storage.find(query);
+    const StorageResult split = findGoods(storage);
     QCOMPARE(split.failed, 0);
     QCOMPARE(split.data, whole.data);
 }
