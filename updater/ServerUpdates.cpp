@@ -95,10 +95,8 @@ bool ServerUpdates::getServerContentSize()
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    // The whole installer comes along with its size; it is dropped as it arrives instead of being
-    // buffered up to 200 MB in memory.
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [r = reply.get()]() { r->skip(r->bytesAvailable()); });
+    // The size alone: the installer itself (up to 200 MB) is fetched only when an update is needed.
+    std::unique_ptr<QNetworkReply> reply(manager.head(request));
     waitForReply(reply.get());
     if (reply->error() != QNetworkReply::NoError) {
         m_error

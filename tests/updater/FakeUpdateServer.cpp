@@ -131,7 +131,8 @@ void FakeUpdateServer::respond(Connection *connection)
     QByteArray body;
     bool isInstaller = false;
     const QByteArray below = request.path.startsWith(kPrefix) ? request.path.mid(kPrefix.size()) : QByteArray();
-    if (request.method != "GET" || below.isEmpty() || m_notFound.contains(below)) {
+    const bool headOnly = request.method == "HEAD";
+    if ((request.method != "GET" && !headOnly) || below.isEmpty() || m_notFound.contains(below)) {
         status = "404 Not Found";
         body = "not found";
     } else if (below == "version") {
@@ -151,6 +152,8 @@ void FakeUpdateServer::respond(Connection *connection)
     head += isInstaller ? "Content-Type: application/octet-stream\r\n" : "Content-Type: application/json\r\n";
     head += "\r\n";
     connection->socket->write(head);
+    if (headOnly)
+        body.clear();
 
     if (isInstaller && m_mode == InstallerMode::Altered && !body.isEmpty())
         body[body.size() / 2] = char(body.at(body.size() / 2) ^ 0x5a);

@@ -108,6 +108,8 @@ void TestServerUpdates::checkServer_success()
     QCOMPARE(requests.at(0).path, QByteArray("/upd/version"));
     QCOMPARE(requests.at(0).headers.value("content-type"), QByteArray("text/plain"));
     QCOMPARE(requests.at(1).path, QByteArray("/upd/setup.run"));
+    // Only the size is asked for: the installer is not downloaded to learn it.
+    QCOMPARE(requests.at(1).method, QByteArray("HEAD"));
     QVERIFY(!requests.at(1).headers.contains("authorization"));
 }
 
