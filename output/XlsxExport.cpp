@@ -1,6 +1,5 @@
 #include "XlsxExport.h"
 
-#include "WholeCharacters.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 
@@ -17,8 +16,6 @@ const QString kLogTag = QStringLiteral("XLSX_EXP");
 // A spreadsheet keeps 15 significant digits; a longer whole number (a code, an id) would lose its
 // last digits as a number, so it goes in as its text.
 constexpr qulonglong kMaxExactInteger = 999999999999999ULL;
-// The most characters one cell of the format holds.
-constexpr qsizetype kMaxCellChars = 32767;
 
 bool isNumber(const QVariant &value)
 {
@@ -48,11 +45,11 @@ bool isNumber(const QVariant &value)
 // logged.
 void writeText(XlsxSheet &sheet, int row, int col, const QString &text)
 {
-    if (text.size() <= kMaxCellChars) {
+    const QString kept = XlsxSheet::fittingText(text);
+    if (kept.size() == text.size()) {
         sheet.writeText(row, col, text);
         return;
     }
-    const QString kept = leftWholeCharacters(text, kMaxCellChars);
     logWarning(kLogTag, nullptr,
         QStringLiteral("writeTableModelToXlsx cell (%1, %2) cut from %3 to %4 characters")
             .arg(QString::number(row + 1), QString::number(col + 1), QString::number(text.size()),

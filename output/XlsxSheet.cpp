@@ -1,5 +1,7 @@
 #include "XlsxSheet.h"
 
+#include "WholeCharacters.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -187,6 +189,24 @@ void XlsxSheet::writeText(int row, int col, const QString &text, CellFormat form
                       withEscapedLookalikes(kept).toUtf8().constData(), cellFormat),
         row, col);
     m_book->widen(col, kept.size());
+}
+
+QString XlsxSheet::fittingText(const QString &text)
+{
+    const auto fits = [](const QString &part) { return withEscapedLookalikes(xmlText(part)).size() <= kMaxCellChars; };
+    if (fits(text))
+        return text;
+    // The stored length only grows with the text, so the longest start that fits is found by halving.
+    qsizetype low = 0;
+    qsizetype high = qMin(text.size(), kMaxCellChars + 1);
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (fits(text.left(middle)))
+            low = middle;
+        else
+            high = middle;
+    }
+    return leftWholeCharacters(text, low);
 }
 
 void XlsxSheet::writeNumber(int row, int col, double value, const QString &shownText, CellFormat format)

@@ -44,6 +44,14 @@ public:
      * surrogate pair) are left out; the rest of the text stays.
      */
     void writeText(int row, int col, const QString &text, CellFormat format = CellFormat::General);
+
+    /** The most characters a cell holds, counted as the workbook stores them. */
+    static constexpr qsizetype kMaxCellChars = 32767;
+    /**
+     * The longest start of text, cut at a whole character, that writeText can store in one cell: the
+     * escapes it writes for text that looks like one count towards the limit.
+     */
+    static QString fittingText(const QString &text);
     /**
      * shownText is measured for the column width, and written in place of a NaN or an infinity, which
      * have no number form in a sheet.

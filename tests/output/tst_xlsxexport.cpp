@@ -205,6 +205,11 @@ void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten_data()
     QTest::newRow("a combining mark across the limit takes its letter along")
         << x32766 + QStringLiteral("\u0438\u0306zz") << x32766;
     QTest::newRow("exactly 32,767 stay whole") << x32766 + QStringLiteral("y") << x32766 + QStringLiteral("y");
+    // Each "_x0041_" is stored with its underscore escaped as "_x005F_", 13 characters: 2,520 of them
+    // and the start of the next fill the cell.
+    const QString lookalike = QStringLiteral("_x0041_");
+    QTest::newRow("text that looks like escapes is cut where its stored form fills the cell")
+        << lookalike.repeated(3000) << lookalike.repeated(2520) + QStringLiteral("_x0041");
 }
 
 void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten()
