@@ -185,13 +185,6 @@ int ModelReportRestGoods::columnCount(const QModelIndex &) const
     return m_columnCount;
 }
 
-QVariant ModelReportRestGoods::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (!isShownColumn(section))
-        return {};
-    return ReportTableModel::headerData(section, orientation, role);
-}
-
 int ModelReportRestGoods::reportRowCount() const
 {
     return int(m_result.lines.size());
@@ -226,8 +219,6 @@ QString ModelReportRestGoods::cellText(int row, int column) const
 
 QVariant ModelReportRestGoods::cellColor(int row, int column) const
 {
-    if (!isShownColumn(column))
-        return {};
     const RepRestGoodsRow &line = m_result.lines.at(row);
     if (line.deleted)
         return QColor(QStringLiteral("gray"));

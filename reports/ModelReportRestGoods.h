@@ -85,8 +85,6 @@ public:
 
     /** 8 columns, 9 with the memo column. */
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** The column title for the display role, whatever the orientation; nothing outside the shown columns. */
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 public:
     /** Date unset, every storage place and sales group, no deleted goods; the memo option stays. Does not reload. */
@@ -111,7 +109,6 @@ protected:
     bool buildReport() override;
 
 private:
-    bool isShownColumn(int column) const { return column >= 0 && column < m_columnCount; }
     QString describeFilters();
 
     QStringList m_salesGroupIds;

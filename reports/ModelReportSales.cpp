@@ -235,18 +235,6 @@ int ModelReportSales::getColWidth(int columnId)
     return columnId < kFixedColumns ? ReportTableModel::getColWidth(columnId) : 80;
 }
 
-QVariant ModelReportSales::getColorOfColumn(int columnId, int rowId)
-{
-    if (!isCell(rowId, columnId))
-        return {};
-    return cellColor(rowId, columnId);
-}
-
-bool ModelReportSales::getBoldOfColumn(int columnId, int rowId)
-{
-    return isCell(rowId, columnId) && cellBold(rowId, columnId);
-}
-
 QVariant ModelReportSales::getAlignOfColumn(int columnId)
 {
     if (!isColumn(columnId))

@@ -80,10 +80,6 @@ public:
 
     /** 40, 450, 120, 120, then 80 per period; 0 outside the columns. */
     int getColWidth(int columnId) override;
-    /** Gray for a deleted goods item; red for a sum below 0, teal for other sums; nothing outside the table. */
-    QVariant getColorOfColumn(int columnId, int rowId) override;
-    /** The period cells; false outside the table. */
-    bool getBoldOfColumn(int columnId, int rowId) override;
     /** Right for the number and the periods, left for the texts; nothing outside the columns. */
     QVariant getAlignOfColumn(int columnId) override;
     /** The grand total with two decimals. */
@@ -110,15 +106,14 @@ public:
 protected:
     int reportRowCount() const override;
     QString cellText(int row, int column) const override;
+    /** Gray for a deleted goods item; red for a sum below 0, teal for other sums. */
     QVariant cellColor(int row, int column) const override;
+    /** The period cells. */
     bool cellBold(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
 
 private:
-    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
-    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
-
     RepSalesPivot m_pivot;
     QStringList m_kassaIds;
     QStringList m_userIds;

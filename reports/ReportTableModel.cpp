@@ -178,7 +178,7 @@ QVariant ReportTableModel::cellColor(int, int column) const
 
 void ReportTableModel::setColumnWidth(int column, int width)
 {
-    if (isColumn(column))
+    if (column >= 0 && column < m_columns.size())
         m_columns[column].width = width;
 }
 

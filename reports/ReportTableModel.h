@@ -67,9 +67,9 @@ public:
     /** Width in pixels; 0 outside the columns. */
     Q_INVOKABLE virtual int getColWidth(int columnId);
     /** Text colour of a cell (a QColor); nothing outside the table. */
-    Q_INVOKABLE virtual QVariant getColorOfColumn(int columnId, int rowId);
+    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
     /** False outside the table. */
-    Q_INVOKABLE virtual bool getBoldOfColumn(int columnId, int rowId);
+    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
     /** Qt alignment flags as an int; nothing outside the columns. */
     Q_INVOKABLE virtual QVariant getAlignOfColumn(int columnId);
     /** Start date unset; the rest per report. Does not reload. */
@@ -143,13 +143,14 @@ protected:
     const QString &logTag() const { return m_logTag; }
     void setFilterDescription(const QString &text) { m_filterDescription = text; }
 
+    // Against the columns the view has (a report may show fewer than it lists, or add its own).
+    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
+    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
+
     QDate m_dateFrom;
     QDate m_dateTo;
 
 private:
-    bool isColumn(int column) const { return column >= 0 && column < m_columns.size(); }
-    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
-
     QString m_lastError;
     Dao *m_dao = nullptr;
     QString m_filterDescription;
