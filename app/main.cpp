@@ -2,6 +2,7 @@
 #include "MainHelper.h"
 #include "ProgramRun.h"
 #include "QmlBase.h"
+#include "vorelutils.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,6 +16,7 @@ CoreApplication coreApplication;
 
 int main(int argc, char *argv[])
 {
+    readTimeZoneOnce();
     qDebug() << "init";
 #ifdef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "windows:darkmode=0");

@@ -5,6 +5,7 @@
 // Prints one line per figure (the table and the start-up have benchmarks of their own). "--smoke" runs the
 // same code on small data, briefly.
 
+#include "AnswerRows.h"
 #include "CannedNetwork.h"
 #include "GoodsCatalogData.h"
 #include "MemoryProbe.h"
@@ -18,6 +19,7 @@
 #include "ModelReportSales.h"
 #include "Storage.h"
 #include "WsRequester.h"
+#include "vorelutils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,8 +96,9 @@ protected:
         if (m_reader == Reader::Fast) {
             FastAnswerReader reader;
             QJsonObject head;
-            if (reader.read(*m_answer, &head, defaultMaxAnswerBytes) && reader.hasGoods()) {
-                QList<Vorel::Goods> goods = reader.takeGoods();
+            RecordRows<Vorel::Goods> rows;
+            if (reader.read(*m_answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
+                QList<Vorel::Goods> goods = rows.take();
                 Dao::dropUnlisted(&goods, {}, {});
                 return goods;
             }
@@ -400,6 +403,8 @@ int main(int argc, char **argv)
             args.push_back(argv[i]);
     }
     int benchArgc = int(args.size());
+    // As the program starts.
+    readTimeZoneOnce();
     qInstallMessageHandler(quietMessages);
     QCoreApplication app(benchArgc, args.data());
     // Goods read their price lists only on a retail server, the case that holds the most.

@@ -10,6 +10,7 @@
 #include "GoodsCatalogData.h"
 
 #include "Dao.h"
+#include "AnswerRows.h"
 #include "FastAnswerReader.h"
 #include "ModelGoods.h"
 #include "ModelSalesGroup.h"
@@ -79,8 +80,9 @@ protected:
     {
         FastAnswerReader reader;
         QJsonObject head;
-        if (reader.read(*m_answer, &head, defaultMaxAnswerBytes) && reader.hasGoods()) {
-            QList<Vorel::Goods> goods = reader.takeGoods();
+        RecordRows<Vorel::Goods> rows;
+        if (reader.read(*m_answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
+            QList<Vorel::Goods> goods = rows.take();
             Dao::dropUnlisted(&goods, {}, {});
             return goods;
         }

@@ -22,6 +22,9 @@ void ModelGoodsLst::loadData()
     // The list shares the catalog's rows and keeps the numbers of those the filter lets through: no goods
     // record is copied one by one (a copy goes through its JSON form).
     m_rows = m_catalog->rows();
+    // Texts made from other rows go at once: they would keep the previous catalog alive.
+    if (!isIndexOf(m_rows))
+        dropIndex();
     m_shown.clear();
     m_filtered = !m_filter.isEmpty();
     if (m_filtered) {
@@ -43,10 +46,23 @@ void ModelGoodsLst::loadData()
     endResetModel();
 }
 
+bool ModelGoodsLst::isIndexOf(const QList<Vorel::Goods> &rows) const
+{
+    return m_indexedRows.constData() == rows.constData() && m_indexedRows.size() == rows.size()
+        && !m_barcodes.isEmpty();
+}
+
+void ModelGoodsLst::dropIndex()
+{
+    m_indexedRows.clear();
+    m_foldedNames.clear();
+    m_barcodes.clear();
+    m_vendorCodes.clear();
+}
+
 void ModelGoodsLst::indexRows()
 {
-    if (m_indexedRows.constData() == m_rows.constData() && m_indexedRows.size() == m_rows.size()
-        && !m_barcodes.isEmpty())
+    if (isIndexOf(m_rows))
         return;
     m_indexedRows = m_rows;
     m_foldedNames.begin(m_rows.size());

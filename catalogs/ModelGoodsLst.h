@@ -58,4 +58,6 @@ private:
     LineSearch m_barcodes;
     LineSearch m_vendorCodes;
     void indexRows();
+    bool isIndexOf(const QList<Vorel::Goods> &rows) const;
+    void dropIndex();
 };

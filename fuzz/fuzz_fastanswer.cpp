@@ -7,6 +7,7 @@
 // succeeds on, with the same "Status", "Message" and "Data" and goods equal field by field, kept keys
 // and price entries included; a plain body and its gzip form read alike.
 
+#include "AnswerRows.h"
 #include "FastAnswerReader.h"
 #include "FuzzSupport.h"
 #include "GoodsDifference.h"
@@ -68,14 +69,15 @@ struct Reading
 Reading fastRead(const QByteArray &body)
 {
     FastAnswerReader reader;
+    RecordRows<Vorel::Goods> rows;
     Reading reading;
-    reading.ok = reader.read(body, &reading.head, kMaxBytes);
+    reading.ok = reader.read(body, &reading.head, kMaxBytes, &rows);
     if (!reading.ok && reader.declined().isEmpty())
         VrFuzz::fail("a declined read without a reason", QString());
     if (reading.ok && !reader.declined().isEmpty())
         VrFuzz::fail("a read that succeeded gives a reason to decline", reader.declined());
-    reading.hasGoods = reader.hasGoods();
-    reading.goods = reader.takeGoods();
+    reading.hasGoods = rows.received();
+    reading.goods = rows.take();
     return reading;
 }
 

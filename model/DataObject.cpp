@@ -1,5 +1,7 @@
 #include "DataObject.h"
 
+#include "FieldSource.h"
+
 #include <QJsonDocument>
 #include <QUuid>
 
@@ -73,6 +75,11 @@ AbstractJsonObject::AbstractJsonObject() = default;
 AbstractJsonObject::AbstractJsonObject(const QJsonObject &json)
     : m_kept(json)
 {
+}
+
+AbstractJsonObject::AbstractJsonObject(FieldSource &fields)
+{
+    fields.keepIn(&m_kept);
 }
 
 AbstractJsonObject::~AbstractJsonObject() = default;
@@ -199,19 +206,17 @@ DataObject::DataObject()
 }
 
 DataObject::DataObject(const QJsonObject &json)
-    : AbstractDataObject(json)
+    : DataObject(JsonObjectFields(json).self())
 {
-    m_id = takeString(kId);
-    if (m_id.isEmpty())
-        m_id = createId();
-    m_deleted = lenientBool(take(kDeleted));
 }
 
-DataObject::DataObject(const QString &id, bool deleted, const QJsonObject &kept)
-    : AbstractDataObject(kept)
-    , m_id(id.isEmpty() ? createId() : id)
-    , m_deleted(deleted)
+DataObject::DataObject(FieldSource &fields)
+    : AbstractDataObject(fields)
 {
+    m_id = fields.text(kId);
+    if (m_id.isEmpty())
+        m_id = createId();
+    m_deleted = fields.lenientFlag(kDeleted);
 }
 
 DataObject::DataObject(const DataObject &other)
@@ -254,15 +259,14 @@ Catalog::Catalog()
 }
 
 Catalog::Catalog(const QJsonObject &json)
-    : DataObject(json)
+    : Catalog(JsonObjectFields(json).self())
 {
-    m_name = takeString(kName);
 }
 
-Catalog::Catalog(const QString &id, bool deleted, const QString &name, const QJsonObject &kept)
-    : DataObject(id, deleted, kept)
-    , m_name(name)
+Catalog::Catalog(FieldSource &fields)
+    : DataObject(fields)
 {
+    m_name = fields.text(kName);
 }
 
 Catalog::Catalog(const Catalog &other)

@@ -12,6 +12,8 @@
 
 namespace Vorel {
 
+class FieldSource;
+
 /**
  * floor(value * 10^decimals + 0.5) / 10^decimals: halves go up, also for negative values. The scaled
  * value is taken as its 15 significant digits show it, so a typed 1.005 (held as 1.00499999...) or a
@@ -33,6 +35,8 @@ class AbstractJsonObject
 public:
     AbstractJsonObject();
     explicit AbstractJsonObject(const QJsonObject &json);
+    /** Keeps whatever keys the record's constructors leave unread in fields. */
+    explicit AbstractJsonObject(FieldSource &fields);
     AbstractJsonObject(const AbstractJsonObject &other) = default;
     AbstractJsonObject(AbstractJsonObject &&other) noexcept = default;
     AbstractJsonObject &operator=(const AbstractJsonObject &other) = default;
@@ -103,6 +107,7 @@ public:
 
     DataObject();
     explicit DataObject(const QJsonObject &json);
+    explicit DataObject(FieldSource &fields);
     /** Goes through the full JSON form of the source, which may be a derived record. */
     DataObject(const DataObject &other);
     DataObject(DataObject &&other) noexcept = default;
@@ -134,10 +139,6 @@ public:
     /** A new random UUID as text without braces. */
     static QString createId();
 
-protected:
-    /** For readers that take the fields from the text themselves: kept holds only the keys no class knows. */
-    DataObject(const QString &id, bool deleted, const QJsonObject &kept);
-
 private:
     QString m_id;
     bool m_deleted = false;
@@ -151,6 +152,7 @@ public:
 
     Catalog();
     explicit Catalog(const QJsonObject &json);
+    explicit Catalog(FieldSource &fields);
     Catalog(const Catalog &other);
     Catalog(Catalog &&other) noexcept = default;
     Catalog &operator=(const Catalog &other) = default;
@@ -171,10 +173,6 @@ public:
 
     /** The shared sort list {"+Name"}. */
     static const QStringList &sortByName();
-
-protected:
-    /** For readers that take the fields from the text themselves: kept holds only the keys no class knows. */
-    Catalog(const QString &id, bool deleted, const QString &name, const QJsonObject &kept);
 
 private:
     QString m_name;

@@ -12,40 +12,40 @@ Goods::Goods()
 }
 
 Goods::Goods(const QJsonObject &json)
-    : Catalog(json)
+    : Goods(JsonObjectFields(json).self())
 {
-    m_fractionFlag = takeInt(kFractionFlag);
-    m_measure = takeString(kMeasure);
-    m_fractionMeasure = takeString(kFractionMeasure);
-    m_price = takeDouble(kPrice);
-    m_barcode = takeString(kBarcode);
-    m_country = takeString(kCountry);
-    m_manufacturer = takeString(kManufacturer);
-    m_expDate = takeDateTime(kExpDate);
-    m_salesGroup = takeString(kSalesGroup);
-    m_vendorCode = takeString(kVendorCode);
-    m_sale = lenientBool(take(kSale));
-    m_ratingFlag = takeInt(kRatingFlag);
-    m_markType = takeInt(kMarkType);
+}
+
+Goods::Goods(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_fractionFlag = fields.integer(kFractionFlag);
+    m_measure = fields.sharedText(kMeasure);
+    m_fractionMeasure = fields.sharedText(kFractionMeasure);
+    m_price = fields.number(kPrice);
+    m_barcode = fields.text(kBarcode);
+    m_country = fields.sharedText(kCountry);
+    m_manufacturer = fields.sharedText(kManufacturer);
+    m_expDate = fields.dateTime(kExpDate);
+    m_salesGroup = fields.sharedText(kSalesGroup);
+    m_vendorCode = fields.text(kVendorCode);
+    m_sale = fields.lenientFlag(kSale);
+    m_ratingFlag = fields.integer(kRatingFlag);
+    m_markType = fields.integer(kMarkType);
     // A missing or null rate means "no VAT"; any other non-number counts as a zero rate.
-    const QJsonValue vatRate = take(kVATrate);
+    const QJsonValue vatRate = fields.value(kVATrate);
     m_vatRate = (vatRate.isNull() || vatRate.isUndefined()) ? -1 : vatRate.toDouble(0);
-    m_departament = takeInt(kDepartament);
-    m_netto = takeDouble(kNetto);
+    m_departament = fields.integer(kDepartament);
+    m_netto = fields.number(kNetto);
     // Outside a retail server the price list belongs to the server alone: it stays among the kept
     // keys and goes back untouched.
     if (retailServerMode) {
-        m_prices = listFromJson<PriceInGoodCls>(takeArray(kPrices));
+        m_prices = fields.records<PriceInGoodCls>(kPrices);
     }
-    m_maximumMarkup = takeDouble(kMaximumMarkup);
-    m_supplierMarkup = takeDouble(kSupplierMarkup);
-    m_memo = takeString(kMemo);
+    m_maximumMarkup = fields.number(kMaximumMarkup);
+    m_supplierMarkup = fields.number(kSupplierMarkup);
+    m_memo = fields.text(kMemo);
     compactKept();
-}
-
-Goods::Goods(const QString &id, bool deleted, const QString &name, const QJsonObject &kept)
-    : Catalog(id, deleted, name, kept)
-{
 }
 
 Goods::Goods(const Goods &other)

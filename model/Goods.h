@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 #include "PriceCls.h"
 #include "PriceInGoodCls.h"
 
@@ -52,11 +53,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Goods();
     explicit Goods(const QJsonObject &json);
-    /**
-     * For readers that take the fields from the text themselves: Id (a fresh one when empty), Deleted,
-     * Name and the keys no class knows; every other field is empty, VATrate -1, until its setter is called.
-     */
-    Goods(const QString &id, bool deleted, const QString &name, const QJsonObject &kept);
+    explicit Goods(FieldSource &fields);
     Goods(const Goods &other);
     Goods(Goods &&other) noexcept = default;
     Goods &operator=(const Goods &other) = default;

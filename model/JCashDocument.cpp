@@ -12,24 +12,29 @@ JCashDocument::JCashDocument()
 }
 
 JCashDocument::JCashDocument(const QJsonObject &json)
-    : DataObject(json)
+    : JCashDocument(JsonObjectFields(json).self())
 {
-    m_author = User(takeObject(kAuthor));
-    m_number = takeString(kNumber);
-    m_position = takeDateTime(kPosition);
-    m_cashPosition = takeDateTime(kCashPosition);
-    m_serialId = takeString(kSerialId);
-    m_statusFlag = takeInt(kStatusFlag);
-    m_totalSum = takeDouble(kTotalSum);
-    m_isDeposit = takeBool(kIsDeposit);
-    m_refund = takeBool(kRefund);
+}
+
+JCashDocument::JCashDocument(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_author = fields.record<User>(kAuthor);
+    m_number = fields.text(kNumber);
+    m_position = fields.dateTime(kPosition);
+    m_cashPosition = fields.dateTime(kCashPosition);
+    m_serialId = fields.sharedText(kSerialId);
+    m_statusFlag = fields.integer(kStatusFlag);
+    m_totalSum = fields.number(kTotalSum);
+    m_isDeposit = fields.flag(kIsDeposit);
+    m_refund = fields.flag(kRefund);
     // "Type" stays among the kept keys: the full form carries it, so a copy derives the same kind.
-    m_srcType = m_kept.value(kType).toString();
+    m_srcType = fields.sharedText(kType, FieldSource::Use::Peek);
     m_operationKind = deriveOperationKind();
     m_operationCaption = OperationKindCaptions().value(m_operationKind);
     if (isOutgoing(m_operationKind))
         m_totalSum = -m_totalSum;
-    m_payments = listFromJson<Payment>(takeArray(kPayments));
+    m_payments = fields.records<Payment>(kPayments);
 }
 
 JCashDocument::JCashDocument(const JCashDocument &other)

@@ -2,6 +2,7 @@
 
 #include "CashKinds.h"
 #include "DataObject.h"
+#include "FieldSource.h"
 #include "Payment.h"
 #include "User.h"
 
@@ -33,6 +34,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     JCashDocument();
     explicit JCashDocument(const QJsonObject &json);
+    explicit JCashDocument(FieldSource &fields);
     JCashDocument(const JCashDocument &other);
     JCashDocument(JCashDocument &&other) noexcept = default;
     JCashDocument &operator=(const JCashDocument &other) = default;

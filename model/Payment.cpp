@@ -8,11 +8,16 @@ Payment::Payment()
 }
 
 Payment::Payment(const QJsonObject &json)
-    : AbstractJsonObject(json)
+    : Payment(JsonObjectFields(json).self())
 {
-    m_typeFlag = takeInt(kTypeFlag);
-    m_sum = takeDouble(kSum);
-    m_description = takeString(kDescription);
+}
+
+Payment::Payment(FieldSource &fields)
+    : AbstractJsonObject(fields)
+{
+    m_typeFlag = fields.integer(kTypeFlag);
+    m_sum = fields.number(kSum);
+    m_description = fields.sharedText(kDescription);
 }
 
 Payment::Payment(int typeFlag, double sum, const QString &description)

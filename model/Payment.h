@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QMetaType>
 
@@ -20,6 +21,7 @@ public:
     /** The record read from {}. */
     Payment();
     explicit Payment(const QJsonObject &json);
+    explicit Payment(FieldSource &fields);
     Payment(int typeFlag, double sum, const QString &description = QString());
     Payment(const Payment &other);
     Payment(Payment &&other) noexcept = default;

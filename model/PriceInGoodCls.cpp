@@ -10,24 +10,19 @@ PriceInGoodCls::PriceInGoodCls()
 }
 
 PriceInGoodCls::PriceInGoodCls(const QJsonObject &json)
-    : AbstractJsonObject(json)
+    : PriceInGoodCls(JsonObjectFields(json).self())
 {
-    m_priceId = takeString(kPriceId);
-    m_name = takeString(kName);
-    m_specialPrice = takeBool(kSpecialPrice);
-    m_price = takeDouble(kPrice);
-    // Entries are kept by the hundred thousand with the goods: no emptied copy of the whole entry stays.
-    compactKept();
 }
 
-PriceInGoodCls::PriceInGoodCls(
-    const QString &priceId, const QString &name, bool specialPrice, double price, const QJsonObject &kept)
-    : AbstractJsonObject(kept)
-    , m_priceId(priceId)
-    , m_name(name)
-    , m_specialPrice(specialPrice)
-    , m_price(price)
+PriceInGoodCls::PriceInGoodCls(FieldSource &fields)
+    : AbstractJsonObject(fields)
 {
+    m_priceId = fields.sharedText(kPriceId);
+    m_name = fields.sharedText(kName);
+    m_specialPrice = fields.flag(kSpecialPrice);
+    m_price = fields.number(kPrice);
+    // Entries are kept by the hundred thousand with the goods: no emptied copy of the whole entry stays.
+    compactKept();
 }
 
 PriceInGoodCls::PriceInGoodCls(const PriceCls &priceKind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QMetaType>
 
@@ -20,8 +21,7 @@ public:
     /** The entry read from {}: empty texts, no special price, price 0. */
     PriceInGoodCls();
     explicit PriceInGoodCls(const QJsonObject &json);
-    /** For readers that take the fields from the text themselves; kept holds only the keys no class knows. */
-    PriceInGoodCls(const QString &priceId, const QString &name, bool specialPrice, double price, const QJsonObject &kept);
+    explicit PriceInGoodCls(FieldSource &fields);
     /** A new entry of that price kind: its Id and Name, no special price, price 0. */
     explicit PriceInGoodCls(const PriceCls &priceKind);
     PriceInGoodCls(const PriceInGoodCls &other);

@@ -8,24 +8,36 @@ RepRestGoodsItemPlain::RepRestGoodsItemPlain()
 }
 
 RepRestGoodsItemPlain::RepRestGoodsItemPlain(const QJsonObject &json)
-    : DataObject(json)
+    : RepRestGoodsItemPlain(JsonObjectFields(json).self())
 {
-    m_position = takeDate(kPosition);
-    m_quantity = takeDouble(kQuantity);
-    m_costSum = takeDouble(kCostSum);
-    // The group key and the goods fields are read without taking them: the full form carries the
-    // row as the server sent it, so a copy reads the same group again.
-    // A record made by the program has no group; its ids stand at the top, as toJson writes them.
-    const QJsonObject group = json.value(kGroupId).toObject();
-    m_goodsId = group.value(kGoodsId).toString(json.value(kGoodsId).toString());
-    m_storageId = group.value(kStorageId).toString(json.value(kStorageId).toString());
-    m_name = json.value(kName).toString();
-    m_barcode = json.value(kBarcode).toString();
-    m_vendorCode = json.value(kVendorCode).toString();
-    m_memo = json.value(kMemo).toString();
-    m_price = json.value(kPrice).toDouble(0);
-    m_salesGroup = json.value(kSalesGroup).toString();
-    m_goodsDeleted = json.value(kDeleted).toBool(false);
+}
+
+RepRestGoodsItemPlain::RepRestGoodsItemPlain(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_position = fields.date(kPosition);
+    m_quantity = fields.number(kQuantity);
+    m_costSum = fields.number(kCostSum);
+    // The ids stand in the group key; a record made by the program, or copied, has them at the top, as
+    // toJson writes them.
+    QJsonValue groupGoodsId;
+    QJsonValue groupStorageId;
+    fields.readObject(kGroupId, FieldSource::Use::Take, [&](FieldSource &group) {
+        groupGoodsId = group.value(kGoodsId);
+        groupStorageId = group.value(kStorageId);
+    });
+    const QString topGoodsId = fields.text(kGoodsId);
+    const QString topStorageId = fields.text(kStorageId);
+    m_goodsId = groupGoodsId.isString() ? groupGoodsId.toString() : topGoodsId;
+    m_storageId = groupStorageId.isString() ? groupStorageId.toString() : topStorageId;
+    m_name = fields.text(kName);
+    m_barcode = fields.text(kBarcode);
+    m_vendorCode = fields.text(kVendorCode);
+    m_memo = fields.text(kMemo);
+    m_price = fields.number(kPrice);
+    m_salesGroup = fields.sharedText(kSalesGroup);
+    // The goods item's own flag is a strict JSON bool, unlike the base record's lenient reading.
+    m_goodsDeleted = fields.flag(kDeleted);
 }
 
 RepRestGoodsItemPlain::RepRestGoodsItemPlain(const RepRestGoodsItemPlain &other)

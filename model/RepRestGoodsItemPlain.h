@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QMetaType>
 
@@ -27,6 +28,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     RepRestGoodsItemPlain();
     explicit RepRestGoodsItemPlain(const QJsonObject &json);
+    explicit RepRestGoodsItemPlain(FieldSource &fields);
     RepRestGoodsItemPlain(const RepRestGoodsItemPlain &other);
     RepRestGoodsItemPlain(RepRestGoodsItemPlain &&other) noexcept = default;
     RepRestGoodsItemPlain &operator=(const RepRestGoodsItemPlain &other) = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QMetaType>
 
@@ -20,6 +21,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     RepSalesItemPlain();
     explicit RepSalesItemPlain(const QJsonObject &json);
+    explicit RepSalesItemPlain(FieldSource &fields);
     RepSalesItemPlain(const RepSalesItemPlain &other);
     RepSalesItemPlain(RepSalesItemPlain &&other) noexcept = default;
     RepSalesItemPlain &operator=(const RepSalesItemPlain &other) = default;

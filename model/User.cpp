@@ -15,11 +15,16 @@ User::User()
 }
 
 User::User(const QJsonObject &json)
-    : Catalog(json)
+    : User(JsonObjectFields(json).self())
 {
-    m_password = takeString(kPassword);
-    m_roleFlag = takeInt(kRoleFlag);
-    m_cashierCodeFlag = takeInt(kCashierCodeFlag);
+}
+
+User::User(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_password = fields.text(kPassword);
+    m_roleFlag = fields.integer(kRoleFlag);
+    m_cashierCodeFlag = fields.integer(kCashierCodeFlag);
 }
 
 User::User(const User &other)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QMetaType>
 
@@ -27,6 +28,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     User();
     explicit User(const QJsonObject &json);
+    explicit User(FieldSource &fields);
     User(const User &other);
     User(User &&other) noexcept = default;
     User &operator=(const User &other) = default;

@@ -1,13 +1,12 @@
 #include "Dao.h"
 
-#include "FastAnswerReader.h"
+#include "AnswerRows.h"
 #include "WsRequester.h"
 #include "voreldebug.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -139,9 +138,9 @@ bool Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &
     return true;
 }
 
-bool Dao::runFind(const FindQuery &query, QJsonArray *rows)
+bool Dao::runFind(const FindQuery &query, QJsonArray *rows, AnswerRows *fastRows)
 {
-    const StorageResult result = storage->find(query, 0);
+    const StorageResult result = storage->find(query, 0, fastRows);
     if (checkArrayAnswer(query.recordType, result))
         return false;
     *rows = result.data.toArray();
@@ -150,14 +149,11 @@ bool Dao::runFind(const FindQuery &query, QJsonArray *rows)
 
 template <typename T> QList<T> Dao::findList(const FindQuery &query)
 {
-    QList<T> records;
+    AnswerRecords<T> records;
     QJsonArray rows;
-    if (!runFind(query, &rows))
-        return records;
-    records.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        records.append(T(row.toObject()));
-    return records;
+    if (!runFind(query, &rows, records.rows()))
+        return {};
+    return records.take(rows);
 }
 
 bool Dao::findFirst(const FindQuery &query, QJsonObject *first, bool *found)
@@ -299,33 +295,8 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
         query.conditions.append(FindCondition(QStringLiteral("RatingFlag"), OpEq, rating));
     query.orderBy = {QStringLiteral("+Name")};
 
-    // A catalog of a hundred thousand goods is read straight from the answer's text into records. With a
-    // dump on, the answer is read the ordinary way: the dump shows its data.
-    QPointer<WsRequester> requester = storage->requester;
-    const bool readFast = requester && !storage->busy && !storage->dumpRespOn && !storage->dumpToFilesOn;
-    FastAnswerReader reader;
-    std::function<bool(const QByteArray &, QJsonObject *)> previousReader;
-    if (readFast) {
-        previousReader = requester->rawAnswerReader;
-        const qint64 maxBytes = requester->maxAnswerBytes;
-        requester->rawAnswerReader = [&reader, maxBytes](const QByteArray &body, QJsonObject *answer) {
-            return reader.read(body, answer, maxBytes);
-        };
-    }
-    QJsonArray rows;
-    const bool found = runFind(query, &rows);
-    if (readFast && requester)
-        requester->rawAnswerReader = previousReader;
-
-    QList<Vorel::Goods> goods;
-    if (!found)
-        return goods;
-    if (reader.hasGoods()) {
-        goods = reader.takeGoods();
-        dropUnlisted(&goods, salesGroupIds, priceKindIds);
-    } else {
-        goods = goodsFromRows(rows, salesGroupIds, priceKindIds);
-    }
+    QList<Vorel::Goods> goods = findList<Vorel::Goods>(query);
+    dropUnlisted(&goods, salesGroupIds, priceKindIds);
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")
             .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
@@ -505,11 +476,11 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
     return result;
 }
 
-bool Dao::runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows)
+bool Dao::runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, AnswerRows *fastRows)
 {
     FindQuery query = makeQuery(recordType);
     query.pipeline = pipeline;
-    const StorageResult result = storage->find(query, 1);
+    const StorageResult result = storage->find(query, 1, fastRows);
     if (checkArrayAnswer(recordType, result))
         return false;
     *rows = result.data.toArray();
@@ -518,14 +489,11 @@ bool Dao::runPipeline(const QString &recordType, const QJsonArray &pipeline, QJs
 
 template <typename T> QList<T> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
 {
-    QList<T> records;
+    AnswerRecords<T> records;
     QJsonArray rows;
-    if (!runPipeline(recordType, pipeline, &rows))
-        return records;
-    records.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        records.append(T(row.toObject()));
-    return records;
+    if (!runPipeline(recordType, pipeline, &rows, records.rows()))
+        return {};
+    return records.take(rows);
 }
 
 QList<Vorel::RepSalesItemPlain> Dao::getRepSales(
@@ -685,13 +653,9 @@ QList<Vorel::RepRestGoodsItemPlain> Dao::getRepRestGoodsPlain(const QDate &date,
     };
 
     const QString recordType = isCost ? QStringLiteral("GoodsBalanceCost") : QStringLiteral("GoodsBalanceTotal");
-    QJsonArray rows;
-    if (!runPipeline(recordType, pipeline, &rows))
+    const QList<Vorel::RepRestGoodsItemPlain> result = pipelineList<Vorel::RepRestGoodsItemPlain>(recordType, pipeline);
+    if (!errorText.isEmpty())
         return {};
-    QList<Vorel::RepRestGoodsItemPlain> result;
-    result.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        result.append(Vorel::RepRestGoodsItemPlain(row.toObject()));
     logDebug(kLogTag, this,
         QStringLiteral("getRepRestGoodsPlain %1 done, list size is %2 duration %3 ms")
             .arg(logDate(date), QString::number(result.size()), QString::number(timer.elapsed())));

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+class AnswerRows;
 class QTimer;
 
 /**
@@ -134,12 +135,14 @@ public:
 
 private:
     /** Runs query as a "find" and gives the answer's array, or nothing with errorText set. */
-    bool runFind(const FindQuery &query, QJsonArray *rows);
+    /** rows may take the answer's rows as they are read (see Storage::find). */
+    bool runFind(const FindQuery &query, QJsonArray *rows, AnswerRows *fastRows = nullptr);
     /** The first element of a single-record query; false when the query failed. */
     bool findFirst(const FindQuery &query, QJsonObject *first, bool *found);
 
     template <typename T> QList<T> findList(const FindQuery &query);
     /** Runs pipeline as a "pipeline" action on recordType and gives the answer's array, or false with errorText set. */
-    bool runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows);
+    bool runPipeline(
+        const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, AnswerRows *fastRows = nullptr);
     template <typename T> QList<T> pipelineList(const QString &recordType, const QJsonArray &pipeline);
 };

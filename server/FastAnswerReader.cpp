@@ -1,11 +1,15 @@
 #include "FastAnswerReader.h"
 
+#include "AnswerRows.h"
+#include "DataObject.h"
+
 #include "voreldebug.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QVarLengthArray>
 
 #include <libdeflate.h>
 #include <simdjson.h>
@@ -15,12 +19,15 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 const QString kLogTag = QStringLiteral("FastReader");
@@ -34,80 +41,6 @@ constexpr qsizetype kFirstExpansionGuess = 64 * 1024;
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-
-enum class GoodsKey
-{
-    Unknown,
-    Id,
-    Deleted,
-    Name,
-    FractionFlag,
-    Measure,
-    FractionMeasure,
-    Price,
-    Barcode,
-    Country,
-    Manufacturer,
-    ExpDate,
-    SalesGroup,
-    VendorCode,
-    Sale,
-    RatingFlag,
-    MarkType,
-    VATrate,
-    Departament,
-    Netto,
-    Prices,
-    MaximumMarkup,
-    SupplierMarkup,
-    Memo,
-};
-
-struct KeyName
-{
-    std::string_view text;
-    GoodsKey key;
-};
-
-constexpr KeyName kGoodsKeys[] = {
-    {"Id", GoodsKey::Id},
-    {"Deleted", GoodsKey::Deleted},
-    {"Name", GoodsKey::Name},
-    {"FractionFlag", GoodsKey::FractionFlag},
-    {"Measure", GoodsKey::Measure},
-    {"FractionMeasure", GoodsKey::FractionMeasure},
-    {"Price", GoodsKey::Price},
-    {"Barcode", GoodsKey::Barcode},
-    {"Country", GoodsKey::Country},
-    {"Manufacturer", GoodsKey::Manufacturer},
-    {"ExpDate", GoodsKey::ExpDate},
-    {"SalesGroup", GoodsKey::SalesGroup},
-    {"VendorCode", GoodsKey::VendorCode},
-    {"Sale", GoodsKey::Sale},
-    {"RatingFlag", GoodsKey::RatingFlag},
-    {"MarkType", GoodsKey::MarkType},
-    {"VATrate", GoodsKey::VATrate},
-    {"Departament", GoodsKey::Departament},
-    {"Netto", GoodsKey::Netto},
-    {"Prices", GoodsKey::Prices},
-    {"MaximumMarkup", GoodsKey::MaximumMarkup},
-    {"SupplierMarkup", GoodsKey::SupplierMarkup},
-    {"Memo", GoodsKey::Memo},
-};
-
-// Keys come in the same order from record to record: the key after the last one found is tried first.
-GoodsKey goodsKey(std::string_view text, size_t *next)
-{
-    constexpr size_t kCount = sizeof(kGoodsKeys) / sizeof(kGoodsKeys[0]);
-    for (size_t tried = 0; tried < kCount; ++tried) {
-        const size_t at = (*next + tried) % kCount;
-        if (kGoodsKeys[at].text == text) {
-            *next = at + 1;
-            return kGoodsKeys[at].key;
-        }
-    }
-    return GoodsKey::Unknown;
-}
 
 QString qtText(std::string_view text)
 {
@@ -285,237 +218,245 @@ bool holdsTinyNumber(std::string_view text)
 
 } // namespace
 
-/** Makes the records of one parsed answer; its shared texts point into the parser's buffers. */
-struct FastAnswerReader::Walker
+/**
+ * What the rows of one answer share: texts and date-times that repeat from record to record, made once,
+ * and the shapes of their objects. Keyed by copies of the texts: the parser's buffers are reused batch
+ * after batch.
+ */
+struct FastAnswerReader::Shared
 {
-    // Keyed by copies of the texts: the parser's buffers are reused batch after batch.
-    QHash<QByteArray, QString> sharedTexts;
-    QHash<QByteArray, QDateTime> sharedDates;
-    size_t nextKey = 0;
-
-    QString text(const element &value)
+    /** The keys of one kind of object in their order, as rows of one answer repeat them. */
+    struct Shape
     {
-        if (value.type() != element_type::STRING)
-            return QString();
-        return qtText(std::string_view(value));
-    }
+        std::vector<std::string> keys;
+        bool repeatsKey = false;
+        /** The keys the record's constructor read, in its order, with where each stood: its next reading. */
+        std::vector<std::pair<const char *, qsizetype>> readings;
+    };
 
-    // For values that repeat: one QString shared by every record that holds the same text.
-    QString sharedText(const element &value)
-    {
-        if (value.type() != element_type::STRING)
-            return QString();
-        return shared(std::string_view(value));
-    }
+    QHash<QByteArray, QString> texts;
+    QHash<QByteArray, QDateTime> dates;
+    std::array<Shape, 4> shapes;
+    size_t nextShape = 0;
 
-    QString shared(std::string_view view)
+    QString text(std::string_view view)
     {
         if (view.empty())
             return QString();
-        const auto found = sharedTexts.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
-        if (found != sharedTexts.cend())
+        const auto found = texts.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
+        if (found != texts.cend())
             return found.value();
         QString made = qtText(view);
-        if (size_t(sharedTexts.size()) < kSharedTextsLimit)
-            sharedTexts.insert(QByteArray(view.data(), qsizetype(view.size())), made);
+        if (size_t(texts.size()) < kSharedTextsLimit)
+            texts.insert(QByteArray(view.data(), qsizetype(view.size())), made);
         return made;
     }
 
-    QDateTime dateTime(const element &value)
+    QDateTime dateTime(std::string_view view)
     {
-        if (value.type() != element_type::STRING)
-            return QDateTime();
-        const std::string_view view(value);
         if (view.empty())
             return QDateTime();
-        const auto found = sharedDates.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
-        if (found != sharedDates.cend())
+        const auto found = dates.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
+        if (found != dates.cend())
             return found.value();
         const QDateTime made = Vorel::AbstractJsonObject::dateTimeFromText(qtText(view));
-        if (size_t(sharedDates.size()) < kSharedTextsLimit)
-            sharedDates.insert(QByteArray(view.data(), qsizetype(view.size())), made);
+        if (size_t(dates.size()) < kSharedTextsLimit)
+            dates.insert(QByteArray(view.data(), qsizetype(view.size())), made);
         return made;
     }
 
-    bool lenientBool(const element &value)
+    /** The shape of an object with these keys: one seen before, or a new one in place of the oldest. */
+    template <typename Fields> Shape &shapeOf(const Fields &fields)
     {
-        if (value.type() == element_type::BOOL)
-            return bool(value);
-        if (value.type() == element_type::STRING)
-            return qtText(std::string_view(value)).toLower() == QLatin1String("true");
+        for (Shape &shape : shapes) {
+            if (shape.keys.size() == size_t(fields.size())
+                && std::equal(fields.begin(), fields.end(), shape.keys.begin(),
+                    [](const auto &field, const std::string &key) { return field.key == key; }))
+                return shape;
+        }
+        Shape &shape = shapes[nextShape];
+        nextShape = (nextShape + 1) % shapes.size();
+        shape.keys.clear();
+        shape.readings.clear();
+        shape.repeatsKey = false;
+        for (const auto &field : fields) {
+            if (std::find(shape.keys.begin(), shape.keys.end(), field.key) != shape.keys.end())
+                shape.repeatsKey = true;
+            shape.keys.emplace_back(field.key);
+        }
+        return shape;
+    }
+};
+
+namespace {
+
+/**
+ * The fields of one object of the parsed answer. Each key is found where the same reading found it in the
+ * object before (rows repeat their keys in one order); the keys left unread become JSON values only at the
+ * end, in the record's kept object.
+ */
+class ElementFields final : public Vorel::FieldSource
+{
+public:
+    /** The fields of value; none when it is missing (null) or no object. */
+    ElementFields(const element *value, FastAnswerReader::Shared &shared)
+        : m_shared(shared)
+    {
+        if (value && value->type() == element_type::OBJECT) {
+            for (const simdjson::dom::key_value_pair field : simdjson::dom::object(*value))
+                m_fields.append(Field {field.key, field.value, false});
+        }
+        m_shape = &m_shared.shapeOf(m_fields);
+    }
+
+    QString text(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value && value->type() == element_type::STRING ? qtText(std::string_view(*value)) : QString();
+    }
+    QString sharedText(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value && value->type() == element_type::STRING ? m_shared.text(std::string_view(*value)) : QString();
+    }
+    int integer(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value ? intOf(*value) : 0;
+    }
+    double number(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value ? numberOf(*value) : 0;
+    }
+    bool flag(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value && value->type() == element_type::BOOL && bool(*value);
+    }
+    bool lenientFlag(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        if (!value)
+            return false;
+        if (value->type() == element_type::BOOL)
+            return bool(*value);
+        if (value->type() == element_type::STRING)
+            return qtText(std::string_view(*value)).toLower() == QLatin1String("true");
+        return false;
+    }
+    QDateTime dateTime(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value && value->type() == element_type::STRING ? m_shared.dateTime(std::string_view(*value))
+                                                              : QDateTime();
+    }
+    QDate date(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value && value->type() == element_type::STRING
+            ? Vorel::AbstractJsonObject::dateFromText(qtText(std::string_view(*value)))
+            : QDate();
+    }
+    QJsonValue value(QLatin1String key, Use use) override
+    {
+        const element *value = read(key, use);
+        return value ? jsonValueOf(*value) : QJsonValue(QJsonValue::Undefined);
+    }
+    void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override
+    {
+        ElementFields fields(this->read(key, use), m_shared);
+        read(fields);
+    }
+    void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override
+    {
+        const element *value = this->read(key, use);
+        if (!value || value->type() != element_type::ARRAY)
+            return;
+        for (const element entry : simdjson::dom::array(*value)) {
+            ElementFields fields(&entry, m_shared);
+            read(fields);
+        }
+    }
+    void keepIn(QJsonObject *kept) override { m_kept = kept; }
+    void finish() override
+    {
+        if (!m_kept)
+            return;
+        QJsonObject kept;
+        for (const Field &field : std::as_const(m_fields)) {
+            if (!field.taken && !(m_shape->repeatsKey && isTakenElsewhere(field)))
+                kept.insert(m_shared.text(field.key), jsonValueOf(field.value));
+        }
+        *m_kept = kept;
+        m_kept = nullptr;
+    }
+
+    struct Field
+    {
+        std::string_view key;
+        element value;
+        bool taken;
+    };
+
+private:
+    // The value at key (a repeated key counts with its last value, as in the object Qt's parser makes), or
+    // none; a taken key is marked so.
+    const element *read(QLatin1String key, Use use)
+    {
+        const qsizetype at = find(key);
+        if (at < 0)
+            return nullptr;
+        if (use == Use::Take)
+            m_fields[at].taken = true;
+        return &m_fields[at].value;
+    }
+
+    qsizetype find(QLatin1String key)
+    {
+        const std::string_view name(key.data(), size_t(key.size()));
+        const size_t reading = m_readings++;
+        auto &readings = m_shape->readings;
+        if (reading < readings.size() && readings[reading].first == key.data() && !m_shape->repeatsKey) {
+            const qsizetype at = readings[reading].second;
+            if (m_fields[at].key == name)
+                return at;
+        }
+        qsizetype found = -1;
+        for (qsizetype at = 0; at < m_fields.size(); ++at) {
+            if (m_fields[at].key == name) {
+                found = at;
+                if (!m_shape->repeatsKey)
+                    break;
+            }
+        }
+        // Only where a key stands is remembered: a missing key is looked for again.
+        if (found >= 0 && reading < readings.size())
+            readings[reading] = {key.data(), found};
+        else if (found >= 0 && reading == readings.size())
+            readings.emplace_back(key.data(), found);
+        else if (reading == readings.size())
+            readings.emplace_back(nullptr, -1);
+        return found;
+    }
+
+    bool isTakenElsewhere(const Field &field) const
+    {
+        for (const Field &other : m_fields) {
+            if (other.taken && other.key == field.key)
+                return true;
+        }
         return false;
     }
 
-    Vorel::PriceInGoodCls priceEntry(const element &value)
-    {
-        if (value.type() != element_type::OBJECT)
-            return Vorel::PriceInGoodCls(QString(), QString(), false, 0, QJsonObject());
-        QString priceId;
-        QString name;
-        bool special = false;
-        double price = 0;
-        QJsonObject kept;
-        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(value)) {
-            if (field.key == "PriceId")
-                priceId = sharedText(field.value);
-            else if (field.key == "Name")
-                name = sharedText(field.value);
-            else if (field.key == "SpecialPrice")
-                special = field.value.type() == element_type::BOOL && bool(field.value);
-            else if (field.key == "Price")
-                price = numberOf(field.value);
-            else
-                kept.insert(qtText(field.key), jsonValueOf(field.value));
-        }
-        return Vorel::PriceInGoodCls(priceId, name, special, price, kept);
-    }
-
-    Vorel::Goods goods(const element &value)
-    {
-        if (value.type() != element_type::OBJECT)
-            return Vorel::Goods(QString(), false, QString(), QJsonObject());
-        QString id;
-        bool deleted = false;
-        QString name;
-        QJsonObject kept;
-        // Each field as the QJsonObject constructor reads it; a repeated key counts with its last value,
-        // as in the object Qt's parser makes.
-        int fractionFlag = 0;
-        QString measure;
-        QString fractionMeasure;
-        double price = 0;
-        QString barcode;
-        QString country;
-        QString manufacturer;
-        QDateTime expDate;
-        QString salesGroup;
-        QString vendorCode;
-        bool sale = false;
-        int ratingFlag = 0;
-        int markType = 0;
-        double vatRate = -1;
-        int departament = 0;
-        double netto = 0;
-        QList<Vorel::PriceInGoodCls> prices;
-        bool pricesSeen = false;
-        double maximumMarkup = 0;
-        double supplierMarkup = 0;
-        QString memo;
-        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(value)) {
-            const element &v = field.value;
-            switch (goodsKey(field.key, &nextKey)) {
-            case GoodsKey::Id:
-                id = text(v);
-                break;
-            case GoodsKey::Deleted:
-                deleted = lenientBool(v);
-                break;
-            case GoodsKey::Name:
-                name = text(v);
-                break;
-            case GoodsKey::FractionFlag:
-                fractionFlag = intOf(v);
-                break;
-            case GoodsKey::Measure:
-                measure = sharedText(v);
-                break;
-            case GoodsKey::FractionMeasure:
-                fractionMeasure = sharedText(v);
-                break;
-            case GoodsKey::Price:
-                price = numberOf(v);
-                break;
-            case GoodsKey::Barcode:
-                barcode = text(v);
-                break;
-            case GoodsKey::Country:
-                country = sharedText(v);
-                break;
-            case GoodsKey::Manufacturer:
-                manufacturer = sharedText(v);
-                break;
-            case GoodsKey::ExpDate:
-                expDate = dateTime(v);
-                break;
-            case GoodsKey::SalesGroup:
-                salesGroup = sharedText(v);
-                break;
-            case GoodsKey::VendorCode:
-                vendorCode = text(v);
-                break;
-            case GoodsKey::Sale:
-                sale = lenientBool(v);
-                break;
-            case GoodsKey::RatingFlag:
-                ratingFlag = intOf(v);
-                break;
-            case GoodsKey::MarkType:
-                markType = intOf(v);
-                break;
-            case GoodsKey::VATrate:
-                // A null rate means "no VAT"; any other non-number counts as a zero rate.
-                vatRate = isNull(v) ? -1 : numberOf(v);
-                break;
-            case GoodsKey::Departament:
-                departament = intOf(v);
-                break;
-            case GoodsKey::Netto:
-                netto = numberOf(v);
-                break;
-            case GoodsKey::Prices:
-                // Outside a retail server the price list stays among the kept keys, as the server sent it.
-                if (!Vorel::retailServerMode) {
-                    kept.insert(QStringLiteral("Prices"), jsonValueOf(v));
-                    break;
-                }
-                pricesSeen = true;
-                prices.clear();
-                if (v.type() == element_type::ARRAY) {
-                    const simdjson::dom::array entries(v);
-                    prices.reserve(qsizetype(entries.size()));
-                    for (const element entry : entries)
-                        prices.append(priceEntry(entry));
-                }
-                break;
-            case GoodsKey::MaximumMarkup:
-                maximumMarkup = numberOf(v);
-                break;
-            case GoodsKey::SupplierMarkup:
-                supplierMarkup = numberOf(v);
-                break;
-            case GoodsKey::Memo:
-                memo = text(v);
-                break;
-            case GoodsKey::Unknown:
-                kept.insert(shared(field.key), jsonValueOf(v));
-                break;
-            }
-        }
-        Vorel::Goods record(id, deleted, name, kept);
-        record.setFractionFlag(fractionFlag);
-        record.setMeasure(measure);
-        record.setFractionMeasure(fractionMeasure);
-        record.setPrice(price);
-        record.setBarcode(barcode);
-        record.setCountry(country);
-        record.setManufacturer(manufacturer);
-        record.setExpDate(expDate);
-        record.setSalesGroup(salesGroup);
-        record.setVendorCode(vendorCode);
-        record.setSale(sale);
-        record.setRatingFlag(ratingFlag);
-        record.setMarkType(markType);
-        record.setVatRate(vatRate);
-        record.setDepartament(departament);
-        record.setNetto(netto);
-        if (pricesSeen)
-            record.setPrices(prices);
-        record.setMaximumMarkup(maximumMarkup);
-        record.setSupplierMarkup(supplierMarkup);
-        record.setMemo(memo);
-        return record;
-    }
+    FastAnswerReader::Shared &m_shared;
+    QVarLengthArray<Field, 32> m_fields;
+    FastAnswerReader::Shared::Shape *m_shape = nullptr;
+    size_t m_readings = 0;
+    QJsonObject *m_kept = nullptr;
 };
+
+} // namespace
 
 /**
  * The answer's text with simdjson's padding behind it. A large text goes into memory of huge pages where
@@ -604,28 +545,28 @@ private:
     size_t m_mapBytes = 0;
 };
 
-FastAnswerReader::FastAnswerReader() = default;
+FastAnswerReader::FastAnswerReader()
+    : m_text(std::make_unique<Text>())
+{
+}
 
 FastAnswerReader::~FastAnswerReader() = default;
 
-QList<Vorel::Goods> FastAnswerReader::takeGoods()
+QByteArray FastAnswerReader::expandedText() const
 {
-    QList<Vorel::Goods> goods;
-    goods.swap(m_goods);
-    return goods;
+    return m_expanded ? m_text->view() : QByteArray();
 }
 
 bool FastAnswerReader::decline(const QString &why)
 {
     m_declined = why;
-    m_goods.clear();
-    m_hasGoods = false;
     logDebug(kLogTag, this, QStringLiteral("read left to the ordinary reading: %1").arg(why));
     return false;
 }
 
-bool FastAnswerReader::expand(const QByteArray &body, qint64 maxBytes, Text *text)
+bool FastAnswerReader::expand(const QByteArray &body, qint64 maxBytes)
 {
+    Text *text = m_text.get();
     // The gzip trailer gives the expanded size (modulo 4 GiB): usually one pass is enough.
     const auto *tail = reinterpret_cast<const uchar *>(body.constData() + body.size() - 4);
     const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
@@ -666,79 +607,96 @@ bool FastAnswerReader::expand(const QByteArray &body, qint64 maxBytes, Text *tex
     }
 }
 
-bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 maxBytes)
+bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows)
 {
-    m_goods.clear();
-    m_hasGoods = false;
     m_declined.clear();
+    m_expanded = false;
+    m_text->release();
+    rows->clear();
+    rows->setReceived(false);
     *head = QJsonObject();
     if (body.isEmpty())
         return decline(QStringLiteral("empty body"));
 
     const bool isGzip = body.size() >= 10 && quint8(body.at(0)) == 0x1f && quint8(body.at(1)) == 0x8b;
-    Text text;
     if (isGzip) {
-        if (!expand(body, maxBytes, &text))
+        if (!expand(body, maxBytes))
             return false;
+        m_expanded = true;
     } else {
         // A text of our own, padded for the parser and open to the batch marks.
-        if (!text.allocate(body.size()))
+        if (!m_text->allocate(body.size()))
             return decline(QStringLiteral("no memory for %1 bytes of text").arg(body.size()));
-        std::memcpy(text.data(), body.constData(), size_t(body.size()));
-        text.setSize(body.size());
+        std::memcpy(m_text->data(), body.constData(), size_t(body.size()));
+        m_text->setSize(body.size());
     }
-    if (text.view().startsWith("\xEF\xBB\xBF"))
+    if (m_text->view().startsWith("\xEF\xBB\xBF"))
         return decline(QStringLiteral("byte order mark"));
-    if (holdsTinyNumber(std::string_view(text.constData(), size_t(text.size()))))
+    if (holdsTinyNumber(std::string_view(m_text->constData(), size_t(m_text->size()))))
         return decline(QStringLiteral("a number too small for a double"));
 
-    Walker walker;
-    if (readInBatches(text, walker, head)) {
-        logDebug(kLogTag, this,
-            QStringLiteral("read %1 bytes, %2 goods")
-                .arg(QString::number(body.size()), QString::number(m_goods.size())));
-        return true;
+    Shared shared;
+    m_rowCount = 0;
+    QString how = QStringLiteral("in batches");
+    if (!readInBatches(shared, head, rows)) {
+        rows->clear();
+        m_rowCount = 0;
+        *head = QJsonObject();
+        how = QStringLiteral("in one piece");
+        if (!readWhole(shared, head, rows)) {
+            rows->clear();
+            *head = QJsonObject();
+            return false;
+        }
     }
-    m_goods.clear();
-    m_hasGoods = false;
-    *head = QJsonObject();
-    return readWhole(text, walker, head) ? true : false;
+    logDebug(kLogTag, this, QStringLiteral("read %1 bytes, %2 rows %3").arg(body.size()).arg(m_rowCount).arg(how));
+    m_expanded = false;
+    m_text->release();
+    return true;
 }
 
-bool FastAnswerReader::readWhole(Text &text, Walker &walker, QJsonObject *head)
+bool FastAnswerReader::readWhole(Shared &shared, QJsonObject *head, AnswerRows *rows)
 {
     simdjson::dom::parser parser;
-    if (parser.allocate(size_t(text.size()), kMaxDepth) != simdjson::SUCCESS)
-        return decline(QStringLiteral("no memory for %1 bytes of text").arg(text.size()));
+    if (parser.allocate(size_t(m_text->size()), kMaxDepth) != simdjson::SUCCESS)
+        return decline(QStringLiteral("no memory for %1 bytes of text").arg(m_text->size()));
     element root;
     const simdjson::error_code parsed
-        = parser.parse(reinterpret_cast<const uint8_t *>(text.constData()), size_t(text.size()), false).get(root);
-    // The parsed document holds every text it needs: the text goes before the records are made.
-    text.release();
+        = parser.parse(reinterpret_cast<const uint8_t *>(m_text->constData()), size_t(m_text->size()), false)
+              .get(root);
     if (parsed != simdjson::SUCCESS)
         return decline(QString::fromLatin1(simdjson::error_message(parsed)));
     if (root.type() != element_type::OBJECT)
         return decline(QStringLiteral("the answer is no JSON object"));
+    // The parsed document holds every text it needs: the text goes before the records are made.
+    m_expanded = false;
+    m_text->release();
 
+    bool received = false;
     for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
         if (field.key == "Status" || field.key == "Message") {
             head->insert(qtText(field.key), jsonValueOf(field.value));
         } else if (field.key == "Data") {
-            m_goods.clear();
-            m_hasGoods = false;
+            // A repeated "Data" counts with its last value, as in the object Qt's parser makes.
+            rows->clear();
+            m_rowCount = 0;
+            received = false;
             if (field.value.type() != element_type::ARRAY) {
                 head->insert(QStringLiteral("Data"), jsonValueOf(field.value));
                 continue;
             }
-            const simdjson::dom::array rows(field.value);
-            m_goods.reserve(qsizetype(rows.size()));
-            for (const element row : rows)
-                m_goods.append(walker.goods(row));
-            m_hasGoods = true;
+            const simdjson::dom::array data(field.value);
+            rows->reserve(qsizetype(data.size()));
+            for (const element row : data) {
+                ElementFields fields(&row, shared);
+                rows->read(fields);
+                ++m_rowCount;
+            }
+            received = true;
             head->insert(QStringLiteral("Data"), QJsonArray());
         }
     }
-    logDebug(kLogTag, this, QStringLiteral("read %1 goods in one piece").arg(m_goods.size()));
+    rows->setReceived(received);
     return true;
 }
 
@@ -778,14 +736,15 @@ private:
 } // namespace
 
 // A parse of the whole text makes the parser's tape and texts as large as the answer again, and memory
-// freshly touched costs more than the parse itself. The goods are parsed instead a megabyte at a time,
+// freshly touched costs more than the parse itself. The rows are parsed instead a megabyte at a time,
 // into the same buffers: each batch runs from one element separator of the "Data" array to another,
 // marked for the parse as the brackets of a smaller array. The cuts are found by where elements begin;
 // a batch is taken only when it parses as an array, which it does only when both cuts are separators
 // of the "Data" array itself, and what lies around the array is checked by parsing it with an empty
 // array in its place. Anything else is read in one piece.
-bool FastAnswerReader::readInBatches(Text &buffer, Walker &walker, QJsonObject *head)
+bool FastAnswerReader::readInBatches(Shared &shared, QJsonObject *head, AnswerRows *rows)
 {
+    Text &buffer = *m_text;
     constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
     constexpr int kTries = 16;
     // Searched through a view; the batch marks are written through raw.
@@ -831,7 +790,7 @@ bool FastAnswerReader::readInBatches(Text &buffer, Walker &walker, QJsonObject *
         return false;
     if (raw[first] == ']')
         close = first;
-    // Elements are found by how the first one begins ({"Id": for goods); other arrays go in one batch.
+    // Elements are found by how the first one begins, its first key; other arrays go in one batch.
     QByteArray opener;
     if (raw[first] == '{') {
         const qsizetype colon = text.indexOf(':', first);
@@ -875,14 +834,18 @@ bool FastAnswerReader::readInBatches(Text &buffer, Walker &walker, QJsonObject *
             }
             if (error != simdjson::SUCCESS || batch.type() != element_type::ARRAY)
                 continue;
-            const simdjson::dom::array rows(batch);
+            const simdjson::dom::array batchRows(batch);
             // The list is made about as long as the answer needs after the first batch, not grown step by step.
             if (begin == open && !last) {
-                const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, rows.size()));
-                m_goods.reserve(qsizetype(rows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);
+                const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, batchRows.size()));
+                rows->reserve(
+                    qsizetype(batchRows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);
             }
-            for (const element row : rows)
-                m_goods.append(walker.goods(row));
+            for (const element row : batchRows) {
+                ElementFields fields(&row, shared);
+                rows->read(fields);
+                ++m_rowCount;
+            }
             taken = true;
             begin = end;
             if (last)
@@ -908,6 +871,6 @@ bool FastAnswerReader::readInBatches(Text &buffer, Walker &walker, QJsonObject *
         return false;
     top.insert(QStringLiteral("Data"), QJsonArray());
     *head = top;
-    m_hasGoods = true;
+    rows->setReceived(true);
     return true;
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "Goods.h"
-
 #include <QByteArray>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 
 #include <memory>
 
+class AnswerRows;
+
 /**
- * Reads a goods "find" answer straight from the body of the reply: libdeflate expands it, simdjson walks
- * it, and each goods record is made from the text, without a QJsonDocument and a QJsonObject per record
- * in between. The records equal those of the QJsonObject constructor; only the keys a record does not
- * know become JSON values, kept as that constructor keeps them.
+ * Reads a server answer straight from the body of the reply: libdeflate expands it, simdjson walks it, and
+ * each row of its "Data" array goes to the records' constructors as fields read from the text, without a
+ * QJsonDocument and a QJsonObject per record in between. The records equal those made from QJsonObjects:
+ * both readers serve the same constructors; only the keys a record leaves unread become JSON values.
  *
  * Anything it cannot read exactly as Qt would (damaged or multi-member gzip, text Qt may read otherwise,
  * a body beyond the size limit) it leaves alone, and the caller reads it the ordinary way.
@@ -21,6 +20,8 @@
 class FastAnswerReader
 {
 public:
+    struct Shared;
+
     FastAnswerReader();
     ~FastAnswerReader();
     FastAnswerReader(const FastAnswerReader &) = delete;
@@ -28,31 +29,32 @@ public:
 
     /**
      * Reads body (gzip or plain JSON), expanding it to at most maxBytes. True with the answer's top keys in
-     * head: "Status" and "Message" when present, and "Data" as it is, except that an array of goods comes
-     * as an empty array whose records wait in takeGoods(). False when the ordinary reading must do it.
+     * head: "Status" and "Message" when present, and "Data" as it is, except that an array comes as an
+     * empty array whose rows went to rows (marked received). False when the ordinary reading must do it;
+     * rows then hold nothing.
      */
-    bool read(const QByteArray &body, QJsonObject *head, qint64 maxBytes);
-    /** True when the last read took the goods of an array "Data". */
-    bool hasGoods() const { return m_hasGoods; }
-    /** The goods of the last read, in answer order; the reader keeps none. */
-    QList<Vorel::Goods> takeGoods();
+    bool read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows);
     /** Why the last read was left to the ordinary reading; empty after a read that succeeded. */
     const QString &declined() const { return m_declined; }
+    /**
+     * The text of a gzip body the last read expanded before it declined, so the ordinary reading need not
+     * expand it again; empty when there is none. Valid until the next read or the reader's end.
+     */
+    QByteArray expandedText() const;
 
 private:
-    struct Walker;
     class Text;
 
     bool decline(const QString &why);
-    /** Reads text a batch of goods at a time; false, with nothing read, when its shape does not allow it. */
-    bool readInBatches(Text &text, Walker &walker, QJsonObject *head);
-    /** Reads text in one parse, releasing it; false (declined) when simdjson cannot read it as a JSON object. */
-    bool readWhole(Text &text, Walker &walker, QJsonObject *head);
-    /** The expanded text with simdjson's padding behind it; false when body is not a single gzip member that expands.
-     */
-    bool expand(const QByteArray &body, qint64 maxBytes, Text *text);
+    /** Reads the text a batch of rows at a time; false, with nothing read, when its shape does not allow it. */
+    bool readInBatches(Shared &shared, QJsonObject *head, AnswerRows *rows);
+    /** Reads the text in one parse, releasing it; false (declined) when simdjson cannot read it as a JSON object. */
+    bool readWhole(Shared &shared, QJsonObject *head, AnswerRows *rows);
+    /** The expanded text with simdjson's padding behind it; false when body is not a single gzip member that expands. */
+    bool expand(const QByteArray &body, qint64 maxBytes);
 
-    QList<Vorel::Goods> m_goods;
-    bool m_hasGoods = false;
+    std::unique_ptr<Text> m_text;
+    bool m_expanded = false;
+    qsizetype m_rowCount = 0;
     QString m_declined;
 };

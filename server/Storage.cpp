@@ -210,7 +210,7 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
     return result;
 }
 
-StorageResult Storage::find(const FindQuery &query, int mode)
+StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
 {
     StorageResult refused;
     if (!beginAction(QStringLiteral("Internal find error: Busy"), QStringLiteral("find"), &refused))
@@ -254,7 +254,8 @@ StorageResult Storage::find(const FindQuery &query, int mode)
     if (dumpToFilesOn)
         dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + query.recordType, queryText);
 
-    const QJsonObject answer = requester->send(request);
+    const bool dumpsAnswer = dumpRespOn || dumpToFilesOn;
+    const QJsonObject answer = requester->send(request, dumpsAnswer ? nullptr : rows);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
     errorText = result.message;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class AnswerRows;
 class WsRequester;
 
 /** The program's one connection to the server: handshake, "auth", "save", "find" and "pipeline". */
@@ -24,7 +25,11 @@ public:
     StorageResult auth(const QString &login, const QString &password);
     StorageResult saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record);
     /** mode 0 sends "find", 1 sends "pipeline". */
-    StorageResult find(const FindQuery &query, int mode = 0);
+    /**
+     * Given rows, the rows of the answer may go there instead of into the result's data (rows->received());
+     * never while a dump of answers is on, which shows the data.
+     */
+    StorageResult find(const FindQuery &query, int mode = 0, AnswerRows *rows = nullptr);
     QJsonObject makeRequestHead(const QString &collection, const QString &action) const;
     /** Writes text into a query dump file when dumping to files is on. */
     void dumpQuery(const QString &name, const QString &text);

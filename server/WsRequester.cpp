@@ -1,5 +1,6 @@
 #include "WsRequester.h"
 
+#include "FastAnswerReader.h"
 #include "SecretMask.h"
 #include "voreldebug.h"
 
@@ -231,7 +232,7 @@ void WsRequester::ensureNetworkManager()
         networkManager = new QNetworkAccessManager;
 }
 
-QJsonObject WsRequester::send(const QJsonObject &request)
+QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
 {
     QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("InProgress")}};
 
@@ -274,9 +275,13 @@ QJsonObject WsRequester::send(const QJsonObject &request)
     }
 
     QJsonObject readRaw;
-    const bool rawRead = failure.isEmpty() && rawAnswerReader && rawAnswerReader(received.body, &readRaw);
+    FastAnswerReader fastReader;
+    const bool rawRead = failure.isEmpty() && rows && fastReader.read(received.body, &readRaw, maxAnswerBytes, rows);
     QString expandError;
-    const QByteArray expanded = failure.isEmpty() && !rawRead ? uncompress(received.body, &expandError) : QByteArray();
+    // A text the fast reader expanded before it declined is not expanded again.
+    QByteArray expanded = failure.isEmpty() && !rawRead ? fastReader.expandedText() : QByteArray();
+    if (failure.isEmpty() && !rawRead && expanded.isNull())
+        expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())
         failure = expandError;
     // Masked before it is cut: a secret cut in two would no longer be recognised.

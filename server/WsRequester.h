@@ -5,8 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
+class AnswerRows;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -79,8 +78,12 @@ public:
     ~WsRequester() override;
 
     void setTokenContext(const QString &token, const QString &serverUrl);
-    /** Sends one action and waits for its answer; "Status" is always "OK" or "ERR". */
-    QJsonObject send(const QJsonObject &request);
+    /**
+     * Sends one action and waits for its answer; "Status" is always "OK" or "ERR". Given rows, the rows of
+     * an answer's "Data" array go there as they are read, and "Data" holds an empty array, when the fast
+     * reader can read the answer (rows->received()); else "Data" holds them as usual.
+     */
+    QJsonObject send(const QJsonObject &request, AnswerRows *rows = nullptr);
     /** Replaces body with its gzip form; an empty body stays empty. */
     void compress(QByteArray &body);
     /**
@@ -99,9 +102,4 @@ public:
     int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
     /** An answer larger than this, received or expanded, ends in an error. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
-    /**
-     * When set, offered the raw body of each answer first (big catalogs read straight into records): true
-     * with the answer's top keys in the object, or false to have the body read the ordinary way.
-     */
-    std::function<bool(const QByteArray &body, QJsonObject *answer)> rawAnswerReader;
 };

@@ -55,6 +55,7 @@ private slots:
     void indexOfBarcode_onlyTheWholeBarcode_data();
     void indexOfBarcode_onlyTheWholeBarcode();
     void refresh_keepsRowsUntilLoadData();
+    void loadData_letsThePreviousCatalogGo();
     void getItemByIdx_outsideGivesEmptyRecord_data();
     void getItemByIdx_outsideGivesEmptyRecord();
 
@@ -219,6 +220,27 @@ void TestModelGoodsLst::refresh_keepsRowsUntilLoadData()
     list.loadData();
     QCOMPARE(listValues(list), (QStringList {kApple, kJuice}));
     QCOMPARE(reset.count(), 2);
+}
+
+void TestModelGoodsLst::loadData_letsThePreviousCatalogGo()
+{
+    ModelGoodsLst list(m_catalog.get());
+    list.setFilter(QStringLiteral("сок"));
+    list.loadData();
+    QCOMPARE(listValues(list), (QStringList {kApple, kJuice}));
+
+    // Once the catalog is loaded anew, nothing but this copy holds the previous rows, though the list
+    // searched them (a catalog of a hundred thousand goods is worth a hundred megabytes).
+    const QList<Vorel::Goods> previous = m_catalog->rows();
+    m_catalog->loadData();
+    list.setFilter(QString());
+    list.loadData();
+    QVERIFY(previous.isDetached());
+    QCOMPARE(listValues(list), kLoadedIds);
+
+    list.setFilter(QStringLiteral("сок"));
+    list.loadData();
+    QCOMPARE(listValues(list), (QStringList {kApple, kJuice}));
 }
 
 void TestModelGoodsLst::getItemByIdx_outsideGivesEmptyRecord_data()

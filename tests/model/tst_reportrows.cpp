@@ -142,16 +142,15 @@ void TestReportRows::restsRow_perGoodsAndPerStorage()
     QCOMPARE(perGoods.price(), 2.5);
     QCOMPARE(perGoods.salesGroup(), QStringLiteral("sg"));
     QVERIFY(perGoods.goodsDeleted());
-    // The goods fields and the group stay among the kept keys.
-    QVERIFY(perGoods.keptObject().contains(QLatin1String("_id")));
-    QVERIFY(perGoods.keptObject().contains(QLatin1String("Name")));
+    // Every field is read into its member: nothing of the row is kept twice.
+    QVERIFY(perGoods.keptObject().isEmpty());
 
     QJsonObject flat = parse(R"({"Position": "2024-03-01", "GoodsId": "g1", "StorageId": "", "Quantity": 5.5,
         "CostSum": 11.25, "Name": "Milk", "Barcode": "481", "VendorCode": "A", "Memo": "m", "Price": 2.5,
         "SalesGroup": "sg", "Deleted": true})");
     flat.insert(QStringLiteral("Id"), perGoods.id());
     QCOMPARE(perGoods.toJson(true), flat);
-    QCOMPARE(perGoods.toJson(false).value(QLatin1String("_id")).toObject(), parse(R"({"GoodsId": "g1"})"));
+    QCOMPARE(perGoods.toJson(false), flat);
 
     const Vorel::RepRestGoodsItemPlain perStorage(parse(R"({"_id": {"GoodsId": "g1", "StorageId": "st1"},
         "Quantity": 2, "Deleted": "true"})"));

@@ -1,6 +1,10 @@
+#include "AnswerRows.h"
 #include "Dao.h"
 #include "FastAnswerReader.h"
 #include "GoodsDifference.h"
+#include "JCashDocument.h"
+#include "RepRestGoodsItemPlain.h"
+#include "RepSalesItemPlain.h"
 #include "ServerSession.h"
 #include "WsRequester.h"
 
@@ -36,6 +40,29 @@ QList<Vorel::Goods> qtGoods(const QByteArray &answer)
 
 using GoodsDifference::difference;
 
+/** What one fast read gave. */
+template <typename R> struct FastRead
+{
+    bool ok = false;
+    QString declined;
+    QJsonObject head;
+    bool received = false;
+    QList<R> records;
+};
+
+template <typename R> FastRead<R> readFast(const QByteArray &body, qint64 maxBytes = kNoLimit)
+{
+    FastAnswerReader reader;
+    RecordRows<R> rows;
+    FastRead<R> read;
+    read.head = QJsonObject {{QStringLiteral("Status"), QStringLiteral("stale")}};
+    read.ok = reader.read(body, &read.head, maxBytes, &rows);
+    read.declined = reader.declined();
+    read.received = rows.received();
+    read.records = rows.take();
+    return read;
+}
+
 // Several megabytes, so the goods are read in more than one batch; texts that look like the start of a
 // goods item, and price entries, lie where a batch could be cut.
 QByteArray bigGoodsArray(int count)
@@ -59,6 +86,41 @@ QByteArray bigGoodsArray(int count)
     return many + "]";
 }
 
+/**
+ * Where the records of both readers of the rows in data differ: their full forms, less the "Id" of rows
+ * that came without one (each reader gives such a row a fresh one); empty when they are the same.
+ */
+template <typename R> QString recordsDifference(const QByteArray &data)
+{
+    const QByteArray answer = answerWith(data);
+    const QJsonArray rows = QJsonDocument::fromJson(answer).object().value(QLatin1String("Data")).toArray();
+    const FastRead<R> read = readFast<R>(gzipped(answer));
+    if (!read.ok || !read.received)
+        return QStringLiteral("declined: ") + read.declined;
+    if (read.records.size() != rows.size())
+        return QStringLiteral("%1 records, %2 rows").arg(read.records.size()).arg(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QJsonObject fast = read.records.at(i).toJson(false);
+        QJsonObject expected = R(rows.at(i).toObject()).toJson(false);
+        if (!rows.at(i).toObject().value(QLatin1String("Id")).isString()) {
+            fast.remove(QLatin1String("Id"));
+            expected.remove(QLatin1String("Id"));
+        }
+        if (fast != expected || read.records.at(i).keptObject() != R(rows.at(i).toObject()).keptObject())
+            return QStringLiteral("row %1: %2 against %3")
+                .arg(i)
+                .arg(QString::fromUtf8(QJsonDocument(fast).toJson(QJsonDocument::Compact)),
+                    QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)));
+    }
+    return QString();
+}
+
+QByteArray seedFile(const QString &name)
+{
+    QFile seed(QStringLiteral(VR_SOURCE_DIR "/tools/demo-server/seed/") + name);
+    return seed.open(QIODevice::ReadOnly) ? seed.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestFastAnswerReader : public QObject
@@ -71,11 +133,14 @@ private slots:
 
     void read_givesTheRecordsOfTheJsonReader_data();
     void read_givesTheRecordsOfTheJsonReader();
+    void read_givesTheRecordsOfOtherKinds_data();
+    void read_givesTheRecordsOfOtherKinds();
     void read_takesBigAnswersInBatches();
     void read_givesTheAnswersTopKeys_data();
     void read_givesTheAnswersTopKeys();
     void read_leavesToTheOrdinaryReading_data();
     void read_leavesToTheOrdinaryReading();
+    void read_declinedTextIsNotExpandedAgain();
     void getGoods_readsTheServersAnswerFast();
 };
 
@@ -145,12 +210,11 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader()
         Vorel::retailServerMode = retail;
         const QList<Vorel::Goods> expected = qtGoods(answer);
         for (const bool packed : {true, false}) {
-            FastAnswerReader reader;
-            QJsonObject head;
-            QVERIFY2(reader.read(packed ? gzipped(answer) : answer, &head, kNoLimit), qPrintable(reader.declined()));
-            QVERIFY(reader.hasGoods());
-            QCOMPARE(head.value(QLatin1String("Data")), QJsonValue(QJsonArray()));
-            const QList<Vorel::Goods> goods = reader.takeGoods();
+            const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(packed ? gzipped(answer) : answer);
+            QVERIFY2(read.ok, qPrintable(read.declined));
+            QVERIFY(read.received);
+            QCOMPARE(read.head.value(QLatin1String("Data")), QJsonValue(QJsonArray()));
+            const QList<Vorel::Goods> &goods = read.records;
             QCOMPARE(goods.size(), expected.size());
             for (qsizetype i = 0; i < goods.size(); ++i) {
                 const QString why = difference(goods.at(i), expected.at(i));
@@ -162,6 +226,42 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader()
     }
 }
 
+void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("the demo server's cash documents") << "journal" << seedFile(QStringLiteral("CashDocuments.json"));
+    QTest::newRow("cash documents of every shape") << "journal" << QByteArray(
+        R"([{"Id":"c1","Type":"MoneyOrder","IsDeposit":"true","TotalSum":"5","Author":{"Id":"a","Name":"Кассир",
+        "Password":"x","Extra":1},"Payments":[{"TypeFlag":2,"Sum":1.5,"Description":"Карта","More":true},5,null],
+        "Position":"2024-03-05T09:15:12","CashPosition":"bad","StatusFlag":2.0,"Extra":{"a":[1]}},
+        {"Id":"c2","Type":"Cancellation","Refund":true,"TotalSum":3.25,"Author":{"Id":"n","Name":null},"Payments":{}},
+        {"Id":"c3","Type":"Check","Type":"MoneyOrder","TotalSum":1,"Author":{"Id":"a"},"Author":{"Id":"b"}}])");
+    QTest::newRow("the demo server's rests") << "rests" << seedFile(QStringLiteral("GoodsBalanceTotal.json"));
+    QTest::newRow("rest rows of every shape") << "rests" << QByteArray(
+        R"([{"_id":{"GoodsId":"g1","StorageId":"s1","More":1},"Position":"2024-03-01T10:00:00.000Z","Quantity":5.5,
+        "CostSum":11.25,"Name":"Молоко","Barcode":"481","VendorCode":"A","Memo":"m","Price":2.5,"SalesGroup":"sg",
+        "Deleted":true,"Unknown":[1,{"b":null}]},
+        {"_id":"g2","GoodsId":"top","StorageId":5,"Deleted":"true","Quantity":"2"},
+        {"_id":{"GoodsId":7},"GoodsId":"fallback"}])");
+    QTest::newRow("sales rows") << "sales" << QByteArray(
+        R"([{"_id":"g1","Goods":"Молоко","Barcode":"481","VendorCode":"A","SalesGroup":"1","SaleDate":"2024-03-05",
+        "Sum":14.04,"Deleted":false},{"Goods":null,"SaleDate":"2024-03-05T10:00:00","Sum":"1","Deleted":"true"},
+        {"Id":"own","Deleted":true,"Sum":-0.0,"SaleDate":"05.03.2024","Extra":{"x":1}}])");
+}
+
+void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, data);
+    QVERIFY(!data.isEmpty());
+    const QString why = kind == QLatin1String("journal") ? recordsDifference<Vorel::JCashDocument>(data)
+        : kind == QLatin1String("rests")                 ? recordsDifference<Vorel::RepRestGoodsItemPlain>(data)
+                                                         : recordsDifference<Vorel::RepSalesItemPlain>(data);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
 void TestFastAnswerReader::read_takesBigAnswersInBatches()
 {
     // Status after the data, and spaces around the brackets: the parts around the array are read too.
@@ -169,12 +269,11 @@ void TestFastAnswerReader::read_takesBigAnswersInBatches()
     const QByteArray answer
         = "{ \"Message\" : \"\", \"Data\" : [ " + bigGoodsArray(20000).mid(1).chopped(1) + " ] , \"Status\":\"OK\"}";
     QVERIFY(answer.size() > 4 * 1024 * 1024);
-    FastAnswerReader reader;
-    QJsonObject head;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, 20000 goods")));
-    QVERIFY2(reader.read(gzipped(answer), &head, kNoLimit), qPrintable(reader.declined()));
-    QCOMPARE(head.value(QLatin1String("Status")).toString(), QStringLiteral("OK"));
-    const QList<Vorel::Goods> goods = reader.takeGoods();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, 20000 rows in batches")));
+    const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(gzipped(answer));
+    QVERIFY2(read.ok, qPrintable(read.declined));
+    QCOMPARE(read.head.value(QLatin1String("Status")).toString(), QStringLiteral("OK"));
+    const QList<Vorel::Goods> &goods = read.records;
     QCOMPARE(goods.size(), 20000);
     QCOMPARE(goods.last().id(), QStringLiteral("id-19999"));
     QCOMPARE(goods.at(7).barcode(), QStringLiteral("4810000000007"));
@@ -182,8 +281,9 @@ void TestFastAnswerReader::read_takesBigAnswersInBatches()
     // The same goods under a second "Data" key: the last one counts, as in the object Qt makes.
     const QByteArray twice
         = "{\"Data\":[" + bigGoodsArray(3000).mid(1) + ",\"Data\":[{\"Id\":\"only\"}],\"Status\":\"OK\"}";
-    QVERIFY(reader.read(gzipped(twice), &head, kNoLimit));
-    const QList<Vorel::Goods> last = reader.takeGoods();
+    const FastRead<Vorel::Goods> readTwice = readFast<Vorel::Goods>(gzipped(twice));
+    QVERIFY(readTwice.ok);
+    const QList<Vorel::Goods> &last = readTwice.records;
     QCOMPARE(last.size(), 1);
     QCOMPARE(last.first().id(), QStringLiteral("only"));
 }
@@ -205,16 +305,15 @@ void TestFastAnswerReader::read_givesTheAnswersTopKeys()
     QFETCH(QByteArray, answer);
     QFETCH(bool, hasGoods);
     const QJsonObject parsed = QJsonDocument::fromJson(answer).object();
-    FastAnswerReader reader;
-    QJsonObject head;
-    QVERIFY2(reader.read(gzipped(answer), &head, kNoLimit), qPrintable(reader.declined()));
-    QCOMPARE(reader.hasGoods(), hasGoods);
+    const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(gzipped(answer));
+    QVERIFY2(read.ok, qPrintable(read.declined));
+    QCOMPARE(read.received, hasGoods);
     for (const QLatin1String key : {QLatin1String("Status"), QLatin1String("Message")})
-        QCOMPARE(head.value(key), parsed.value(key));
+        QCOMPARE(read.head.value(key), parsed.value(key));
     if (hasGoods)
-        QCOMPARE(reader.takeGoods().size(), parsed.value(QLatin1String("Data")).toArray().size());
+        QCOMPARE(read.records.size(), parsed.value(QLatin1String("Data")).toArray().size());
     else
-        QCOMPARE(head.value(QLatin1String("Data")), parsed.value(QLatin1String("Data")));
+        QCOMPARE(read.head.value(QLatin1String("Data")), parsed.value(QLatin1String("Data")));
 }
 
 void TestFastAnswerReader::read_leavesToTheOrdinaryReading_data()
@@ -254,13 +353,28 @@ void TestFastAnswerReader::read_leavesToTheOrdinaryReading()
 {
     QFETCH(QByteArray, body);
     QFETCH(qint64, maxBytes);
+    const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(body, maxBytes);
+    QVERIFY(!read.ok);
+    QVERIFY(!read.declined.isEmpty());
+    QVERIFY(read.head.isEmpty());
+    QVERIFY(!read.received);
+    QVERIFY(read.records.isEmpty());
+}
+
+void TestFastAnswerReader::read_declinedTextIsNotExpandedAgain()
+{
+    // A body the reader expanded and then declined goes to the ordinary reading as the text it expanded.
+    const QByteArray answer = "\xEF\xBB\xBF" + answerWith(R"([{"Id":"1"}])");
     FastAnswerReader reader;
-    QJsonObject head {{QStringLiteral("Status"), QStringLiteral("stale")}};
-    QVERIFY(!reader.read(body, &head, maxBytes));
-    QVERIFY(!reader.declined().isEmpty());
-    QVERIFY(head.isEmpty());
-    QVERIFY(!reader.hasGoods());
-    QVERIFY(reader.takeGoods().isEmpty());
+    RecordRows<Vorel::Goods> rows;
+    QJsonObject head;
+    QVERIFY(!reader.read(gzipped(answer), &head, kNoLimit, &rows));
+    QCOMPARE(reader.expandedText(), answer);
+    // Nothing expanded: nothing to hand on.
+    QVERIFY(!reader.read(answer, &head, kNoLimit, &rows));
+    QVERIFY(reader.expandedText().isEmpty());
+    QVERIFY(!reader.read(gzipped(answer) + gzipped(" "), &head, kNoLimit, &rows));
+    QVERIFY(reader.expandedText().isEmpty());
 }
 
 void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
@@ -269,7 +383,7 @@ void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
     ServerSession session;
     QVERIFY2(session.start(), qPrintable(session.error));
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, \\d+ goods")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, \\d+ rows")));
     const QList<Vorel::Goods> fast = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
     QVERIFY(session.dao.errorText.isEmpty());
     QVERIFY(session.server.lastRecord().value(QLatin1String("answerGzipped")).toBool());

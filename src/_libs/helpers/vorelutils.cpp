@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content)
@@ -85,3 +86,14 @@ QString getDataFolder()
 }
 
 } // namespace Vorel
+
+void readTimeZoneOnce()
+{
+#ifdef Q_OS_LINUX
+    // While TZ is unset, glibc checks /etc/localtime anew (a stat) at every conversion of a local time,
+    // several microseconds each; a journal of a day converts thousands. ":/etc/localtime" names the same
+    // zone, which glibc then reads once, and Qt takes the zone's name from the same file.
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}

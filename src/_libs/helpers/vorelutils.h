@@ -22,3 +22,9 @@ namespace Vorel {
 /** The program's data folder, ending with a separator so that file names can be appended. */
 QString getDataFolder();
 }
+
+/**
+ * Lets the C library read the system's time zone once instead of at every local-time conversion; call
+ * at the start of main, before any thread runs. Changes nothing where TZ is set already.
+ */
+void readTimeZoneOnce();

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Vorel {
+
+/**
+ * The fields of one JSON object as a record's constructor reads them, whichever reader holds them: a
+ * QJsonObject (JsonObjectFields) or the text of a server answer (the fast reader). A record states its
+ * field rules once, in its constructor from FieldSource, and both readers give the same record.
+ *
+ * Each read sees the value the object holds and converts it as QJsonValue does; a missing key or a value
+ * of another JSON type gives the member's empty value. A key read with Use::Take leaves the record's kept
+ * object, one read with Use::Peek stays in it; keys never read are kept.
+ */
+class FieldSource
+{
+public:
+    enum class Use
+    {
+        Take,
+        Peek,
+    };
+
+    FieldSource() = default;
+    FieldSource(const FieldSource &) = delete;
+    FieldSource &operator=(const FieldSource &) = delete;
+    virtual ~FieldSource();
+
+    /** QJsonValue::toString. */
+    virtual QString text(QLatin1String key, Use use = Use::Take) = 0;
+    /** A text that repeats from record to record (units, groups, countries): a reader may share one copy. */
+    virtual QString sharedText(QLatin1String key, Use use = Use::Take) { return text(key, use); }
+    /** QJsonValue::toInt(0). */
+    virtual int integer(QLatin1String key, Use use = Use::Take) = 0;
+    /** QJsonValue::toDouble(0). */
+    virtual double number(QLatin1String key, Use use = Use::Take) = 0;
+    /** QJsonValue::toBool(false). */
+    virtual bool flag(QLatin1String key, Use use = Use::Take) = 0;
+    /** AbstractJsonObject::lenientBool. */
+    virtual bool lenientFlag(QLatin1String key, Use use = Use::Take) = 0;
+    /** AbstractJsonObject::dateTimeFromText of the text. */
+    virtual QDateTime dateTime(QLatin1String key, Use use = Use::Take) = 0;
+    /** AbstractJsonObject::dateFromText of the text. */
+    virtual QDate date(QLatin1String key, Use use = Use::Take) = 0;
+    /** The value as JSON; undefined for a missing key. */
+    virtual QJsonValue value(QLatin1String key, Use use = Use::Take) = 0;
+
+    /** The record of the object at key; anything else reads as an empty object. */
+    template <typename R> R record(QLatin1String key, Use use = Use::Take)
+    {
+        std::optional<R> made;
+        readObject(key, use, [&made](FieldSource &fields) {
+            made.emplace(fields);
+            fields.finish();
+        });
+        return std::move(*made);
+    }
+    /** One record per element of the array at key (an element that is no object reads as an empty object). */
+    template <typename R> QList<R> records(QLatin1String key, Use use = Use::Take)
+    {
+        QList<R> list;
+        readArray(key, use, [&list](FieldSource &fields) {
+            // Made here and moved in: the kept keys are written into the record once it is made.
+            R record(fields);
+            fields.finish();
+            list.append(std::move(record));
+        });
+        return list;
+    }
+
+    /** Calls read once, with the object at key or an empty one. */
+    virtual void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) = 0;
+    /** Calls read for each element of the array at key, in order (an element that is no object as an empty object); not at all for anything else. */
+    virtual void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) = 0;
+
+    /** Called once by AbstractJsonObject's constructor: the kept keys go into kept. */
+    virtual void keepIn(QJsonObject *kept) = 0;
+    /** Writes the kept keys of a reader that makes them at the end; once the record's constructor is done. */
+    virtual void finish() {}
+};
+
+/** The fields of a QJsonObject. The kept object starts as the whole object; taken keys leave it at once. */
+class JsonObjectFields final : public FieldSource
+{
+public:
+    explicit JsonObjectFields(const QJsonObject &json);
+    ~JsonObjectFields() override;
+
+    /**
+     * For the QJsonObject constructor of a record, which hands its temporary fields on:
+     * Record(const QJsonObject &json) : Record(JsonObjectFields(json).self()) {}
+     */
+    FieldSource &self() { return *this; }
+
+    QString text(QLatin1String key, Use use = Use::Take) override;
+    int integer(QLatin1String key, Use use = Use::Take) override;
+    double number(QLatin1String key, Use use = Use::Take) override;
+    bool flag(QLatin1String key, Use use = Use::Take) override;
+    bool lenientFlag(QLatin1String key, Use use = Use::Take) override;
+    QDateTime dateTime(QLatin1String key, Use use = Use::Take) override;
+    QDate date(QLatin1String key, Use use = Use::Take) override;
+    QJsonValue value(QLatin1String key, Use use = Use::Take) override;
+    void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
+    void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
+    void keepIn(QJsonObject *kept) override;
+
+private:
+    QJsonValue read(QLatin1String key, Use use);
+
+    const QJsonObject m_json;
+    QJsonObject *m_kept = nullptr;
+};
+
+} // namespace Vorel
