@@ -5,13 +5,18 @@
 //
 // Properties: a declined read says why; a read that succeeds is one the ordinary reading also
 // succeeds on, with the same "Status", "Message" and "Data" and goods equal field by field, kept keys
-// and price entries included; a plain body and its gzip form read alike.
+// and price entries included; a plain body and its gzip form read alike. The rows of a plain body read
+// as journal documents and as rest and sales rows give the records of the ordinary reading too.
 
 #include "AnswerRows.h"
 #include "FastAnswerReader.h"
 #include "FuzzSupport.h"
 #include "GoodsDifference.h"
 #include "Goods.h"
+#include "JCashDocument.h"
+#include "RecordDifference.h"
+#include "RepRestGoodsItemPlain.h"
+#include "RepSalesItemPlain.h"
 #include "WsRequester.h"
 
 #include <QJsonArray>
@@ -129,6 +134,25 @@ void checkSame(const Reading &a, const Reading &b)
     }
 }
 
+/** The rows of a body the fast reader took, read as records of another kind by both readers. */
+template <typename R> void compareAs(const QByteArray &body, const QJsonArray &rows, const char *kind)
+{
+    FastAnswerReader reader;
+    RecordRows<R> fastRows;
+    QJsonObject head;
+    if (!reader.read(body, &head, kMaxBytes, &fastRows) || !fastRows.received())
+        VrFuzz::fail("rows read as goods are declined as another kind", QLatin1String(kind));
+    const QList<R> records = fastRows.take();
+    if (records.size() != rows.size())
+        VrFuzz::fail("another number of records than the ordinary reading", QLatin1String(kind));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString why = RecordDifference::difference(records.at(i), R(rows.at(i).toObject()), rows.at(i));
+        if (!why.isEmpty())
+            VrFuzz::fail("a record differs from the ordinary reading",
+                QStringLiteral("%1, row %2: %3").arg(QLatin1String(kind)).arg(i).arg(why));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -161,6 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (fast.ok)
             compare(fast, body, "plain");
         checkSame(fast, fastRead(gzip(body)));
+        if (fast.ok && fast.hasGoods && !retail) {
+            const QJsonArray rows = QJsonDocument::fromJson(body).object().value(QLatin1String("Data")).toArray();
+            compareAs<Vorel::JCashDocument>(body, rows, "journal");
+            compareAs<Vorel::RepRestGoodsItemPlain>(body, rows, "rests");
+            compareAs<Vorel::RepSalesItemPlain>(body, rows, "sales");
+        }
     }
     Vorel::retailServerMode = false;
     return 0;

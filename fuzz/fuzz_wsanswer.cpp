@@ -3,65 +3,19 @@
 // "Data"} are the program's own. The network is replaced by a manager whose replies hold the input.
 //
 // Properties: send() always answers with "Status" "OK" or "ERR"; an "ERR" answer has a text
-// "Message"; compress() followed by uncompress() gives the input back.
+// "Message"; given rows to read into, the answer is the same, except that rows it took leave an empty
+// array in "Data"; compress() followed by uncompress() gives the input back.
 
+#include "AnswerRows.h"
+#include "CannedNetwork.h"
 #include "FuzzSupport.h"
+#include "Goods.h"
 #include "WsRequester.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
-
-QByteArray g_body;
-QNetworkReply::NetworkError g_error = QNetworkReply::NoError;
-
-class FakeReply : public QNetworkReply
-{
-public:
-    FakeReply(const QNetworkRequest &request, QObject *parent)
-        : QNetworkReply(parent)
-        , m_body(g_body)
-    {
-        setRequest(request);
-        setOperation(QNetworkAccessManager::PostOperation);
-        setUrl(request.url());
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        if (g_error != QNetworkReply::NoError)
-            setError(g_error, QStringLiteral("Connection refused"));
-        setFinished(true);
-    }
-
-    void abort() override { }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_body.size() - m_pos + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 count = qMin(maxSize, qint64(m_body.size() - m_pos));
-        if (count <= 0)
-            return m_pos >= m_body.size() ? -1 : 0;
-        memcpy(data, m_body.constData() + m_pos, size_t(count));
-        m_pos += count;
-        return count;
-    }
-
-private:
-    QByteArray m_body;
-    qint64 m_pos = 0;
-};
-
-class FakeManager : public QNetworkAccessManager
-{
-protected:
-    QNetworkReply *createRequest(Operation, const QNetworkRequest &request, QIODevice *) override
-    {
-        return new FakeReply(request, this);
-    }
-};
 
 void checkAnswer(const QJsonObject &answer, const char *when)
 {
@@ -72,14 +26,32 @@ void checkAnswer(const QJsonObject &answer, const char *when)
         VrFuzz::fail(when, QStringLiteral("ERR without a text message"));
 }
 
+// The answer of body read with rows: the same as without, but for the rows taken.
+void checkWithRows(WsRequester *requester, const QJsonObject &request, const QJsonObject &plain)
+{
+    RecordRows<Vorel::Goods> rows;
+    QJsonObject answer = requester->send(request, &rows);
+    checkAnswer(answer, "answer read with rows");
+    if (rows.received()) {
+        if (answer.value(QLatin1String("Data")) != QJsonValue(QJsonArray()))
+            VrFuzz::fail("rows taken, but \"Data\" holds more than an empty array", QString());
+        if (rows.take().size() != plain.value(QLatin1String("Data")).toArray().size())
+            VrFuzz::fail("another number of rows taken than the answer holds", QString());
+        answer.insert(QStringLiteral("Data"), plain.value(QLatin1String("Data")));
+    }
+    if (answer != plain)
+        VrFuzz::fail("the answer read with rows differs", QString());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     VrFuzz::init();
+    static CannedNetwork *network = new CannedNetwork;
     static WsRequester *requester = [] {
         auto *created = new WsRequester;
-        created->networkManager = new FakeManager;
+        created->networkManager = network;
         created->setTokenContext(QStringLiteral("fuzz-token"), QStringLiteral("http://127.0.0.1:9/"));
         return created;
     }();
@@ -87,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = VrFuzz::bytes(data, size);
     const QJsonObject request {{QStringLiteral("Action"), QStringLiteral("Ping")}};
 
-    g_body = input;
-    g_error = QNetworkReply::NoError;
-    checkAnswer(requester->send(request), "answer of a reply without a network error");
+    network->setAnswers({input});
+    network->setError(QNetworkReply::NoError);
+    const QJsonObject plain = requester->send(request);
+    checkAnswer(plain, "answer of a reply without a network error");
+    checkWithRows(requester, request, plain);
 
-    g_error = QNetworkReply::InternalServerError;
+    network->setError(QNetworkReply::InternalServerError);
     checkAnswer(requester->send(request), "answer of a reply with a network error");
 
     // The same body as a well-formed gzip stream: the JSON reading behind the expansion.
@@ -99,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     requester->compress(packed);
     if (requester->uncompress(packed) != input)
         VrFuzz::fail("compress and uncompress do not give the body back", QString::fromLatin1(input.toHex()));
-    g_body = packed;
-    g_error = QNetworkReply::NoError;
-    checkAnswer(requester->send(request), "answer of a gzip reply");
+    network->setAnswers({packed});
+    network->setError(QNetworkReply::NoError);
+    const QJsonObject unpacked = requester->send(request);
+    checkAnswer(unpacked, "answer of a gzip reply");
+    checkWithRows(requester, request, unpacked);
     return 0;
 }

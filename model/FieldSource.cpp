@@ -69,6 +69,11 @@ QJsonValue JsonObjectFields::value(QLatin1String key, Use use)
     return read(key, use);
 }
 
+qsizetype JsonObjectFields::arraySize(QLatin1String key)
+{
+    return m_json.value(key).toArray().size();
+}
+
 void JsonObjectFields::readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read)
 {
     JsonObjectFields fields(this->read(key, use).toObject());

@@ -69,6 +69,7 @@ public:
     template <typename R> QList<R> records(QLatin1String key, Use use = Use::Take)
     {
         QList<R> list;
+        list.reserve(arraySize(key));
         readArray(key, use, [&list](FieldSource &fields) {
             // Made here and moved in: the kept keys are written into the record once it is made.
             R record(fields);
@@ -78,6 +79,8 @@ public:
         return list;
     }
 
+    /** The number of elements of the array at key; 0 for anything else. Takes nothing. */
+    virtual qsizetype arraySize(QLatin1String key) = 0;
     /** Calls read once, with the object at key or an empty one. */
     virtual void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) = 0;
     /** Calls read for each element of the array at key, in order (an element that is no object as an empty object); not at all for anything else. */
@@ -110,6 +113,7 @@ public:
     QDateTime dateTime(QLatin1String key, Use use = Use::Take) override;
     QDate date(QLatin1String key, Use use = Use::Take) override;
     QJsonValue value(QLatin1String key, Use use = Use::Take) override;
+    qsizetype arraySize(QLatin1String key) override;
     void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
     void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
     void keepIn(QJsonObject *kept) override;

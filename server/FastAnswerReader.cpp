@@ -363,6 +363,11 @@ public:
         const element *value = read(key, use);
         return value ? jsonValueOf(*value) : QJsonValue(QJsonValue::Undefined);
     }
+    qsizetype arraySize(QLatin1String key) override
+    {
+        const element *value = read(key, Use::Peek);
+        return value && value->type() == element_type::ARRAY ? qsizetype(simdjson::dom::array(*value).size()) : 0;
+    }
     void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override
     {
         ElementFields fields(this->read(key, use), m_shared);
@@ -836,7 +841,9 @@ bool FastAnswerReader::readInBatches(Shared &shared, QJsonObject *head, AnswerRo
                 continue;
             const simdjson::dom::array batchRows(batch);
             // The list is made about as long as the answer needs after the first batch, not grown step by step.
-            if (begin == open && !last) {
+            if (begin == open && last) {
+                rows->reserve(qsizetype(batchRows.size()));
+            } else if (begin == open) {
                 const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, batchRows.size()));
                 rows->reserve(
                     qsizetype(batchRows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);

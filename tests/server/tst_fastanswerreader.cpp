@@ -4,6 +4,7 @@
 #include "GoodsDifference.h"
 #include "JCashDocument.h"
 #include "RepRestGoodsItemPlain.h"
+#include "RecordDifference.h"
 #include "RepSalesItemPlain.h"
 #include "ServerSession.h"
 #include "WsRequester.h"
@@ -86,10 +87,7 @@ QByteArray bigGoodsArray(int count)
     return many + "]";
 }
 
-/**
- * Where the records of both readers of the rows in data differ: their full forms, less the "Id" of rows
- * that came without one (each reader gives such a row a fresh one); empty when they are the same.
- */
+/** Where the records both readers make of the rows in data differ; empty when they are alike. */
 template <typename R> QString recordsDifference(const QByteArray &data)
 {
     const QByteArray answer = answerWith(data);
@@ -100,17 +98,10 @@ template <typename R> QString recordsDifference(const QByteArray &data)
     if (read.records.size() != rows.size())
         return QStringLiteral("%1 records, %2 rows").arg(read.records.size()).arg(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QJsonObject fast = read.records.at(i).toJson(false);
-        QJsonObject expected = R(rows.at(i).toObject()).toJson(false);
-        if (!rows.at(i).toObject().value(QLatin1String("Id")).isString()) {
-            fast.remove(QLatin1String("Id"));
-            expected.remove(QLatin1String("Id"));
-        }
-        if (fast != expected || read.records.at(i).keptObject() != R(rows.at(i).toObject()).keptObject())
-            return QStringLiteral("row %1: %2 against %3")
-                .arg(i)
-                .arg(QString::fromUtf8(QJsonDocument(fast).toJson(QJsonDocument::Compact)),
-                    QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)));
+        const QString why
+            = RecordDifference::difference(read.records.at(i), R(rows.at(i).toObject()), rows.at(i));
+        if (!why.isEmpty())
+            return QStringLiteral("row %1: %2").arg(i).arg(why);
     }
     return QString();
 }
@@ -236,7 +227,7 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
         R"([{"Id":"c1","Type":"MoneyOrder","IsDeposit":"true","TotalSum":"5","Author":{"Id":"a","Name":"Кассир",
         "Password":"x","Extra":1},"Payments":[{"TypeFlag":2,"Sum":1.5,"Description":"Карта","More":true},5,null],
         "Position":"2024-03-05T09:15:12","CashPosition":"bad","StatusFlag":2.0,"Extra":{"a":[1]}},
-        {"Id":"c2","Type":"Cancellation","Refund":true,"TotalSum":3.25,"Author":{"Id":"n","Name":null},"Payments":{}},
+        {"Id":"c2","Type":"Cancellation","Refund":true,"TotalSum":3.25,"Author":"nobody","Payments":{}},
         {"Id":"c3","Type":"Check","Type":"MoneyOrder","TotalSum":1,"Author":{"Id":"a"},"Author":{"Id":"b"}}])");
     QTest::newRow("the demo server's rests") << "rests" << seedFile(QStringLiteral("GoodsBalanceTotal.json"));
     QTest::newRow("rest rows of every shape") << "rests" << QByteArray(

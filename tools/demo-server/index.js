@@ -56,7 +56,7 @@ const USAGE = `Usage: node tools/demo-server [options]
   --record FILE       append every handshake step and action received to FILE,
                       one JSON object a line (test use: it holds tokens)
   --test-hooks        accept the action "testAnswer", which answers with the given raw body,
-                      and the control paths under /_test/ (faults, arrivals)
+                      and the control paths under /_test/faults
   --fault JSON        arm one fault rule (see README.md); may be given several times
   --quiet             no line per request
   --help              this text
@@ -438,14 +438,12 @@ class DemoServer {
         this.answers = options.answers ? readAnswers(options.answers) : {};
         this.sessions = new Map(); // token -> { valid, domain, user }
         this.faults = options.faults.slice();
-        this.arrivals = [];
     }
 
-    // Every request as it arrives, before any answer or fault: tests count them to see that
-    // nothing was sent twice.
+    // Every request as it arrives, before any answer or fault, into the record file: tests count
+    // them to see that nothing was sent twice.
     arrive(req, details) {
         const entry = { method: req.method, path: new URL(req.url, 'http://127.0.0.1').pathname, ...details };
-        this.arrivals.push(entry);
         this.record({ arrival: entry });
     }
 
@@ -555,19 +553,13 @@ class DemoServer {
     }
 
     // Test control: POST /_test/faults arms rules (an object or an array of them), DELETE disarms
-    // all, GET /_test/faults lists the armed ones, GET /_test/arrivals lists what arrived.
+    // all, GET /_test/faults lists the armed ones.
     control(req, res, url) {
         const json = (status, value) => {
             const payload = Buffer.from(JSON.stringify(value), 'utf8');
             res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': payload.length });
             res.end(payload);
         };
-        if (url.pathname === '/_test/arrivals' && req.method === 'GET')
-            return json(200, this.arrivals);
-        if (url.pathname === '/_test/arrivals' && req.method === 'DELETE') {
-            this.arrivals = [];
-            return json(200, { Status: 'OK' });
-        }
         if (url.pathname === '/_test/faults' && req.method === 'GET')
             return json(200, this.faults);
         if (url.pathname === '/_test/faults' && req.method === 'DELETE') {
