@@ -32,7 +32,8 @@ void checkWithRows(WsRequester *requester, const QJsonObject &request, const QJs
     RecordRows<Vorel::Goods> rows;
     QJsonObject answer = requester->send(request, &rows);
     checkAnswer(answer, "answer read with rows");
-    if (rows.received()) {
+    // An answer that is no success carries no "Data", whatever rows were read.
+    if (rows.received() && answer.value(QLatin1String("Status")).toString() == QLatin1String("OK")) {
         if (answer.value(QLatin1String("Data")) != QJsonValue(QJsonArray()))
             VrFuzz::fail("rows taken, but \"Data\" holds more than an empty array", QString());
         if (rows.take().size() != plain.value(QLatin1String("Data")).toArray().size())
