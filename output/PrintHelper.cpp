@@ -153,14 +153,16 @@ int firstCutRow(QTextDocument *document, QTextTable *table, int fromRow)
  */
 void keepTableRowsWhole(QTextDocument *document)
 {
-    // Each split moves at least one row, which bounds the work for any document.
+    // Each split moves at least one row, which bounds the work for any document. What lies before a
+    // split stays where it is, so the search goes on from the table that moved, not from the top.
     int splitsLeft = document->characterCount();
+    int scanFrom = 0;
     for (bool split = true; split && splitsLeft > 0; --splitsLeft) {
         split = false;
         const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
         for (QTextFrame *frame : frames) {
             auto *table = qobject_cast<QTextTable *>(frame);
-            if (!table || table->format().headerRowCount() > 0)
+            if (!table || table->firstPosition() < scanFrom || table->format().headerRowCount() > 0)
                 continue;
             QTextTableFormat format = table->format();
             // A table that starts a page has nowhere better for its first row.
@@ -170,8 +172,9 @@ void keepTableRowsWhole(QTextDocument *document)
                 continue;
             format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
             if (row == 0) {
-                // The whole table starts on the next page.
+                // The whole table starts on the next page (and may need a cut there).
                 table->setFormat(format);
+                scanFrom = table->firstPosition();
                 split = true;
                 break;
             }
@@ -206,6 +209,7 @@ void keepTableRowsWhole(QTextDocument *document)
             QTextTableFormat headFormat = table->format();
             headFormat.setPageBreakPolicy(headFormat.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
             table->setFormat(headFormat);
+            scanFrom = tailTable->firstPosition();
             split = true;
             break;
         }
