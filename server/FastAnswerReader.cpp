@@ -307,6 +307,8 @@ public:
                 m_fields.append(Field {field.key, field.value, false});
         }
         m_shape = &m_shared.shapeOf(m_fields);
+        // Kept apart: the shape's place may go to another one while nested objects are read.
+        m_repeatsKey = m_shape->repeatsKey;
     }
 
     QString text(QLatin1String key, Use use) override
@@ -390,7 +392,7 @@ public:
             return;
         QJsonObject kept;
         for (const Field &field : std::as_const(m_fields)) {
-            if (!field.taken && !(m_shape->repeatsKey && isTakenElsewhere(field)))
+            if (!field.taken && !(m_repeatsKey && isTakenElsewhere(field)))
                 kept.insert(m_shared.text(field.key), jsonValueOf(field.value));
         }
         *m_kept = kept;
@@ -422,7 +424,7 @@ private:
         const std::string_view name(key.data(), size_t(key.size()));
         const size_t reading = m_readings++;
         auto &readings = m_shape->readings;
-        if (reading < readings.size() && readings[reading].first == key.data() && !m_shape->repeatsKey) {
+        if (reading < readings.size() && readings[reading].first == key.data() && !m_repeatsKey) {
             const qsizetype at = readings[reading].second;
             if (m_fields[at].key == name)
                 return at;
@@ -431,7 +433,7 @@ private:
         for (qsizetype at = 0; at < m_fields.size(); ++at) {
             if (m_fields[at].key == name) {
                 found = at;
-                if (!m_shape->repeatsKey)
+                if (!m_repeatsKey)
                     break;
             }
         }
@@ -457,6 +459,7 @@ private:
     FastAnswerReader::Shared &m_shared;
     QVarLengthArray<Field, 32> m_fields;
     FastAnswerReader::Shared::Shape *m_shape = nullptr;
+    bool m_repeatsKey = false;
     size_t m_readings = 0;
     QJsonObject *m_kept = nullptr;
 };

@@ -182,6 +182,9 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
     QTest::newRow("repeated keys") << QByteArray(
         R"([{"Id":"r","Name":"first","Name":"second","Price":1,"Price":2,"Extra":1,"Extra":"two",
         "Prices":[{"Price":1}],"Prices":[{"Price":3},{"Price":4}],"VATrate":0.2,"VATrate":null}])");
+    QTest::newRow("repeated keys read after price entries of many shapes") << QByteArray(
+        R"([{"Id":"s","Prices":[{"A":1},{"B":1},{"C":1},{"D":1},{"E":1},{"F":1}],"Memo":"first","Memo":"last",
+        "Netto":1,"Netto":2}])");
     QTest::newRow("a catalog of several megabytes") << bigGoodsArray(12000);
     QTest::newRow("ids with an exponent-like run") << QByteArray(
         R"([{"Id":"0a1b2c3e-4567-89ab-cdef-0123456789ab"},{"Id":"1234567e-2345-6789-abcd-ef0123456789"},)"
