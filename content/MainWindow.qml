@@ -239,52 +239,14 @@ Rectangle {
     ListModel { id: settingsMenuModel }
     ListModel { id: reportsMenuModel }
 
-    // A menu entry whose screen is not there is shown greyed and cannot be picked with the mouse;
-    // picked by key, it does nothing.
-    Component {
-        id: menuEntryDelegate
-
-        Item {
-            id: entry
-
-            required property int index
-            required property var model
-            readonly property string rowText: model.fldText === undefined ? "" : String(model.fldText)
-            readonly property string rowValue: ""
-            readonly property bool entryEnabled: model.fldEnabled !== false
-
-            objectName: "menuEntry" + index
-            width: ListView.view.width - 10
-            height: txtEntry.height + 5
-            enabled: entryEnabled
-
-            Text {
-                id: txtEntry
-                width: parent.width
-                text: entry.rowText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: !entry.entryEnabled ? "grey" : entry.ListView.isCurrentItem ? "black" : "white"
-                font.pointSize: entry.ListView.view.fontPointSize
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: entry.ListView.view.currentIndex = entry.index
-                onDoubleClicked: {
-                    entry.ListView.view.currentIndex = entry.index
-                    entry.ListView.view.selected()
-                }
-            }
-        }
-    }
-
+    // A menu entry whose screen is not there is shown greyed ("fldEnabled" false) and cannot be picked
+    // with the mouse; picked by key, it does nothing.
     FmListBoxSelect {
         id: menuSettings
         objectName: "menuSettings"
         title: "Настройки"
         smallSize: true
         model: settingsMenuModel
-        delegate: menuEntryDelegate
         onDialogResultYes: root.onSettingsChosen(menuSettings.currentIndex)
     }
 
@@ -294,7 +256,6 @@ Rectangle {
         title: "Отчеты"
         smallSize: true
         model: reportsMenuModel
-        delegate: menuEntryDelegate
         onDialogResultYes: {
             var key = root.prpReportKeys[menuReports.currentIndex]
             if (key !== undefined && root.isScreenAvailable(key))

@@ -18,8 +18,9 @@ JCashDocument::JCashDocument(const QJsonObject &json)
 
 JCashDocument::JCashDocument(FieldSource &fields)
     : DataObject(fields)
+    // Made in place: a default author would draw a random Id only to be replaced.
+    , m_author(fields.record<User>(kAuthor))
 {
-    m_author = fields.record<User>(kAuthor);
     m_number = fields.text(kNumber);
     m_position = fields.dateTime(kPosition);
     m_cashPosition = fields.dateTime(kCashPosition);

@@ -1,6 +1,7 @@
 import QtQuick
 
-// Two-column list: "fldText" on the left, "fldValue" right-aligned on the right.
+// Two-column list: "fldText" on the left, "fldValue" right-aligned on the right. A row whose
+// "fldEnabled" is false is shown greyed and cannot be picked with the mouse.
 ListView {
     id: root
 
@@ -67,9 +68,12 @@ ListView {
         readonly property string rowValue: model.fldValue === undefined || model.fldValue === null
                                            ? "" : String(model.fldValue)
         readonly property bool isCurrent: ListView.isCurrentItem
+        readonly property bool entryEnabled: model.fldEnabled !== false
 
+        objectName: "listRow" + index
         width: ListView.view.width - 10
         height: Math.max(txt1.height, txt2.height) + 5
+        enabled: entryEnabled
 
         Text {
             id: txt1
@@ -79,7 +83,7 @@ ListView {
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            color: rowItem.isCurrent ? "black" : root.normalColor
+            color: !rowItem.entryEnabled ? "grey" : rowItem.isCurrent ? "black" : root.normalColor
             font.pointSize: root.fontPointSize
         }
         Text {

@@ -266,7 +266,7 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
             QTRY_VERIFY(reportsMenu->property("visible").toBool());
             for (int i = 0; i < reports.size(); ++i) {
                 QQuickItem *entry = findItemInTree(reportsMenu->property("listView").value<QQuickItem *>(),
-                                                   QStringLiteral("menuEntry%1").arg(i));
+                                                   QStringLiteral("listRow%1").arg(i));
                 QVERIFY2(entry, qPrintable(reports.at(i)));
                 QCOMPARE(entry->isEnabled(), !missing.contains(reports.at(i)));
             }
@@ -291,7 +291,7 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
         const int entries = retail ? 5 : 1;
         for (int i = 0; i < entries; ++i) {
             QQuickItem *entry = findItemInTree(settingsMenu->property("listView").value<QQuickItem *>(),
-                                               QStringLiteral("menuEntry%1").arg(i));
+                                               QStringLiteral("listRow%1").arg(i));
             QVERIFY(entry);
             const bool firmSettings = i == 4;
             QCOMPARE(entry->isEnabled(), firmSettings || !missing.contains(settingsScreens.at(i)));
