@@ -4,6 +4,7 @@
 #include "FileOpenRecorder.h"
 #include "LogCapture.h"
 #include "ServerSession.h"
+#include "WsRequester.h"
 #include "TemporaryHome.h"
 
 #include <QDir>
@@ -198,7 +199,10 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad()
     model.loadData();
 
     const QString daoError = session.dao.errorText;
-    QVERIFY2(daoError.contains(errorPart), qPrintable(daoError));
+    // A stopped server: the request may still go out on the connection it just closed (and is not sent
+    // again), or find no server at all.
+    const bool gone = failingServer.isEmpty() && daoError.contains(ServerExchange::closedText());
+    QVERIFY2(daoError.contains(errorPart) || gone, qPrintable(daoError));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toString(), daoError);
     QCOMPARE(model.getError(), daoError);
