@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -240,23 +241,44 @@ void BM_JournalFloor(benchmark::State &state)
     floorOf(state, {&journalData()});
 }
 
-void BM_JournalLoad(benchmark::State &state)
+/**
+ * Times loadData of a fresh Model on a fresh canned server per iteration (the answers made before the
+ * timing starts); prepare sets the model up and failure names a wrong result, both untimed.
+ */
+template <typename Model>
+void timeLoads(benchmark::State &state, const QList<QByteArray> &answers, const std::function<void(Model &)> &prepare,
+    const std::function<const char *(Model &)> &failure)
 {
-    journalData(); // made before the timing starts
     for (auto _ : state) {
         state.PauseTiming();
-        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {journalData().gzip});
-        auto model = std::make_unique<ModelJCashDocuments>(&server->dao);
-        model->setFilterDateFrom(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        auto server = std::make_unique<CannedStorage>(answers);
+        auto model = std::make_unique<Model>(&server->dao);
+        prepare(*model);
         state.ResumeTiming();
         model->loadData();
         state.PauseTiming();
-        if (model->rowCount() != journalData().count)
-            state.SkipWithError("the journal loaded a wrong number of documents");
+        if (const char *wrong = failure(*model))
+            state.SkipWithError(wrong);
         model.reset();
         server.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_JournalLoad(benchmark::State &state)
+{
+    timeLoads<ModelJCashDocuments>(
+        state, {journalData().gzip},
+        [](ModelJCashDocuments &model) { model.setFilterDateFrom(QDateTime(QDate(2026, 12, 1), QTime(0, 0))); },
+        [](ModelJCashDocuments &model) {
+            return model.rowCount() != journalData().count ? "the journal loaded a wrong number of documents" : nullptr;
+        });
+}
+
+// A report that loaded rows and no error.
+template <typename Model> const char *emptyReport(Model &model)
+{
+    return model.rowCount() == 0 || !model.getError().isEmpty() ? "the report is empty" : nullptr;
 }
 
 void BM_SalesFloor(benchmark::State &state)
@@ -266,20 +288,7 @@ void BM_SalesFloor(benchmark::State &state)
 
 void BM_SalesReport(benchmark::State &state)
 {
-    salesData(); // made before the timing starts
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {salesData().gzip});
-        auto model = std::make_unique<ModelReportSales>(&server->dao);
-        state.ResumeTiming();
-        model->loadData();
-        state.PauseTiming();
-        if (model->rowCount() == 0 || !model->getError().isEmpty())
-            state.SkipWithError("the sales report is empty");
-        model.reset();
-        server.reset();
-        state.ResumeTiming();
-    }
+    timeLoads<ModelReportSales>(state, {salesData().gzip}, [](ModelReportSales &) {}, emptyReport<ModelReportSales>);
 }
 
 void BM_RestsFloor(benchmark::State &state)
@@ -289,21 +298,8 @@ void BM_RestsFloor(benchmark::State &state)
 
 void BM_RestsReport(benchmark::State &state)
 {
-    restCostData();
-    restPlaceData();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {restCostData().gzip, restPlaceData().gzip});
-        auto model = std::make_unique<ModelReportRestGoods>(&server->dao);
-        state.ResumeTiming();
-        model->loadData();
-        state.PauseTiming();
-        if (model->rowCount() == 0 || !model->getError().isEmpty())
-            state.SkipWithError("the rests report is empty");
-        model.reset();
-        server.reset();
-        state.ResumeTiming();
-    }
+    timeLoads<ModelReportRestGoods>(state, {restCostData().gzip, restPlaceData().gzip}, [](ModelReportRestGoods &) {},
+        emptyReport<ModelReportRestGoods>);
 }
 
 LoadedCatalog &sharedCatalog()
