@@ -1,5 +1,9 @@
 #include "GoodsCatalogData.h"
 
+#include "AnswerRows.h"
+#include "Dao.h"
+#include "FastAnswerReader.h"
+#include "Storage.h"
 #include "WsRequester.h"
 
 #include <QDateTime>
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -329,4 +334,26 @@ QByteArray gzipBytes(const QByteArray &data)
     QByteArray packed = data;
     WsRequester().compress(packed);
     return packed;
+}
+
+QList<Vorel::Goods> readGoodsAnswer(const QByteArray &answer)
+{
+    FastAnswerReader reader;
+    QJsonObject head;
+    RecordRows<Vorel::Goods> rows;
+    if (reader.read(answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
+        QList<Vorel::Goods> goods = rows.take();
+        Dao::dropUnlisted(&goods, {}, {});
+        return goods;
+    }
+    std::fprintf(stderr, "the fast reader declined (%s); the ordinary reader reads the catalog\n",
+        qPrintable(reader.declined()));
+    return readGoodsAnswerByJsonObjects(answer);
+}
+
+QList<Vorel::Goods> readGoodsAnswerByJsonObjects(const QByteArray &answer)
+{
+    WsRequester requester;
+    const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(answer)).object();
+    return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Goods.h"
+
 #include <QByteArray>
+#include <QList>
 
 /** A find answer of a goods catalog as the server sends it, made up from a seed. */
 struct GoodsCatalogData
@@ -31,3 +34,8 @@ BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed);
 
 /** data in a gzip wrapper (zlib, default level). */
 QByteArray gzipBytes(const QByteArray &data);
+
+/** The goods of a find answer as the program reads them: the fast reader, or where it declines (said on stderr) the ordinary one. */
+QList<Vorel::Goods> readGoodsAnswer(const QByteArray &answer);
+/** The goods of a find answer through zlib, QJsonDocument and one QJsonObject per record. */
+QList<Vorel::Goods> readGoodsAnswerByJsonObjects(const QByteArray &answer);

@@ -5,13 +5,11 @@
 // Prints one line per figure (the table and the start-up have benchmarks of their own). "--smoke" runs the
 // same code on small data, briefly.
 
-#include "AnswerRows.h"
 #include "CannedNetwork.h"
 #include "GoodsCatalogData.h"
 #include "MemoryProbe.h"
 
 #include "Dao.h"
-#include "FastAnswerReader.h"
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
 #include "ModelJCashDocuments.h"
@@ -94,21 +92,7 @@ public:
 protected:
     QList<Vorel::Goods> query(const QString &) override
     {
-        if (m_reader == Reader::Fast) {
-            FastAnswerReader reader;
-            QJsonObject head;
-            RecordRows<Vorel::Goods> rows;
-            if (reader.read(*m_answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
-                QList<Vorel::Goods> goods = rows.take();
-                Dao::dropUnlisted(&goods, {}, {});
-                return goods;
-            }
-            std::fprintf(stderr, "the fast reader declined: %s\n", qPrintable(reader.declined()));
-            return {};
-        }
-        WsRequester requester;
-        const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(*m_answer)).object();
-        return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+        return m_reader == Reader::Fast ? readGoodsAnswer(*m_answer) : readGoodsAnswerByJsonObjects(*m_answer);
     }
 
 private:
@@ -188,24 +172,6 @@ void BM_QtFloor(benchmark::State &state)
     }
 }
 
-void BM_GoodsLoad(benchmark::State &state)
-{
-    catalogData(); // made before the timing starts
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto server = std::make_unique<CannedStorage>(QList<QByteArray> {catalogData().gzip});
-        auto model = std::make_unique<ModelGoods>(&server->dao);
-        state.ResumeTiming();
-        model->loadData();
-        state.PauseTiming();
-        if (model->rowCount() != catalogData().count)
-            state.SkipWithError("the catalog loaded a wrong number of goods");
-        model.reset();
-        server.reset();
-        state.ResumeTiming();
-    }
-}
-
 void BM_GoodsLoadJsonObject(benchmark::State &state)
 {
     catalogData(); // made before the timing starts
@@ -263,6 +229,13 @@ void timeLoads(benchmark::State &state, const QList<QByteArray> &answers, const 
         server.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_GoodsLoad(benchmark::State &state)
+{
+    timeLoads<ModelGoods>(state, {catalogData().gzip}, [](ModelGoods &) {}, [](ModelGoods &model) {
+        return model.rowCount() != catalogData().count ? "the catalog loaded a wrong number of goods" : nullptr;
+    });
 }
 
 void BM_JournalLoad(benchmark::State &state)

@@ -10,8 +10,6 @@
 #include "GoodsCatalogData.h"
 
 #include "Dao.h"
-#include "AnswerRows.h"
-#include "FastAnswerReader.h"
 #include "ModelGoods.h"
 #include "ModelSalesGroup.h"
 #include "RecordTypes.h"
@@ -23,7 +21,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -78,20 +75,7 @@ protected:
     }
     QList<Vorel::Goods> query(const QString &) override
     {
-        FastAnswerReader reader;
-        QJsonObject head;
-        RecordRows<Vorel::Goods> rows;
-        if (reader.read(*m_answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
-            QList<Vorel::Goods> goods = rows.take();
-            Dao::dropUnlisted(&goods, {}, {});
-            return goods;
-        }
-        // As the program does when the fast reader declines: the ordinary reader.
-        std::fprintf(stderr, "the fast reader declined (%s); the ordinary reader reads the catalog\n",
-            qPrintable(reader.declined()));
-        WsRequester requester;
-        const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(*m_answer)).object();
-        return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+        return readGoodsAnswer(*m_answer);
     }
 
 private:
