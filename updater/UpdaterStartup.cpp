@@ -5,13 +5,11 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryFile>
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 
 #include <memory>
 
@@ -64,23 +62,15 @@ bool checkDirWritable(const QString &folder, QString &errorText)
 void initUpdaterLog(const QString &baseFolder)
 {
     const QString logsFolder = prepareLogsFolder(baseFolder);
-    const QString path = QDir(logsFolder).absoluteFilePath(QStringLiteral("vorelupdater.log"));
-    rotateLogFile(path);
-
     updaterLogger.reset();
     auto logger = std::make_shared<spdlog::logger>("vorelupdater");
-    try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(QFile::encodeName(path).toStdString());
-        auto formatter = std::make_unique<spdlog::pattern_formatter>();
-        formatter->add_flag<LevelLetterFlag>('*');
-        formatter->set_pattern("%Y-%m-%d %H:%M:%S.%e [%*] %v");
-        sink->set_formatter(std::move(formatter));
-        sink->set_level(spdlog::level::info);
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<LevelLetterFlag>('*');
+    formatter->set_pattern("%Y-%m-%d %H:%M:%S.%e [%*] %v");
+    // Without the file, lines are lost from here on, but the update itself goes on.
+    if (spdlog::sink_ptr sink = makeLogFileSink(
+            logsFolder, QStringLiteral("vorelupdater.log"), std::move(formatter), spdlog::level::info))
         logger->sinks().push_back(sink);
-    } catch (const spdlog::spdlog_ex &e) {
-        // Lines are lost from here on, but the update itself goes on.
-        qCritical() << "Unable open log file" << path << e.what();
-    }
     logger->set_level(spdlog::level::info);
     logger->flush_on(spdlog::level::trace);
     updaterLogger = logger;

@@ -1,9 +1,13 @@
 #include "LogFormat.h"
 
+#include "voreldebug.h"
+
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 
 #include <spdlog/details/log_msg.h>
+#include <spdlog/sinks/basic_file_sink.h>
 
 spdlog::level::level_enum spdlogLevelOf(QtMsgType type)
 {
@@ -50,6 +54,23 @@ void LevelLetterFlag::format(const spdlog::details::log_msg &msg, const std::tm 
 std::unique_ptr<spdlog::custom_flag_formatter> LevelLetterFlag::clone() const
 {
     return std::make_unique<LevelLetterFlag>();
+}
+
+spdlog::sink_ptr makeLogFileSink(const QString &logsFolder, const QString &fileName,
+    std::unique_ptr<spdlog::formatter> formatter, spdlog::level::level_enum level)
+{
+    const QString path = QDir(logsFolder).absoluteFilePath(fileName);
+    rotateLogFile(path);
+    spdlog::sink_ptr sink;
+    try {
+        sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(QFile::encodeName(path).toStdString());
+    } catch (const spdlog::spdlog_ex &e) {
+        qCritical() << "Unable open log file" << path << e.what();
+        return {};
+    }
+    sink->set_formatter(std::move(formatter));
+    sink->set_level(level);
+    return sink;
 }
 
 QString prepareLogsFolder(const QString &baseFolder)

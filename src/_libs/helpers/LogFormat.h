@@ -19,5 +19,12 @@ public:
     std::unique_ptr<custom_flag_formatter> clone() const override;
 };
 
+/**
+ * A sink that writes lines shaped by formatter, at level and above, to fileName in logsFolder (rotated
+ * first when it has grown large); none when the file cannot be opened, which is said as a critical message.
+ */
+spdlog::sink_ptr makeLogFileSink(const QString &logsFolder, const QString &fileName,
+    std::unique_ptr<spdlog::formatter> formatter, spdlog::level::level_enum level);
+
 /** The "logs" folder below baseFolder (which ends with a separator), both created when missing. */
 QString prepareLogsFolder(const QString &baseFolder);

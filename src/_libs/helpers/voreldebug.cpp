@@ -12,8 +12,8 @@
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 
 #include <memory>
 
@@ -72,22 +72,6 @@ std::unique_ptr<spdlog::formatter> makeLineFormatter()
     formatter->add_flag<LevelLetterFlag>('*').add_flag<QtThreadIdFlag>('&');
     formatter->set_pattern("%d-%m-%Y %H:%M:%S.%e [%*] [%&] %v");
     return formatter;
-}
-
-spdlog::sink_ptr makeFileSink(const QString &logsFolder, const QString &fileName, spdlog::level::level_enum level)
-{
-    const QString path = QDir(logsFolder).absoluteFilePath(fileName);
-    rotateLogFile(path);
-    spdlog::sink_ptr sink;
-    try {
-        sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(QFile::encodeName(path).toStdString());
-    } catch (const spdlog::spdlog_ex &e) {
-        qCritical() << "Unable open log file" << path << e.what();
-        return {};
-    }
-    sink->set_formatter(makeLineFormatter());
-    sink->set_level(level);
-    return sink;
 }
 
 void emitTagged(QtMsgType type, const QString &tag, const void *object, const QString &message)
@@ -157,7 +141,7 @@ void initLogs(const QString &folder)
                  {"info.log", spdlog::level::info},
                  {"error.log", spdlog::level::warn}};
     for (const auto &file : files) {
-        spdlog::sink_ptr sink = makeFileSink(logsFolder, QString::fromLatin1(file.name), file.level);
+        spdlog::sink_ptr sink = makeLogFileSink(logsFolder, QString::fromLatin1(file.name), makeLineFormatter(), file.level);
         if (!sink)
             continue;
         if (qstrcmp(file.name, "debug.log") == 0)
