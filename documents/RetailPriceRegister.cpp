@@ -93,8 +93,7 @@ bool RetailPriceRegister::collectRows(const Vorel::WhDocument &setPrice, const V
 RetailPriceRegister::Cell RetailPriceRegister::number(double value, int decimals)
 {
     const double rounded = roundTo(value, decimals);
-    const QString shown = decimals == 1 ? formatNumber1(rounded) : decimals == 3 ? formatNumber3(rounded) : formatNumber(rounded);
-    return {shown, rounded, decimals};
+    return {fixedToText(rounded, decimals), rounded, decimals};
 }
 
 bool RetailPriceRegister::save()

@@ -1,5 +1,7 @@
 #include "GenHtmlBase.h"
 
+#include "vorelutils.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -7,17 +9,6 @@
 #include <algorithm>
 
 const QString StandardTemplateId = QStringLiteral("_STANDARD_");
-
-QString fixedToText(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    // A tiny negative remainder of a subtraction (-1e-12) would print as "-0.00".
-    if (text.startsWith(QLatin1Char('-')) && std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
-            return c == QLatin1Char('0') || c == QLatin1Char('.');
-        }))
-        text.remove(0, 1);
-    return text;
-}
 
 QString moneyToText(double amount)
 {

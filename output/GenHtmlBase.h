@@ -8,11 +8,6 @@
 /** Template value of the built-in price-tag template: "_STANDARD_". */
 extern const QString StandardTemplateId;
 
-/**
- * A number in printed documents: fixed notation with the given decimals, '.' as separator. A value
- * that rounds to zero prints as zero, never as "-0.00".
- */
-QString fixedToText(double value, int decimals);
 /** Money in printed documents: fixedToText with exactly two decimals. */
 QString moneyToText(double amount);
 /** True when the amount prints as 0.00: a floating-point remainder, not a sum worth a row. */

@@ -2,6 +2,7 @@
 
 #include "CashKinds.h"
 #include "Check.h"
+#include "vorelutils.h"
 
 namespace {
 

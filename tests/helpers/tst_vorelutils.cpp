@@ -56,6 +56,9 @@ void TestVorelUtils::formatNumber_decimals_data()
     QTest::newRow("small value") << 0.04 << "0.04" << "0.040" << "0.0";
     QTest::newRow("negative") << -12.345 << "-12.35" << "-12.345" << "-12.3";
     QTest::newRow("large") << 1234567.891 << "1234567.89" << "1234567.891" << "1234567.9";
+    QTest::newRow("a negative remainder is no minus zero") << -1e-12 << "0.00" << "0.000" << "0.0";
+    QTest::newRow("minus zero") << -0.0 << "0.00" << "0.000" << "0.0";
+    QTest::newRow("negative, rounding away from zero") << -0.04 << "-0.04" << "-0.040" << "0.0";
 }
 
 void TestVorelUtils::formatNumber_decimals()

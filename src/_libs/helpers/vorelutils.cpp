@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 void dumpToFileDt(const QString &folder, const QString &suffix, const QString &content)
 {
     dumpToFileDt(folder, suffix, content, QDateTime::currentDateTime());
@@ -38,19 +40,30 @@ void dumpToFile(const QString &filePath, const QString &content)
     file.close();
 }
 
+QString fixedToText(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    // A tiny negative remainder of a subtraction (-1e-12) would be written as "-0.00".
+    if (text.startsWith(QLatin1Char('-')) && std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
+            return c == QLatin1Char('0') || c == QLatin1Char('.');
+        }))
+        text.remove(0, 1);
+    return text;
+}
+
 QString formatNumber(double value)
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', 2);
+    return fixedToText(value, 2);
 }
 
 QString formatNumber3(double value)
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', 3);
+    return fixedToText(value, 3);
 }
 
 QString formatNumber1(double value)
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', 1);
+    return fixedToText(value, 1);
 }
 
 void dequote(QString &text)

@@ -10,7 +10,12 @@ void dumpToFileDt(const QString &folder, const QString &suffix, const QString &c
 /** Writes content as UTF-8 to a new file; an existing file is left alone. */
 void dumpToFile(const QString &filePath, const QString &content);
 
-/** Fixed-point text with 2, 3 or 1 decimals, '.' as decimal point, no group separators. */
+/**
+ * Fixed notation with the given decimals, '.' as separator, no group separators. A value that rounds to
+ * zero is written as zero, never as "-0.00".
+ */
+QString fixedToText(double value, int decimals);
+/** fixedToText with 2, 3 or 1 decimals. */
 QString formatNumber(double value);
 QString formatNumber3(double value);
 QString formatNumber1(double value);
