@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -279,8 +280,10 @@ struct FastAnswerReader::Shared
         shape.keys.clear();
         shape.readings.clear();
         shape.repeatsKey = false;
+        // Looked up in a set, not in the list: an object may hold a great many keys.
+        std::unordered_set<std::string_view> seen;
         for (const auto &field : fields) {
-            if (std::find(shape.keys.begin(), shape.keys.end(), field.key) != shape.keys.end())
+            if (!seen.insert(field.key).second)
                 shape.repeatsKey = true;
             shape.keys.emplace_back(field.key);
         }
@@ -390,9 +393,17 @@ public:
     {
         if (!m_kept)
             return;
+        // A repeated key that was taken is taken in all its places; the keys taken are the few a record knows.
+        std::vector<std::string_view> taken;
+        if (m_repeatsKey) {
+            for (const Field &field : std::as_const(m_fields)) {
+                if (field.taken)
+                    taken.push_back(field.key);
+            }
+        }
         QJsonObject kept;
         for (const Field &field : std::as_const(m_fields)) {
-            if (!field.taken && !(m_repeatsKey && isTakenElsewhere(field)))
+            if (!field.taken && std::find(taken.begin(), taken.end(), field.key) == taken.end())
                 kept.insert(m_shared.text(field.key), jsonValueOf(field.value));
         }
         *m_kept = kept;
@@ -445,15 +456,6 @@ private:
         else if (reading == readings.size())
             readings.emplace_back(nullptr, -1);
         return found;
-    }
-
-    bool isTakenElsewhere(const Field &field) const
-    {
-        for (const Field &other : m_fields) {
-            if (other.taken && other.key == field.key)
-                return true;
-        }
-        return false;
     }
 
     FastAnswerReader::Shared &m_shared;

@@ -185,6 +185,10 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
     QTest::newRow("repeated keys read after price entries of many shapes") << QByteArray(
         R"([{"Id":"s","Prices":[{"A":1},{"B":1},{"C":1},{"D":1},{"E":1},{"F":1}],"Memo":"first","Memo":"last",
         "Netto":1,"Netto":2}])");
+    QByteArray manyKeys = R"([{"Id":"many","Memo":"first")";
+    for (int i = 0; i < 40000; ++i)
+        manyKeys += ",\"K" + QByteArray::number(i % 30000) + "\":" + QByteArray::number(i);
+    QTest::newRow("an object of forty thousand keys, some repeated") << manyKeys + R"(,"Memo":"last"}])";
     QTest::newRow("a catalog of several megabytes") << bigGoodsArray(12000);
     QTest::newRow("ids with an exponent-like run") << QByteArray(
         R"([{"Id":"0a1b2c3e-4567-89ab-cdef-0123456789ab"},{"Id":"1234567e-2345-6789-abcd-ef0123456789"},)"
