@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 class TestVorelUtils : public QObject
@@ -20,6 +21,7 @@ private slots:
     void dumpToFileDt_missingFolderWritesNothing();
     void dumpToFile_keepsExistingFile();
     void getDataFolder_underUserDataLocation();
+    void readTimeZoneOnce_sameZoneAndTimes();
 };
 
 void TestVorelUtils::dequote_cases_data()
@@ -136,6 +138,40 @@ void TestVorelUtils::getDataFolder_underUserDataLocation()
     const QString folder = Vorel::getDataFolder();
     QCOMPARE(folder, QDir::toNativeSeparators(dir.path() + "/.VorelRetail/"));
     QVERIFY(!QDir(folder).exists());
+}
+
+void TestVorelUtils::readTimeZoneOnce_sameZoneAndTimes()
+{
+#ifdef Q_OS_LINUX
+    if (!QFile::exists(QStringLiteral("/etc/localtime")))
+        QSKIP("this system has no /etc/localtime");
+    const QByteArray before = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const QDateTime summer(QDate(2024, 7, 1), QTime(12, 0));
+    const QDateTime winter(QDate(2024, 1, 1), QTime(12, 0));
+    const qint64 summerMoment = summer.toMSecsSinceEpoch();
+    const qint64 winterMoment = winter.toMSecsSinceEpoch();
+
+    readTimeZoneOnce();
+    QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+    QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0)).toMSecsSinceEpoch(), summerMoment);
+    QCOMPARE(QDateTime(QDate(2024, 1, 1), QTime(12, 0)).toMSecsSinceEpoch(), winterMoment);
+
+    // A zone the user chose stays.
+    qputenv("TZ", "Europe/Moscow");
+    readTimeZoneOnce();
+    QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Moscow"));
+
+    if (wasSet)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+#else
+    QSKIP("only the C library of Linux reads the zone anew at every conversion");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestVorelUtils)
