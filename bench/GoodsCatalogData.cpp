@@ -1,9 +1,7 @@
 #include "GoodsCatalogData.h"
 
 #include "AnswerRows.h"
-#include "Dao.h"
 #include "FastAnswerReader.h"
-#include "Storage.h"
 #include "WsRequester.h"
 
 #include <QDateTime>
@@ -341,11 +339,8 @@ QList<Vorel::Goods> readGoodsAnswer(const QByteArray &answer)
     FastAnswerReader reader;
     QJsonObject head;
     RecordRows<Vorel::Goods> rows;
-    if (reader.read(answer, &head, defaultMaxAnswerBytes, &rows) && rows.received()) {
-        QList<Vorel::Goods> goods = rows.take();
-        Dao::dropUnlisted(&goods, {}, {});
-        return goods;
-    }
+    if (reader.read(answer, &head, defaultMaxAnswerBytes, &rows) && rows.received())
+        return rows.take();
     std::fprintf(stderr, "the fast reader declined (%s); the ordinary reader reads the catalog\n",
         qPrintable(reader.declined()));
     return readGoodsAnswerByJsonObjects(answer);
@@ -355,5 +350,5 @@ QList<Vorel::Goods> readGoodsAnswerByJsonObjects(const QByteArray &answer)
 {
     WsRequester requester;
     const QJsonObject parsed = QJsonDocument::fromJson(requester.uncompress(answer)).object();
-    return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+    return AnswerRecords<Vorel::Goods>().take(parsed.value(QLatin1String("Data")).toArray());
 }

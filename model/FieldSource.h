@@ -55,14 +55,18 @@ public:
     /** The value as JSON; undefined for a missing key. */
     virtual QJsonValue value(QLatin1String key, Use use = Use::Take) = 0;
 
+    /** The record of these fields, its kept keys written; move it where it goes. */
+    template <typename R> static R make(FieldSource &fields)
+    {
+        R record(fields);
+        fields.finish();
+        return record;
+    }
     /** The record of the object at key; anything else reads as an empty object. */
     template <typename R> R record(QLatin1String key, Use use = Use::Take)
     {
         std::optional<R> made;
-        readObject(key, use, [&made](FieldSource &fields) {
-            made.emplace(fields);
-            fields.finish();
-        });
+        readObject(key, use, [&made](FieldSource &fields) { made.emplace(make<R>(fields)); });
         return std::move(*made);
     }
     /** One record per element of the array at key (an element that is no object reads as an empty object). */
@@ -70,12 +74,7 @@ public:
     {
         QList<R> list;
         list.reserve(arraySize(key));
-        readArray(key, use, [&list](FieldSource &fields) {
-            // Made here and moved in: the kept keys are written into the record once it is made.
-            R record(fields);
-            fields.finish();
-            list.append(std::move(record));
-        });
+        readArray(key, use, [&list](FieldSource &fields) { list.append(make<R>(fields)); });
         return list;
     }
 

@@ -43,13 +43,7 @@ template <typename R> class RecordRows final : public AnswerRows
 {
 public:
     void reserve(qsizetype rows) override { m_records.reserve(rows); }
-    void read(Vorel::FieldSource &row) override
-    {
-        // Made here and moved in: the kept keys are written into the record once it is made.
-        R record(row);
-        row.finish();
-        m_records.append(std::move(record));
-    }
+    void read(Vorel::FieldSource &row) override { m_records.append(Vorel::FieldSource::make<R>(row)); }
     void clear() override { m_records.clear(); }
     QList<R> take() { return std::exchange(m_records, QList<R>()); }
 

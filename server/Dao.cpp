@@ -1,7 +1,6 @@
 #include "Dao.h"
 
 #include "AnswerRows.h"
-#include "WsRequester.h"
 #include "voreldebug.h"
 
 #include <QElapsedTimer>
@@ -10,7 +9,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 const QString kLogTag = QStringLiteral("Dao");
@@ -300,17 +298,6 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")
             .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
-    return goods;
-}
-
-QList<Vorel::Goods> Dao::goodsFromRows(
-    const QJsonArray &rows, const QStringList &salesGroupIds, const QStringList &priceKindIds)
-{
-    QList<Vorel::Goods> goods;
-    goods.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        goods.append(Vorel::Goods(row.toObject()));
-    dropUnlisted(&goods, salesGroupIds, priceKindIds);
     return goods;
 }
 

@@ -77,9 +77,6 @@ public:
     /** price is used when above 0, rating when not 0, each list when not empty. */
     QList<Vorel::Goods> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
         const QStringList &salesGroupIds, const QStringList &priceKindIds);
-    /** The goods of a find answer's rows, less those outside the sales groups or price kinds when a list is given. */
-    static QList<Vorel::Goods> goodsFromRows(
-        const QJsonArray &rows, const QStringList &salesGroupIds, const QStringList &priceKindIds);
     /** Removes the goods outside the sales groups (when that list is given) or without an entry of the price kinds (likewise). */
     static void dropUnlisted(
         QList<Vorel::Goods> *goods, const QStringList &salesGroupIds, const QStringList &priceKindIds);
@@ -134,14 +131,16 @@ public:
     QTimer *keepAliveTimer = nullptr;
 
 private:
-    /** Runs query as a "find" and gives the answer's array, or nothing with errorText set. */
-    /** rows may take the answer's rows as they are read (see Storage::find). */
+    /**
+     * Runs query as a "find" and gives the answer's array, or false with errorText set; fastRows may take
+     * the rows instead as they are read (see Storage::find).
+     */
     bool runFind(const FindQuery &query, QJsonArray *rows, AnswerRows *fastRows = nullptr);
     /** The first element of a single-record query; false when the query failed. */
     bool findFirst(const FindQuery &query, QJsonObject *first, bool *found);
 
     template <typename T> QList<T> findList(const FindQuery &query);
-    /** Runs pipeline as a "pipeline" action on recordType and gives the answer's array, or false with errorText set. */
+    /** Runs pipeline as a "pipeline" action on recordType, as runFind runs a "find". */
     bool runPipeline(
         const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, AnswerRows *fastRows = nullptr);
     template <typename T> QList<T> pipelineList(const QString &recordType, const QJsonArray &pipeline);

@@ -85,11 +85,6 @@ int intOf(const element &value)
     }
 }
 
-bool isNull(const element &value)
-{
-    return value.type() == element_type::NULL_VALUE;
-}
-
 QJsonValue jsonValueOf(const element &value)
 {
     switch (value.type()) {
@@ -240,30 +235,26 @@ struct FastAnswerReader::Shared
     std::array<Shape, 4> shapes;
     size_t nextShape = 0;
 
-    QString text(std::string_view view)
-    {
-        if (view.empty())
-            return QString();
-        const auto found = texts.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
-        if (found != texts.cend())
-            return found.value();
-        QString made = qtText(view);
-        if (size_t(texts.size()) < kSharedTextsLimit)
-            texts.insert(QByteArray(view.data(), qsizetype(view.size())), made);
-        return made;
-    }
+    QString text(std::string_view view) { return madeOnce(texts, view, [](const QString &text) { return text; }); }
 
     QDateTime dateTime(std::string_view view)
     {
+        return madeOnce(dates, view, &Vorel::AbstractJsonObject::dateTimeFromText);
+    }
+
+    /** make of the text of view, made the first time that text comes; empty for an empty text. */
+    template <typename Value, typename Make>
+    static Value madeOnce(QHash<QByteArray, Value> &made, std::string_view view, const Make &make)
+    {
         if (view.empty())
-            return QDateTime();
-        const auto found = dates.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
-        if (found != dates.cend())
+            return Value();
+        const auto found = made.constFind(QByteArray::fromRawData(view.data(), qsizetype(view.size())));
+        if (found != made.cend())
             return found.value();
-        const QDateTime made = Vorel::AbstractJsonObject::dateTimeFromText(qtText(view));
-        if (size_t(dates.size()) < kSharedTextsLimit)
-            dates.insert(QByteArray(view.data(), qsizetype(view.size())), made);
-        return made;
+        Value value = make(qtText(view));
+        if (size_t(made.size()) < kSharedTextsLimit)
+            made.insert(QByteArray(view.data(), qsizetype(view.size())), value);
+        return value;
     }
 
     /** The shape of an object with these keys: one seen before, or a new one in place of the oldest. */
@@ -342,13 +333,7 @@ public:
     bool lenientFlag(QLatin1String key, Use use) override
     {
         const element *value = read(key, use);
-        if (!value)
-            return false;
-        if (value->type() == element_type::BOOL)
-            return bool(*value);
-        if (value->type() == element_type::STRING)
-            return qtText(std::string_view(*value)).toLower() == QLatin1String("true");
-        return false;
+        return value && Vorel::AbstractJsonObject::lenientBool(jsonValueOf(*value));
     }
     QDateTime dateTime(QLatin1String key, Use use) override
     {

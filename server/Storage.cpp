@@ -254,13 +254,14 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
     if (dumpToFilesOn)
         dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + query.recordType, queryText);
 
+    // A dump shows the answer's data, so the rows then stay in it.
     const bool dumpsAnswer = dumpRespOn || dumpToFilesOn;
     const QJsonObject answer = requester->send(request, dumpsAnswer ? nullptr : rows);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
     errorText = result.message;
 
-    const QString answerText = dumpRespOn || dumpToFilesOn ? forLog(dataText(result.data)) : QString();
+    const QString answerText = dumpsAnswer ? forLog(dataText(result.data)) : QString();
     if (!errorText.isEmpty()) {
         logCritical(
             kLogTag, this, QStringLiteral("Find result ERROR, status: %1 [%2]").arg(status, forLog(result.message)));

@@ -5,11 +5,9 @@
 #include "WsRequester.h"
 #include "voreldebug.h"
 
-#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
 #include <memory>
@@ -69,19 +67,13 @@ QString TokenAuth::challengeResponse(const QString &preToken)
 
 QNetworkReply *TokenAuth::exchange(const QByteArray &verb, const QUrl &url, QString *failure, QByteArray *answer)
 {
-    QNetworkRequest request(url);
-    ServerExchange::prepare(request);
     // Both steps carry an empty body that can be read once, so that neither reaches the server twice.
-    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    QIODevice *body = ServerExchange::oneShotBody(QByteArray());
-    QNetworkReply *sent = networkManager->sendCustomRequest(request, verb, body);
-    body->setParent(sent);
-    QPointer<QNetworkReply> reply(sent);
-    const ServerExchange::Result result = ServerExchange::wait(sent, answerTimeoutMs, maxAnswerBytes);
-    *failure = ServerExchange::failureText(result, reply.data(), answerTimeoutMs, maxAnswerBytes);
+    ServerExchange::Result result;
+    QNetworkReply *reply = ServerExchange::send(
+        networkManager, QNetworkRequest(url), verb, QByteArray(), answerTimeoutMs, maxAnswerBytes, &result, failure);
     if (answer)
         *answer = result.body;
-    return reply.data();
+    return reply;
 }
 
 void TokenAuth::authorize(const QString &address)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <zlib.h>
 
@@ -137,6 +138,21 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
     return result;
 }
 
+QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
+    const QByteArray &body, int timeoutMs, qint64 maxBytes, Result *result, QString *failure)
+{
+    prepare(request);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    QIODevice *bodyDevice = oneShotBody(body);
+    QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
+                                         : manager->sendCustomRequest(request, verb, bodyDevice);
+    bodyDevice->setParent(sent);
+    QPointer<QNetworkReply> reply = sent;
+    *result = wait(sent, timeoutMs, maxBytes);
+    *failure = failureText(*result, reply.data(), timeoutMs, maxBytes);
+    return reply.data();
+}
+
 int httpStatus(QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -248,26 +264,21 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     if (gzipEnabled)
         httpRequest.setRawHeader("Content-Encoding", "gzip");
 
-    ServerExchange::prepare(httpRequest);
-
     ensureNetworkManager();
 
     QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
     if (gzipEnabled)
         compress(body);
-    httpRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
-    // The wait ends with this very reply, so a reply of anything else cannot end it early.
-    QIODevice *bodyDevice = ServerExchange::oneShotBody(body);
-    QNetworkReply *sent = networkManager->post(httpRequest, bodyDevice);
-    bodyDevice->setParent(sent);
-    QPointer<QNetworkReply> reply = sent;
-    const ServerExchange::Result received = ServerExchange::wait(sent, answerTimeoutMs, maxAnswerBytes);
+    // The wait ends with this very reply, so a reply of anything else cannot end it early. The
+    // transport's own failures (silence, size, a closed connection, a redirect) are named as such.
+    ServerExchange::Result received;
+    QString failure;
+    QPointer<QNetworkReply> reply = ServerExchange::send(
+        networkManager, httpRequest, "POST", body, answerTimeoutMs, maxAnswerBytes, &received, &failure);
 
     QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
     QString networkErrorText = QStringLiteral("Operation canceled");
-    // The transport's own failures (silence, size, a closed connection, a redirect) are named as such.
-    QString failure = ServerExchange::failureText(received, reply.data(), answerTimeoutMs, maxAnswerBytes);
     if (reply) {
         networkError = reply->error();
         networkErrorText = reply->errorString();
@@ -275,11 +286,13 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     }
 
     QJsonObject readRaw;
-    FastAnswerReader fastReader;
-    const bool rawRead = failure.isEmpty() && rows && fastReader.read(received.body, &readRaw, maxAnswerBytes, rows);
+    std::optional<FastAnswerReader> fastReader;
+    if (failure.isEmpty() && rows)
+        fastReader.emplace();
+    const bool rawRead = fastReader && fastReader->read(received.body, &readRaw, maxAnswerBytes, rows);
     QString expandError;
     // A text the fast reader expanded before it declined is not expanded again.
-    QByteArray expanded = failure.isEmpty() && !rawRead ? fastReader.expandedText() : QByteArray();
+    QByteArray expanded = fastReader && !rawRead ? fastReader->expandedText() : QByteArray();
     if (failure.isEmpty() && !rawRead && expanded.isNull())
         expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())

@@ -51,6 +51,13 @@ void prepare(QNetworkRequest &request);
 QIODevice *oneShotBody(const QByteArray &data);
 /** Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond maxBytes. */
 Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
+/**
+ * Sends request with verb and body once (prepared and with a body read once) and waits for the answer
+ * into result, the failure the protocol names in failure (see failureText). The reply, or null when it
+ * went away during the wait; the caller deletes it.
+ */
+QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
+    const QByteArray &body, int timeoutMs, qint64 maxBytes, Result *result, QString *failure);
 /** The HTTP status of a finished reply; 0 when there is none. */
 int httpStatus(QNetworkReply *reply);
 /** True for a 3xx status, which the protocol never follows. */

@@ -36,7 +36,7 @@ QByteArray answerWith(const QByteArray &dataText)
 QList<Vorel::Goods> qtGoods(const QByteArray &answer)
 {
     const QJsonObject parsed = QJsonDocument::fromJson(answer).object();
-    return Dao::goodsFromRows(parsed.value(QLatin1String("Data")).toArray(), {}, {});
+    return AnswerRecords<Vorel::Goods>().take(parsed.value(QLatin1String("Data")).toArray());
 }
 
 using GoodsDifference::difference;
