@@ -37,19 +37,32 @@ constexpr int kLoggedAnswerBytes = 100;
 // a secret that begins inside the excerpt is found whole.
 constexpr int kMaskedExcerptMargin = 4096;
 
-class OneShotBody : public QIODevice
+// A find or a pipeline only reads (the program's pipelines never write), so it may go out again on a fresh
+// connection when a kept-alive one closes unanswered: a server closes idle connections on its own timer,
+// and a request sent at that moment would otherwise fail for nothing. Every other action reaches the
+// server at most once.
+ServerExchange::Resend resendOf(const QJsonObject &request)
+{
+    const QJsonValue action = request.value(QLatin1String("Action"));
+    return action == QLatin1String("find") || action == QLatin1String("pipeline")
+        ? ServerExchange::Resend::OnClosedConnection
+        : ServerExchange::Resend::Never;
+}
+
+class RequestBody : public QIODevice
 {
 public:
-    explicit OneShotBody(const QByteArray &data)
+    RequestBody(const QByteArray &data, ServerExchange::Resend resend)
         : m_data(data)
+        , m_rewindable(resend == ServerExchange::Resend::OnClosedConnection)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     qint64 size() const override { return m_data.size(); }
-    // Rewinding is what the network layer does to send the request again; refused, so that a
-    // request reaches the server at most once.
-    bool reset() override { return false; }
+    // Rewinding is what the network layer does to send the request again; refused unless the request
+    // may reach the server twice.
+    bool reset() override { return m_rewindable && QIODevice::reset(); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -64,6 +77,7 @@ protected:
 
 private:
     const QByteArray m_data;
+    const bool m_rewindable;
 };
 
 } // namespace
@@ -80,9 +94,9 @@ void prepare(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-QIODevice *oneShotBody(const QByteArray &data)
+QIODevice *requestBody(const QByteArray &data, Resend resend)
 {
-    return new OneShotBody(data);
+    return new RequestBody(data, resend);
 }
 
 Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
@@ -139,11 +153,11 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
 }
 
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-    const QByteArray &body, int timeoutMs, qint64 maxBytes, Result *result, QString *failure)
+    const QByteArray &body, Resend resend, int timeoutMs, qint64 maxBytes, Result *result, QString *failure)
 {
     prepare(request);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    QIODevice *bodyDevice = oneShotBody(body);
+    QIODevice *bodyDevice = requestBody(body, resend);
     QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
                                          : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
@@ -274,8 +288,8 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     // transport's own failures (silence, size, a closed connection, a redirect) are named as such.
     ServerExchange::Result received;
     QString failure;
-    QPointer<QNetworkReply> reply = ServerExchange::send(
-        networkManager, httpRequest, "POST", body, answerTimeoutMs, maxAnswerBytes, &received, &failure);
+    QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, httpRequest, "POST", body, resendOf(request),
+        answerTimeoutMs, maxAnswerBytes, &received, &failure);
 
     QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
     QString networkErrorText = QStringLiteral("Operation canceled");

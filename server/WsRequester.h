@@ -22,9 +22,16 @@ constexpr qint64 defaultMaxAnswerBytes = qint64(1024) * 1024 * 1024;
 /**
  * One HTTP exchange of the protocol, shared by the handshake and the actions: the request is sent
  * once (never again by the network layer, never to a redirect's address), and the wait for the
- * answer ends when the server stays silent too long or the answer grows too large.
+ * answer ends when the server stays silent too long or the answer grows too large. Only a request
+ * that reads and changes nothing may go out again, when its connection closes before any answer.
  */
 namespace ServerExchange {
+
+enum class Resend
+{
+    Never, ///< the request reaches the server at most once
+    OnClosedConnection, ///< a read that changes nothing: sent again when the connection closes unanswered
+};
 
 enum class Outcome
 {
@@ -43,21 +50,22 @@ struct Result
 /** Turns off what would send the request a second time or elsewhere: redirects and HTTP/2's own retries. */
 void prepare(QNetworkRequest &request);
 /**
- * A request body that the network layer can read only once. Qt sends a request again by itself
- * when the connection closes before any answer; with this body that attempt fails
+ * A request body for the network layer. Qt sends a request again by itself when the connection
+ * closes before any answer (a kept-alive connection the server closed just as the request went out);
+ * with Resend::Never the body cannot be read again, so that attempt fails
  * (QNetworkReply::ContentReSendError) instead of reaching the server twice. Give it the reply as
  * parent once the request is made.
  */
-QIODevice *oneShotBody(const QByteArray &data);
+QIODevice *requestBody(const QByteArray &data, Resend resend);
 /** Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond maxBytes. */
 Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
 /**
- * Sends request with verb and body once (prepared and with a body read once) and waits for the answer
- * into result, the failure the protocol names in failure (see failureText). The reply, or null when it
- * went away during the wait; the caller deletes it.
+ * Sends request with verb and body (prepared, and sent again only as resend allows) and waits for the
+ * answer into result, the failure the protocol names in failure (see failureText). The reply, or null
+ * when it went away during the wait; the caller deletes it.
  */
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-    const QByteArray &body, int timeoutMs, qint64 maxBytes, Result *result, QString *failure);
+    const QByteArray &body, Resend resend, int timeoutMs, qint64 maxBytes, Result *result, QString *failure);
 /** The HTTP status of a finished reply; 0 when there is none. */
 int httpStatus(QNetworkReply *reply);
 /** True for a 3xx status, which the protocol never follows. */

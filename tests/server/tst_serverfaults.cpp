@@ -29,6 +29,8 @@ private slots:
 
     void save_lostAnswerIsNotSentAgain_data();
     void save_lostAnswerIsNotSentAgain();
+    void find_closedUnansweredIsSentAgain_data();
+    void find_closedUnansweredIsSentAgain();
     void handshake_eachStepIsSentOnce_data();
     void handshake_eachStepIsSentOnce();
     void ping_isSentOnce();
@@ -147,6 +149,48 @@ void TestServerFaults::save_lostAnswerIsNotSentAgain()
     // The connection serves the next action as usual.
     QVERIFY(dao.saveFirmName(QStringLiteral("ООО «Дважды»")));
     QCOMPARE(server.arrivalCount("POST", "/tr", "save"), 2);
+}
+
+void TestServerFaults::find_closedUnansweredIsSentAgain_data()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<bool>("found");
+
+    // The first is what a server's keep-alive timer does to a request sent just as it fires.
+    QTest::newRow("closed once") << QJsonObject {{"fault", "drop"}, {"action", "find"}} << true;
+    QTest::newRow("closed every time") << QJsonObject {{"fault", "drop"}, {"action", "find"}, {"times", -1}} << false;
+    // Once a byte of the answer came, the find is not sent again.
+    QTest::newRow("closed in the middle of the answer")
+        << QJsonObject {{"fault", "drop-mid"}, {"action", "find"}} << false;
+}
+
+void TestServerFaults::find_closedUnansweredIsSentAgain()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(bool, found);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    QVERIFY2(server.addFault(rule), qPrintable(server.errorString()));
+
+    if (!found)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    const StorageResult result = findGoods(storage);
+    QCOMPARE(result.failed == 0, found);
+    const int sent = server.arrivalCount("POST", "/tr", "find");
+    if (found) {
+        QCOMPARE(sent, 2);
+        QVERIFY(!result.data.toArray().isEmpty());
+    } else {
+        QCOMPARE(result.message, ServerExchange::closedText());
+        // A few attempts, not an endless loop.
+        QVERIFY2(sent >= 1 && sent <= 4, qPrintable(QString::number(sent)));
+    }
+    if (rule.value("times").toInt() == -1)
+        QVERIFY(server.clearFaults());
+    QCOMPARE(findGoods(storage).failed, 0);
 }
 
 void TestServerFaults::handshake_eachStepIsSentOnce_data()
