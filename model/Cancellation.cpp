@@ -1,5 +1,7 @@
 #include "Cancellation.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 Cancellation::Cancellation()
@@ -8,9 +10,14 @@ Cancellation::Cancellation()
 }
 
 Cancellation::Cancellation(const QJsonObject &json)
-    : Document(json)
+    : Cancellation(JsonObjectFields(json).self())
 {
-    m_canceledDocNumber = takeString(kCanceledDocNumber);
+}
+
+Cancellation::Cancellation(FieldSource &fields)
+    : Document(fields)
+{
+    m_canceledDocNumber = fields.text(kCanceledDocNumber);
 }
 
 Cancellation::Cancellation(const Cancellation &other)

@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Cancellation();
     explicit Cancellation(const QJsonObject &json);
+    explicit Cancellation(FieldSource &fields);
     Cancellation(const Cancellation &other);
     Cancellation(Cancellation &&other) noexcept = default;
     Cancellation &operator=(const Cancellation &other) = default;

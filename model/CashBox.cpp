@@ -1,5 +1,7 @@
 #include "CashBox.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 CashBox::CashBox()
@@ -8,12 +10,17 @@ CashBox::CashBox()
 }
 
 CashBox::CashBox(const QJsonObject &json)
-    : DataObject(json)
+    : CashBox(JsonObjectFields(json).self())
 {
-    m_serial = takeString(kSerial);
-    m_description = takeString(kDescription);
-    m_isCashBox = takeBool(kIsCashBox);
-    m_lastConnect = takeDateTime(kLastConnect);
+}
+
+CashBox::CashBox(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_serial = fields.text(kSerial);
+    m_description = fields.text(kDescription);
+    m_isCashBox = fields.flag(kIsCashBox);
+    m_lastConnect = fields.dateTime(kLastConnect);
 }
 
 CashBox::CashBox(const CashBox &other)

@@ -18,6 +18,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     CashBox();
     explicit CashBox(const QJsonObject &json);
+    explicit CashBox(FieldSource &fields);
     CashBox(const CashBox &other);
     CashBox(CashBox &&other) noexcept = default;
     CashBox &operator=(const CashBox &other) = default;

@@ -1,5 +1,7 @@
 #include "CashServerSettings.h"
 
+#include "FieldSource.h"
+
 #include "voreldebug.h"
 
 namespace Vorel {
@@ -34,21 +36,26 @@ CashServerSettings::CashServerSettings()
 }
 
 CashServerSettings::CashServerSettings(const QJsonObject &json)
-    : DataObject(json)
+    : CashServerSettings(JsonObjectFields(json).self())
 {
-    m_storage = takeString(kStorage);
-    m_users = textList(takeArray(kUsers));
-    m_address = takeString(kAddress);
-    m_retailName = takeString(kRetailName);
-    m_workingHours = textList(takeArray(kWorkingHours));
-    const QJsonArray cashiers = takeArray(kDefaultCashiers);
+}
+
+CashServerSettings::CashServerSettings(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_storage = fields.text(kStorage);
+    m_users = textList(fields.value(kUsers).toArray());
+    m_address = fields.text(kAddress);
+    m_retailName = fields.text(kRetailName);
+    m_workingHours = textList(fields.value(kWorkingHours).toArray());
+    const QJsonArray cashiers = fields.value(kDefaultCashiers).toArray();
     m_defaultCashiers.reserve(cashiers.size());
     for (const QJsonValue &element : cashiers) {
         const QJsonObject entry = element.toObject();
         m_defaultCashiers.append(
             QStringLiteral("%1=%2").arg(entry.value(kSerialId).toString(), entry.value(kCashierId).toString()));
     }
-    m_priceId = takeString(kPriceId);
+    m_priceId = fields.text(kPriceId);
 }
 
 CashServerSettings::CashServerSettings(const CashServerSettings &other)

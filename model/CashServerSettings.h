@@ -23,6 +23,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     CashServerSettings();
     explicit CashServerSettings(const QJsonObject &json);
+    explicit CashServerSettings(FieldSource &fields);
     CashServerSettings(const CashServerSettings &other);
     CashServerSettings(CashServerSettings &&other) noexcept = default;
     CashServerSettings &operator=(const CashServerSettings &other) = default;

@@ -1,5 +1,7 @@
 #include "CashShift.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 namespace {
@@ -20,60 +22,68 @@ CashShift::CashShift()
 }
 
 CashShift::CashShift(const QJsonObject &json)
-    : Document(json)
+    : CashShift(JsonObjectFields(json).self())
+{
+}
+
+CashShift::CashShift(FieldSource &fields)
+    : Document(fields)
 {
     // The shift keys are looked up, not taken: the writer puts every one of them back anyway.
-    m_shiftOpening = json.value(kShiftOpening).toBool(false);
-    m_firstSaleNumber = json.value(kFirstSaleNumber).toInt(0);
-    m_lastSaleNumber = json.value(kLastSaleNumber).toInt(0);
-    m_shiftOpenDate = dateTimeFromText(json.value(kShiftOpenDate).toString());
+    constexpr FieldSource::Use peek = FieldSource::Use::Peek;
+    m_shiftOpening = fields.flag(kShiftOpening, peek);
+    m_firstSaleNumber = fields.integer(kFirstSaleNumber, peek);
+    m_lastSaleNumber = fields.integer(kLastSaleNumber, peek);
+    m_shiftOpenDate = fields.dateTime(kShiftOpenDate, peek);
 
-    QJsonObject source = json;
-    const QJsonValue counters = json.value(kCurrCounters);
-    if (counters.isArray()) {
-        const QJsonArray list = counters.toArray();
-        source = list.isEmpty() ? QJsonObject() : list.first().toObject();
-    }
+    // The counters stand in the first element of "CurrCounters" where a server sends that array, else
+    // beside the shift's own keys.
+    const QJsonValue counters = fields.value(kCurrCounters, peek);
+    const QJsonArray counterList = counters.toArray();
+    const QJsonObject firstCounters = counterList.isEmpty() ? QJsonObject() : counterList.first().toObject();
+    const auto source = [&](QLatin1String key) {
+        return counters.isArray() ? firstCounters.value(key) : fields.value(key, peek);
+    };
 
-    m_saleCount = source.value(kSaleCount).toInt(0);
-    m_saleSum = source.value(kSaleSum).toDouble(0);
-    m_saleCashSum = source.value(kSaleCashSum).toDouble(0);
-    const QJsonValue cashless = source.value(kSaleCashlessSum);
-    m_saleCashlessSum = cashless.isDouble() ? cashless.toDouble() : source.value(kSaleCashLessSumOld).toDouble(0);
-    m_saleOtherSum = source.value(kSaleOtherSum).toDouble(0);
-    m_moneyBackCount = source.value(kMoneyBackCount).toInt(0);
-    m_moneyBackSum = source.value(kMoneyBackSum).toDouble(0);
-    m_rollbackCount = source.value(kRollbackCount).toInt(0);
-    m_rollbackSum = source.value(kRollbackSum).toDouble(0);
-    m_depositCount = source.value(kDepositCount).toInt(0);
-    m_depositSum = source.value(kDepositSum).toDouble(0);
-    m_withdrawCount = source.value(kWithdrawCount).toInt(0);
-    m_withdrawSum = source.value(kWithdrawSum).toDouble(0);
-    m_issuingCashCount = source.value(kIssuingCashCount).toInt(0);
-    m_issuingCashSum = source.value(kIssuingCashSum).toDouble(0);
-    m_cancelCount = source.value(kCancelCount).toInt(0);
-    m_cancelSum = source.value(kCancelSum).toDouble(0);
-    m_correctionCount = source.value(kCorrectionCount).toInt(0);
-    m_correctionSum = source.value(kCorrectionSum).toDouble(0);
-    m_markSISaleCount = source.value(kMarkSISaleCount).toInt(0);
-    m_markSISaleSum = source.value(kMarkSISaleSum).toDouble(0);
-    m_markUKZSaleCount = source.value(kMarkUKZSaleCount).toInt(0);
-    m_markUKZSaleSum = source.value(kMarkUKZSaleSum).toDouble(0);
-    m_markSIMoneyBackCount = source.value(kMarkSIMoneyBackCount).toInt(0);
-    m_markUKZMoneyBackCount = source.value(kMarkUKZMoneyBackCount).toInt(0);
-    m_markSIRollbackCount = source.value(kMarkSIRollbackCount).toInt(0);
-    m_markUKZRollbackCount = source.value(kMarkUKZRollbackCount).toInt(0);
-    m_discountSum = source.value(kDiscountSum).toDouble(0);
-    m_advanceSum = source.value(kAdvanceSum).toDouble(0);
+    m_saleCount = source(kSaleCount).toInt(0);
+    m_saleSum = source(kSaleSum).toDouble(0);
+    m_saleCashSum = source(kSaleCashSum).toDouble(0);
+    const QJsonValue cashless = source(kSaleCashlessSum);
+    m_saleCashlessSum = cashless.isDouble() ? cashless.toDouble() : source(kSaleCashLessSumOld).toDouble(0);
+    m_saleOtherSum = source(kSaleOtherSum).toDouble(0);
+    m_moneyBackCount = source(kMoneyBackCount).toInt(0);
+    m_moneyBackSum = source(kMoneyBackSum).toDouble(0);
+    m_rollbackCount = source(kRollbackCount).toInt(0);
+    m_rollbackSum = source(kRollbackSum).toDouble(0);
+    m_depositCount = source(kDepositCount).toInt(0);
+    m_depositSum = source(kDepositSum).toDouble(0);
+    m_withdrawCount = source(kWithdrawCount).toInt(0);
+    m_withdrawSum = source(kWithdrawSum).toDouble(0);
+    m_issuingCashCount = source(kIssuingCashCount).toInt(0);
+    m_issuingCashSum = source(kIssuingCashSum).toDouble(0);
+    m_cancelCount = source(kCancelCount).toInt(0);
+    m_cancelSum = source(kCancelSum).toDouble(0);
+    m_correctionCount = source(kCorrectionCount).toInt(0);
+    m_correctionSum = source(kCorrectionSum).toDouble(0);
+    m_markSISaleCount = source(kMarkSISaleCount).toInt(0);
+    m_markSISaleSum = source(kMarkSISaleSum).toDouble(0);
+    m_markUKZSaleCount = source(kMarkUKZSaleCount).toInt(0);
+    m_markUKZSaleSum = source(kMarkUKZSaleSum).toDouble(0);
+    m_markSIMoneyBackCount = source(kMarkSIMoneyBackCount).toInt(0);
+    m_markUKZMoneyBackCount = source(kMarkUKZMoneyBackCount).toInt(0);
+    m_markSIRollbackCount = source(kMarkSIRollbackCount).toInt(0);
+    m_markUKZRollbackCount = source(kMarkUKZRollbackCount).toInt(0);
+    m_discountSum = source(kDiscountSum).toDouble(0);
+    m_advanceSum = source(kAdvanceSum).toDouble(0);
 
     if (number().isEmpty())
-        setNumber(QString::number(source.value(kNumber).toInt(0)));
+        setNumber(QString::number(source(kNumber).toInt(0)));
     if (signature().isEmpty())
-        setSignature(source.value(kUid).toString());
+        setSignature(source(kUid).toString());
     if (totalSum() == 0 && m_saleSum != 0)
         setTotalSum(m_saleSum);
     if (isEarlier(position(), m_shiftOpenDate))
-        setPosition(dateTimeFromText(source.value(kDate).toString()));
+        setPosition(dateTimeFromText(source(kDate).toString()));
 }
 
 CashShift::CashShift(const CashShift &other)

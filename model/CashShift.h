@@ -56,6 +56,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     CashShift();
     explicit CashShift(const QJsonObject &json);
+    explicit CashShift(FieldSource &fields);
     CashShift(const CashShift &other);
     CashShift(CashShift &&other) noexcept = default;
     CashShift &operator=(const CashShift &other) = default;

@@ -1,5 +1,7 @@
 #include "Check.h"
 
+#include "FieldSource.h"
+
 #include "JsonLists.h"
 
 namespace Vorel {
@@ -10,15 +12,20 @@ Check::Check()
 }
 
 Check::Check(const QJsonObject &json)
-    : Document(json)
+    : Check(JsonObjectFields(json).self())
 {
-    m_refund = takeBool(kRefund);
-    m_discountSum = takeDouble(kDiscountSum);
-    m_createdAt = takeDateTime(kCreatedAt);
-    m_lines = CheckLine::listFromJson(takeArray(kLines));
-    m_discounts = listFromJson<Discount>(takeArray(kDiscounts));
-    m_payments = listFromJson<Payment>(takeArray(kPayments));
-    m_predChecks = listFromJson<PredCheck>(takeArray(kPredChecks));
+}
+
+Check::Check(FieldSource &fields)
+    : Document(fields)
+{
+    m_refund = fields.flag(kRefund);
+    m_discountSum = fields.number(kDiscountSum);
+    m_createdAt = fields.dateTime(kCreatedAt);
+    m_lines = fields.records<CheckLine>(kLines);
+    m_discounts = fields.records<Discount>(kDiscounts);
+    m_payments = fields.records<Payment>(kPayments);
+    m_predChecks = fields.records<PredCheck>(kPredChecks);
 }
 
 Check::Check(const Check &other)

@@ -30,6 +30,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Check();
     explicit Check(const QJsonObject &json);
+    explicit Check(FieldSource &fields);
     Check(const Check &other);
     Check(Check &&other) noexcept = default;
     Check &operator=(const Check &other) = default;

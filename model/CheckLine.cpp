@@ -1,5 +1,7 @@
 #include "CheckLine.h"
 
+#include "FieldSource.h"
+
 #include "JsonLists.h"
 
 namespace Vorel {
@@ -10,20 +12,25 @@ CheckLine::CheckLine()
 }
 
 CheckLine::CheckLine(const QJsonObject &json)
-    : AbstractJsonObject(json)
+    : CheckLine(JsonObjectFields(json).self())
 {
-    const QJsonObject goods = takeObject(kGoods);
+}
+
+CheckLine::CheckLine(FieldSource &fields)
+    : AbstractJsonObject(fields)
+{
+    const QJsonObject goods = fields.value(kGoods).toObject();
     m_goods = Goods(goods);
-    m_quantity = takeDouble(kQuantity);
-    m_price = takeDouble(kPrice);
-    m_totalSum = takeDouble(kTotalSum);
-    m_discountSum = takeDouble(kDiscountSum);
-    m_discountRate = takeDouble(kDiscountRate);
+    m_quantity = fields.number(kQuantity);
+    m_price = fields.number(kPrice);
+    m_totalSum = fields.number(kTotalSum);
+    m_discountSum = fields.number(kDiscountSum);
+    m_discountRate = fields.number(kDiscountRate);
     // The short form of warehouse documents carries the discount as "PrePrice". Only a line
     // without "DiscountSum" falls back to it: a discount set to 0 must stay 0 in every copy.
     // "PrePrice" itself stays among the kept keys.
-    if (!json.contains(kDiscountSum))
-        m_discountSum = json.value(kPrePrice).toDouble(0);
+    if (fields.value(kDiscountSum, FieldSource::Use::Peek).isUndefined())
+        m_discountSum = fields.number(kPrePrice, FieldSource::Use::Peek);
     // The short form embeds goods as a bare reference without a price. The line's price is then
     // the goods item's price too, or the next recalculation would set the line's price to 0.
     if (!goods.contains(Goods::kPrice))

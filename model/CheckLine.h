@@ -29,6 +29,7 @@ public:
     CheckLine();
     /** Reads the numbers as they stand; nothing is rounded or recalculated. */
     explicit CheckLine(const QJsonObject &json);
+    explicit CheckLine(FieldSource &fields);
     /** A line of a copy of the goods item at its price, no discount, total recalculated. */
     CheckLine(const Goods &goods, double quantity);
     CheckLine(const CheckLine &other);

@@ -1,5 +1,7 @@
 #include "Contractor.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 Contractor::Contractor()
@@ -8,11 +10,16 @@ Contractor::Contractor()
 }
 
 Contractor::Contractor(const QJsonObject &json)
-    : Catalog(json)
+    : Contractor(JsonObjectFields(json).self())
 {
-    m_unp = takeString(kUnp);
-    m_addr = takeString(kAddr);
-    m_memo = takeString(kMemo);
+}
+
+Contractor::Contractor(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_unp = fields.text(kUnp);
+    m_addr = fields.text(kAddr);
+    m_memo = fields.text(kMemo);
 }
 
 Contractor::Contractor(const Contractor &other)

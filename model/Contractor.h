@@ -17,6 +17,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Contractor();
     explicit Contractor(const QJsonObject &json);
+    explicit Contractor(FieldSource &fields);
     Contractor(const Contractor &other);
     Contractor(Contractor &&other) noexcept = default;
     Contractor &operator=(const Contractor &other) = default;

@@ -1,5 +1,7 @@
 #include "Coupon.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 namespace {
@@ -16,9 +18,14 @@ Coupon::Coupon()
 }
 
 Coupon::Coupon(const QJsonObject &json)
-    : Catalog(json)
+    : Coupon(JsonObjectFields(json).self())
 {
-    const QJsonArray lines = takeArray(kLines);
+}
+
+Coupon::Coupon(FieldSource &fields)
+    : Catalog(fields)
+{
+    const QJsonArray lines = fields.value(kLines).toArray();
     m_lines.reserve(lines.size());
     for (const QJsonValue &element : lines) {
         const QJsonObject line = element.toObject();

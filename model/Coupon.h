@@ -23,6 +23,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Coupon();
     explicit Coupon(const QJsonObject &json);
+    explicit Coupon(FieldSource &fields);
     Coupon(const Coupon &other);
     Coupon(Coupon &&other) noexcept = default;
     Coupon &operator=(const Coupon &other) = default;

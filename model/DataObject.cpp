@@ -72,11 +72,6 @@ double truncTo(double value, int decimals)
 
 AbstractJsonObject::AbstractJsonObject() = default;
 
-AbstractJsonObject::AbstractJsonObject(const QJsonObject &json)
-    : m_kept(json)
-{
-}
-
 AbstractJsonObject::AbstractJsonObject(FieldSource &fields)
 {
     fields.keepIn(&m_kept);
@@ -145,51 +140,6 @@ void AbstractJsonObject::compactKept()
     for (auto it = m_kept.constBegin(); it != m_kept.constEnd(); ++it)
         compact.insert(it.key(), it.value());
     m_kept.swap(compact);
-}
-
-QJsonValue AbstractJsonObject::take(QLatin1String key)
-{
-    return m_kept.take(key);
-}
-
-QString AbstractJsonObject::takeString(QLatin1String key)
-{
-    return m_kept.take(key).toString();
-}
-
-int AbstractJsonObject::takeInt(QLatin1String key)
-{
-    return m_kept.take(key).toInt(0);
-}
-
-double AbstractJsonObject::takeDouble(QLatin1String key)
-{
-    return m_kept.take(key).toDouble(0);
-}
-
-bool AbstractJsonObject::takeBool(QLatin1String key)
-{
-    return m_kept.take(key).toBool(false);
-}
-
-QDateTime AbstractJsonObject::takeDateTime(QLatin1String key)
-{
-    return dateTimeFromText(m_kept.take(key).toString());
-}
-
-QDate AbstractJsonObject::takeDate(QLatin1String key)
-{
-    return dateFromText(m_kept.take(key).toString());
-}
-
-QJsonObject AbstractJsonObject::takeObject(QLatin1String key)
-{
-    return m_kept.take(key).toObject();
-}
-
-QJsonArray AbstractJsonObject::takeArray(QLatin1String key)
-{
-    return m_kept.take(key).toArray();
 }
 
 // ---------------------------------------------------------------------------------------------

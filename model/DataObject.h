@@ -34,7 +34,6 @@ class AbstractJsonObject
 {
 public:
     AbstractJsonObject();
-    explicit AbstractJsonObject(const QJsonObject &json);
     /** Keeps whatever keys the record's constructors leave unread in fields. */
     explicit AbstractJsonObject(FieldSource &fields);
     AbstractJsonObject(const AbstractJsonObject &other) = default;
@@ -61,18 +60,6 @@ public:
     static bool lenientBool(const QJsonValue &value);
 
 protected:
-    // Readers for the constructors: each takes the key out of the kept object and converts it,
-    // giving the member's empty value for a missing key or a value of the wrong JSON type.
-    QJsonValue take(QLatin1String key);
-    QString takeString(QLatin1String key);
-    int takeInt(QLatin1String key);
-    double takeDouble(QLatin1String key);
-    bool takeBool(QLatin1String key);
-    QDateTime takeDateTime(QLatin1String key);
-    QDate takeDate(QLatin1String key);
-    QJsonObject takeObject(QLatin1String key);
-    QJsonArray takeArray(QLatin1String key);
-
     /**
      * Rebuilds the kept object from the keys left in it. Taking keys out leaves the storage of the
      * whole object read; a record kept by the thousand (goods) calls this at the end of reading.

@@ -1,5 +1,7 @@
 #include "Discount.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 Discount::Discount()
@@ -8,9 +10,14 @@ Discount::Discount()
 }
 
 Discount::Discount(const QJsonObject &json)
-    : Catalog(json)
+    : Discount(JsonObjectFields(json).self())
 {
-    m_rate = takeDouble(kRate);
+}
+
+Discount::Discount(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_rate = fields.number(kRate);
 }
 
 Discount::Discount(const Discount &other)

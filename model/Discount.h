@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Discount();
     explicit Discount(const QJsonObject &json);
+    explicit Discount(FieldSource &fields);
     Discount(const Discount &other);
     Discount(Discount &&other) noexcept = default;
     Discount &operator=(const Discount &other) = default;

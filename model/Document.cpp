@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 Document::Document()
@@ -8,16 +10,21 @@ Document::Document()
 }
 
 Document::Document(const QJsonObject &json)
-    : DataObject(json)
+    : Document(JsonObjectFields(json).self())
 {
-    m_statusFlag = takeInt(kStatusFlag);
-    m_position = takeDateTime(kPosition);
-    m_cashPosition = takeDateTime(kCashPosition);
-    m_number = takeString(kNumber);
-    m_signature = takeString(kSignature);
-    m_serialId = takeString(kSerialId);
-    m_author = User(takeObject(kAuthor));
-    m_totalSum = takeDouble(kTotalSum);
+}
+
+Document::Document(FieldSource &fields)
+    : DataObject(fields)
+    , m_author(fields.record<User>(kAuthor))
+{
+    m_statusFlag = fields.integer(kStatusFlag);
+    m_position = fields.dateTime(kPosition);
+    m_cashPosition = fields.dateTime(kCashPosition);
+    m_number = fields.text(kNumber);
+    m_signature = fields.text(kSignature);
+    m_serialId = fields.text(kSerialId);
+    m_totalSum = fields.number(kTotalSum);
 }
 
 Document::Document(const User &author, const QString &serialId, double totalSum)

@@ -33,6 +33,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     Document();
     explicit Document(const QJsonObject &json);
+    explicit Document(FieldSource &fields);
     /** A new document of this author (kept whole, not through JSON), cash box and total. */
     Document(const User &author, const QString &serialId, double totalSum);
     /** Goes through the full JSON form, in which the author keeps only Id and Name. */

@@ -1,5 +1,7 @@
 #include "GoodsBalanceGroupedPlain.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain()
@@ -8,10 +10,15 @@ GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain()
 }
 
 GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const QJsonObject &json)
-    : DataObject(json)
+    : GoodsBalanceGroupedPlain(JsonObjectFields(json).self())
 {
-    m_quantity = takeDouble(kQuantity);
-    const QJsonObject group = json.value(kGroupId).toObject();
+}
+
+GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_quantity = fields.number(kQuantity);
+    const QJsonObject group = fields.value(kGroupId, FieldSource::Use::Peek).toObject();
     m_goodsId = group.value(kGoodsId).toString();
     m_type = group.value(kType).toString();
 }

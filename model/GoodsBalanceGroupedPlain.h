@@ -18,6 +18,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     GoodsBalanceGroupedPlain();
     explicit GoodsBalanceGroupedPlain(const QJsonObject &json);
+    explicit GoodsBalanceGroupedPlain(FieldSource &fields);
     GoodsBalanceGroupedPlain(const GoodsBalanceGroupedPlain &other);
     GoodsBalanceGroupedPlain(GoodsBalanceGroupedPlain &&other) noexcept = default;
     GoodsBalanceGroupedPlain &operator=(const GoodsBalanceGroupedPlain &other) = default;

@@ -1,5 +1,7 @@
 #include "GoodsSaleOperationsGroupedPlain.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain()
@@ -8,20 +10,25 @@ GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain()
 }
 
 GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(const QJsonObject &json)
-    : DataObject(json)
+    : GoodsSaleOperationsGroupedPlain(JsonObjectFields(json).self())
 {
-    m_goodsId = takeString(kGoodsId);
-    m_goodsName = takeString(kGoodsName);
-    m_barcode = takeString(kBarcode);
-    m_vendorCode = takeString(kVendorCode);
-    m_price = takeDouble(kPrice);
-    m_quantity = takeDouble(kQuantity);
-    m_costSum = takeDouble(kCostSum);
-    m_sellingSum = takeDouble(kSellingSum);
+}
+
+GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(FieldSource &fields)
+    : DataObject(fields)
+{
+    m_goodsId = fields.text(kGoodsId);
+    m_goodsName = fields.text(kGoodsName);
+    m_barcode = fields.text(kBarcode);
+    m_vendorCode = fields.text(kVendorCode);
+    m_price = fields.number(kPrice);
+    m_quantity = fields.number(kQuantity);
+    m_costSum = fields.number(kCostSum);
+    m_sellingSum = fields.number(kSellingSum);
     // The pipeline groups by goods Id and names the group "_id"; an explicit "GoodsId" wins.
     if (m_goodsId.isEmpty())
-        m_goodsId = takeString(kGroupId);
-    m_goodsDeleted = json.value(kDeleted).toBool(false);
+        m_goodsId = fields.text(kGroupId);
+    m_goodsDeleted = fields.flag(kDeleted, FieldSource::Use::Peek);
 }
 
 GoodsSaleOperationsGroupedPlain::GoodsSaleOperationsGroupedPlain(const GoodsSaleOperationsGroupedPlain &other)

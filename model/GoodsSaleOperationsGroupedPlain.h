@@ -24,6 +24,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     GoodsSaleOperationsGroupedPlain();
     explicit GoodsSaleOperationsGroupedPlain(const QJsonObject &json);
+    explicit GoodsSaleOperationsGroupedPlain(FieldSource &fields);
     GoodsSaleOperationsGroupedPlain(const GoodsSaleOperationsGroupedPlain &other);
     GoodsSaleOperationsGroupedPlain(GoodsSaleOperationsGroupedPlain &&other) noexcept = default;
     GoodsSaleOperationsGroupedPlain &operator=(const GoodsSaleOperationsGroupedPlain &other) = default;

@@ -1,5 +1,7 @@
 #include "IssuingCash.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 IssuingCash::IssuingCash()
@@ -8,7 +10,12 @@ IssuingCash::IssuingCash()
 }
 
 IssuingCash::IssuingCash(const QJsonObject &json)
-    : Document(json)
+    : IssuingCash(JsonObjectFields(json).self())
+{
+}
+
+IssuingCash::IssuingCash(FieldSource &fields)
+    : Document(fields)
 {
 }
 

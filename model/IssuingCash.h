@@ -13,6 +13,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     IssuingCash();
     explicit IssuingCash(const QJsonObject &json);
+    explicit IssuingCash(FieldSource &fields);
     IssuingCash(const IssuingCash &other);
     IssuingCash(IssuingCash &&other) noexcept = default;
     IssuingCash &operator=(const IssuingCash &other) = default;

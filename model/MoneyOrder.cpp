@@ -1,5 +1,7 @@
 #include "MoneyOrder.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 MoneyOrder::MoneyOrder()
@@ -8,9 +10,14 @@ MoneyOrder::MoneyOrder()
 }
 
 MoneyOrder::MoneyOrder(const QJsonObject &json)
-    : Document(json)
+    : MoneyOrder(JsonObjectFields(json).self())
 {
-    m_isDeposit = takeBool(kIsDeposit);
+}
+
+MoneyOrder::MoneyOrder(FieldSource &fields)
+    : Document(fields)
+{
+    m_isDeposit = fields.flag(kIsDeposit);
 }
 
 MoneyOrder::MoneyOrder(const MoneyOrder &other)

@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     MoneyOrder();
     explicit MoneyOrder(const QJsonObject &json);
+    explicit MoneyOrder(FieldSource &fields);
     MoneyOrder(const MoneyOrder &other);
     MoneyOrder(MoneyOrder &&other) noexcept = default;
     MoneyOrder &operator=(const MoneyOrder &other) = default;

@@ -1,5 +1,7 @@
 #include "PeriodicElement.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 PeriodicElement::PeriodicElement()
@@ -8,12 +10,17 @@ PeriodicElement::PeriodicElement()
 }
 
 PeriodicElement::PeriodicElement(const QJsonObject &json)
-    : AbstractJsonObject(json)
+    : PeriodicElement(JsonObjectFields(json).self())
 {
-    m_type = takeString(kType);
-    m_id = takeString(kId);
-    m_value = takeDouble(kValue);
-    m_position = takeDateTime(kPosition);
+}
+
+PeriodicElement::PeriodicElement(FieldSource &fields)
+    : AbstractJsonObject(fields)
+{
+    m_type = fields.text(kType);
+    m_id = fields.text(kId);
+    m_value = fields.number(kValue);
+    m_position = fields.dateTime(kPosition);
 }
 
 PeriodicElement::PeriodicElement(const CheckLine &line, const QString &type, double value)

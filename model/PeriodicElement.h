@@ -22,6 +22,7 @@ public:
     /** The record read from {}. */
     PeriodicElement();
     explicit PeriodicElement(const QJsonObject &json);
+    explicit PeriodicElement(FieldSource &fields);
     /** The value of the line's goods item; Position unset. */
     PeriodicElement(const CheckLine &line, const QString &type, double value);
     PeriodicElement(const PeriodicElement &other);

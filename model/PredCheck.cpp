@@ -1,5 +1,7 @@
 #include "PredCheck.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 PredCheck::PredCheck()
@@ -8,11 +10,16 @@ PredCheck::PredCheck()
 }
 
 PredCheck::PredCheck(const QJsonObject &json)
-    : Document(json)
+    : PredCheck(JsonObjectFields(json).self())
 {
-    m_barcode = takeString(kBarcode);
-    m_template = takeBool(kTemplate);
-    m_lines = CheckLine::listFromJson(takeArray(kLines));
+}
+
+PredCheck::PredCheck(FieldSource &fields)
+    : Document(fields)
+{
+    m_barcode = fields.text(kBarcode);
+    m_template = fields.flag(kTemplate);
+    m_lines = fields.records<CheckLine>(kLines);
 }
 
 PredCheck::PredCheck(const PredCheck &other)

@@ -19,6 +19,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     PredCheck();
     explicit PredCheck(const QJsonObject &json);
+    explicit PredCheck(FieldSource &fields);
     PredCheck(const PredCheck &other);
     PredCheck(PredCheck &&other) noexcept = default;
     PredCheck &operator=(const PredCheck &other) = default;

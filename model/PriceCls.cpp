@@ -1,5 +1,7 @@
 #include "PriceCls.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 PriceCls::PriceCls()
@@ -8,9 +10,14 @@ PriceCls::PriceCls()
 }
 
 PriceCls::PriceCls(const QJsonObject &json)
-    : Catalog(json)
+    : PriceCls(JsonObjectFields(json).self())
 {
-    m_memo = takeString(kMemo);
+}
+
+PriceCls::PriceCls(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_memo = fields.text(kMemo);
 }
 
 PriceCls::PriceCls(const PriceCls &other)

@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     PriceCls();
     explicit PriceCls(const QJsonObject &json);
+    explicit PriceCls(FieldSource &fields);
     PriceCls(const PriceCls &other);
     PriceCls(PriceCls &&other) noexcept = default;
     PriceCls &operator=(const PriceCls &other) = default;

@@ -1,5 +1,7 @@
 #include "RsStorage.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 RsStorage::RsStorage()
@@ -8,9 +10,14 @@ RsStorage::RsStorage()
 }
 
 RsStorage::RsStorage(const QJsonObject &json)
-    : Catalog(json)
+    : RsStorage(JsonObjectFields(json).self())
 {
-    m_memo = takeString(kMemo);
+}
+
+RsStorage::RsStorage(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_memo = fields.text(kMemo);
 }
 
 RsStorage::RsStorage(const RsStorage &other)

@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     RsStorage();
     explicit RsStorage(const QJsonObject &json);
+    explicit RsStorage(FieldSource &fields);
     RsStorage(const RsStorage &other);
     RsStorage(RsStorage &&other) noexcept = default;
     RsStorage &operator=(const RsStorage &other) = default;

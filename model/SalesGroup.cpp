@@ -1,5 +1,7 @@
 #include "SalesGroup.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 SalesGroup::SalesGroup()
@@ -8,9 +10,14 @@ SalesGroup::SalesGroup()
 }
 
 SalesGroup::SalesGroup(const QJsonObject &json)
-    : Catalog(json)
+    : SalesGroup(JsonObjectFields(json).self())
 {
-    m_departament = takeInt(kDepartament);
+}
+
+SalesGroup::SalesGroup(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_departament = fields.integer(kDepartament);
 }
 
 SalesGroup::SalesGroup(const SalesGroup &other)

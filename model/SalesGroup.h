@@ -15,6 +15,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     SalesGroup();
     explicit SalesGroup(const QJsonObject &json);
+    explicit SalesGroup(FieldSource &fields);
     SalesGroup(const SalesGroup &other);
     SalesGroup(SalesGroup &&other) noexcept = default;
     SalesGroup &operator=(const SalesGroup &other) = default;

@@ -1,5 +1,7 @@
 #include "WhDocument.h"
 
+#include "FieldSource.h"
+
 namespace Vorel {
 
 WhDocument::WhDocument()
@@ -8,19 +10,24 @@ WhDocument::WhDocument()
 }
 
 WhDocument::WhDocument(const QJsonObject &json)
-    : Catalog(json)
+    : WhDocument(JsonObjectFields(json).self())
 {
-    m_type = takeString(kType);
-    m_statusFlag = takeInt(kStatusFlag);
-    m_totalSum = takeDouble(kTotalSum);
-    m_position = takeDateTime(kPosition);
-    m_number = takeString(kNumber);
-    m_author = User(takeObject(kAuthor));
-    m_storage = RsStorage(takeObject(kStorage));
-    m_storageSrc = RsStorage(takeObject(kStorageSrc));
-    m_contractor = Contractor(takeObject(kContractor));
-    m_referalId = takeString(kReferalId);
-    m_lines = CheckLine::listFromJson(takeArray(kLines));
+}
+
+WhDocument::WhDocument(FieldSource &fields)
+    : Catalog(fields)
+{
+    m_type = fields.text(kType);
+    m_statusFlag = fields.integer(kStatusFlag);
+    m_totalSum = fields.number(kTotalSum);
+    m_position = fields.dateTime(kPosition);
+    m_number = fields.text(kNumber);
+    m_author = fields.record<User>(kAuthor);
+    m_storage = fields.record<RsStorage>(kStorage);
+    m_storageSrc = fields.record<RsStorage>(kStorageSrc);
+    m_contractor = fields.record<Contractor>(kContractor);
+    m_referalId = fields.text(kReferalId);
+    m_lines = fields.records<CheckLine>(kLines);
     // Warehouse documents are posted when saved; the server's value does not matter here.
     m_statusFlag = kClosedStatus;
 }

@@ -37,6 +37,7 @@ public:
     /** The record read from {}, with a fresh Id. */
     WhDocument();
     explicit WhDocument(const QJsonObject &json);
+    explicit WhDocument(FieldSource &fields);
     WhDocument(const WhDocument &other);
     WhDocument(WhDocument &&other) noexcept = default;
     WhDocument &operator=(const WhDocument &other) = default;

@@ -1,4 +1,5 @@
 #include "DataObject.h"
+#include "FieldSource.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -24,7 +25,11 @@ public:
     {
     }
     explicit TestCatalog(const QJsonObject &json)
-        : Vorel::Catalog(json)
+        : TestCatalog(Vorel::JsonObjectFields(json).self())
+    {
+    }
+    explicit TestCatalog(Vorel::FieldSource &fields)
+        : Vorel::Catalog(fields)
     {
     }
     TestCatalog(const TestCatalog &other)
@@ -53,10 +58,14 @@ public:
     {
     }
     explicit TestDerived(const QJsonObject &json)
-        : TestCatalog(json)
+        : TestDerived(Vorel::JsonObjectFields(json).self())
     {
-        m_code = takeString(QLatin1String("Code"));
-        m_secret = takeString(QLatin1String("Secret"));
+    }
+    explicit TestDerived(Vorel::FieldSource &fields)
+        : TestCatalog(fields)
+    {
+        m_code = fields.text(QLatin1String("Code"));
+        m_secret = fields.text(QLatin1String("Secret"));
     }
     TestDerived(const TestDerived &other)
         : TestDerived(other.toJson(false))

@@ -1,12 +1,27 @@
 #include "AnswerRows.h"
+#include "CashBox.h"
+#include "CashServerSettings.h"
+#include "CashShift.h"
+#include "Check.h"
+#include "Contractor.h"
+#include "Coupon.h"
 #include "Dao.h"
 #include "FastAnswerReader.h"
+#include "GoodsBalanceGroupedPlain.h"
 #include "GoodsDifference.h"
+#include "GoodsSaleOperationsGroupedPlain.h"
 #include "JCashDocument.h"
+#include "PeriodicElement.h"
+#include "PredCheck.h"
+#include "PriceCls.h"
 #include "RepRestGoodsItemPlain.h"
 #include "RecordDifference.h"
 #include "RepSalesItemPlain.h"
+#include "RsStorage.h"
+#include "SalesGroup.h"
 #include "ServerSession.h"
+#include "User.h"
+#include "WhDocument.h"
 #include "WsRequester.h"
 
 #include <QFile>
@@ -15,6 +30,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -104,6 +121,34 @@ template <typename R> QString recordsDifference(const QByteArray &data)
             return QStringLiteral("row %1: %2").arg(i).arg(why);
     }
     return QString();
+}
+
+/** Compares both readers' records of one kind (the kinds below) made of the rows in data. */
+QString kindDifference(const QString &kind, const QByteArray &data)
+{
+    using namespace Vorel;
+    static const QHash<QString, std::function<QString(const QByteArray &)>> kinds {
+        {"journal", recordsDifference<JCashDocument>},
+        {"rests", recordsDifference<RepRestGoodsItemPlain>},
+        {"sales", recordsDifference<RepSalesItemPlain>},
+        {"checks", recordsDifference<Check>},
+        {"shifts", recordsDifference<CashShift>},
+        {"pred-checks", recordsDifference<PredCheck>},
+        {"warehouse", recordsDifference<WhDocument>},
+        {"cash servers", recordsDifference<CashServerSettings>},
+        {"cash boxes", recordsDifference<CashBox>},
+        {"contractors", recordsDifference<Contractor>},
+        {"coupons", recordsDifference<Coupon>},
+        {"periodic", recordsDifference<PeriodicElement>},
+        {"prices", recordsDifference<PriceCls>},
+        {"sales groups", recordsDifference<SalesGroup>},
+        {"storages", recordsDifference<RsStorage>},
+        {"users", recordsDifference<User>},
+        {"sale operations", recordsDifference<GoodsSaleOperationsGroupedPlain>},
+        {"balances", recordsDifference<GoodsBalanceGroupedPlain>},
+    };
+    const auto compare = kinds.constFind(kind);
+    return compare == kinds.constEnd() ? QStringLiteral("no kind ") + kind : (*compare)(data);
 }
 
 QByteArray seedFile(const QString &name)
@@ -247,6 +292,42 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
         R"([{"_id":"g1","Goods":"Молоко","Barcode":"481","VendorCode":"A","SalesGroup":"1","SaleDate":"2024-03-05",
         "Sum":14.04,"Deleted":false},{"Goods":null,"SaleDate":"2024-03-05T10:00:00","Sum":"1","Deleted":"true"},
         {"Id":"own","Deleted":true,"Sum":-0.0,"SaleDate":"05.03.2024","Extra":{"x":1}}])");
+
+    // Every other record read from a find: the demo server's records, then the shapes its sample lacks.
+    const QList<std::pair<const char *, const char *>> seeds {{"checks", "CashDocuments.json"},
+        {"shifts", "CashDocuments.json"}, {"pred-checks", "PredCheck.json"}, {"warehouse", "WhDocuments.json"},
+        {"cash servers", "CashServers.json"}, {"cash boxes", "CashBox.json"}, {"contractors", "Contractor.json"},
+        {"periodic", "PeriodicElements.json"}, {"prices", "Prices.json"}, {"sales groups", "SalesGroup.json"},
+        {"storages", "Storage.json"}, {"users", "User.json"}};
+    for (const auto &[kind, file] : seeds)
+        QTest::addRow("the demo server's %s as %s", file, kind) << kind << seedFile(QString::fromLatin1(file));
+    QTest::newRow("shifts with counters beside or in a list") << "shifts" << QByteArray(
+        R"([{"Id":"s1","Number":"","SaleSum":12.5,"SaleCashLessSum":3,"UID":"u-1","Date":"2024-03-05T08:00:00",
+        "Position":"bad","ShiftOpenDate":"2024-03-05T09:00:00","ShiftOpening":true},
+        {"Id":"s2","CurrCounters":[{"SaleSum":7,"SaleCashlessSum":2.5,"Number":15,"UID":"u-2"},{"SaleSum":99}],
+        "TotalSum":0,"FirstSaleNumber":"3"},{"Id":"s3","CurrCounters":[]},{"Id":"s4","CurrCounters":{"SaleSum":1}}])");
+    QTest::newRow("check lines with and without their discount and price") << "pred-checks" << QByteArray(
+        R"([{"Id":"p1","Template":"true","Lines":[{"Goods":{"Id":"g1"},"Price":2.5,"Quantity":2,"PrePrice":0.5},
+        {"Goods":{"Id":"g2","Price":1},"Price":3,"DiscountSum":0,"PrePrice":0.7},{"Goods":"g3","DiscountSum":null},
+        7,{"Lines":[]}],"Author":{"Id":"a"}},{"Id":"p2","Lines":{"Goods":{}}}])");
+    QTest::newRow("checks with nested documents") << "checks" << QByteArray(
+        R"([{"Id":"c1","Refund":1,"CreatedAt":"2024-03-05T10:00:00.123","Discounts":[{"Id":"d","Rate":"5"},null],
+        "Payments":[{"TypeFlag":1,"Sum":2}],"PredChecks":[{"Id":"p","Lines":[{"Goods":{"Id":"g"},"Price":1}]}],
+        "Lines":[{"Goods":{"Id":"g","Prices":[{"PriceId":"r","Price":2}]},"Quantity":0.001,"Extra":[]}]}])");
+    QTest::newRow("warehouse documents with nested records") << "warehouse" << QByteArray(
+        R"([{"Id":"w1","Type":"Move","StatusFlag":0,"Storage":{"Id":"s","Name":"Склад","Memo":1},"StorageSrc":null,
+        "Contractor":{"Id":"k","UNP":"190","Extra":true},"Author":"x","Lines":[{"Goods":{"Id":"g"},"PrePrice":1}]},
+        {"Id":"w2","Storage":"s","Contractor":[1],"Lines":null}])");
+    QTest::newRow("cash servers of odd shapes") << "cash servers" << QByteArray(
+        R"([{"Id":"cs","Users":["a",1,null],"WorkingHours":"9-18","DefaultCashiers":[{"SerialId":"1","CashierId":"k"},
+        5,{"SerialId":2}],"PriceId":{"Id":"r"}}])");
+    QTest::newRow("coupons") << "coupons" << QByteArray(
+        R"([{"Id":"c","Name":"Купон","Lines":[{"Type":1,"Value":"10"},{"Type":"2","Value":3},null]},{"Lines":{}}])");
+    QTest::newRow("sale operations grouped by goods") << "sale operations" << QByteArray(
+        R"([{"_id":"g1","GoodsName":"Молоко","Price":2.5,"Quantity":"3","Deleted":true},
+        {"_id":"g2","GoodsId":"own","Deleted":"true","SellingSum":1e-7},{"_id":{"x":1}}])");
+    QTest::newRow("balances grouped by goods and type") << "balances" << QByteArray(
+        R"([{"_id":{"GoodsId":"g1","Type":"Income"},"Quantity":5},{"_id":"g2","Quantity":1},{"Quantity":null}])");
 }
 
 void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds()
@@ -254,9 +335,7 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds()
     QFETCH(QString, kind);
     QFETCH(QByteArray, data);
     QVERIFY(!data.isEmpty());
-    const QString why = kind == QLatin1String("journal") ? recordsDifference<Vorel::JCashDocument>(data)
-        : kind == QLatin1String("rests")                 ? recordsDifference<Vorel::RepRestGoodsItemPlain>(data)
-                                                         : recordsDifference<Vorel::RepSalesItemPlain>(data);
+    const QString why = kindDifference(kind, data);
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 

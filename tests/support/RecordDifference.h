@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,19 +10,27 @@
 namespace RecordDifference {
 
 /**
- * made less the "Id" of each object (at any depth of objects) that came without a text "Id" in row: each
- * reader gives such an object a fresh one.
+ * made less the "Id" of each object (at any depth of objects and arrays) that came without a text "Id" in
+ * row: each reader gives such an object a fresh one.
  */
-inline QJsonObject withoutFreshIds(QJsonObject made, const QJsonValue &row)
+inline QJsonValue withoutFreshIds(const QJsonValue &made, const QJsonValue &row)
 {
+    if (made.isArray()) {
+        QJsonArray list = made.toArray();
+        const QJsonArray source = row.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            list[i] = withoutFreshIds(list.at(i), source.at(i));
+        return list;
+    }
+    if (!made.isObject())
+        return made;
+    QJsonObject object = made.toObject();
     const QJsonObject source = row.toObject();
     if (!source.value(QLatin1String("Id")).isString())
-        made.remove(QLatin1String("Id"));
-    for (auto it = made.begin(); it != made.end(); ++it) {
-        if (it.value().isObject())
-            it.value() = withoutFreshIds(it.value().toObject(), source.value(it.key()));
-    }
-    return made;
+        object.remove(QLatin1String("Id"));
+    for (auto it = object.begin(); it != object.end(); ++it)
+        it.value() = withoutFreshIds(it.value(), source.value(it.key()));
+    return object;
 }
 
 /**
@@ -31,8 +40,8 @@ inline QJsonObject withoutFreshIds(QJsonObject made, const QJsonValue &row)
  */
 template <typename R> QString difference(const R &fast, const R &qt, const QJsonValue &row)
 {
-    const QJsonObject fastJson = withoutFreshIds(fast.toJson(false), row);
-    const QJsonObject qtJson = withoutFreshIds(qt.toJson(false), row);
+    const QJsonObject fastJson = withoutFreshIds(fast.toJson(false), row).toObject();
+    const QJsonObject qtJson = withoutFreshIds(qt.toJson(false), row).toObject();
     const QByteArray fastText = QJsonDocument(fastJson).toJson(QJsonDocument::Compact);
     const QByteArray qtText = QJsonDocument(qtJson).toJson(QJsonDocument::Compact);
     if (fastJson != qtJson || fastText != qtText)
