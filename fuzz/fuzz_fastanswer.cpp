@@ -6,9 +6,13 @@
 // Properties: a declined read says why; a read that succeeds is one the ordinary reading also
 // succeeds on, with the same "Status", "Message" and "Data" and goods equal field by field, kept keys
 // and price entries included; a plain body and its gzip form read alike. The rows of a plain body read
-// as journal documents and as rest and sales rows give the records of the ordinary reading too.
+// as records of other kinds (journal documents, rest and sales rows, checks, shifts and warehouse
+// documents with their nested records, cash server settings) give the records of the ordinary reading too.
 
 #include "AnswerRows.h"
+#include "CashServerSettings.h"
+#include "CashShift.h"
+#include "Check.h"
 #include "FastAnswerReader.h"
 #include "FuzzSupport.h"
 #include "GoodsDifference.h"
@@ -17,6 +21,7 @@
 #include "RecordDifference.h"
 #include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
+#include "WhDocument.h"
 #include "WsRequester.h"
 
 #include <QJsonArray>
@@ -190,6 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             compareAs<Vorel::JCashDocument>(body, rows, "journal");
             compareAs<Vorel::RepRestGoodsItemPlain>(body, rows, "rests");
             compareAs<Vorel::RepSalesItemPlain>(body, rows, "sales");
+            compareAs<Vorel::Check>(body, rows, "checks");
+            compareAs<Vorel::CashShift>(body, rows, "shifts");
+            compareAs<Vorel::WhDocument>(body, rows, "warehouse");
+            compareAs<Vorel::CashServerSettings>(body, rows, "cash servers");
         }
     }
     Vorel::retailServerMode = false;
