@@ -99,11 +99,6 @@ QJsonArray CheckLine::listToJson(const QList<CheckLine> &lines, bool compact)
     return Vorel::listToJson(lines, compact);
 }
 
-QList<CheckLine> CheckLine::listFromJson(const QJsonArray &array)
-{
-    return Vorel::listFromJson<CheckLine>(array);
-}
-
 void CheckLine::setQuantity(double quantity)
 {
     m_quantity = roundTo(quantity, 3);

@@ -52,8 +52,6 @@ public:
 
     /** The lines' JSON forms in list order. */
     static QJsonArray listToJson(const QList<CheckLine> &lines, bool compact);
-    /** Each element read as an object (anything else as {}), in array order. */
-    static QList<CheckLine> listFromJson(const QJsonArray &array);
 
     /** Rounds to 3 decimals and recalculates. */
     void setQuantity(double quantity);

@@ -16,16 +16,17 @@ WhDocument::WhDocument(const QJsonObject &json)
 
 WhDocument::WhDocument(FieldSource &fields)
     : Catalog(fields)
+    // Made in place: default records would each draw a random Id only to be replaced.
+    , m_author(fields.record<User>(kAuthor))
+    , m_storage(fields.record<RsStorage>(kStorage))
+    , m_storageSrc(fields.record<RsStorage>(kStorageSrc))
+    , m_contractor(fields.record<Contractor>(kContractor))
 {
     m_type = fields.text(kType);
     m_statusFlag = fields.integer(kStatusFlag);
     m_totalSum = fields.number(kTotalSum);
     m_position = fields.dateTime(kPosition);
     m_number = fields.text(kNumber);
-    m_author = fields.record<User>(kAuthor);
-    m_storage = fields.record<RsStorage>(kStorage);
-    m_storageSrc = fields.record<RsStorage>(kStorageSrc);
-    m_contractor = fields.record<Contractor>(kContractor);
     m_referalId = fields.text(kReferalId);
     m_lines = fields.records<CheckLine>(kLines);
     // Warehouse documents are posted when saved; the server's value does not matter here.

@@ -49,6 +49,12 @@ ServerExchange::Resend resendOf(const QJsonObject &request)
         : ServerExchange::Resend::Never;
 }
 
+/**
+ * A request body for the network layer. Qt sends a request again by itself when the connection closes
+ * before any answer (a kept-alive connection the server closed just as the request went out); with
+ * Resend::Never the body cannot be read again, so that attempt fails (QNetworkReply::ContentReSendError)
+ * instead of reaching the server twice.
+ */
 class RequestBody : public QIODevice
 {
 public:
@@ -84,6 +90,9 @@ private:
 
 namespace ServerExchange {
 
+namespace {
+
+// Turns off what would send the request a second time or elsewhere: redirects and HTTP/2's own retries.
 void prepare(QNetworkRequest &request)
 {
     // A redirect would turn a POST into a GET whose answer passes for the action's result, or carry
@@ -94,11 +103,8 @@ void prepare(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-QIODevice *requestBody(const QByteArray &data, Resend resend)
-{
-    return new RequestBody(data, resend);
-}
-
+// Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond
+// maxBytes. The wait ends with this very reply, so a reply of anything else cannot end it early.
 Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
 {
     // The manager may be replaced (and its replies deleted) by a handshake that runs inside this
@@ -152,12 +158,14 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
     return result;
 }
 
+} // namespace
+
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
     const QByteArray &body, Resend resend, int timeoutMs, qint64 maxBytes, Result *result, QString *failure)
 {
     prepare(request);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    QIODevice *bodyDevice = requestBody(body, resend);
+    QIODevice *bodyDevice = new RequestBody(body, resend);
     QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
                                          : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
@@ -284,8 +292,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     if (gzipEnabled)
         compress(body);
 
-    // The wait ends with this very reply, so a reply of anything else cannot end it early. The
-    // transport's own failures (silence, size, a closed connection, a redirect) are named as such.
+    // The transport's own failures (silence, size, a closed connection, a redirect) are named as such.
     ServerExchange::Result received;
     QString failure;
     QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, httpRequest, "POST", body, resendOf(request),

@@ -6,7 +6,6 @@
 #include <QString>
 
 class AnswerRows;
-class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -47,21 +46,9 @@ struct Result
     QByteArray body;
 };
 
-/** Turns off what would send the request a second time or elsewhere: redirects and HTTP/2's own retries. */
-void prepare(QNetworkRequest &request);
 /**
- * A request body for the network layer. Qt sends a request again by itself when the connection
- * closes before any answer (a kept-alive connection the server closed just as the request went out);
- * with Resend::Never the body cannot be read again, so that attempt fails
- * (QNetworkReply::ContentReSendError) instead of reaching the server twice. Give it the reply as
- * parent once the request is made.
- */
-QIODevice *requestBody(const QByteArray &data, Resend resend);
-/** Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond maxBytes. */
-Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
-/**
- * Sends request with verb and body (prepared, and sent again only as resend allows) and waits for the
- * answer into result, the failure the protocol names in failure (see failureText). The reply, or null
+ * Sends request with verb and body (never to a redirect's address, and again only as resend allows) and
+ * waits for the answer into result, the failure the protocol names in failure (see failureText). The reply, or null
  * when it went away during the wait; the caller deletes it.
  */
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,

@@ -271,9 +271,8 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
                 QCOMPARE(entry->isEnabled(), !missing.contains(reports.at(i)));
             }
             const int greyed = int(reports.indexOf(missing.value(0)));
-            if (greyed >= 0)
-                QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/menuReports-greyed.png")));
             if (greyed >= 0) {
+                QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/menuReports-greyed.png")));
                 reportsMenu->setProperty("currentIndex", greyed);
                 QMetaObject::invokeMethod(reportsMenu, "choose");
                 QCOMPARE(depth(), 0);
