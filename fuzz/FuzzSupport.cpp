@@ -31,6 +31,8 @@ void init(bool gui)
         return;
 
     g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vr-fuzz-XXXXXX"));
+    // The fuzzer leaves through exit(), never through a destructor of ours.
+    std::atexit([] { g_home->remove(); });
     const QString home = g_home->path();
     for (const char *sub : {"/.local/share", "/.config", "/.cache", "/run"})
         QDir().mkpath(home + QLatin1String(sub));
