@@ -7,6 +7,7 @@
 #include "XlsxReader.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ class TestReportScreens : public ScreenModelsTestBase
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -73,27 +75,36 @@ void TestReportScreens::initTestCase()
 {
     prepareFormTests();
     Vorel::registerRecordTypes();
-}
-
-void TestReportScreens::init()
-{
-    // The pages keep their dates in the settings and export into the documents folder: both in a
-    // home of the test's own, fresh for every test.
+    // The pages keep their dates in the settings and export into the documents folder, both in a
+    // home of the test's own. One home for the whole run: Qt reads the settings folder once per
+    // process, so a later home would not be used for the settings.
     m_oldHome = qgetenv("HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     m_home = new QTemporaryDir;
     m_documents = useTemporaryHome(m_home->path());
     QVERIFY(!m_documents.isEmpty());
+}
+
+void TestReportScreens::cleanupTestCase()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    delete m_home;
+    m_home = nullptr;
+}
+
+void TestReportScreens::init()
+{
+    // Every test starts from empty settings and an empty documents folder.
+    QSettings().clear();
+    QDir(m_documents).removeRecursively();
+    QVERIFY(QDir().mkpath(m_documents));
     initScreens(true);
 }
 
 void TestReportScreens::cleanup()
 {
     cleanupScreens();
-    qputenv("HOME", m_oldHome);
-    qputenv("XDG_CONFIG_HOME", m_oldConfig);
-    delete m_home;
-    m_home = nullptr;
 }
 
 QObject *TestReportScreens::openReport(int menuIndex, const QString &screen)
