@@ -19,8 +19,12 @@ CheckLine::CheckLine(const QJsonObject &json)
 CheckLine::CheckLine(FieldSource &fields)
     : AbstractJsonObject(fields)
 {
-    const QJsonObject goods = fields.value(kGoods).toObject();
-    m_goods = Goods(goods);
+    // The goods item is read from the line's fields as it stands, not through a JSON copy of it.
+    bool goodsPriced = false;
+    fields.readObject(kGoods, FieldSource::Use::Take, [this, &goodsPriced](FieldSource &goods) {
+        goodsPriced = !goods.value(Goods::kPrice, FieldSource::Use::Peek).isUndefined();
+        m_goods = FieldSource::make<Goods>(goods);
+    });
     m_quantity = fields.number(kQuantity);
     m_price = fields.number(kPrice);
     m_totalSum = fields.number(kTotalSum);
@@ -33,7 +37,7 @@ CheckLine::CheckLine(FieldSource &fields)
         m_discountSum = fields.number(kPrePrice, FieldSource::Use::Peek);
     // The short form embeds goods as a bare reference without a price. The line's price is then
     // the goods item's price too, or the next recalculation would set the line's price to 0.
-    if (!goods.contains(Goods::kPrice))
+    if (!goodsPriced)
         m_goods.setPrice(m_price);
 }
 

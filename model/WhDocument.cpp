@@ -23,14 +23,14 @@ WhDocument::WhDocument(FieldSource &fields)
     , m_contractor(fields.record<Contractor>(kContractor))
 {
     m_type = fields.text(kType);
-    m_statusFlag = fields.integer(kStatusFlag);
+    // Warehouse documents are posted when saved: the server's status is read off, not kept.
+    fields.integer(kStatusFlag);
+    m_statusFlag = kClosedStatus;
     m_totalSum = fields.number(kTotalSum);
     m_position = fields.dateTime(kPosition);
     m_number = fields.text(kNumber);
     m_referalId = fields.text(kReferalId);
     m_lines = fields.records<CheckLine>(kLines);
-    // Warehouse documents are posted when saved; the server's value does not matter here.
-    m_statusFlag = kClosedStatus;
 }
 
 WhDocument::WhDocument(const WhDocument &other)
