@@ -228,12 +228,15 @@ struct FastAnswerReader::Shared
         bool repeatsKey = false;
         /** The keys the record's constructor read, in its order, with where each stood: its next reading. */
         std::vector<std::pair<const char *, qsizetype>> readings;
+        /** Which shape holds the slot: a new one takes the place of the oldest while rows are read. */
+        quint64 generation = 0;
     };
 
     QHash<QByteArray, QString> texts;
     QHash<QByteArray, QDateTime> dates;
     std::array<Shape, 4> shapes;
     size_t nextShape = 0;
+    quint64 generations = 0;
 
     QString text(std::string_view view) { return madeOnce(texts, view, [](const QString &text) { return text; }); }
 
@@ -271,6 +274,7 @@ struct FastAnswerReader::Shared
         shape.keys.clear();
         shape.readings.clear();
         shape.repeatsKey = false;
+        shape.generation = ++generations;
         // Looked up in a set, not in the list: an object may hold a great many keys.
         std::unordered_set<std::string_view> seen;
         for (const auto &field : fields) {
@@ -302,6 +306,7 @@ public:
         }
         m_shape = &m_shared.shapeOf(m_fields);
         // Kept apart: the shape's place may go to another one while nested objects are read.
+        m_generation = m_shape->generation;
         m_repeatsKey = m_shape->repeatsKey;
     }
 
@@ -419,10 +424,12 @@ private:
     {
         const std::string_view name(key.data(), size_t(key.size()));
         const size_t reading = m_readings++;
-        auto &readings = m_shape->readings;
-        if (reading < readings.size() && readings[reading].first == key.data() && !m_repeatsKey) {
-            const qsizetype at = readings[reading].second;
-            if (m_fields[at].key == name)
+        // The slot is this object's shape only while no other shape took it over, which a nested object
+        // read in between may have done: then its readings belong to other keys and other positions.
+        auto *readings = m_shape->generation == m_generation ? &m_shape->readings : nullptr;
+        if (readings && reading < readings->size() && (*readings)[reading].first == key.data() && !m_repeatsKey) {
+            const qsizetype at = (*readings)[reading].second;
+            if (at >= 0 && at < m_fields.size() && m_fields[at].key == name)
                 return at;
         }
         qsizetype found = -1;
@@ -433,19 +440,22 @@ private:
                     break;
             }
         }
+        if (!readings)
+            return found;
         // Only where a key stands is remembered: a missing key is looked for again.
-        if (found >= 0 && reading < readings.size())
-            readings[reading] = {key.data(), found};
-        else if (found >= 0 && reading == readings.size())
-            readings.emplace_back(key.data(), found);
-        else if (reading == readings.size())
-            readings.emplace_back(nullptr, -1);
+        if (found >= 0 && reading < readings->size())
+            (*readings)[reading] = {key.data(), found};
+        else if (found >= 0 && reading == readings->size())
+            readings->emplace_back(key.data(), found);
+        else if (reading == readings->size())
+            readings->emplace_back(nullptr, -1);
         return found;
     }
 
     FastAnswerReader::Shared &m_shared;
     QVarLengthArray<Field, 32> m_fields;
     FastAnswerReader::Shared::Shape *m_shape = nullptr;
+    quint64 m_generation = 0;
     bool m_repeatsKey = false;
     size_t m_readings = 0;
     QJsonObject *m_kept = nullptr;

@@ -314,6 +314,15 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
         R"([{"Id":"c1","Refund":1,"CreatedAt":"2024-03-05T10:00:00.123","Discounts":[{"Id":"d","Rate":"5"},null],
         "Payments":[{"TypeFlag":1,"Sum":2}],"PredChecks":[{"Id":"p","Lines":[{"Goods":{"Id":"g"},"Price":1}]}],
         "Lines":[{"Goods":{"Id":"g","Prices":[{"PriceId":"r","Price":2}]},"Quantity":0.001,"Extra":[]}]}])");
+    // Nested objects of new shapes take the slots of the row's own shape while the row is read, so a
+    // position the row remembered may belong to another shape by the time it is used.
+    QTest::newRow("checks whose lines change shape from row to row") << "checks" << QByteArray(
+        R"([{"Id":"","Lines":[{"o":{"I":[]}}]},{"Id":"n","Lines":[{"Goods":{"e":[{"":1}]}}]},{"Id":"n","Lines":[{}]},{}])");
+    QTest::newRow("warehouse documents whose nested records change shape") << "warehouse" << QByteArray(
+        R"([{"Id":"w1","Storage":{"Id":"s"},"Lines":[{"Goods":{"Id":"g","Prices":[{"a":1},{"b":2,"c":3}]},"X":1},
+        {"Q":{"R":{"S":{"T":{}}}}},{"Goods":{"Name":"n","Id":"h"},"PrePrice":2}]},
+        {"Lines":[{"Goods":{"Prices":[{"PriceId":"r"}]}}],"Id":"w2","Storage":{"Name":"Склад"},"Author":{"Id":"a"}},
+        {"Id":"w3"},{},{"Storage":{},"Contractor":{"UNP":"1"},"Id":"w4","Lines":[{},{"Goods":{}}]}])");
     QTest::newRow("warehouse documents with nested records") << "warehouse" << QByteArray(
         R"([{"Id":"w1","Type":"Move","StatusFlag":0,"Storage":{"Id":"s","Name":"Склад","Memo":1},"StorageSrc":null,
         "Contractor":{"Id":"k","UNP":"190","Extra":true},"Author":"x","Lines":[{"Goods":{"Id":"g"},"PrePrice":1}]},

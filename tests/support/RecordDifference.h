@@ -10,8 +10,8 @@
 namespace RecordDifference {
 
 /**
- * made less the "Id" of each object (at any depth of objects and arrays) that came without a text "Id" in
- * row: each reader gives such an object a fresh one.
+ * made less the "Id" of each object (at any depth of objects and arrays) that came without a text "Id", or
+ * with an empty one, in row: each reader gives such an object a fresh one.
  */
 inline QJsonValue withoutFreshIds(const QJsonValue &made, const QJsonValue &row)
 {
@@ -26,7 +26,7 @@ inline QJsonValue withoutFreshIds(const QJsonValue &made, const QJsonValue &row)
         return made;
     QJsonObject object = made.toObject();
     const QJsonObject source = row.toObject();
-    if (!source.value(QLatin1String("Id")).isString())
+    if (source.value(QLatin1String("Id")).toString().isEmpty())
         object.remove(QLatin1String("Id"));
     for (auto it = object.begin(); it != object.end(); ++it)
         it.value() = withoutFreshIds(it.value(), source.value(it.key()));
