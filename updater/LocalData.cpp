@@ -213,11 +213,12 @@ bool LocalData::uninstallPrevious()
         return false;
     }
     m_config->m_attempts = 100;
+    m_config->m_previousRemoved = true;
     m_config->write();
     return true;
 }
 
-bool LocalData::installNew()
+bool LocalData::checkCurrentInstaller()
 {
     m_error.clear();
     // The name comes from the configuration file here, which anyone may have edited since.
@@ -225,39 +226,64 @@ bool LocalData::installNew()
         m_error = QStringLiteral("Неверно задан файл инсталлятора: [%1]").arg(m_config->m_currentInstaller);
         return false;
     }
-    const QString program = nativeAbsolute(m_storageDir, m_config->m_currentInstaller);
-
+    const QString program = currentInstallerPath();
+    if (!QFileInfo::exists(program)) {
+        m_error = QStringLiteral("Инсталлятор\n%1\nне найден").arg(program);
+        return false;
+    }
     // Whatever lies in the Storage folder is run with administrator rights: it must still be the
     // file that was checked against the server's size and MD5.
-    if (QFileInfo::exists(program)) {
-        if (m_config->m_currentInstallerMd5.isEmpty()) {
-            m_error = QStringLiteral("Для инсталлятора\n%1\nне сохранены объем и контрольная сумма. Установка не "
-                                     "производится")
-                          .arg(program);
-            return false;
-        }
-        QString readError;
-        const qint64 size = QFileInfo(program).size();
-        const QString md5 = fileMd5(program, &readError);
-        if (md5.isEmpty()) {
-            m_error = QStringLiteral("Ошибка открытия файла %1 %2").arg(program, readError);
-            return false;
-        }
-        if (size != m_config->m_currentInstallerSize || md5 != m_config->m_currentInstallerMd5) {
-            logInfo(kLogTag, nullptr,
-                QStringLiteral("installNew - installer check failed: size %1 vs %2, MD5 %3 vs %4")
-                    .arg(QString::number(size), QString::number(m_config->m_currentInstallerSize), md5,
-                        m_config->m_currentInstallerMd5));
-            m_error = QStringLiteral("Инсталлятор\n%1\nне совпадает с проверенным ранее (объем или MD5). Установка не "
-                                     "производится")
-                          .arg(program);
-            return false;
-        }
-#ifndef Q_OS_WIN
-        // A downloaded file carries no execute permission here.
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-#endif
+    if (m_config->m_currentInstallerMd5.isEmpty()) {
+        m_error = QStringLiteral("Для инсталлятора\n%1\nне сохранены объем и контрольная сумма").arg(program);
+        return false;
     }
+    QString readError;
+    const qint64 size = QFileInfo(program).size();
+    const QString md5 = fileMd5(program, &readError);
+    if (md5.isEmpty()) {
+        m_error = QStringLiteral("Ошибка открытия файла %1 %2").arg(program, readError);
+        return false;
+    }
+    if (size != m_config->m_currentInstallerSize || md5 != m_config->m_currentInstallerMd5) {
+        logInfo(kLogTag, nullptr,
+            QStringLiteral("checkCurrentInstaller - size %1 vs %2, MD5 %3 vs %4")
+                .arg(QString::number(size), QString::number(m_config->m_currentInstallerSize), md5,
+                    m_config->m_currentInstallerMd5));
+        m_error = QStringLiteral("Инсталлятор\n%1\nне совпадает с проверенным ранее (объем или MD5)").arg(program);
+        return false;
+    }
+    return true;
+}
+
+bool LocalData::removeCurrentInstaller()
+{
+    if (!UpdaterConfig::isPlainFileName(m_config->m_currentInstaller))
+        return false;
+    QFile file(currentInstallerPath());
+    if (!file.exists())
+        return false;
+    const bool removed = file.remove();
+    logInfo(kLogTag, nullptr,
+        QStringLiteral("removeCurrentInstaller %1 %2").arg(file.fileName(), removed ? QString() : file.errorString()));
+    return removed;
+}
+
+QString LocalData::currentInstallerPath() const
+{
+    return nativeAbsolute(m_storageDir, m_config->m_currentInstaller);
+}
+
+bool LocalData::installNew()
+{
+    if (!checkCurrentInstaller()) {
+        m_error += QStringLiteral(". Установка не производится");
+        return false;
+    }
+    const QString program = currentInstallerPath();
+#ifndef Q_OS_WIN
+    // A downloaded file carries no execute permission here.
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+#endif
 
     int exitCode = 0;
     if (!runTool(program, kInstallArguments, &exitCode))
@@ -275,6 +301,7 @@ bool LocalData::installNew()
     }
     logInfo(kLogTag, nullptr, QStringLiteral("Installer exited ok"));
     m_config->m_attempts = 200;
+    m_config->m_previousRemoved = false;
     m_config->write();
     return true;
 }

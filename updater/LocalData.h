@@ -28,6 +28,10 @@ public:
     /** False only on an error; whether the installer can be used is isValid(). */
     bool CheckLocalDownloaded(bool removeBad);
     bool uninstallPrevious();
+    /** True when the current installer is in the Storage folder with the size and MD5 it was accepted with. */
+    bool checkCurrentInstaller();
+    /** Deletes the current installer from the Storage folder; true when a file was deleted. */
+    bool removeCurrentInstaller();
     /** Checks the current installer once more, runs it and accepts only exit code 0 with the application folder in
      * place. */
     bool installNew();
@@ -43,6 +47,7 @@ public:
     static QString fileMd5(const QString &path, QString *errorText);
 
 private:
+    QString currentInstallerPath() const;
     /** Starts a tool and waits for it; false with the process's error text when it did not start or crashed. */
     bool runTool(const QString &program, const QString &arguments, int *exitCode);
 

@@ -10,21 +10,30 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
 
 const QString kLogTag = QStringLiteral("SERVER_UPD");
+const QString kCancelled = QStringLiteral("Прервано пользователем");
+const QString kDownloadError = QStringLiteral("Ошибка загрузки файла ");
 
-// Waits for one reply in a local event loop. TLS errors are left to fail the reply: nothing here
-// ever ignores them.
-void waitForReply(QNetworkReply *reply)
+// No redirect is followed: the answer and the installer come from the configured address or not at
+// all. TLS errors are left to fail the reply: nothing here ever ignores them.
+QNetworkRequest plainRequest(const QUrl &url)
 {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+// The 3xx status of a reply, or 0.
+int redirectStatus(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status < 400 ? status : 0;
 }
 
 } // namespace
@@ -38,8 +47,12 @@ ServerUpdates::ServerUpdates(UpdaterConfig *config, LocalData *localData)
 
 QString ServerUpdates::scrub(const QString &text) const
 {
-    const QUrl address(m_serverAddr, QUrl::TolerantMode);
     QString result = text;
+    // The configured text itself first: it may not even parse as a URL.
+    const QString shown = UpdaterConfig::displayAddress(m_serverAddr);
+    if (shown != m_serverAddr)
+        result.replace(m_serverAddr, shown);
+    const QUrl address(m_serverAddr, QUrl::TolerantMode);
     if (address.userInfo().isEmpty())
         return result;
     const QString user = address.userName(QUrl::FullyDecoded);
@@ -47,7 +60,7 @@ QString ServerUpdates::scrub(const QString &text) const
     const QStringList forms {address.userInfo(QUrl::PrettyDecoded), address.userInfo(QUrl::FullyEncoded),
         password.isEmpty() ? user : user + QLatin1Char(':') + password};
     for (const QString &form : forms)
-        result.replace(form + QLatin1Char('@'), QString());
+        result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
     if (!password.isEmpty()) {
         result.replace(password, QStringLiteral("***"));
         result.replace(address.password(QUrl::FullyEncoded), QStringLiteral("***"));
@@ -61,9 +74,68 @@ QUrl ServerUpdates::installerUrl() const
     return QUrl(m_serverAddr + encodedName, QUrl::TolerantMode);
 }
 
+ServerUpdates::Ending ServerUpdates::waitForReply(QNetworkReply *reply, const std::function<bool()> &onData)
+{
+    Ending ending = Ending::Finished;
+    QEventLoop loop;
+    // The limit is on silence, not on the whole transfer: an installer that keeps coming is waited
+    // for as long as it takes.
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(m_silenceLimitMs);
+    const auto stop = [&](Ending why) {
+        if (ending != Ending::Finished || reply->isFinished())
+            return;
+        ending = why;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&]() { silence.start(); });
+    connect(reply, &QNetworkReply::readyRead, &loop, [&]() {
+        silence.start();
+        if (ending == Ending::Finished && !m_cancelled && onData && !onData())
+            stop(Ending::Stopped);
+    });
+    connect(&silence, &QTimer::timeout, &loop, [&]() { stop(Ending::Silent); });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    m_activeReply = reply;
+    if (!m_cancelled && !reply->isFinished()) {
+        silence.start();
+        loop.exec();
+    }
+    m_activeReply.clear();
+    silence.stop();
+    reply->disconnect(&loop);
+    if (!reply->isFinished())
+        reply->abort();
+    return m_cancelled ? Ending::Cancelled : ending;
+}
+
+QString ServerUpdates::failureOf(Ending ending, QNetworkReply *reply) const
+{
+    if (ending == Ending::Cancelled)
+        return kCancelled;
+    if (ending == Ending::Silent)
+        return QStringLiteral("Сервер не передал ни байта за %1 с, запрос прерван")
+            .arg(QString::number(m_silenceLimitMs / 1000.0, 'g', 6));
+    if (const int status = redirectStatus(reply)) {
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return QStringLiteral("Сервер ответил перенаправлением (HTTP %1), а перенаправления не выполняются: "
+                              "проверьте адрес сервера обновлений")
+            .arg(phrase.isEmpty() ? QString::number(status) : QString::number(status) + QLatin1Char(' ') + phrase);
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        return scrub(reply->errorString());
+    return QString();
+}
+
 bool ServerUpdates::getServerVersion()
 {
     m_error.clear();
+    if (m_cancelled) {
+        m_error = kCancelled;
+        return false;
+    }
     const QUrl url(m_serverAddr + QStringLiteral("version"), QUrl::TolerantMode);
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1")
@@ -71,42 +143,73 @@ bool ServerUpdates::getServerVersion()
         return false;
     }
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
+    QNetworkRequest request = plainRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    waitForReply(reply.get());
-    if (reply->error() != QNetworkReply::NoError) {
-        m_error = QStringLiteral("Ошибка получения версии с сервера\n\n%1").arg(scrub(reply->errorString()));
+
+    // The answer is a few fields: anything much longer is not the update server speaking, and is not
+    // held in memory while it keeps coming.
+    QByteArray answer;
+    bool tooLarge = false;
+    const auto take = [&]() {
+        answer += reply->readAll();
+        if (answer.size() <= kMaxVersionAnswer)
+            return true;
+        tooLarge = true;
+        answer.clear();
+        return false;
+    };
+    const Ending ending = waitForReply(reply.get(), take);
+    if (ending == Ending::Cancelled) {
+        m_error = kCancelled;
         return false;
     }
-    m_versionAnswer = QString::fromUtf8(reply->readAll());
+    if (ending == Ending::Finished)
+        take();
+    const QString failure = tooLarge
+        ? QStringLiteral("Ответ сервера больше %1 КБ, он не принят").arg(kMaxVersionAnswer / 1024)
+        : failureOf(ending, reply.get());
+    if (!failure.isEmpty()) {
+        m_error = QStringLiteral("Ошибка получения версии с сервера\n\n%1").arg(failure);
+        return false;
+    }
+    m_versionAnswer = QString::fromUtf8(answer);
     return true;
 }
 
 bool ServerUpdates::getServerContentSize()
 {
     m_error.clear();
+    if (m_cancelled) {
+        m_error = kCancelled;
+        return false;
+    }
     const QUrl url = installerUrl();
     if (!url.isValid()) {
-        m_error
-            = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1").arg(scrub(url.toString(QUrl::RemoveUserInfo)));
+        m_error = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1")
+                      .arg(UpdaterConfig::displayAddress(
+                          m_serverAddr + QString::fromLatin1(QUrl::toPercentEncoding(m_config->m_serverFileName))));
         return false;
     }
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
+    QNetworkRequest request = plainRequest(url);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     // The size alone: the installer itself (up to 200 MB) is fetched only when an update is needed.
     std::unique_ptr<QNetworkReply> reply(manager.head(request));
-    waitForReply(reply.get());
-    if (reply->error() != QNetworkReply::NoError) {
-        m_error
-            = QStringLiteral("Ошибка получения объема инсталятора с сервера\n\n%1").arg(scrub(reply->errorString()));
+    const Ending ending = waitForReply(reply.get());
+    if (ending == Ending::Cancelled) {
+        m_error = kCancelled;
+        return false;
+    }
+    const QString failure = failureOf(ending, reply.get());
+    if (!failure.isEmpty()) {
+        m_error = QStringLiteral("Ошибка получения объема инсталятора с сервера\n\n%1").arg(failure);
         return false;
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid()) {
         m_error = QStringLiteral("Сервер не содержит информации об объеме инсталятора\n%1")
-                      .arg(url.toString(QUrl::RemoveUserInfo));
+                      .arg(scrub(url.toString(QUrl::RemoveUserInfo)));
         return false;
     }
     m_serverContentSize = length.toLongLong();
@@ -136,7 +239,7 @@ bool ServerUpdates::downloadInstaller()
 {
     m_error.clear();
     if (m_cancelled) {
-        m_error = QStringLiteral("Прервано пользователем");
+        m_error = kCancelled;
         return false;
     }
 
@@ -151,78 +254,71 @@ bool ServerUpdates::downloadInstaller()
     logInfo(kLogTag, nullptr,
         QStringLiteral("Start downloading file %1 from [%2]").arg(target, url.toString(QUrl::RemoveUserInfo)));
 
-    // The manager and the reply die with this scope, so a cancelled request is dropped and nothing
-    // that still arrives is written.
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(url);
+    QNetworkAccessManager manager;
+    QNetworkRequest request = plainRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    QNetworkReply *reply = manager->get(request);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
-    QEventLoop loop;
-    m_downloadLoop = &loop;
     const qint64 total = m_config->m_serverFileSize;
-    // Only the handlers below decide the outcome; a loop left for any other reason is no success.
-    enum class Outcome
-    {
-        Waiting,
-        Success,
-        Failure
-    };
-    Outcome outcome = Outcome::Waiting;
-
+    bool writeFailed = false;
+    bool overflow = false;
     const auto writeAll = [&](const QByteArray &data) {
         if (file.write(data) != data.size()) {
             m_error = QStringLiteral("Ошибка записи данных в файл ") + file.errorString();
+            writeFailed = true;
             return false;
         }
         file.flush();
         return true;
     };
-
-    connect(reply, &QNetworkReply::readyRead, &loop, [&]() {
-        while (!m_cancelled && outcome == Outcome::Waiting && reply->bytesAvailable() >= kChunkSize) {
-            if (!writeAll(reply->read(kChunkSize))) {
-                outcome = Outcome::Failure;
-                file.close();
-                loop.quit();
-                return;
-            }
+    // A body longer than the announced size is no installer of that answer: it is stopped at the
+    // first byte too many instead of filling the disk.
+    const auto passesTotal = [&]() { return total > 0 && file.size() + reply->bytesAvailable() > total; };
+    const auto takeChunks = [&]() {
+        if (passesTotal()) {
+            overflow = true;
+            return false;
+        }
+        while (reply->bytesAvailable() >= kChunkSize) {
+            if (!writeAll(reply->read(kChunkSize)))
+                return false;
             reportProgress(file.size(), total);
         }
-    });
-    connect(reply, &QNetworkReply::finished, &loop, [&]() {
-        if (m_cancelled || outcome != Outcome::Waiting)
-            return;
-        const bool written = writeAll(reply->readAll());
-        file.close();
-        if (!written) {
-            outcome = Outcome::Failure;
-        } else if (reply->error() != QNetworkReply::NoError) {
-            m_error = QStringLiteral("Ошибка загрузки файла ") + scrub(reply->errorString());
-            outcome = Outcome::Failure;
-        } else {
-            reportProgress(QFileInfo(target).size(), total);
-            logInfo(kLogTag, nullptr, QStringLiteral("Complete downloaded"));
-            outcome = Outcome::Success;
-        }
-        loop.quit();
-    });
+        return true;
+    };
 
-    if (!m_cancelled)
-        loop.exec();
-    m_downloadLoop.clear();
-    reply->disconnect(&loop);
-    delete reply;
-    manager.reset();
-    if (file.isOpen())
-        file.close();
-    if (m_cancelled) {
-        m_error = QStringLiteral("Прервано пользователем");
+    const Ending ending = waitForReply(reply.get(), takeChunks);
+    if (ending == Ending::Finished && !redirectStatus(reply.get())) {
+        if (passesTotal())
+            overflow = true;
+        else
+            writeAll(reply->readAll());
+    }
+    file.close();
+    // A partly written file stays: the check of the next start removes it before downloading again.
+    if (ending == Ending::Cancelled) {
+        m_error = kCancelled;
         return false;
     }
-    if (outcome == Outcome::Waiting && m_error.isEmpty())
-        m_error = QStringLiteral("Ошибка загрузки файла ") + QStringLiteral("загрузка прервана");
-    return outcome == Outcome::Success;
+    if (overflow) {
+        file.remove();
+        m_error = kDownloadError
+            + QStringLiteral("Сервер передает больше заявленного объема инсталлятора (%1 байт): загрузка "
+                             "остановлена, файл удален")
+                  .arg(total);
+        logWarning(kLogTag, nullptr, QStringLiteral("Download passed the announced size %1, stopped").arg(total));
+        return false;
+    }
+    if (writeFailed)
+        return false;
+    const QString failure = failureOf(ending, reply.get());
+    if (!failure.isEmpty()) {
+        m_error = kDownloadError + failure;
+        return false;
+    }
+    reportProgress(QFileInfo(target).size(), total);
+    logInfo(kLogTag, nullptr, QStringLiteral("Complete downloaded"));
+    return true;
 }
 
 void ServerUpdates::reportProgress(qint64 bytesWritten, qint64 totalBytes)
@@ -235,9 +331,12 @@ void ServerUpdates::reportProgress(qint64 bytesWritten, qint64 totalBytes)
 
 void ServerUpdates::sltCancelledFromUI()
 {
+    // One cancel, one line: a progress dialog that closes reports itself as cancelled as well.
+    if (m_cancelled)
+        return;
     logWarning(kLogTag, nullptr, QStringLiteral("Interrupt from UI"));
-    m_error = QStringLiteral("Прервано пользователем");
+    m_error = kCancelled;
     m_cancelled = true;
-    if (m_downloadLoop)
-        m_downloadLoop->quit();
+    if (m_activeReply)
+        m_activeReply->abort();
 }

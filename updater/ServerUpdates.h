@@ -5,14 +5,16 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class LocalData;
-class QEventLoop;
 class QNetworkReply;
 class UpdaterConfig;
 
 /**
  * Client of the update server: the version answer, the installer's size, and the download of the
- * installer into the Storage folder in chunks of 1 MiB. Each request waits in a local event loop.
+ * installer into the Storage folder in chunks of 1 MiB. Each request waits in a local event loop,
+ * follows no redirect and ends after a silence limit without a byte.
  */
 class ServerUpdates : public QObject
 {
@@ -31,20 +33,38 @@ public:
     QString getError() const { return m_error; }
     QString versionAnswer() const { return m_versionAnswer; }
     qint64 serverContentSize() const { return m_serverContentSize; }
+    /** Milliseconds a request may go without receiving a byte before it is ended. */
+    void setSilenceLimit(int milliseconds) { m_silenceLimitMs = qMax(1, milliseconds); }
+    bool isCancelled() const { return m_cancelled; }
 
     static constexpr qint64 kChunkSize = 1048576;
+    static constexpr int kSilenceLimitMs = 60000;
+    static constexpr qint64 kMaxVersionAnswer = 64 * 1024;
 
 signals:
     void sgnSetProgress(int value);
 
 public slots:
+    /** Ends the request under way; every later request fails at once. */
     void sltCancelledFromUI();
 
 private:
+    enum class Ending
+    {
+        Finished, // the reply ended by itself, well or not
+        Silent,
+        Cancelled,
+        Stopped, // the data handler refused what came
+    };
+
     /** URL of the installer: the address followed by the percent-encoded file name. */
     QUrl installerUrl() const;
-    /** A text about a URL or from the network library with any user name or password taken out. */
+    /** A text about a URL or from the network library with any user name or password masked. */
     QString scrub(const QString &text) const;
+    /** Runs the reply to its end; onData is called on each arrival and stops the reply by returning false. */
+    Ending waitForReply(QNetworkReply *reply, const std::function<bool()> &onData = {});
+    /** Why a reply that ended is no answer: silence, a redirect or a network error; empty for a good one. */
+    QString failureOf(Ending ending, QNetworkReply *reply) const;
 
     bool m_cancelled = false;
     UpdaterConfig *m_config = nullptr;
@@ -53,5 +73,6 @@ private:
     QString m_serverAddr;
     QString m_versionAnswer;
     qint64 m_serverContentSize = 0;
-    QPointer<QEventLoop> m_downloadLoop;
+    int m_silenceLimitMs = kSilenceLimitMs;
+    QPointer<QNetworkReply> m_activeReply;
 };

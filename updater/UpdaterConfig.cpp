@@ -55,16 +55,21 @@ QString UpdaterConfig::filePath() const
 QString UpdaterConfig::displayAddress(const QString &address)
 {
     const QUrl url(address, QUrl::TolerantMode);
-    if (url.isValid() && !url.userInfo().isEmpty())
-        return url.toString(QUrl::RemoveUserInfo);
-    if (!url.isValid()) {
-        // Not a URL at all: still cut anything up to an '@' of the authority part.
-        const int scheme = address.indexOf(QStringLiteral("://"));
-        const int at = address.indexOf(QLatin1Char('@'));
-        if (scheme >= 0 && at > scheme)
-            return address.left(scheme + 3) + address.mid(at + 1);
+    if (url.isValid()) {
+        if (url.userInfo().isEmpty())
+            return address;
+        QUrl masked = url;
+        masked.setUserInfo(QStringLiteral("***"));
+        return masked.toString();
     }
-    return address;
+    // Not a URL, often because an unencoded '@' of a password splits it in the wrong place: the host
+    // never holds an '@', so everything from the scheme to the last '@' is masked, however many there are.
+    const int scheme = address.indexOf(QLatin1String("://"));
+    const int start = scheme >= 0 ? scheme + 3 : 0;
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < start)
+        return address;
+    return address.left(start) + QStringLiteral("***") + address.mid(at);
 }
 
 bool UpdaterConfig::isPlainFileName(const QString &name)
@@ -143,6 +148,7 @@ void UpdaterConfig::readCurrent()
     m_attempts = integralValue(current.value(QStringLiteral("attempts")));
     m_currentInstallerSize = integralValue64(current.value(QStringLiteral("filesize")));
     m_currentInstallerMd5 = current.value(QStringLiteral("md5sum")).toString();
+    m_previousRemoved = current.value(QStringLiteral("removed")).toBool();
     logInfo(kLogTag, nullptr,
         QStringLiteral("Current data installer:[%1] attempts[%2]").arg(m_currentInstaller).arg(m_attempts));
 }
@@ -157,6 +163,8 @@ bool UpdaterConfig::write()
         current.insert(QStringLiteral("filesize"), double(m_currentInstallerSize));
         current.insert(QStringLiteral("md5sum"), m_currentInstallerMd5);
     }
+    if (m_previousRemoved)
+        current.insert(QStringLiteral("removed"), true);
     m_config.insert(QStringLiteral("current"), current);
 
     const QString path = filePath();

@@ -25,7 +25,7 @@ public:
 
     /** Absolute native path of "VorelUpdater.conf". */
     QString filePath() const;
-    /** The server address for logs and messages: any user name or password taken out. */
+    /** The server address for logs and messages: the whole user name and password part shown as "***". */
     static QString displayAddress(const QString &address);
     /** True for a name that stays inside a folder: not empty, no separators, not "." or "..". */
     static bool isPlainFileName(const QString &name);
@@ -48,4 +48,6 @@ public:
     /** Size and MD5 of the current installer when it was last found valid; checked again before it runs. */
     qint64 m_currentInstallerSize = 0;
     QString m_currentInstallerMd5;
+    /** The installed version was removed and no new one is installed yet: the update goes on without asking. */
+    bool m_previousRemoved = false;
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLockFile>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -19,6 +20,33 @@ namespace {
 const QString kLogTag = QStringLiteral("MAIN");
 const QString kBanner = QStringLiteral("VorelUpdater 0.2.4 2026-02-25");
 const QString kCancelCaption = QStringLiteral("Прервать");
+const QString kCancelled = QStringLiteral("Прервано пользователем");
+
+bool isNumberPart(const QString &part)
+{
+    for (const QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return !part.isEmpty();
+}
+
+// Digits of any length compared by value, without overflow: leading zeros off, then the longer is
+// the larger, then digit by digit.
+int compareNumberParts(const QString &a, const QString &b)
+{
+    const auto significant = [](const QString &part) {
+        qsizetype first = 0;
+        while (first + 1 < part.size() && part.at(first) == QLatin1Char('0'))
+            ++first;
+        return part.mid(first);
+    };
+    const QString x = significant(a);
+    const QString y = significant(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return QString::compare(x, y);
+}
 
 QString oneLine(const QString &text)
 {
@@ -56,6 +84,25 @@ bool Workflow::isServiceArguments(const QStringList &arguments)
     return arguments.size() == 2 && arguments.at(1) == QLatin1String("--service");
 }
 
+bool Workflow::isLaterVersion(const QString &candidate, const QString &installed)
+{
+    if (candidate == installed)
+        return false;
+    const QStringList later = candidate.split(QLatin1Char('.'));
+    const QStringList earlier = installed.split(QLatin1Char('.'));
+    if (later.contains(QString()) || earlier.contains(QString()))
+        return true;
+    const qsizetype count = qMax(later.size(), earlier.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString a = later.value(i, QStringLiteral("0"));
+        const QString b = earlier.value(i, QStringLiteral("0"));
+        const int order = isNumberPart(a) && isNumberPart(b) ? compareNumberParts(a, b) : QString::compare(a, b);
+        if (order != 0)
+            return order > 0;
+    }
+    return false;
+}
+
 void Workflow::delay(int milliseconds)
 {
     QElapsedTimer timer;
@@ -88,6 +135,40 @@ bool Workflow::startLogging()
         QStringLiteral("Application started from %1")
             .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
     return true;
+}
+
+bool Workflow::lockUpdaterFolder()
+{
+    const QString path = QDir(m_updaterFolder).absoluteFilePath(QStringLiteral("VorelUpdater.lock"));
+    m_lock = std::make_unique<QLockFile>(path);
+    // Only a lock whose process is gone is stale: an update may well run for longer than any fixed age.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    m_lock->getLockInfo(&pid, &host, &application);
+    logWarning(kLogTag, nullptr,
+        QStringLiteral("Another updater works in this folder (lock file %1, process %2, error %3): this start ends")
+            .arg(QDir::toNativeSeparators(path), QString::number(pid), QString::number(int(m_lock->error()))));
+    m_lock.reset();
+    return false;
+}
+
+void Workflow::cancelFromUI()
+{
+    m_cancelled = true;
+    if (m_serverUpdates)
+        m_serverUpdates->sltCancelledFromUI();
+}
+
+bool Workflow::goOnUnlessCancelled()
+{
+    if (!m_cancelled)
+        return true;
+    showError(kCancelled);
+    return false;
 }
 
 void Workflow::showBox(bool critical, const QString &text)
@@ -144,6 +225,7 @@ void Workflow::showProgressDialog(const QString &text)
     dialog->setAutoClose(false);
     dialog->setMinimumDuration(0);
     dialog->setValue(0);
+    connect(dialog, &QProgressDialog::canceled, this, &Workflow::cancelFromUI);
     dialog->show();
     m_progressDialog = dialog;
 }
@@ -162,6 +244,8 @@ void Workflow::closeProgressDialog()
 {
     if (m_service || !m_progressDialog)
         return;
+    // Closing emits the dialog's cancel signal too; that is no cancel by the user.
+    m_progressDialog->disconnect(this);
     m_progressDialog->close();
     delete m_progressDialog.data();
     m_progressDialog.clear();
@@ -182,8 +266,15 @@ bool Workflow::readConfig()
 bool Workflow::checkLocal()
 {
     m_localData = std::make_unique<LocalData>(m_config.get());
+    // Once the installed version is removed there is nothing local to check: what is left is to
+    // install a new one.
+    m_previousRemoved = m_config->m_attempts == 100 || m_config->m_previousRemoved;
     if (m_config->m_attempts == 100) {
         m_resume = true;
+        return true;
+    }
+    if (m_previousRemoved) {
+        logInfo(kLogTag, nullptr, QStringLiteral("checkLocal - the previous version is removed, the update goes on"));
         return true;
     }
     if (!m_localData->checkLocal()) {
@@ -196,6 +287,10 @@ bool Workflow::checkLocal()
 bool Workflow::checkServer()
 {
     m_serverUpdates = std::make_unique<ServerUpdates>(m_config.get(), m_localData.get());
+    if (m_silenceLimitMs > 0)
+        m_serverUpdates->setSilenceLimit(m_silenceLimitMs);
+    if (m_cancelled)
+        m_serverUpdates->sltCancelledFromUI();
     if (!m_serverUpdates->checkServer()) {
         showError(m_serverUpdates->getError());
         return false;
@@ -207,7 +302,7 @@ bool Workflow::compareVersions()
 {
     const QString local = m_localData->localVersion();
     const QString server = m_config->m_serverVersion;
-    if (QString::compare(local, server, Qt::CaseSensitive) >= 0) {
+    if (!isLaterVersion(server, local)) {
         showInfo(QStringLiteral("Результат проверки обновлений\n\nЛокальная версия: [%1]\nВерсия на сервере: "
                                 "[%2]\n\nОбновление не требуется")
                      .arg(local, server));
@@ -218,11 +313,8 @@ bool Workflow::compareVersions()
 
 bool Workflow::downloadWithAttempts()
 {
-    if (m_progressDialog) {
-        connect(
-            m_progressDialog, &QProgressDialog::canceled, m_serverUpdates.get(), &ServerUpdates::sltCancelledFromUI);
+    if (m_progressDialog)
         connect(m_serverUpdates.get(), &ServerUpdates::sgnSetProgress, m_progressDialog, &QProgressDialog::setValue);
-    }
 
     UpdaterConfig *config = m_config.get();
     if (config->m_currentInstaller != config->m_serverFileName || config->m_attempts == 200) {
@@ -309,15 +401,49 @@ bool Workflow::install()
     return ok;
 }
 
+bool Workflow::checkStoredInstaller()
+{
+    if (m_localData->checkCurrentInstaller())
+        return true;
+    // Refused, but not left in the way: the removal is done, so the update must go on from the server.
+    const bool removed = m_localData->removeCurrentInstaller();
+    const QString text
+        = QStringLiteral("%1\n\n%2Предыдущая версия уже удалена: обновление будет загружено с сервера заново и "
+                         "установлено")
+              .arg(m_localData->getError(), removed ? QStringLiteral("Файл инсталлятора удален. ") : QString());
+    m_resume = false;
+    UpdaterConfig *config = m_config.get();
+    config->m_attempts = 0;
+    config->m_currentInstaller.clear();
+    config->m_currentInstallerSize = 0;
+    config->m_currentInstallerMd5.clear();
+    config->m_previousRemoved = true;
+    logWarning(kLogTag, nullptr, oneLine(text));
+    if (!config->write()) {
+        showError(config->m_error);
+        return false;
+    }
+    if (!m_service) {
+        closeProgressDialog();
+        showBox(false, text);
+        showCheckDialog();
+    }
+    return true;
+}
+
 bool Workflow::run()
 {
     if (!checkUpdaterFolder())
         return false;
     startLogging();
+    if (!lockUpdaterFolder())
+        return false;
     if (!readConfig())
         return false;
     showCheckDialog();
     if (!checkLocal())
+        return false;
+    if (m_resume && !checkStoredInstaller())
         return false;
 
     if (m_resume) {
@@ -328,29 +454,43 @@ bool Workflow::run()
     } else {
         if (!checkServer())
             return false;
-        if (!compareVersions())
+        // With the installed version gone there is nothing to compare with and nothing left to remove.
+        if (!m_previousRemoved && !compareVersions())
             return true;
         if (!downloadWithAttempts())
             return false;
 
         setProgress(20);
         delay(1000);
-        closeProgressDialog();
-        showProgressDialog(QStringLiteral("Производится деинсталяция..."));
-        setProgress(35);
-
-        if (!askInstall())
+        if (!goOnUnlessCancelled())
             return false;
-        setProgress(50);
-        showBox(false,
-            QStringLiteral("Была деинсталирована версия\n%1 %2\nНажмите ОК для установки обновления")
-                .arg(m_config->m_applicationName, m_localData->localVersion()));
+        if (m_previousRemoved) {
+            // From here a restart installs the checked installer at once.
+            m_config->m_attempts = 100;
+            if (!m_config->write()) {
+                showError(m_config->m_error);
+                return false;
+            }
+        } else {
+            closeProgressDialog();
+            showProgressDialog(QStringLiteral("Производится деинсталяция..."));
+            setProgress(35);
+
+            if (!askInstall())
+                return false;
+            setProgress(50);
+            showBox(false,
+                QStringLiteral("Была деинсталирована версия\n%1 %2\nНажмите ОК для установки обновления")
+                    .arg(m_config->m_applicationName, m_localData->localVersion()));
+        }
     }
 
     closeProgressDialog();
     showProgressDialog(QStringLiteral("Производится инсталляция..."));
     setProgress(60);
     delay(500);
+    if (!goOnUnlessCancelled())
+        return false;
 
     if (!install())
         return false;

@@ -8,6 +8,7 @@
 
 class LocalData;
 class Prompter;
+class QLockFile;
 class QProgressDialog;
 class ServerUpdates;
 class UpdaterConfig;
@@ -33,11 +34,18 @@ public:
 
     bool checkUpdaterFolder();
     bool startLogging();
+    /** Takes the updater folder's lock file; false, with a log line, while another updater holds it. */
+    bool lockUpdaterFolder();
     bool readConfig();
     bool checkLocal();
     bool checkServer();
     /** True when an update is needed. */
     bool compareVersions();
+    /**
+     * Resume case: keeps the stored installer when it is still the one accepted before; otherwise
+     * deletes it, starts a new series and says so. False only when the configuration cannot be written.
+     */
+    bool checkStoredInstaller();
     /** True when a valid installer lies in the Storage folder. */
     bool downloadWithAttempts();
     /** True when the user agreed and the removal succeeded. */
@@ -56,9 +64,19 @@ public:
     static void delay(int milliseconds);
     /** Service mode: exactly one argument after the program name, and it is "--service". */
     static bool isServiceArguments(const QStringList &arguments);
+    /**
+     * True when candidate names a later version than installed: the dot-separated parts are compared
+     * as numbers, a part that is not a number as text, a missing part as 0. A version with an empty
+     * part cannot be read and counts as later unless both texts are equal.
+     */
+    static bool isLaterVersion(const QString &candidate, const QString &installed);
+    /** Milliseconds a server request may go without a byte; for the server client made by checkServer. */
+    void setSilenceLimit(int milliseconds) { m_silenceLimitMs = milliseconds; }
 
     bool isServiceMode() const { return m_service; }
     bool isResume() const { return m_resume; }
+    /** The installed version is gone already (removal done): the update goes on without the question. */
+    bool isPreviousRemoved() const { return m_previousRemoved; }
     QString title() const { return m_title; }
     UpdaterConfig *config() const { return m_config.get(); }
     LocalData *localData() const { return m_localData.get(); }
@@ -67,9 +85,17 @@ public:
 
 private:
     void showBox(bool critical, const QString &text);
+    /** "Прервать" of any progress dialog: ends the request under way and the run at its next step. */
+    void cancelFromUI();
+    /** False, after the message, when the user cancelled. */
+    bool goOnUnlessCancelled();
 
     bool m_service = false;
     bool m_resume = false;
+    bool m_previousRemoved = false;
+    bool m_cancelled = false;
+    int m_silenceLimitMs = 0;
+    std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<UpdaterConfig> m_config;
     std::unique_ptr<LocalData> m_localData;
     std::unique_ptr<ServerUpdates> m_serverUpdates;

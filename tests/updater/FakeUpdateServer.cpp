@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 constexpr qint64 kPiece = 64 * 1024;
 const QByteArray kPrefix = "/upd/";
@@ -21,6 +23,7 @@ struct FakeUpdateServer::Connection
     bool holds = false;
     qint64 holdAt = -1;
     bool waitingRelease = false;
+    bool endless = false;
     QTimer *timer = nullptr;
 };
 
@@ -64,6 +67,14 @@ void FakeUpdateServer::setThrottle(int bytesPerTick, int intervalMs)
 {
     m_bytesPerTick = bytesPerTick;
     m_intervalMs = intervalMs;
+}
+
+void FakeUpdateServer::clearFaults()
+{
+    m_notFound.clear();
+    m_silent.clear();
+    m_endless.clear();
+    m_redirects.clear();
 }
 
 int FakeUpdateServer::downloadRequestCount() const
@@ -129,10 +140,23 @@ void FakeUpdateServer::respond(Connection *connection)
 
     QByteArray status = "200 OK";
     QByteArray body;
+    QByteArray extraHeaders;
     bool isInstaller = false;
-    const QByteArray below = request.path.startsWith(kPrefix) ? request.path.mid(kPrefix.size()) : QByteArray();
+    QByteArray below = request.path.startsWith(kPrefix) ? request.path.mid(kPrefix.size()) : QByteArray();
+    const bool moved = below.startsWith("moved/");
+    if (moved)
+        below = below.mid(6);
     const bool headOnly = request.method == "HEAD";
-    if ((request.method != "GET" && !headOnly) || below.isEmpty() || m_notFound.contains(below)) {
+    if (m_silent.contains(below))
+        return;
+    const int redirect = moved ? 0 : m_redirects.value(below, 0);
+    if (redirect) {
+        static const QHash<int, QByteArray> phrases {{301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+            {307, "Temporary Redirect"}, {308, "Permanent Redirect"}};
+        status = QByteArray::number(redirect) + ' ' + phrases.value(redirect, "Redirect");
+        extraHeaders = "Location: " + baseUrl().toLatin1() + "moved/" + below + "\r\n";
+        body = "moved";
+    } else if ((request.method != "GET" && !headOnly) || below.isEmpty() || m_notFound.contains(below)) {
         status = "404 Not Found";
         body = "not found";
     } else if (below == "version") {
@@ -145,8 +169,9 @@ void FakeUpdateServer::respond(Connection *connection)
         body = "not found";
     }
 
-    QByteArray head = "HTTP/1.1 " + status + "\r\nConnection: close\r\n";
-    const bool withLength = !(isInstaller && m_mode == InstallerMode::NoContentLength);
+    const bool endless = !redirect && status.startsWith("200") && m_endless.contains(below);
+    QByteArray head = "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + extraHeaders;
+    const bool withLength = !endless && !(isInstaller && m_mode == InstallerMode::NoContentLength);
     if (withLength)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += isInstaller ? "Content-Type: application/octet-stream\r\n" : "Content-Type: application/json\r\n";
@@ -160,6 +185,11 @@ void FakeUpdateServer::respond(Connection *connection)
     connection->body = body;
     connection->offset = 0;
     connection->end = (isInstaller && m_mode == InstallerMode::Truncated) ? body.size() / 2 : body.size();
+    if (endless && !headOnly) {
+        connection->endless = true;
+        connection->body = QByteArray(kPiece, ' ');
+        connection->end = std::numeric_limits<qint64>::max();
+    }
     const bool isDownload = isInstaller && contentType == "application/octet-stream";
     connection->holds = isDownload && !m_holdPoints.isEmpty();
     connection->holdAt = connection->holds ? m_holdPoints.value(0, -1) : -1;
@@ -205,7 +235,12 @@ void FakeUpdateServer::pump(Connection *connection)
             }
             return;
         }
-        socket->write(connection->body.constData() + connection->offset, size);
+        if (connection->endless) {
+            socket->write(connection->body.constData(), size);
+            m_endlessSent += size;
+        } else {
+            socket->write(connection->body.constData() + connection->offset, size);
+        }
         connection->offset += size;
         budget -= size;
     }

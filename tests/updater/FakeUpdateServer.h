@@ -48,6 +48,17 @@ public:
     void setInstallerMode(InstallerMode mode) { m_mode = mode; }
     /** Paths (below the prefix, as requested) that answer 404. */
     void setNotFound(const QByteArray &pathBelowPrefix) { m_notFound.append(pathBelowPrefix); }
+    /** Paths whose requests are taken and never answered; the connection stays open. */
+    void setSilent(const QByteArray &pathBelowPrefix) { m_silent.append(pathBelowPrefix); }
+    /** Paths that answer 200 without Content-Length and a body that never ends. */
+    void setEndless(const QByteArray &pathBelowPrefix) { m_endless.append(pathBelowPrefix); }
+    /**
+     * Paths that answer with the given 3xx status and a Location of "<prefix>moved/<path>", which
+     * would serve the same answer as the path itself.
+     */
+    void setRedirect(const QByteArray &pathBelowPrefix, int status) { m_redirects.insert(pathBelowPrefix, status); }
+    /** Undoes setNotFound, setSilent, setEndless and setRedirect. */
+    void clearFaults();
     /** Sends the installer body in pieces of bytesPerTick every intervalMs; 0 sends as fast as possible. */
     void setThrottle(int bytesPerTick, int intervalMs);
     /** Body offsets at which the installer download stops until release(). Only for requests with the
@@ -59,6 +70,10 @@ public:
     /** Requests whose Content-Type was "application/octet-stream": the downloads. */
     int downloadRequestCount() const;
     void clearRequests() { m_requests.clear(); }
+    /** Connections not yet closed by either side. */
+    int openConnections() const { return int(m_connections.size()); }
+    /** Bytes of endless bodies written to sockets so far. */
+    qint64 endlessBytesSent() const { return m_endlessSent; }
 
 signals:
     void requestReceived(const QByteArray &path, const QByteArray &contentType);
@@ -78,6 +93,10 @@ private:
     QByteArray m_installer;
     InstallerMode m_mode = InstallerMode::Normal;
     QList<QByteArray> m_notFound;
+    QList<QByteArray> m_silent;
+    QList<QByteArray> m_endless;
+    QHash<QByteArray, int> m_redirects;
+    qint64 m_endlessSent = 0;
     int m_bytesPerTick = 0;
     int m_intervalMs = 0;
     QList<qint64> m_holdPoints;

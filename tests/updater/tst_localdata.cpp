@@ -257,8 +257,8 @@ void TestLocalData::installNew_outcomes_data()
     QTest::newRow("a configured name outside the Storage folder is not run")
         << QString() << QStringLiteral("pathname") << false << false
         << QStringLiteral("Неверно задан файл инсталлятора");
-    QTest::newRow("a missing installer gives the process error")
-        << QString() << QStringLiteral("missing") << false << false << QString();
+    QTest::newRow("a missing installer is named as such")
+        << QString() << QStringLiteral("missing") << false << false << QStringLiteral("Инсталлятор\n");
 }
 
 void TestLocalData::installNew_outcomes()

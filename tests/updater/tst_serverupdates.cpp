@@ -2,6 +2,7 @@
 
 #include "FakeUpdateServer.h"
 #include "LocalData.h"
+#include "LogCapture.h"
 #include "UpdaterConfig.h"
 #include "UpdaterFixture.h"
 
@@ -56,6 +57,18 @@ private slots:
     void download_faults_data();
     void download_faults();
     void download_cancelKeepsPartialFile();
+    void requests_endAfterSilence_data();
+    void requests_endAfterSilence();
+    void download_slowButSteadyIsWaitedFor();
+    void cancel_endsAnyRequestAtOnce_data();
+    void cancel_endsAnyRequestAtOnce();
+    void versionAnswer_isCapped_data();
+    void versionAnswer_isCapped();
+    void download_passingAnnouncedSizeStopsAndRemoves_data();
+    void download_passingAnnouncedSizeStopsAndRemoves();
+    void redirects_areNotFollowed_data();
+    void redirects_areNotFollowed();
+    void credentials_withBareAtSignsNeverShownOrLogged();
 };
 
 void TestServerUpdates::init()
@@ -345,6 +358,237 @@ void TestServerUpdates::download_cancelKeepsPartialFile()
     QVERIFY(!m_client->downloadInstaller());
     QCOMPARE(m_client->getError(), kCancelled);
     QCOMPARE(m_server->downloadRequestCount(), 1);
+}
+
+namespace {
+
+// The three requests of the client, by the name used in the tables below.
+bool runRequest(ServerUpdates *client, const QString &request)
+{
+    if (request == QLatin1String("version"))
+        return client->getServerVersion();
+    if (request == QLatin1String("size"))
+        return client->getServerContentSize();
+    return client->downloadInstaller();
+}
+
+QString errorPrefixOf(const QString &request)
+{
+    if (request == QLatin1String("version"))
+        return QStringLiteral("Ошибка получения версии с сервера\n\n");
+    if (request == QLatin1String("size"))
+        return QStringLiteral("Ошибка получения объема инсталятора с сервера\n\n");
+    return QStringLiteral("Ошибка загрузки файла ");
+}
+
+} // namespace
+
+void TestServerUpdates::requests_endAfterSilence_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("stallMidway");
+    QTest::newRow("a version request never answered") << QStringLiteral("version") << false;
+    QTest::newRow("a size request never answered") << QStringLiteral("size") << false;
+    QTest::newRow("a download never answered") << QStringLiteral("download") << false;
+    QTest::newRow("a download that stops after 1.5 MiB") << QStringLiteral("download") << true;
+}
+
+void TestServerUpdates::requests_endAfterSilence()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, stallMidway);
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    if (stallMidway)
+        m_server->setHoldPoints({ServerUpdates::kChunkSize * 3 / 2}); // never released
+    else
+        m_server->setSilent(request == QLatin1String("version") ? QByteArray("version") : QByteArray("setup.run"));
+    makeClient();
+    m_client->setSilenceLimit(700);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runRequest(m_client.get(), request));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(m_client->getError(),
+        errorPrefixOf(request) + QStringLiteral("Сервер не передал ни байта за 0.7 с, запрос прерван"));
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(elapsed >= 650 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    // The client left: the server sees the connection closed.
+    QTRY_COMPARE(m_server->openConnections(), 0);
+    if (stallMidway)
+        QCOMPARE(QFileInfo(installerFile()).size(), ServerUpdates::kChunkSize);
+}
+
+void TestServerUpdates::download_slowButSteadyIsWaitedFor()
+{
+    // About 2.5 s in all, never 0.5 s without a byte: the limit is on silence, not on the transfer.
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setThrottle(160 * 1024, 120);
+    makeClient();
+    m_client->setSilenceLimit(500);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(m_client->downloadInstaller(), qPrintable(m_client->getError()));
+    QVERIFY(timer.elapsed() > 1500);
+    QCOMPARE(readFile(installerFile()), m_installer);
+}
+
+void TestServerUpdates::cancel_endsAnyRequestAtOnce_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("the version request") << QStringLiteral("version");
+    QTest::newRow("the size request") << QStringLiteral("size");
+    QTest::newRow("the download") << QStringLiteral("download");
+}
+
+void TestServerUpdates::cancel_endsAnyRequestAtOnce()
+{
+    QFETCH(QString, request);
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setSilent(request == QLatin1String("version") ? QByteArray("version") : QByteArray("setup.run"));
+    makeClient();
+    LogCapture log;
+    // A dialog reports its cancel button and then its own closing: two calls, one cancel.
+    connect(m_server.get(), &FakeUpdateServer::requestReceived, this, [this]() {
+        QTimer::singleShot(200, m_client.get(), [this]() {
+            m_client->sltCancelledFromUI();
+            m_client->sltCancelledFromUI();
+        });
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runRequest(m_client.get(), request));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_client->getError(), kCancelled);
+    QCOMPARE(log.count(QStringLiteral("Interrupt from UI")), 1);
+    QTRY_COMPARE(m_server->openConnections(), 0);
+    // Nothing is asked after a cancel.
+    const int asked = int(m_server->requests().size());
+    QVERIFY(!m_client->checkServer());
+    QCOMPARE(m_client->getError(), kCancelled);
+    QCOMPARE(int(m_server->requests().size()), asked);
+}
+
+void TestServerUpdates::versionAnswer_isCapped_data()
+{
+    QTest::addColumn<int>("size"); // -1: endless
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("an answer of 64 KiB is read") << int(ServerUpdates::kMaxVersionAnswer) << true;
+    QTest::newRow("one byte more is refused") << int(ServerUpdates::kMaxVersionAnswer + 1) << false;
+    QTest::newRow("an endless answer is refused at once") << -1 << false;
+}
+
+void TestServerUpdates::versionAnswer_isCapped()
+{
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+    if (size < 0)
+        m_server->setEndless("version");
+    else
+        m_server->setVersionAnswer(QByteArray(size, ' '));
+    makeClient();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(m_client->getServerVersion(), ok);
+    QVERIFY(timer.elapsed() < 5000);
+    if (ok) {
+        QCOMPARE(m_client->versionAnswer().size(), size);
+        return;
+    }
+    QCOMPARE(m_client->getError(),
+        QStringLiteral("Ошибка получения версии с сервера\n\nОтвет сервера больше 64 КБ, он не принят"));
+    QVERIFY(m_client->versionAnswer().isEmpty());
+    QTRY_COMPARE(m_server->openConnections(), 0);
+    // Stopped near the limit, not after megabytes (what the sockets held on the way aside).
+    QVERIFY2(
+        m_server->endlessBytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(m_server->endlessBytesSent())));
+}
+
+void TestServerUpdates::download_passingAnnouncedSizeStopsAndRemoves_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::newRow("a body without length that never ends") << true;
+    QTest::newRow("a body with its length, 1 MiB longer than announced") << false;
+}
+
+void TestServerUpdates::download_passingAnnouncedSizeStopsAndRemoves()
+{
+    QFETCH(bool, endless);
+    const qint64 announced = m_installer.size();
+    if (endless)
+        m_server->setEndless("setup.run");
+    else
+        m_server->setInstaller(QStringLiteral("setup.run"), m_installer + QByteArray(ServerUpdates::kChunkSize, 'z'));
+    if (endless)
+        m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    makeClient();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!m_client->downloadInstaller());
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(m_client->getError(),
+        QStringLiteral("Ошибка загрузки файла Сервер передает больше заявленного объема инсталлятора (%1 байт): "
+                       "загрузка остановлена, файл удален")
+            .arg(announced));
+    QVERIFY(!QFileInfo::exists(installerFile()));
+    QTRY_COMPARE(m_server->openConnections(), 0);
+    if (endless)
+        QVERIFY(m_server->endlessBytesSent() < announced + 32 * 1024 * 1024);
+}
+
+void TestServerUpdates::redirects_areNotFollowed_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("statusText");
+    QTest::newRow("version, 302") << QStringLiteral("version") << 302 << QStringLiteral("HTTP 302 Found");
+    QTest::newRow("size, 301") << QStringLiteral("size") << 301 << QStringLiteral("HTTP 301 Moved Permanently");
+    QTest::newRow("download, 307") << QStringLiteral("download") << 307
+                                   << QStringLiteral("HTTP 307 Temporary Redirect");
+}
+
+void TestServerUpdates::redirects_areNotFollowed()
+{
+    QFETCH(QString, request);
+    QFETCH(int, status);
+    QFETCH(QString, statusText);
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setRedirect(
+        request == QLatin1String("version") ? QByteArray("version") : QByteArray("setup.run"), status);
+    makeClient();
+    QVERIFY(!runRequest(m_client.get(), request));
+    QCOMPARE(m_client->getError(),
+        errorPrefixOf(request)
+            + QStringLiteral("Сервер ответил перенаправлением (%1), а перенаправления не выполняются: проверьте "
+                             "адрес сервера обновлений")
+                  .arg(statusText));
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(!m_server->requests().at(0).path.contains("moved"));
+    if (request == QLatin1String("download"))
+        QVERIFY(readFile(installerFile()).isEmpty());
+}
+
+void TestServerUpdates::credentials_withBareAtSignsNeverShownOrLogged()
+{
+    makeClient(QStringLiteral("http://bobuser:Pw9@s3cr@t9x@127.0.0.1:%1/upd/").arg(m_server->port()));
+    LogCapture log;
+    QVERIFY(!m_client->checkServer());
+    QVERIFY(!m_client->getServerContentSize());
+    const QString sizeError = m_client->getError();
+    QVERIFY(!m_client->getServerVersion());
+    const QString all = log.messages().join(QLatin1Char('\n')) + sizeError + m_client->getError();
+    for (const QString &piece :
+        {QStringLiteral("bobuser"), QStringLiteral("Pw9"), QStringLiteral("s3cr"), QStringLiteral("t9x")})
+        QVERIFY2(!all.contains(piece), qPrintable(all));
+    QCOMPARE(m_client->getError(),
+        QStringLiteral("Неверный адрес информации о версии\n\nhttp://***@127.0.0.1:%1/upd/version")
+            .arg(m_server->port()));
+    QVERIFY2(sizeError.endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/setup.run").arg(m_server->port())),
+        qPrintable(sizeError));
 }
 
 QTEST_GUILESS_MAIN(TestServerUpdates)

@@ -169,6 +169,9 @@ void TestUpdaterConfig::write_keepsOtherKeysAndAddsCurrent()
     const QJsonObject current = written.value(QStringLiteral("current")).toObject();
     QCOMPARE(current.value(QStringLiteral("installer")).toString(), QStringLiteral("setup-1.1.run"));
     QCOMPARE(current.value(QStringLiteral("attempts")).toInt(), 3);
+    QVERIFY(!current.contains(QStringLiteral("removed")));
+    config.m_previousRemoved = true;
+    QVERIFY(config.write());
 
     // What one run writes, the next one reads, including the size and MD5 kept for the final check.
     UpdaterConfig next(m_dir->path());
@@ -177,6 +180,7 @@ void TestUpdaterConfig::write_keepsOtherKeysAndAddsCurrent()
     QCOMPARE(next.m_attempts, 3);
     QCOMPARE(next.m_currentInstallerSize, qint64(40000001));
     QCOMPARE(next.m_currentInstallerMd5, QStringLiteral("ABC"));
+    QVERIFY(next.m_previousRemoved);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("VorelUpdater.conf")});
 }
 
@@ -274,10 +278,18 @@ void TestUpdaterConfig::displayAddress_hidesCredentials_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("plain address unchanged")
         << QStringLiteral("http://upd.example/v/") << QStringLiteral("http://upd.example/v/");
-    QTest::newRow("user and password removed")
-        << QStringLiteral("http://bob:s3cret@upd.example/v/") << QStringLiteral("http://upd.example/v/");
-    QTest::newRow("user alone removed") << QStringLiteral("https://bob@upd.example:8443/")
-                                        << QStringLiteral("https://upd.example:8443/");
+    QTest::newRow("user and password masked")
+        << QStringLiteral("http://bob:s3cret@upd.example/v/") << QStringLiteral("http://***@upd.example/v/");
+    QTest::newRow("user alone masked") << QStringLiteral("https://bob@upd.example:8443/")
+                                       << QStringLiteral("https://***@upd.example:8443/");
+    QTest::newRow("an encoded '@' in the password")
+        << QStringLiteral("http://bob:P%40ss@upd.example/v/") << QStringLiteral("http://***@upd.example/v/");
+    QTest::newRow("one bare '@' in the password")
+        << QStringLiteral("http://u:Pa@ss1@host/") << QStringLiteral("http://***@host/");
+    QTest::newRow("three bare '@' in the password") << QStringLiteral("http://bob:P@s@w@rd@upd.example:8080/v/")
+                                                    << QStringLiteral("http://***@upd.example:8080/v/");
+    QTest::newRow("an '@' in the path alone stays")
+        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://upd.example/v/a@b/");
 }
 
 void TestUpdaterConfig::displayAddress_hidesCredentials()

@@ -29,6 +29,8 @@ private:
     }
     /** Runs the copied program; -1 when it had to be killed. */
     int runProgram(const QStringList &arguments, const QString &workingDir = QString());
+    /** Starts the copied program in service mode and leaves it running. */
+    void startProgram(QProcess *process);
     void prepareServer(const QString &serverVersion);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -43,6 +45,10 @@ private slots:
     void service_noUpdateNeededFromAnotherWorkingFolder();
     void service_refusesAfterElevenDownloads();
     void service_readOnlyFolderStopsBeforeLogging();
+    void service_secondStartInTheSameFolderEnds();
+    void service_serverFaultsEndTheRun_data();
+    void service_serverFaultsEndTheRun();
+    void service_credentialsWithAtSignsAreMasked();
 };
 
 void TestVorelUpdater::init()
@@ -59,6 +65,15 @@ void TestVorelUpdater::init()
 void TestVorelUpdater::cleanup()
 {
     m_server.reset();
+}
+
+void TestVorelUpdater::startProgram(QProcess *process)
+{
+    process->setProgram(updaterDir() + QStringLiteral("/VorelUpdater"));
+    process->setArguments({QStringLiteral("--service")});
+    process->setWorkingDirectory(m_dir->path());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
 }
 
 int TestVorelUpdater::runProgram(const QStringList &arguments, const QString &workingDir)
@@ -150,6 +165,89 @@ void TestVorelUpdater::service_readOnlyFolderStopsBeforeLogging()
     QFile::setPermissions(updaterDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(code, 1);
     QVERIFY(!QFileInfo::exists(updaterDir() + QStringLiteral("/logs")));
+}
+
+void TestVorelUpdater::service_secondStartInTheSameFolderEnds()
+{
+    prepareServer(QStringLiteral("1.1"));
+    installApplication(appDir(), m_dir->filePath(QStringLiteral("record")), QStringLiteral("1.1"));
+    writeJson(confPath(), config(appDir(), m_server->baseUrl()));
+    // The first start waits for a server that took its request and never answers.
+    m_server->setSilent("version");
+    QProcess first;
+    startProgram(&first);
+    QVERIFY(first.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 20000);
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runProgram({QStringLiteral("--service")}), 1);
+    QVERIFY(timer.elapsed() < 20000);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QString lockPath = QDir::toNativeSeparators(updaterDir() + QStringLiteral("/VorelUpdater.lock"));
+    QVERIFY2(logText().contains(QStringLiteral(
+                 "[W] MAIN                Another updater works in this folder (lock file %1, process %2")
+                                    .arg(lockPath)
+                                    .arg(first.processId())),
+        qPrintable(logText()));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A lock left by a process that is gone does not block the next start.
+    first.kill();
+    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(QFileInfo::exists(lockPath));
+    m_server->clearFaults();
+    QCOMPARE(runProgram({QStringLiteral("--service")}), 0);
+    QVERIFY(logText().contains(QStringLiteral("Обновление не требуется")));
+}
+
+void TestVorelUpdater::service_serverFaultsEndTheRun_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a redirected version request")
+        << QStringLiteral("redirect")
+        << QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  Сервер ответил "
+                          "перенаправлением (HTTP 302 Found), а перенаправления не выполняются: проверьте адрес "
+                          "сервера обновлений");
+    QTest::newRow("an endless version answer")
+        << QStringLiteral("endless")
+        << QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  Ответ сервера больше 64 КБ, "
+                          "он не принят");
+}
+
+void TestVorelUpdater::service_serverFaultsEndTheRun()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    prepareServer(QStringLiteral("1.1"));
+    installApplication(appDir(), m_dir->filePath(QStringLiteral("record")), QStringLiteral("1.0"));
+    writeJson(confPath(), config(appDir(), m_server->baseUrl()));
+    if (fault == QLatin1String("redirect"))
+        m_server->setRedirect("version", 302);
+    else
+        m_server->setEndless("version");
+    QCOMPARE(runProgram({QStringLiteral("--service")}), 1);
+    QVERIFY2(logText().contains(line), qPrintable(logText()));
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().at(0).path, QByteArray("/upd/version"));
+}
+
+void TestVorelUpdater::service_credentialsWithAtSignsAreMasked()
+{
+    installApplication(appDir(), m_dir->filePath(QStringLiteral("record")), QStringLiteral("1.0"));
+    writeJson(confPath(),
+        config(appDir(), QStringLiteral("http://bobuser:Pw9@s3cr@t9x@127.0.0.1:%1/upd/").arg(m_server->port())));
+    QCOMPARE(runProgram({QStringLiteral("--service")}), 1);
+    const QString log = logText();
+    for (const QString &piece :
+        {QStringLiteral("bobuser"), QStringLiteral("Pw9"), QStringLiteral("s3cr"), QStringLiteral("t9x")})
+        QVERIFY2(!log.contains(piece), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("UpdateServerAddr: [http://***@127.0.0.1:%1/upd/]").arg(m_server->port())),
+        qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("[E] MAIN                Неверный адрес информации о версии  "
+                                        "http://***@127.0.0.1:%1/upd/version")
+                             .arg(m_server->port())));
 }
 
 QTEST_GUILESS_MAIN(TestVorelUpdater)

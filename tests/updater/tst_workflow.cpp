@@ -57,15 +57,21 @@ private slots:
     void isServiceArguments_cases_data();
     void isServiceArguments_cases();
     void delay_waitsWallClockAndProcessesEvents();
+    void isLaterVersion_cases_data();
+    void isLaterVersion_cases();
 
     void run_freshUpdateInServiceMode();
     void run_freshUpdateInDialogMode();
     void run_resumeInstallsWithoutAnyRequest();
-    void run_resumeRefusesChangedInstaller();
+    void run_resumeWithUnverifiedInstallerFetchesAnew_data();
+    void run_resumeWithUnverifiedInstallerFetchesAnew();
+    void run_removedVersionSurvivesAFailedDownload();
     void run_refusesAfterElevenDownloads();
     void run_validInstallerIsNotFetchedAgainAndNoKeepsIt();
     void run_newInstallerNameStartsNewSeries();
     void run_cancelDuringDownload();
+    void run_cancelWhileServerIsSilent();
+    void run_silentServerEndsTheRun();
     void run_errorBoxes_data();
     void run_errorBoxes();
     void run_serviceModeLogsInsteadOfBoxes();
@@ -163,6 +169,35 @@ void TestWorkflow::delay_waitsWallClockAndProcessesEvents()
     QVERIFY(timer.elapsed() < 50);
 }
 
+void TestWorkflow::isLaterVersion_cases_data()
+{
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<bool>("later");
+    QTest::newRow("1.10 after 1.9") << QStringLiteral("1.10") << QStringLiteral("1.9") << true;
+    QTest::newRow("1.9 not after 1.10") << QStringLiteral("1.9") << QStringLiteral("1.10") << false;
+    QTest::newRow("equal texts") << QStringLiteral("2.4.1") << QStringLiteral("2.4.1") << false;
+    QTest::newRow("2.0 after 1.99.99") << QStringLiteral("2.0") << QStringLiteral("1.99.99") << true;
+    QTest::newRow("a further part") << QStringLiteral("1.2.1") << QStringLiteral("1.2") << true;
+    QTest::newRow("a missing part counts as 0") << QStringLiteral("1.2.0") << QStringLiteral("1.2") << false;
+    QTest::newRow("leading zeros do not count") << QStringLiteral("1.010") << QStringLiteral("1.9") << true;
+    QTest::newRow("numbers beyond 64 bits")
+        << QStringLiteral("1.100000000000000000001") << QStringLiteral("1.99999999999999999999") << true;
+    QTest::newRow("a part that is not a number as text") << QStringLiteral("1.2b") << QStringLiteral("1.2a") << true;
+    QTest::newRow("text part before a greater text") << QStringLiteral("1.2a") << QStringLiteral("1.2b") << false;
+    QTest::newRow("an empty part: unreadable, different") << QStringLiteral("1..2") << QStringLiteral("1.3") << true;
+    QTest::newRow("installed unreadable, different") << QStringLiteral("1.0") << QStringLiteral("2.") << true;
+    QTest::newRow("unreadable but equal") << QStringLiteral("1..2") << QStringLiteral("1..2") << false;
+}
+
+void TestWorkflow::isLaterVersion_cases()
+{
+    QFETCH(QString, candidate);
+    QFETCH(QString, installed);
+    QFETCH(bool, later);
+    QCOMPARE(Workflow::isLaterVersion(candidate, installed), later);
+}
+
 void TestWorkflow::run_freshUpdateInServiceMode()
 {
     prepare();
@@ -242,6 +277,8 @@ void TestWorkflow::run_freshUpdateInDialogMode()
     QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
     // Dialog mode writes no progress lines.
     QVERIFY(logLines().filter(QStringLiteral("Progress is")).isEmpty());
+    // Closing a progress dialog is no cancel.
+    QVERIFY(logLines().filter(QStringLiteral("Interrupt from UI")).isEmpty());
     QVERIFY(logLines().value(1).endsWith(QStringLiteral("VorelUpdater 0.2.4 2026-02-25")));
     // The check dialog follows the download, then shows 20.
     QCOMPARE(checkLabel, QStringLiteral("Проверка обновлений Vorel"));
@@ -269,21 +306,84 @@ void TestWorkflow::run_resumeInstallsWithoutAnyRequest()
     QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
 }
 
-void TestWorkflow::run_resumeRefusesChangedInstaller()
+void TestWorkflow::run_resumeWithUnverifiedInstallerFetchesAnew_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<QString>("reason");
+    const QString missing = QStringLiteral("Инсталлятор\n%1\nне найден");
+    const QString altered = QStringLiteral("Инсталлятор\n%1\nне совпадает с проверенным ранее (объем или MD5)");
+    const QString unchecked = QStringLiteral("Для инсталлятора\n%1\nне сохранены объем и контрольная сумма");
+    for (const bool service : {false, true}) {
+        const char *mode = service ? ", service mode" : ", dialog mode";
+        QTest::addRow("missing%s", mode) << QStringLiteral("missing") << service << missing;
+        QTest::addRow("altered%s", mode) << QStringLiteral("altered") << service << altered;
+        QTest::addRow("without saved size and checksum%s", mode) << QStringLiteral("unchecked") << service << unchecked;
+    }
+}
+
+void TestWorkflow::run_resumeWithUnverifiedInstallerFetchesAnew()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, service);
+    QFETCH(QString, reason);
+    prepare();
+    // The previous run removed the application and stopped before installing.
+    QVERIFY(QDir(appDir()).removeRecursively());
+    QByteArray stored = m_installer;
+    if (fault == QLatin1String("altered"))
+        stored[stored.size() - 2] = '!';
+    if (fault != QLatin1String("missing"))
+        writeFile(storedInstaller(), stored);
+    writeConfig(kInstallerName, 100, fault != QLatin1String("unchecked"));
+
+    QVERIFY(runOnce(service));
+    // Refused, removed, fetched again and installed without the question: the removal is done.
+    const QString path = QDir::toNativeSeparators(storedInstaller());
+    const QString text = reason.arg(path) + QStringLiteral("\n\n")
+        + (fault == QLatin1String("missing") ? QString() : QStringLiteral("Файл инсталлятора удален. "))
+        + QStringLiteral("Предыдущая версия уже удалена: обновление будет загружено с сервера заново и установлено");
+    QStringList expectedKinds {QStringLiteral("information"), QStringLiteral("information")};
+    if (service)
+        expectedKinds.removeFirst();
+    else
+        QCOMPARE(m_prompter->shown().at(0).text, text);
+    QCOMPARE(m_prompter->kinds(), expectedKinds);
+    QCOMPARE(m_prompter->shown().last().text, QStringLiteral("Была успешно установлена новая версия\nVorel 1.1"));
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(logLines().filter(QStringLiteral("[W] MAIN                ") + line).size(), 1);
+
+    QCOMPARE(m_server->downloadRequestCount(), 1);
+    QCOMPARE(readFile(storedInstaller()), m_installer);
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/maint-args.txt")));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 200);
+    QVERIFY(!current().contains(QStringLiteral("removed")));
+}
+
+void TestWorkflow::run_removedVersionSurvivesAFailedDownload()
 {
     prepare();
     QVERIFY(QDir(appDir()).removeRecursively());
-    QByteArray changed = m_installer;
-    changed[changed.size() - 2] = '!';
-    writeFile(storedInstaller(), changed);
-    writeConfig(kInstallerName, 100);
+    writeConfig(kInstallerName, 100); // the installer itself is gone
+    m_server->setInstallerMode(FakeUpdateServer::InstallerMode::Altered);
 
-    QVERIFY(!runOnce(false));
-    QCOMPARE(m_prompter->kinds(), (QStringList {QStringLiteral("information"), QStringLiteral("critical")}));
-    QVERIFY(m_prompter->shown().at(1).text.startsWith(QStringLiteral("Инсталлятор ")));
-    QVERIFY(!m_prompter->shown().at(1).text.contains(QLatin1Char('\n')));
-    QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/installer-args.txt")));
-    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 100);
+    QVERIFY(!runOnce(true));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 1);
+    QCOMPARE(current().value(QStringLiteral("removed")).toBool(), true);
+    QVERIFY(logLines().last().contains(QStringLiteral("MD5 загруженного файла")));
+
+    // The next start knows the old version is gone: no local check, no version comparison, no question.
+    m_server->setInstallerMode(FakeUpdateServer::InstallerMode::Normal);
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    QVERIFY(runOnce(false));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("information")});
+    QCOMPARE(m_prompter->shown().at(0).text, QStringLiteral("Была успешно установлена новая версия\nVorel 1.1"));
+    QCOMPARE(m_server->downloadRequestCount(), 2);
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+    QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 200);
+    QVERIFY(!current().contains(QStringLiteral("removed")));
 }
 
 void TestWorkflow::run_refusesAfterElevenDownloads()
@@ -368,6 +468,51 @@ void TestWorkflow::run_cancelDuringDownload()
     QCOMPARE(current().value(QStringLiteral("attempts")).toInt(), 1);
     QVERIFY(QFileInfo(storedInstaller()).size() < m_installer.size());
     QVERIFY(!QFileInfo::exists(recordDir() + QStringLiteral("/maint-args.txt")));
+    QCOMPARE(logLines().filter(QStringLiteral("Interrupt from UI")).size(), 1);
+}
+
+void TestWorkflow::run_cancelWhileServerIsSilent()
+{
+    prepare();
+    m_server->setSilent("version");
+    connect(m_server.get(), &FakeUpdateServer::requestReceived, this, [&]() {
+        QTimer::singleShot(300, this, [&]() {
+            QProgressDialog *dialog = m_workflow->progressDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->labelText(), QStringLiteral("Проверка обновлений Vorel"));
+            QPushButton *button = dialog->findChild<QPushButton *>();
+            QVERIFY(button);
+            button->click();
+        });
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runOnce(false));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("critical")});
+    QCOMPARE(m_prompter->shown().at(0).text, QStringLiteral("Прервано пользователем"));
+    QCOMPARE(m_dialogOpenAtBox, QList<bool> {false});
+    QCOMPARE(logLines().filter(QStringLiteral("Interrupt from UI")).size(), 1);
+    QCOMPARE(m_server->requests().size(), 1);
+    QTRY_COMPARE(m_server->openConnections(), 0);
+}
+
+void TestWorkflow::run_silentServerEndsTheRun()
+{
+    prepare();
+    m_server->setSilent("version");
+    m_workflow = std::make_unique<Workflow>(true, updaterDir(), m_prompter.get());
+    m_workflow->setSilenceLimit(500);
+    QElapsedTimer timer;
+    timer.start();
+    const bool result = m_workflow->run();
+    uninstallUpdaterMessageHandler();
+    QVERIFY(!result);
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(m_prompter->shown().isEmpty());
+    QVERIFY2(logLines().last().endsWith(QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  "
+                                                       "Сервер не передал ни байта за 0.5 с, запрос прерван")),
+        qPrintable(logLines().last()));
 }
 
 void TestWorkflow::run_errorBoxes_data()
@@ -404,9 +549,14 @@ void TestWorkflow::run_errorBoxes_data()
         << QStringLiteral("Результат проверки обновлений\n\nЛокальная версия: "
                           "[1.1]\nВерсия на сервере: [1.1]\n\nОбновление не требуется")
         << -1;
-    QTest::newRow("1.10 sorts before 1.9")
-        << "textorder" << false << true << QStringList {QStringLiteral("information")} << full
-        << QStringLiteral("Результат проверки обновлений") << -1;
+    QTest::newRow("1.10 comes after 1.9")
+        << "newer110" << false << false << QStringList {QStringLiteral("question")} << full
+        << QStringLiteral("Было загружено обновление Vorel версии 1.10.") << 1;
+    QTest::newRow("1.9 does not come after 1.10")
+        << "older19" << false << true << QStringList {QStringLiteral("information")} << full
+        << QStringLiteral("Результат проверки обновлений\n\nЛокальная версия: [1.10]\nВерсия на сервере: "
+                          "[1.9]\n\nОбновление не требуется")
+        << -1;
     QTest::newRow("an altered download") << "altered" << false << false << critical << full
                                          << QStringLiteral("MD5 загруженного файла") << 1;
     QTest::newRow("the installer answers 404") << "download404" << false << false << critical << full
@@ -428,10 +578,10 @@ void TestWorkflow::run_errorBoxes()
     QFETCH(QString, lastText);
     QFETCH(int, attempts);
 
-    prepare(setup == QLatin1String("sameversion") ? QStringLiteral("1.1")
-            : setup == QLatin1String("textorder") ? QStringLiteral("1.9")
-                                                  : QStringLiteral("1.0"),
-        setup == QLatin1String("textorder") ? QStringLiteral("1.10") : QStringLiteral("1.1"));
+    const QHash<QString, QStringList> versions {{QStringLiteral("sameversion"), {"1.1", "1.1"}},
+        {QStringLiteral("newer110"), {"1.9", "1.10"}}, {QStringLiteral("older19"), {"1.10", "1.9"}}};
+    const QStringList localAndServer = versions.value(setup, {QStringLiteral("1.0"), QStringLiteral("1.1")});
+    prepare(localAndServer.at(0), localAndServer.at(1));
     if (setup == QLatin1String("nofolder"))
         QVERIFY(QDir(updaterDir()).removeRecursively());
     if (setup == QLatin1String("noconfig"))
@@ -466,7 +616,8 @@ void TestWorkflow::run_errorBoxes()
     QVERIFY2(last.text.startsWith(lastText), qPrintable(last.text));
     // Error and information boxes close the progress dialog first; the question is asked over the
     // dialog of the removal step.
-    QCOMPARE(m_dialogOpenAtBox.last(), false);
+    if (kinds.last() != QLatin1String("question"))
+        QCOMPARE(m_dialogOpenAtBox.last(), false);
     if (kinds.first() == QLatin1String("question"))
         QCOMPARE(m_dialogOpenAtBox.first(), true);
     if (attempts >= 0)
