@@ -2,7 +2,7 @@
 #
 # Builds tests/<folder>/<name>.cpp into an executable and registers it with CTest. Each test gets
 # its own HOME and XDG folders under the build tree, so nothing it writes touches the real user's
-# files, and runs with the offscreen platform plugin.
+# files, and runs with the offscreen platform plugin and the project's fonts only (cmake/fonts.conf).
 function(vr_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
     add_executable(${name} ${name}.cpp ${ARG_SOURCES})
@@ -22,7 +22,7 @@ function(vr_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
     file(MAKE_DIRECTORY ${home}/.local/share ${home}/.config ${home}/.cache ${home}/run)
     # Qt warns about a runtime folder that others may read.
     file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

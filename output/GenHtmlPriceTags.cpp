@@ -62,7 +62,7 @@ const QString &GenHtmlPriceTags::builtInHeader()
         "}\n"
         "table { width: 95%; border-collapse: collapse; table-layout: fixed; }\n"
         "td { border: 1px solid black; width: 33.33%; height: 120px; padding: 5px; box-sizing: border-box; "
-        "vertical-align: top; font-family: Arial, sans-serif; }\n"
+        "vertical-align: top; font-family: \"DejaVu Sans\", Arial, sans-serif; }\n"
         ".cell-content { display: flex; flex-direction: column; height: 120px; justify-content: flex-start; }\n"
         ".firmname { font-size: 8px; text-align: center; }\n"
         ".firmname:empty { display: none; }\n"

@@ -119,26 +119,39 @@ RowSpan rowSpan(QTextDocument *document, QTextTable *table, int row)
 }
 
 /**
- * The first row of a table, from fromRow on, that a page break cuts though it fits on a page, or -1.
- * Rows spanned by a cell of several rows are never taken apart.
+ * The first row of a table, from fromRow on, that must start a page: one that a page break cuts though it
+ * fits on a page, or one that the layout already put on a later page than the row before it. Rows spanned
+ * by a cell of several rows are never taken apart. -1 when there is none.
  */
-int firstCutRow(QTextDocument *document, QTextTable *table, int fromRow)
+int firstRowToMove(QTextDocument *document, QTextTable *table, int fromRow)
 {
     const qreal pageHeight = document->pageSize().height();
-    for (int row = fromRow; row < table->rows(); ++row) {
+    const auto pageOf = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    int previousBottomPage = -1;
+    for (int row = 0; row < table->rows(); ++row) {
         bool spanned = false;
         for (int column = 0; column < table->columns() && !spanned; ++column)
             spanned = table->cellAt(row, column).rowSpan() != 1;
-        if (spanned)
+        const RowSpan span = spanned ? RowSpan {1, 0} : rowSpan(document, table, row);
+        if (span.top > span.bottom) {
+            previousBottomPage = -1;
             continue;
-        const RowSpan span = rowSpan(document, table, row);
-        if (span.top > span.bottom || span.bottom - span.top > pageHeight)
+        }
+        // Half a pixel each way keeps a row that just touches a page edge where it is.
+        const int topPage = pageOf(span.top + 0.5);
+        const int bottomPage = pageOf(span.bottom - 0.5);
+        const int lastPage = previousBottomPage;
+        previousBottomPage = bottomPage;
+        if (row < fromRow)
             continue;
-        // A row cut by a break has its lines moved down: it ends on a later page than it starts. Half a
-        // pixel each way keeps a row that just touches a page edge where it is.
-        const int topPage = int(std::floor((span.top + 0.5) / pageHeight));
-        const int bottomPage = int(std::floor((span.bottom - 0.5) / pageHeight));
-        if (topPage != bottomPage)
+        // A row cut by a break has its lines moved down: it ends on a later page than it starts.
+        if (topPage != bottomPage && span.bottom - span.top <= pageHeight)
+            return row;
+        // A break between two rows of one table drops the border under the upper row (with collapsed
+        // borders it is drawn as the top border of the lower one, on the next page): the cutting line
+        // under the last row of tags on the page would be missing. A table of its own on each page
+        // draws both.
+        if (lastPage >= 0 && topPage > lastPage)
             return row;
     }
     return -1;
@@ -149,7 +162,8 @@ int firstCutRow(QTextDocument *document, QTextTable *table, int fromRow)
  * only whole rows (a row of price tags cut in two is two unusable halves). The rich-text layout keeps
  * only text lines whole: it would print the top lines of a row on one page and the rest on the next.
  * The table is split there in two, the second part starting a new page; each part keeps the table's
- * format and the cells theirs. A row taller than a page stays as it is.
+ * format and the cells theirs. A table is split as well where a break falls between two rows, so
+ * that each page's rows have all their borders. A row taller than a page stays as it is.
  */
 void keepTableRowsWhole(QTextDocument *document)
 {
@@ -167,7 +181,7 @@ void keepTableRowsWhole(QTextDocument *document)
             QTextTableFormat format = table->format();
             // A table that starts a page has nowhere better for its first row.
             const bool startsPage = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-            const int row = firstCutRow(document, table, startsPage ? 1 : 0);
+            const int row = firstRowToMove(document, table, startsPage ? 1 : 0);
             if (row < 0)
                 continue;
             format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);

@@ -1,9 +1,12 @@
 #include "GenHtmlPriceTags.h"
+#include "PdfReader.h"
 #include "PrintHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -78,84 +81,15 @@ QStringList decodeQrCodes(const QString &pngPath)
     return codes;
 }
 
-// The page printed to PDF through the rich-text printer, then rasterised at dpi as a print driver does.
-QString renderAtDpi(const QString &page, const QString &folder, int dpi)
-{
-    const QString pdf = QDir(folder).filePath(QStringLiteral("tags.pdf"));
-    const QString png = QDir(folder).filePath(QStringLiteral("tags"));
-    PrintHelper helper;
-    if (!helper.printHtmlToPdf(page, pdf))
-        return {};
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-            QStringLiteral("-singlefile"), pdf, png});
-    if (!raster.waitForFinished(30000) || raster.exitCode() != 0)
-        return {};
-    return png + QStringLiteral(".png");
-}
-
-// Every page of the page printed to PDF, rasterised at dpi: the paths of the pictures in page order.
+// Every page of the page printed to PDF through the rich-text printer, rasterised at dpi as a print driver
+// does: the paths of the pictures in page order.
 QStringList renderPagesAtDpi(const QString &page, const QString &folder, int dpi)
 {
     const QString pdf = QDir(folder).filePath(QStringLiteral("pages.pdf"));
-    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
     PrintHelper helper;
     if (!helper.printHtmlToPdf(page, pdf))
         return {};
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix});
-    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
-        return {};
-    // pdftoppm numbers the pictures with as many digits as the last page number has.
-    QStringList pictures;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        pictures << QDir(folder).filePath(name);
-    return pictures;
-}
-
-// The smallest rectangle holding every dark pixel of a picture.
-QRect inkBox(const QImage &picture)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    QRect box;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar *line = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) {
-            if (line[x] < 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-// The borders of a table in a picture: the runs of columns (Qt::Vertical) or rows (Qt::Horizontal) of
-// grid that are dark along nearly all of it, each as its first and last position.
-QList<QPair<int, int>> gridLines(const QImage &gray, const QRect &grid, Qt::Orientation orientation)
-{
-    const bool vertical = orientation == Qt::Vertical;
-    QList<int> darkCount(vertical ? grid.width() : grid.height(), 0);
-    for (int y = grid.top(); y <= grid.bottom(); ++y) {
-        const uchar *line = gray.constScanLine(y);
-        for (int x = grid.left(); x <= grid.right(); ++x) {
-            if (line[x] < 128)
-                ++darkCount[vertical ? x - grid.left() : y - grid.top()];
-        }
-    }
-    const int length = vertical ? grid.height() : grid.width();
-    const int origin = vertical ? grid.left() : grid.top();
-    QList<QPair<int, int>> lines;
-    for (int i = 0; i < darkCount.size(); ++i) {
-        if (darkCount.at(i) < length * 0.95)
-            continue;
-        if (!lines.isEmpty() && lines.last().second == origin + i - 1)
-            lines.last().second = origin + i;
-        else
-            lines.append({origin + i, origin + i});
-    }
-    return lines;
+    return pdfPagePictures(pdf, dpi, folder);
 }
 
 QImage imageOf(const QString &element)
@@ -176,6 +110,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void fonts_onlyThoseTheSetupInstalls();
     void getHtml_isDummy();
     void getTemplatesList_standardFirstThenFilesByName();
     void getTemplatesList_besideTheProgram();
@@ -209,6 +144,26 @@ void TestGenHtmlPriceTags::initTestCase()
 void TestGenHtmlPriceTags::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestGenHtmlPriceTags::fonts_onlyThoseTheSetupInstalls()
+{
+    // The suites run with the project's fontconfig, so that a layout holding here holds on a new machine
+    // too: a developer's extra fonts (a narrower Helvetica clone) would hide a tag row too tall for a page.
+    // Qt lists its names of the generic families besides the fonts.
+    const QStringList setupFamilies
+        = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Serif"),
+            QStringLiteral("Symbola"), QStringLiteral("Sans Serif"), QStringLiteral("Serif"), QStringLiteral("Monospace")};
+    const QStringList families = QFontDatabase::families();
+    QVERIFY(families.contains(QStringLiteral("DejaVu Sans")));
+    for (const QString &family : families)
+        QVERIFY2(setupFamilies.contains(family), qPrintable(family + QStringLiteral(" is not a font of scripts/setup")));
+
+    // The tags name the installed font first.
+    QVERIFY(GenHtmlPriceTags::builtInHeader().contains(QStringLiteral("font-family: \"DejaVu Sans\", Arial, sans-serif;")));
+    QFont tagFont;
+    tagFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"), QStringLiteral("sans-serif")});
+    QCOMPARE(QFontInfo(tagFont).family(), QStringLiteral("DejaVu Sans"));
 }
 
 void TestGenHtmlPriceTags::getHtml_isDummy()
@@ -475,8 +430,9 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_everyCodeScansAt300Dpi()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString picture = renderAtDpi(page, dir.path(), dpi);
-    QVERIFY(!picture.isEmpty());
+    const QStringList pictures = renderPagesAtDpi(page, dir.path(), dpi);
+    QCOMPARE(pictures.size(), 1);
+    const QString picture = pictures.first();
 
     // The page is laid out in CSS pixels on the printable width of A4: the grid of three tags a row takes
     // nearly all of it, and the two rows of tags, texts of readable size, a good part of its height.

@@ -4,6 +4,7 @@
 #include "GenHtmlCheck.h"
 #include "PdfReader.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ private slots:
     void printHtmlToPdf_writesFile_data();
     void printHtmlToPdf_writesFile();
     void printHtmlToPdf_longDocumentHasSeveralPages();
+    void printHtmlToPdf_tableRowsKeepTheirBordersOnEveryPage_data();
+    void printHtmlToPdf_tableRowsKeepTheirBordersOnEveryPage();
     void printHtmlToPdf_checkPageShowsItsTexts();
     void printHtmlToPdf_unwritablePathFails_data();
     void printHtmlToPdf_unwritablePathFails();
@@ -124,6 +127,65 @@ void TestPrintHelper::printHtmlToPdf_longDocumentHasSeveralPages()
     const QString text = pdfText(path);
     QVERIFY(text.contains(QStringLiteral("Строка 1\n")));
     QVERIFY(text.contains(QStringLiteral("Строка 150")));
+}
+
+void TestPrintHelper::printHtmlToPdf_tableRowsKeepTheirBordersOnEveryPage_data()
+{
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    // A page holds some 1,090 CSS pixels. Rows of one picture each: the layout takes a row that does not
+    // fit whole to the next page, the break falling between two rows.
+    QTest::newRow("break between rows of pictures") << 300 << 5 << 2;
+    // Rows of several lines (two to a page): a row that does not fit would be cut, its first lines left
+    // on the page.
+    QTest::newRow("break across a row of lines") << -1 << 7 << 4;
+}
+
+void TestPrintHelper::printHtmlToPdf_tableRowsKeepTheirBordersOnEveryPage()
+{
+    QFETCH(int, rowHeight);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    // A white picture leaves only the borders as ink.
+    QImage white(4, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && white.save(&buffer, "PNG"));
+    const QString picture = QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"100\" height=\"%2\">")
+                                .arg(QString::fromLatin1(png.toBase64()), QString::number(rowHeight));
+    const QString lines = QString(QStringLiteral("<p style=\"font-size: 20px; color: white\">строка</p>")).repeated(11);
+    QString html = QStringLiteral("<html><body><table width=\"95%\" style=\"border-collapse: collapse\">");
+    for (int row = 0; row < rows; ++row) {
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < 3; ++column)
+            html += QStringLiteral("<td width=\"33%\" style=\"border: 1px solid black; padding: 5px\">%1</td>")
+                        .arg(rowHeight > 0 ? picture : lines);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table></body></html>");
+    const QString path = m_dir.filePath(QStringLiteral("rows.pdf"));
+    PrintHelper helper;
+    QVERIFY(helper.printHtmlToPdf(html, path));
+    QTemporaryDir pictures;
+    QVERIFY(pictures.isValid());
+    const QStringList sheets = pdfPagePictures(path, 96, pictures.path());
+    QCOMPARE(sheets.size(), pages);
+    // Each page: whole rows, every one with its border above and below (nothing below the last border
+    // but the side borders running on), and every row once.
+    int rowsPrinted = 0;
+    for (int p = 0; p < sheets.size(); ++p) {
+        const QImage sheet = QImage(sheets.at(p)).convertToFormat(QImage::Format_Grayscale8);
+        const QRect grid = inkBox(sheet);
+        const QList<QPair<int, int>> borders = gridLines(sheet, grid, Qt::Horizontal);
+        QVERIFY2(borders.size() >= 2, qPrintable(QStringLiteral("page %1: %2 borders").arg(p + 1).arg(borders.size())));
+        QCOMPARE(borders.first().first, grid.top());
+        QCOMPARE(borders.last().second, grid.bottom());
+        QCOMPARE(gridLines(sheet, grid, Qt::Vertical).size(), 4);
+        rowsPrinted += borders.size() - 1;
+    }
+    QCOMPARE(rowsPrinted, rows);
 }
 
 void TestPrintHelper::printHtmlToPdf_checkPageShowsItsTexts()
