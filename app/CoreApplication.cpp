@@ -12,6 +12,7 @@
 #include "ModelServers.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
+#include "QtTranslations.h"
 #include "RecordTypes.h"
 #include "Scaner.h"
 #include "ScreenModels.h"
@@ -26,7 +27,6 @@
 #include <QLibraryInfo>
 #include <QTextCodec>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 const QString kLogTag = QStringLiteral("COREAPP");
@@ -65,11 +65,10 @@ void CoreApplication::loadTranslation()
 #else
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 #endif
-    // Installed even when empty, and kept for the whole run.
-    auto *translator = new QTranslator(this);
-    if (!translator->load(QStringLiteral("qt_ru"), folder))
-        logWarning(kLogTag, nullptr, QStringLiteral("translations/ru load fail"));
-    QCoreApplication::installTranslator(translator);
+    // Kept for the whole run; a catalog that is missing leaves those texts in English.
+    const QStringList failed = QtTranslations::install(folder, this);
+    if (!failed.isEmpty())
+        logWarning(kLogTag, nullptr, QStringLiteral("translations load fail: %1").arg(failed.join(QStringLiteral(", "))));
 }
 
 bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)

@@ -10,6 +10,8 @@ Rectangle {
     property string tooltipText: ""
     property alias mouseArea: mouseArea
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+    // In a form the button is one of the Tab stops; on a tab's toolbar it stays out of the way of the table.
+    property bool tabStop: false
 
     signal clicked()
 
@@ -17,12 +19,20 @@ Rectangle {
     height: 25
     anchors.margins: 5
     color: mouseArea.pressed ? Colors.btnPressedBackColor : Colors.btnNormalBackColor
-    border.width: 1
-    border.color: Colors.btnBorderColor
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? "white" : Colors.btnBorderColor
     radius: 2
     clip: true
     opacity: enabled ? 1 : 0.45
-    activeFocusOnTab: false
+    activeFocusOnTab: tabStop
+
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+        if (root.enabled && !event.isAutoRepeat)
+            root.clicked()
+    }
 
     ShadowEffect {
         offsetX: 2

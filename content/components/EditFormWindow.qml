@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../forms"
 import "ColorsMain.js" as Colors
+import "WindowPlace.js" as WindowPlace
 
 // The frame of every edit form: title, label/field rows, "Сохранить" and "Отмена". The form fills
 // its fields on "opened" and writes them into dataItem on "writeFields"; the page that owns the
@@ -36,6 +37,26 @@ Window {
     function openForm() {
         opened()
         show()
+        // The form takes the keyboard at once: its keys work without a click into it first.
+        requestActivate()
+    }
+
+    // Over the middle of the window the form belongs to, its title on the screen.
+    function centreOnParent() {
+        var place = WindowPlace.centredOver(width, height, transientParent, screen)
+        place = WindowPlace.topLeftOnScreen(place, screen)
+        x = place.x
+        y = place.y
+    }
+
+    // Enter in a choice box: picks the entry while its list is open, else saves. The box takes Enter
+    // for itself even with its list closed, so it does not reach the form's own Enter.
+    function enterInChoice(event, box) {
+        if (box.popup.visible) {
+            event.accepted = false
+            return
+        }
+        fnOnOkBtnPress()
     }
 
     function fnOnOkBtnPress(confirmed) {
@@ -82,6 +103,9 @@ Window {
             radius: 2
             focus: true
             Keys.onEscapePressed: root.close()
+            // Enter that no field took for itself (a choice box, a check box) saves, as from a text field.
+            Keys.onReturnPressed: root.fnOnOkBtnPress()
+            Keys.onEnterPressed: root.fnOnOkBtnPress()
 
             OText {
                 id: txtTitle

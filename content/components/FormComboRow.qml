@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// One label and one choice of an edit form, over a list of fldText/fldValue rows.
+// One label and one choice of an edit form, over a list of fldText/fldValue rows. Enter with the list
+// closed asks the form to save; with the list open it picks the entry.
 Row {
     id: root
 
@@ -13,6 +14,17 @@ Row {
     property real fieldWidth: 300
     property real labelWidth: 170
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+
+    signal accepted()
+
+    // The box takes Enter for itself even with its list closed, so it is passed on from here.
+    function enterPressed(event) {
+        if (combo.popup.visible) {
+            event.accepted = false
+            return
+        }
+        root.accepted()
+    }
 
     spacing: 10
 
@@ -30,5 +42,7 @@ Row {
         textRole: "fldText"
         valueRole: "fldValue"
         font.pointSize: root.prpFontPointSize
+        Keys.onReturnPressed: (event) => root.enterPressed(event)
+        Keys.onEnterPressed: (event) => root.enterPressed(event)
     }
 }

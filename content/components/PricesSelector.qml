@@ -99,7 +99,8 @@ Rectangle {
     FmListBoxSelect {
         id: fmAddPrice
         objectName: "fmAddPrice"
-        parent: root.parent
+        // Centred in the whole form: over the narrow price column it would hang past the form's edge.
+        parent: Overlay.overlay
         title: "Добавление прайса"
         smallSize: true
         hideValues: true

@@ -30,3 +30,23 @@ function fitToScreens(place, screens) {
         h: h
     }
 }
+
+// A window of w by h centred over its owner window, else over its screen; null for neither gives 0,0.
+function centredOver(w, h, owner, screen) {
+    if (owner && owner.width > 0 && owner.height > 0)
+        return { x: owner.x + Math.floor((owner.width - w) / 2), y: owner.y + Math.floor((owner.height - h) / 2), w: w, h: h }
+    if (screen && screen.width > 0 && screen.height > 0)
+        return { x: screen.virtualX + Math.floor((screen.width - w) / 2),
+                 y: screen.virtualY + Math.floor((screen.height - h) / 2), w: w, h: h }
+    return { x: 0, y: 0, w: w, h: h }
+}
+
+// The place moved, not resized, so that its top left corner (where the title is) lies on the screen.
+function topLeftOnScreen(place, screen) {
+    if (!screen || !(screen.width > 0) || !(screen.height > 0))
+        return place
+    var maxX = screen.virtualX + Math.max(0, screen.width - place.w)
+    var maxY = screen.virtualY + Math.max(0, screen.height - place.h)
+    return { x: Math.max(screen.virtualX, Math.min(place.x, maxX)), y: Math.max(screen.virtualY, Math.min(place.y, maxY)),
+             w: place.w, h: place.h }
+}

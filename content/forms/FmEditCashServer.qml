@@ -98,6 +98,8 @@ EditFormWindow {
             textRole: "fldText"
             valueRole: "fldValue"
             onCurrentIndexChanged: root.checkCorrect()
+            Keys.onReturnPressed: (event) => root.enterInChoice(event, cbxStorage)
+            Keys.onEnterPressed: (event) => root.enterInChoice(event, cbxStorage)
         }
     }
     Row {
@@ -114,6 +116,8 @@ EditFormWindow {
             textRole: "fldText"
             valueRole: "fldValue"
             onCurrentIndexChanged: root.checkCorrect()
+            Keys.onReturnPressed: (event) => root.enterInChoice(event, cbxPrice)
+            Keys.onEnterPressed: (event) => root.enterInChoice(event, cbxPrice)
         }
     }
     FormTextRow {

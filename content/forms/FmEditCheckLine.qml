@@ -47,7 +47,13 @@ EditFormWindow {
             showGoods(true)
             edtQuantity.text = String(modelCheckLines.getCheckLineParam(dataItem, "Quantity"))
         }
-        edtBarcode.focusField()
+        // An existing line is opened to change its quantity: typing replaces it.
+        if (modeNew) {
+            edtBarcode.focusField()
+        } else {
+            edtQuantity.focusField()
+            edtQuantity.field.selectAll()
+        }
     }
     onWriteFields: {
         dataItem = modelCheckLines.setCheckLineParam(dataItem, "Quantity", Numbers.roundTo(prpQuantity, 3))

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
 import "../components/Numbers.js" as Numbers
@@ -188,6 +189,9 @@ EditFormWindow {
         prpLoadedVatIndex = cbxVat.currentIndex
         if (prpIsRetail)
             loadPrices()
+        // On a narrow desktop the wide form would cover its parent unevenly or run off the screen.
+        if (Screen.desktopAvailableWidth < 1400)
+            centreOnParent()
         edtName.focusField()
     }
 
@@ -325,6 +329,7 @@ EditFormWindow {
                 }
                 BtnSmall {
                     objectName: "btnExpDate"
+                    tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: "≡"
                     tooltipText: "Выбрать срок годности"
@@ -348,6 +353,7 @@ EditFormWindow {
                 }
                 BtnSmall {
                     objectName: "btnStopList"
+                    tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: "🛇"
                     tooltipText: "Стоп-лист"
@@ -368,6 +374,8 @@ EditFormWindow {
                     model: typeof modelVat !== "undefined" ? modelVat : null
                     textRole: "fldText"
                     valueRole: "fldValue"
+                    Keys.onReturnPressed: (event) => root.enterInChoice(event, cbxVat)
+                    Keys.onEnterPressed: (event) => root.enterInChoice(event, cbxVat)
                 }
             }
             FormTextRow {
@@ -408,6 +416,7 @@ EditFormWindow {
                 }
                 BtnSmall {
                     objectName: "btnSalesGroup"
+                    tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: "≡"
                     tooltipText: "Выбрать группу продаж"

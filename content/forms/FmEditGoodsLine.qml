@@ -160,6 +160,18 @@ EditFormWindow {
             main_helper.showError(modelGoods.getLastError())
     }
 
+    // A new line starts with its goods; an existing one with the number the operator came to change
+    // (the quantity, or the price where the quantity is fixed), selected so that typing replaces it.
+    function focusFirstField() {
+        var field = modeNew ? null : editQuantEnabled ? edtQuantity : editPriceEnabled ? edtPrice : null
+        if (field === null) {
+            edtBarcode.focusField()
+            return
+        }
+        field.focusField()
+        field.field.selectAll()
+    }
+
     function openGoodsForm(modeNew) {
         if (!prpNewAndEditEnabled || typeof modelGoods === "undefined")
             return
@@ -239,7 +251,7 @@ EditFormWindow {
                 priceOrQuantityChanged()
         }
         prpFilled = true
-        edtBarcode.focusField()
+        focusFirstField()
     }
     onWriteFields: {
         if (editQuantEnabled && !isNaN(prpQuantity))
@@ -257,6 +269,17 @@ EditFormWindow {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: root.visible && !fmGoods.visible
         onActivated: root.fnOnOkBtnPress()
+    }
+    // The goods buttons' keys work from every field: an existing line opens in its quantity.
+    Shortcut {
+        sequence: "Ins"
+        enabled: root.visible && !fmGoods.visible && root.prpNewAndEditEnabled
+        onActivated: root.openGoodsForm(true)
+    }
+    Shortcut {
+        sequence: "F2"
+        enabled: root.visible && !fmGoods.visible && root.prpNewAndEditEnabled
+        onActivated: root.openGoodsForm(false)
     }
 
     Row {
@@ -294,15 +317,6 @@ EditFormWindow {
                     if (edtPrice.text !== price)
                         root.priceOrQuantityChanged()
                 }
-            }
-            onOtherKeyPressed: (event) => {
-                if (event.key === Qt.Key_Insert)
-                    root.openGoodsForm(true)
-                else if (event.key === Qt.Key_F2)
-                    root.openGoodsForm(false)
-                else
-                    return
-                event.accepted = true
             }
         }
         SButton {

@@ -299,6 +299,7 @@ EditFormWindow {
                 label: "Место хранения (исходное)"
                 labelWidth: 170
                 fieldWidth: 250
+                onAccepted: root.fnOnOkBtnPress()
             }
             FormComboRow {
                 id: cbxStorage
@@ -307,6 +308,7 @@ EditFormWindow {
                 label: "Место хранения"
                 labelWidth: 170
                 fieldWidth: 250
+                onAccepted: root.fnOnOkBtnPress()
             }
             Row {
                 spacing: 10
@@ -318,9 +320,11 @@ EditFormWindow {
                     label: "Поставщик"
                     labelWidth: 170
                     fieldWidth: 250
+                    onAccepted: root.fnOnOkBtnPress()
                 }
                 BtnSmall {
                     objectName: "btnImportWaybill"
+                    tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     width: 100
                     text: "Импорт ЭТН"
@@ -345,6 +349,7 @@ EditFormWindow {
                 }
                 BtnSmall {
                     objectName: "btnCalendar"
+                    tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: "≡"
                     width: 35

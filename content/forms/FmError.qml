@@ -64,11 +64,28 @@ Window {
     }
 
     Text {
+        id: txtTitle
+        objectName: "txtTitle"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 10
+        text: root.title
+        font.bold: true
+        color: "black"
+        font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    }
+
+    CloseCross {
+        objectName: "btnClose"
+        onClicked: root.close()
+    }
+
+    Text {
         id: txtError
         objectName: "txtError"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: txtTitle.bottom
         anchors.bottom: btnOk.top
         anchors.leftMargin: 20
         anchors.rightMargin: 20

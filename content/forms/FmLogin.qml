@@ -54,6 +54,9 @@ Window {
             root.requestActivate()
             edtLogin.forceActiveFocus()
         }
+        // A remembered login is selected, so that typing another one replaces it.
+        if (edtLogin.activeFocus)
+            edtLogin.selectAll()
     }
 
     // A stored index may point past the list (servers deleted since) or be -1 (no server then): the
@@ -258,8 +261,14 @@ Window {
             }
             if (action === "createAddr") {
                 modelServers.addNewServer(fmQuery.data1, value)
-                // The new entry is the one just made, at the end of the list.
+                // The new entry is the one just made, at the end of the list. What was typed is for
+                // this server: it stays instead of the (empty) remembered login of the new entry.
+                var typedLogin = edtLogin.text
+                var typedPassword = edtPassword.text
                 cbServers.currentIndex = cbServers.count - 1
+                prpPendingPasswordAddr = ""
+                edtLogin.text = typedLogin
+                edtPassword.text = typedPassword
             } else {
                 var idx = cbServers.currentIndex
                 var oldAddr = serverAddr(idx)
@@ -390,6 +399,10 @@ Window {
                     focus: true
                     font.pointSize: root.prpFontPointSize
                     background: ShadowFrame {}
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            selectAll()
+                    }
                     Keys.onReturnPressed: root.acceptLogin()
                     Keys.onEnterPressed: root.acceptLogin()
                     Keys.onEscapePressed: root.close()

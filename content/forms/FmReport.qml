@@ -82,9 +82,12 @@ Window {
         return true
     }
 
+    // The first time the window comes centred over the window it belongs to; later where the operator
+    // left it. 0,0 is where earlier versions put every window they never placed: it counts as no place.
     function restorePlace() {
-        var place = { x: root.x, y: root.y, w: root.width, h: root.height }
-        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0) {
+        var place = WindowPlace.centredOver(root.width, root.height, root.transientParent, root.screen)
+        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0
+                && (placeSettings.stngs_x !== 0 || placeSettings.stngs_y !== 0)) {
             place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
                       w: placeSettings.stngs_w, h: placeSettings.stngs_h }
         }
@@ -122,9 +125,12 @@ Window {
         if (lines !== content)
             content = lines
     }
+    // The window takes the keyboard as it opens: Escape closes it without a click into it first.
     onVisibleChanged: {
-        if (visible)
-            txtContent.forceActiveFocus()
+        if (!visible)
+            return
+        root.requestActivate()
+        txtContent.forceActiveFocus()
     }
     onXChanged: storePlace()
     onYChanged: storePlace()
@@ -173,6 +179,25 @@ Window {
         anchors.top: parent.top
         height: 40
         color: Colors.darkGradientColor
+
+        Text {
+            objectName: "txtTitle"
+            anchors.left: parent.left
+            anchors.right: btnClose.left
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: frame.border.width
+            anchors.rightMargin: 10
+            text: root.title
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            color: "white"
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+        }
+        CloseCross {
+            id: btnClose
+            objectName: "btnClose"
+            onClicked: root.close()
+        }
     }
 
     Rectangle {
@@ -197,6 +222,7 @@ Window {
             BtnSmall {
                 id: btnPdf
                 objectName: "btnPdf"
+                tabStop: true
                 width: 40
                 text: "PDF"
                 tooltipText: "Экспорт в PDF"
@@ -205,6 +231,7 @@ Window {
             BtnSmall {
                 id: btnPrint
                 objectName: "btnPrint"
+                tabStop: true
                 width: 40
                 text: "ПЕЧ"
                 tooltipText: "Распечатать на принтере"

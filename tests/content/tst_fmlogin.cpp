@@ -45,6 +45,11 @@ private slots:
     void delete_loginsFollowTheirServers();
     void ok_passwordNotRememberedIsToldOnce_data();
     void ok_passwordNotRememberedIsToldOnce();
+    void tab_reachesEveryControlInReadingOrder();
+    void keys_pressTheFocusedButton_data();
+    void keys_pressTheFocusedButton();
+    void open_typedLoginReplacesTheRememberedOne();
+    void create_keepsTheTypedLoginAndPassword();
 
 private:
     QQuickWindow *load();
@@ -52,6 +57,10 @@ private:
     void click(const QString &name);
     QList<QQuickWindow *> errorForms() const;
     void answerQuery(const QString &expectedText, const QString &value);
+    /** Presses Tab until the named control has the keyboard; false when the chain never reaches it. */
+    bool tabTo(const QString &name);
+    QString focusName() const;
+    void type(const QString &keys);
 
     QTemporaryDir m_dir;
     QSettings *m_serverFile = nullptr;
@@ -666,6 +675,129 @@ void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY(errorForms().isEmpty());
     QVERIFY(m_servers->isSelected());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+QString TestFmLogin::focusName() const
+{
+    QQuickItem *focused = m_window->activeFocusItem();
+    return focused ? focused->objectName() : QStringLiteral("<none>");
+}
+
+bool TestFmLogin::tabTo(const QString &name)
+{
+    for (int i = 0; i < 20 && focusName() != name; ++i)
+        QTest::keyClick(m_window, Qt::Key_Tab);
+    return focusName() == name;
+}
+
+void TestFmLogin::type(const QString &keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(m_window, key.toLatin1());
+}
+
+void TestFmLogin::tab_reachesEveryControlInReadingOrder()
+{
+    QVERIFY(load());
+    QTRY_COMPARE(focusName(), QStringLiteral("edtLogin"));
+    const QStringList order = {"edtPassword", "chkRemember", "cbServers", "btnDeleteServer", "btnCreateServer",
+                               "btnEditServer", "btnOk", "btnCancel", "edtLogin"};
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        visited << focusName();
+    }
+    QCOMPARE(visited, order);
+    // Shift+Tab goes back the same way.
+    QTest::keyClick(m_window, Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("btnCancel"));
+    QTest::keyClick(m_window, Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("btnOk"));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::keys_pressTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Space on Создать asks the new server's name") << "btnCreateServer" << int(Qt::Key_Space) << "query";
+    QTest::newRow("Return on Создать asks the new server's name") << "btnCreateServer" << int(Qt::Key_Return) << "query";
+    QTest::newRow("Enter on Изменить asks the server's new name") << "btnEditServer" << int(Qt::Key_Enter) << "query";
+    QTest::newRow("Space on Удалить asks to confirm") << "btnDeleteServer" << int(Qt::Key_Space) << "confirm";
+    QTest::newRow("Return on OK signs in") << "btnOk" << int(Qt::Key_Return) << "signed in";
+    QTest::newRow("Space on OK signs in") << "btnOk" << int(Qt::Key_Space) << "signed in";
+    QTest::newRow("Return on Отмена closes the form") << "btnCancel" << int(Qt::Key_Return) << "closed";
+    QTest::newRow("Space on Отмена closes the form") << "btnCancel" << int(Qt::Key_Space) << "closed";
+}
+
+void TestFmLogin::keys_pressTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    QVERIFY(load());
+    QTRY_COMPARE(focusName(), QStringLiteral("edtLogin"));
+    type(QStringLiteral("kassir"));
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    type(QStringLiteral("secret"));
+    QVERIFY2(tabTo(button), qPrintable(focusName()));
+    QTest::keyClick(m_window, Qt::Key(key));
+
+    auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
+    auto *confirm = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmConfirmDelete")));
+    if (outcome == QLatin1String("query"))
+        QTRY_VERIFY(query->isVisible());
+    else if (outcome == QLatin1String("confirm"))
+        QTRY_VERIFY(confirm->isVisible());
+    else
+        QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_servers->isSelected(), outcome == QLatin1String("signed in"));
+    if (outcome != QLatin1String("query"))
+        QVERIFY(!query->isVisible());
+    if (outcome != QLatin1String("confirm"))
+        QVERIFY(!confirm->isVisible());
+    QCOMPARE(m_servers->rowCount(), 2);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+// The cashier's first sign-in read "adminkassir": the remembered login must give way to what is typed.
+void TestFmLogin::open_typedLoginReplacesTheRememberedOne()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("admin"));
+    }
+    QVERIFY(load());
+    QQuickItem *login = item(QStringLiteral("edtLogin"));
+    QCOMPARE(login->property("text").toString(), QStringLiteral("admin"));
+    QTRY_VERIFY(login->hasActiveFocus());
+    type(QStringLiteral("kassir"));
+    QCOMPARE(login->property("text").toString(), QStringLiteral("kassir"));
+
+    // Back into the field with Tab, the login is selected again.
+    QVERIFY(tabTo(QStringLiteral("edtPassword")));
+    QVERIFY(tabTo(QStringLiteral("edtLogin")));
+    type(QStringLiteral("admin"));
+    QCOMPARE(login->property("text").toString(), QStringLiteral("admin"));
+}
+
+void TestFmLogin::create_keepsTheTypedLoginAndPassword()
+{
+    QVERIFY(load());
+    QTRY_COMPARE(focusName(), QStringLiteral("edtLogin"));
+    type(QStringLiteral("kassir"));
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    type(QStringLiteral("secret"));
+    QVERIFY(tabTo(QStringLiteral("btnCreateServer")));
+    QTest::keyClick(m_window, Qt::Key_Space);
+    answerQuery(QStringLiteral("Введите название нового сервера"), QStringLiteral("Склад-2"));
+    answerQuery(QStringLiteral("Введите адрес нового сервера"), QStringLiteral("http://10.1.1.2:3332"));
+    QTRY_COMPARE(item(QStringLiteral("cbServers"))->property("currentIndex").toInt(), 2);
+    QTest::qWait(50);
+    QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("kassir"));
+    QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QStringLiteral("secret"));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -90,6 +90,8 @@ private slots:
     void goodsForm_newGoodsEntersTheLineOnceSaved();
     void goodsForm_failedSaveKeepsTheLineAndTheGoodsForm();
     void goodsForm_renamedGoodsKeepTheLineNumbers();
+    void open_startsInTheFieldOneEdits_data();
+    void open_startsInTheFieldOneEdits();
     void scanner_fillsTheBarcodeOnlyWhileTheFormIsInFront();
     void screenshots_eachLayout_data();
     void screenshots_eachLayout();
@@ -629,6 +631,9 @@ void TestGoodsLineForm::lookup_goodsShownAgainKeepTheirInitialPrice()
     const Vorel::CheckLine edited = lineOf(kMilk, 12, 0, 9.99);
     form = open(QStringLiteral("Setprice"), &edited);
     QVERIFY(form);
+    // An existing line opens in its price here; the operator goes back to the barcode.
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtPriceField")))->hasActiveFocus());
+    qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtBarcodeField")))->forceActiveFocus();
     setBarcode(form, QStringLiteral("кофе"));
     QCOMPARE(text(form, "edtMaxMarkupField"), QString());
     QTest::keyClick(form, Qt::Key_Return);
@@ -963,6 +968,39 @@ void TestGoodsLineForm::scanner_fillsTheBarcodeOnlyWhileTheFormIsInFront()
     emit m_scaner->scanerEvent(kMilk);
     QCOMPARE(text(form, "edtBarcodeField"), kCurd);
     QCOMPARE(form->property("dataItem").value<Vorel::CheckLine>().goods().barcode(), kCurd);
+}
+
+void TestGoodsLineForm::open_startsInTheFieldOneEdits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a new line starts with its goods") << "Income" << false << "edtBarcodeField" << "7";
+    QTest::newRow("an income line opens in its quantity") << "Income" << true << "edtQuantityField" << "7";
+    QTest::newRow("a write-off line opens in its quantity") << "Writeoff" << true << "edtQuantityField" << "7";
+    QTest::newRow("a set-price line opens in its price") << "Setprice" << true << "edtPriceField" << "7";
+}
+
+// F2 on a line of the document opens it to change a number: what is typed replaces that number and
+// leaves the barcode alone.
+void TestGoodsLineForm::open_startsInTheFieldOneEdits()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, existing);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    const Vorel::CheckLine edited = lineOf(kCurd, 3.5, 4, 3.2);
+    QQuickWindow *form = open(kind, existing ? &edited : nullptr);
+    QVERIFY(form);
+    auto *target = qobject_cast<QQuickItem *>(findByName(form, field));
+    QVERIFY(target);
+    QTRY_VERIFY(target->hasActiveFocus());
+    QTest::keyClick(form, Qt::Key_7);
+    QCOMPARE(text(form, field), typed);
+    if (existing)
+        QCOMPARE(text(form, "edtBarcodeField"), kCurd);
+    form->close();
 }
 
 void TestGoodsLineForm::screenshots_eachLayout_data()

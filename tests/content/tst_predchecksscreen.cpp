@@ -295,8 +295,12 @@ void TestPredChecksScreen::form_editsAndRemovesLines()
     QCOMPARE(line->title(), QStringLiteral("Редактирование строки предчека"));
     QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000055"));
     QCOMPARE(text(line, "edtQuantityField"), QStringLiteral("2"));
-    findByName(line, "edtQuantityField")->setProperty("text", "3");
-    save(line);
+    // The line opens in its quantity, selected: what is typed replaces it and Enter saves.
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(line, "edtQuantityField"))->hasActiveFocus());
+    QTest::keyClick(line, Qt::Key_3);
+    QCOMPARE(text(line, "edtQuantityField"), QStringLiteral("3"));
+    QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000055"));
+    QTest::keyClick(line, Qt::Key_Return);
     QTRY_VERIFY(!line->isVisible());
     QCOMPARE(lines()->rowCount(), 2);
     // 2.49 + 3 × 1.19
@@ -446,6 +450,9 @@ void TestPredChecksScreen::lineForm_goodsNotFoundBlocksTheLine()
     QVERIFY(QTest::qWaitForWindowExposed(line));
     QCOMPARE(text(line, "edtNameField"), QStringLiteral("Молоко 3,2% 1 л"));
 
+    // An existing line opens in its quantity; the operator goes back to the barcode.
+    auto *barcode = qobject_cast<QQuickItem *>(findByName(line, "edtBarcodeField"));
+    barcode->forceActiveFocus();
     findByName(line, "edtBarcode")->setProperty("text", QStringLiteral("кофе"));
     QCOMPARE(text(line, "edtNameField"), QString());
     QCOMPARE(text(line, "edtPriceField"), QString());

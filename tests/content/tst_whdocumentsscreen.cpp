@@ -67,6 +67,8 @@ private slots:
     void form_keysActOnTheSelectedLine_data();
     void form_keysActOnTheSelectedLine();
     void form_deletingTheOnlyLineLeavesNothing();
+    void form_enterSavesFromAnyField_data();
+    void form_enterSavesFromAnyField();
     void waybill_importedReconciledThenSaved();
 
 protected:
@@ -535,6 +537,53 @@ void TestWhDocumentsScreen::filters_narrowTheJournal()
     const QString bottomBar = QStringLiteral("Строк (%1)    %2    ").arg(QString::number(numbers.size()), sum);
     QCOMPARE(text(page, "txtRowsCount"), bottomBar);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::form_enterSavesFromAnyField_data()
+{
+    QTest::addColumn<QString>("docType");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("chooseFirst");
+    QTest::newRow("a move, after its destination was chosen in the list") << "Move" << "cbxStorageBox" << true;
+    QTest::newRow("a move, from its source box") << "Move" << "cbxStorageSrcBox" << false;
+    QTest::newRow("an income, after its supplier was chosen in the list") << "Income" << "cbxContractorBox" << true;
+    QTest::newRow("an income, from its date field") << "Income" << "edtDateField" << false;
+}
+
+void TestWhDocumentsScreen::form_enterSavesFromAnyField()
+{
+    QFETCH(QString, docType);
+    QFETCH(QString, field);
+    QFETCH(bool, chooseFirst);
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, docType);
+    QVERIFY(form);
+    const QString number = QStringLiteral("K-") + docType;
+    findByName(form, "edtNumber")->setProperty("text", number);
+    addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.00"), QStringLiteral("1"));
+    // The window system gives the keys back to the document once the line form is gone.
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+    auto *target = qobject_cast<QQuickItem *>(findByName(form, field));
+    QVERIFY(target);
+    target->forceActiveFocus();
+    QTRY_VERIFY(target->hasActiveFocus());
+    if (chooseFirst) {
+        // Opened, moved in and closed by the keyboard, as the operator chooses.
+        QTest::keyClick(form, Qt::Key_Space);
+        auto *popup = target->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(form, Qt::Key_Down);
+        QTest::keyClick(form, Qt::Key_Return);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QVERIFY(form->isVisible());
+    }
+    QTest::keyClick(form, Qt::Key_Return);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(!this->stored("WhDocuments", "Number", number).isEmpty());
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
