@@ -184,9 +184,16 @@ void XlsxSheet::writeText(int row, int col, const QString &text, CellFormat form
     lxw_format *cellFormat = nullptr;
     if (!m_book->startCell(format, row, col, &cellFormat))
         return;
-    const QString kept = xmlText(text);
-    m_book->check(worksheet_write_string(m_book->worksheet, lxw_row_t(row), lxw_col_t(col),
-                      withEscapedLookalikes(kept).toUtf8().constData(), cellFormat),
+    QString kept = xmlText(text);
+    QString stored = withEscapedLookalikes(kept);
+    // A longer text would make libxlsxwriter refuse the cell and with it the whole file: the text keeps
+    // what fits, cut at a whole character.
+    if (stored.size() > kMaxCellChars) {
+        kept = xmlText(fittingText(text));
+        stored = withEscapedLookalikes(kept);
+    }
+    m_book->check(worksheet_write_string(
+                      m_book->worksheet, lxw_row_t(row), lxw_col_t(col), stored.toUtf8().constData(), cellFormat),
         row, col);
     m_book->widen(col, kept.size());
 }

@@ -41,7 +41,8 @@ public:
     /**
      * Always as a string: a text beginning with "=" or looking like a link stays that text. Characters
      * a workbook cannot hold (control characters but tab, line feed and return, U+FFFE, U+FFFF, half a
-     * surrogate pair) are left out; the rest of the text stays.
+     * surrogate pair) are left out; the rest of the text stays. A text longer than a cell holds keeps
+     * fittingText(text).
      */
     void writeText(int row, int col, const QString &text, CellFormat format = CellFormat::General);
 

@@ -1,5 +1,6 @@
 #include "XlsxExport.h"
 #include "TemporaryHome.h"
+#include "XlsxSheet.h"
 
 #include "FileOpenRecorder.h"
 #include "XlsxReader.h"
@@ -57,6 +58,8 @@ private slots:
     void write_columnWidthsFollowLongestText();
     void write_tooLongCellIsCutAndTheRestWritten_data();
     void write_tooLongCellIsCutAndTheRestWritten();
+    void sheet_tooLongTextIsCutAndTheFileSaved_data();
+    void sheet_tooLongTextIsCutAndTheFileSaved();
     void write_charactersXmlCannotHoldAreDropped_data();
     void write_charactersXmlCannotHoldAreDropped();
     void write_nullModelFails();
@@ -240,6 +243,35 @@ void TestXlsxExport::write_tooLongCellIsCutAndTheRestWritten()
     QCOMPARE(sheet.cells.value("A3").value, QStringLiteral("Молоко"));
     QCOMPARE(sheet.cells.value("A4").value, QStringLiteral("Хлеб"));
     QCOMPARE(sheet.cells.value("B4").value, QStringLiteral("ржаной"));
+}
+
+void TestXlsxExport::sheet_tooLongTextIsCutAndTheFileSaved_data()
+{
+    write_tooLongCellIsCutAndTheRestWritten_data();
+}
+
+// Written through the sheet itself, as other exports do, a long text is cut as the table export cuts it.
+void TestXlsxExport::sheet_tooLongTextIsCutAndTheFileSaved()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const QString file = m_dir.filePath(QStringLiteral("longsheet.xlsx"));
+    QFile::remove(file);
+    {
+        XlsxSheet sheet(file);
+        sheet.writeText(0, 0, QStringLiteral("Молоко"));
+        sheet.writeText(0, 1, text, XlsxSheet::CellFormat::Text);
+        sheet.writeNumber(1, 0, 2.5);
+        QVERIFY2(sheet.save(), qPrintable(sheet.failureReason()));
+        QCOMPARE(sheet.failure(), XlsxSheet::Failure::None);
+    }
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.cells.value("B1").value.size(), kept.size());
+    QVERIFY(sheet.cells.value("B1").value == kept);
+    QCOMPARE(sheet.cells.value("B1").numberFormat, QStringLiteral("@"));
+    QCOMPARE(sheet.cells.value("A1").value, QStringLiteral("Молоко"));
+    QCOMPARE(sheet.cells.value("A2").value, QStringLiteral("2.5"));
+    QVERIFY(qAbs(sheet.widths.value(2) - storedWidth(255)) < 0.01);
 }
 
 void TestXlsxExport::write_charactersXmlCannotHoldAreDropped_data()
