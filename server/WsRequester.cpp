@@ -6,11 +6,13 @@
 
 #include <QEventLoop>
 #include <QIODevice>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -68,7 +70,17 @@ public:
     qint64 size() const override { return m_data.size(); }
     // Rewinding is what the network layer does to send the request again; refused unless the request
     // may reach the server twice.
-    bool reset() override { return m_rewindable && QIODevice::reset(); }
+    bool reset() override
+    {
+        if (!m_rewindable || !QIODevice::reset())
+            return false;
+        if (m_read)
+            ++m_resends;
+        m_read = false;
+        return true;
+    }
+    /** How many times the body, once read, was rewound to go out again. */
+    int resends() const { return m_resends; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -77,6 +89,7 @@ protected:
         if (count <= 0)
             return 0;
         std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        m_read = true;
         return count;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -84,7 +97,24 @@ protected:
 private:
     const QByteArray m_data;
     const bool m_rewindable;
+    bool m_read = false;
+    int m_resends = 0;
 };
+
+// The values of the conditions on "Password" and "Secret" of a request (the proof of "auth"): a server
+// that echoes the request must not bring them into the log.
+QStringList secretsOf(const QJsonObject &request)
+{
+    QStringList secrets;
+    for (const QJsonValue &condition : request.value(QLatin1String("Conditions")).toArray()) {
+        const QString name = condition.toObject().value(QLatin1String("Name")).toString();
+        const QJsonValue value = condition.toObject().value(QLatin1String("Value"));
+        if ((name == QLatin1String("Password") || name == QLatin1String("Secret")) && value.isString()
+            && !value.toString().isEmpty())
+            secrets.append(value.toString());
+    }
+    return secrets;
+}
 
 } // namespace
 
@@ -165,12 +195,14 @@ QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, con
 {
     prepare(request);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    QIODevice *bodyDevice = new RequestBody(body, resend);
+    auto *bodyDevice = new RequestBody(body, resend);
+    QPointer<RequestBody> sentBody = bodyDevice;
     QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
                                          : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
     QPointer<QNetworkReply> reply = sent;
     *result = wait(sent, timeoutMs, maxBytes);
+    result->resends = sentBody ? sentBody->resends() : 0;
     *failure = failureText(*result, reply.data(), timeoutMs, maxBytes);
     return reply.data();
 }
@@ -204,6 +236,19 @@ QString closedText()
                           "действие могло быть выполнено сервером, проверьте результат, прежде чем повторять.");
 }
 
+QString resentClosedText()
+{
+    return QStringLiteral("Сервер закрыл соединение, не передав ответ. Запрос только читает данные, поэтому он был "
+                          "отправлен повторно по новому соединению, но сервер снова не ответил. Проверьте соединение "
+                          "с сервером и повторите позже.");
+}
+
+QString damagedText()
+{
+    return QStringLiteral("Ответ сервера повреждён: его сжатые данные обрезаны или искажены, ответ не принят.")
+        + errorAdviceText;
+}
+
 QString redirectText(int status)
 {
     return QStringLiteral("Сервер ответил перенаправлением (HTTP %1), а перенаправления не выполняются: "
@@ -233,7 +278,7 @@ QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, q
     switch (reply->error()) {
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:
-        return closedText();
+        return result.resends > 0 ? resentClosedText() : closedText();
     default:
         break;
     }
@@ -318,19 +363,20 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
         expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())
         failure = expandError;
+    const QStringList secrets = QStringList {token} + secretsOf(request);
     // Masked before it is cut: a secret cut in two would no longer be recognised.
     const QString excerpt
-        = maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes + kMaskedExcerptMargin)), {token});
+        = maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes + kMaskedExcerptMargin)), secrets);
     logDebug(kLogTag, this,
         QStringLiteral("Received answer: ") + QString::fromUtf8(excerpt.toUtf8().left(kLoggedAnswerBytes)));
 
     const QJsonObject parsed = rawRead ? readRaw : QJsonDocument::fromJson(expanded).object();
     const QJsonValue status = parsed.value(QLatin1String("Status"));
-    // A server's message may echo what it was sent, the token among it; it goes on to the operator and
+    // A server's message may echo what it was sent, the token or the proof among it; it goes on to the operator and
     // into log lines everywhere, so the secrets are masked once, here.
     QJsonValue message = parsed.value(QLatin1String("Message"));
     if (message.isString())
-        message = maskSecrets(message.toString(), {token});
+        message = maskSecrets(message.toString(), secrets);
 
     answer = QJsonObject();
     if (!failure.isEmpty()) {
@@ -456,8 +502,10 @@ QByteArray WsRequester::uncompress(const QByteArray &data, QString *errorText)
         return QByteArray();
     }
     if (result != Z_STREAM_END) {
-        // A damaged answer is not passed on half-expanded: it then reads as an answer without a status.
+        // A damaged answer is not passed on half-expanded.
         logWarning(kLogTag, this, QStringLiteral("UnZip error %1 on %2 bytes").arg(result).arg(data.size()));
+        if (errorText)
+            *errorText = ServerExchange::damagedText();
         return QByteArray();
     }
     logDebug(kLogTag, this, QStringLiteral("UnZip %1 bytes to %2 bytes").arg(data.size()).arg(expanded.size()));

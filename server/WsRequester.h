@@ -44,6 +44,8 @@ struct Result
 {
     Outcome outcome = Outcome::Finished;
     QByteArray body;
+    /** How many times the network layer sent the request again on a fresh connection. */
+    int resends = 0;
 };
 
 /**
@@ -66,6 +68,10 @@ QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, q
 QString timeoutText(int timeoutMs);
 QString tooLargeText(qint64 maxBytes);
 QString closedText();
+/** A read that went out again on a fresh connection, which the server closed unanswered as well. */
+QString resentClosedText();
+/** A gzip answer that cannot be expanded: cut short or damaged. */
+QString damagedText();
 QString redirectText(int status);
 
 } // namespace ServerExchange
@@ -91,7 +97,7 @@ public:
     /**
      * The expanded form of gzip data (every member of it); anything that is not gzip comes back
      * unchanged. Damaged data, or data that expands beyond maxAnswerBytes, gives an empty result
-     * and, when errorText is given, the reason for the operator (empty for damaged data).
+     * and, when errorText is given, the reason for the operator.
      */
     QByteArray uncompress(const QByteArray &data, QString *errorText = nullptr);
     void ensureNetworkManager();

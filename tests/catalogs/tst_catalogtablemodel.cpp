@@ -199,9 +199,10 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad()
     model.loadData();
 
     const QString daoError = session.dao.errorText;
-    // A stopped server: the request may still go out on the connection it just closed (and is not sent
-    // again), or find no server at all.
-    const bool gone = failingServer.isEmpty() && daoError.contains(ServerExchange::closedText());
+    // A stopped server: the request may still go out on the connection it just closed (and again on a
+    // fresh one), or find no server at all.
+    const bool gone = failingServer.isEmpty()
+        && (daoError.contains(ServerExchange::closedText()) || daoError.contains(ServerExchange::resentClosedText()));
     QVERIFY2(daoError.contains(errorPart) || gone, qPrintable(daoError));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toString(), daoError);

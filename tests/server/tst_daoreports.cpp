@@ -847,11 +847,12 @@ void TestDaoReports::reports_failuresLeaveTheirText()
     QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных %1 не является массивом").arg(recordType));
 
     // No server any more: the transport's message replaces the older text. The request may still go
-    // out on the connection the server closed (and is not sent again), or find no server at all.
+    // out on the connection the server closed (and again on a fresh one), or find no server at all.
     server.stop();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     QVERIFY(call(dao).isEmpty());
-    QVERIFY2(dao.errorText.contains("refused") || dao.errorText.contains(ServerExchange::closedText()),
+    QVERIFY2(dao.errorText.contains("refused") || dao.errorText.contains(ServerExchange::closedText())
+            || dao.errorText.contains(ServerExchange::resentClosedText()),
         qPrintable(dao.errorText));
 }
 

@@ -1,5 +1,7 @@
+#include "AnswerRows.h"
 #include "Dao.h"
 #include "DemoServer.h"
+#include "Goods.h"
 #include "LogCapture.h"
 #include "SecretMask.h"
 #include "Storage.h"
@@ -45,6 +47,8 @@ private slots:
     void silence_endsTheWait();
     void slowAnswer_isWaitedFor();
     void garbage_givesTheMissingStatusText();
+    void damagedGzip_saysTheAnswerWasDamaged_data();
+    void damagedGzip_saysTheAnswerWasDamaged();
 
     void bigAnswer_isRefused_data();
     void bigAnswer_isRefused();
@@ -57,6 +61,7 @@ private slots:
     void settings_limits();
 
     void mask_tokenEchoedByServer();
+    void mask_authProofEchoedByServer();
     void mask_excerptCutThroughTheToken();
     void mask_tokenOfEarlierConnection();
     void mask_valuesOfAnyLength_data();
@@ -184,7 +189,9 @@ void TestServerFaults::find_closedUnansweredIsSentAgain()
         QCOMPARE(sent, 2);
         QVERIFY(!result.data.toArray().isEmpty());
     } else {
-        QCOMPARE(result.message, ServerExchange::closedText());
+        // Sent again unanswered, the find says so; one that got part of its answer was not sent again.
+        QCOMPARE(result.message, sent > 1 ? ServerExchange::resentClosedText() : ServerExchange::closedText());
+        QCOMPARE(sent > 1, rule.value("times").toInt() == -1);
         // A few attempts, not an endless loop.
         QVERIFY2(sent >= 1 && sent <= 4, qPrintable(QString::number(sent)));
     }
@@ -403,6 +410,42 @@ void TestServerFaults::garbage_givesTheMissingStatusText()
     QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
 }
 
+void TestServerFaults::damagedGzip_saysTheAnswerWasDamaged_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("fast");
+
+    QTest::newRow("cut short, read as goods") << true << true;
+    QTest::newRow("cut short, read as JSON") << true << false;
+    QTest::newRow("a byte changed, read as goods") << false << true;
+    QTest::newRow("a byte changed, read as JSON") << false << false;
+}
+
+void TestServerFaults::damagedGzip_saysTheAnswerWasDamaged()
+{
+    QFETCH(bool, cut);
+    QFETCH(bool, fast);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault({{"fault", "damaged-gzip"}, {"cut", cut}, {"action", "find"}}));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip error"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    RecordRows<Vorel::Goods> rows;
+    const StorageResult result = storage.find(query, 0, fast ? &rows : nullptr);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::damagedText());
+    QVERIFY(!rows.received());
+    QVERIFY(rows.take().isEmpty());
+    QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
+    QCOMPARE(findGoods(storage).failed, 0);
+}
+
 void TestServerFaults::bigAnswer_isRefused_data()
 {
     QTest::addColumn<QJsonObject>("rule");
@@ -607,6 +650,31 @@ void TestServerFaults::mask_tokenEchoedByServer()
         QVERIFY2(!line.contains(token.left(8)), qPrintable(line));
         QVERIFY2(!line.contains(second.left(8)), qPrintable(line));
     }
+}
+
+void TestServerFaults::mask_authProofEchoedByServer()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", "never"}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(storage.connectToServer(server.address()));
+    const QString proof = Storage::authProof(QStringLiteral("wrong"), storage.tokenAuth.token);
+    // The request first, so that the proof also lies within the logged excerpt of the answer.
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "auth"},
+        {"json", QJsonObject {{"Message", "{request} не принят"}, {"Status", "ERR"}}}}));
+
+    LogCapture log;
+    const StorageResult result = storage.auth("admin", "wrong");
+    QCOMPARE(result.failed, 1);
+    QVERIFY2(result.message.contains(QStringLiteral("\"Value\":\"***\"")), qPrintable(result.message));
+    QVERIFY(!result.message.contains(proof));
+    QVERIFY(log.contains(QStringLiteral("Received answer: ")));
+    QVERIFY(log.contains(QStringLiteral("Answer 1 ")));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(proof.left(8)), qPrintable(line));
+
+    // The login itself is no secret and stays readable.
+    QVERIFY(result.message.contains(QStringLiteral("admin")));
 }
 
 void TestServerFaults::mask_excerptCutThroughTheToken()

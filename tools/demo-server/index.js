@@ -368,10 +368,11 @@ function readAnswers(file) {
 // applies to the requests it matches ("step" GET, PUT or POST; "action" and "type" of a POST),
 // "times" requests in a row (default 1; -1 for every one), then it is spent.
 
-const FAULT_KINDS = ['drop', 'drop-mid', 'hang', 'slow', 'garbage', 'gzip-bomb', 'multi-gzip', 'redirect', 'answer'];
+const FAULT_KINDS = ['drop', 'drop-mid', 'hang', 'slow', 'garbage', 'gzip-bomb', 'multi-gzip', 'damaged-gzip',
+    'redirect', 'answer'];
 // The faults that break the real answer; the others replace it, and the action is then not carried
 // out unless the rule says "run".
-const ANSWER_FAULTS = ['drop-mid', 'slow', 'multi-gzip'];
+const ANSWER_FAULTS = ['drop-mid', 'slow', 'multi-gzip', 'damaged-gzip'];
 
 function parseJsonOption(name, text) {
     try {
@@ -508,11 +509,26 @@ class DemoServer {
             res.writeHead(answer.status, { ...answer.headers, 'Content-Length': body.length });
             return res.end(body);
         }
+        case 'damaged-gzip': {
+            // A whole HTTP answer whose gzip body is cut short ("cut") or has a byte of its packed data changed.
+            const packed = Buffer.from(answer.gzipped ? answer.body : zlib.gzipSync(answer.body));
+            let body;
+            if (rule.cut) {
+                body = packed.subarray(0, Math.max(10, packed.length - 12));
+            } else {
+                body = packed;
+                body[Math.max(10, Math.floor(packed.length / 2))] ^= 0x55;
+            }
+            res.writeHead(answer.status, { ...answer.headers, 'Content-Length': body.length });
+            return res.end(body);
+        }
         case 'answer': {
-            // "{token}" in the texts of the answer stands for the token the request carried, as a
-            // server that echoes what it was sent would do.
+            // "{token}" in the texts of the answer stands for the token the request carried and "{request}"
+            // for the request's text, as a server that echoes what it was sent would do.
             const token = String(req.headers['client-application-id'] || '');
-            const text = JSON.stringify(rule.json === undefined ? { Status: 'OK' } : rule.json).split('{token}').join(token);
+            const requestText = JSON.stringify(answer && answer.requestText ? answer.requestText : '').slice(1, -1);
+            const text = JSON.stringify(rule.json === undefined ? { Status: 'OK' } : rule.json).split('{token}').join(token)
+                .split('{request}').join(requestText);
             const body = answer && answer.gzipped ? zlib.gzipSync(Buffer.from(text, 'utf8')) : Buffer.from(text, 'utf8');
             res.writeHead(rule.status || 200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
             return res.end(body);
@@ -719,7 +735,7 @@ class DemoServer {
         // A request whose answer a fault replaces is not carried out unless the rule says "run":
         // the server then does the work and only the answer is lost.
         if (rule && !ANSWER_FAULTS.includes(rule.fault) && !rule.run)
-            return this.sendAnswer(req, res, { gzipped: gzipAnswer }, rule);
+            return this.sendAnswer(req, res, { gzipped: gzipAnswer, requestText: body ? body.text : '' }, rule);
         if (error)
             return fail(400, error.message);
         if (request === undefined)
