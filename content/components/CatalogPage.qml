@@ -294,16 +294,14 @@ FocusScope {
         }
     }
 
-    HorizontalHeaderView {
+    TableHeader {
         id: header
         objectName: "header"
         anchors.left: table.left
         anchors.right: table.right
         anchors.top: filtersBar.bottom
         anchors.topMargin: 2
-        height: 25
         syncView: table
-        clip: true
     }
 
     MyTableView {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // The table of every catalog, document and report screen. The hosting screen says through its own
 // "modelReady" whether the model answers the column queries yet.
@@ -17,7 +18,11 @@ TableView {
             return false
         }
     }
-    readonly property int rowHeight: 30
+    readonly property int rowHeight: Sizes.px(30)
+    // Room for two lines of a cell; lines sit as close as they did at the size the rows were drawn for.
+    readonly property int lineHeight: Sizes.px(12)
+    // How far Left and Right move a table wider than its view.
+    readonly property int horizontalStep: Sizes.px(60)
     // A column that takes the width the others leave, so a narrow form still shows every column; -1 for none.
     property int prpStretchColumn: -1
 
@@ -68,17 +73,38 @@ TableView {
         return Math.max(0, Math.min(rows - 1, Math.floor(vbar.position * rows)))
     }
 
+    function scrollHorizontally(step) {
+        var maxX = Math.max(0, contentWidth - width)
+        contentX = Math.max(0, Math.min(maxX, contentX + step))
+    }
+
+    // The model's width grown with the font, and never narrower than the column's title, so every
+    // title reads whole; a column the model hides (width 0) stays hidden.
+    function ownColWidth(column) {
+        var given = model.getColWidth(column)
+        if (!(given > 0))
+            return 0
+        var title = typeof model.headerData === "function" ? model.headerData(column, Qt.Horizontal) : ""
+        var titleWidth = title === undefined || title === null ? 0 : Math.ceil(metrics.advanceWidth(String(title))) + 12
+        return Math.max(Math.round(given * Sizes.scale()), titleWidth)
+    }
     function colWidth(column) {
         if (!prpModelReady || !model || typeof model.getColWidth !== "function")
-            return 150
+            return Sizes.px(150)
         if (column !== prpStretchColumn)
-            return model.getColWidth(column)
+            return ownColWidth(column)
         var others = 0
         for (var c = 0; c < columns; c++) {
             if (c !== column)
-                others += model.getColWidth(c)
+                others += ownColWidth(c)
         }
-        return Math.max(100, Math.floor(width - others - vbar.width))
+        return Math.max(ownColWidth(column) > 0 ? Sizes.px(100) : 0, Math.floor(width - others - vbar.width))
+    }
+    function columnsWidth() {
+        var total = 0
+        for (var c = 0; c < columns; c++)
+            total += colWidth(c)
+        return total
     }
     function cellColor(column, row) {
         if (!prpModelReady || !model || typeof model.getColorOfColumn !== "function")
@@ -104,6 +130,9 @@ TableView {
     focus: true
     boundsBehavior: Flickable.StopAtBounds
     columnWidthProvider: function (column) { return root.colWidth(column) }
+    // Known exactly, not estimated from the columns loaded so far, so the horizontal bar shows as
+    // soon as a column lies past the edge.
+    contentWidth: prpModelReady ? columnsWidth() : columns * Sizes.px(150)
     rowHeightProvider: function (row) { return root.rowHeight }
     onPrpModelReadyChanged: forceLayout()
     onWidthChanged: {
@@ -116,8 +145,18 @@ TableView {
         objectName: "vbar"
         policy: ScrollBar.AsNeeded
     }
+    // A table wider than its view shows its horizontal bar all the time, so the last columns are
+    // plainly within reach; the rows end above it.
     ScrollBar.horizontal: ScrollBar {
-        policy: ScrollBar.AsNeeded
+        id: hbar
+        objectName: "hbar"
+        policy: root.contentWidth > root.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+    bottomMargin: hbar.policy === ScrollBar.AlwaysOn ? hbar.height : 0
+
+    FontMetrics {
+        id: metrics
+        font.pointSize: root.prpFontPointSize
     }
 
     Keys.onPressed: (event) => {
@@ -143,6 +182,12 @@ TableView {
             break
         case Qt.Key_Home:
             root.scrollToBegin()
+            break
+        case Qt.Key_Left:
+            root.scrollHorizontally(-root.horizontalStep)
+            break
+        case Qt.Key_Right:
+            root.scrollHorizontally(root.horizontalStep)
             break
         case Qt.Key_Return:
         case Qt.Key_Enter:
@@ -170,7 +215,10 @@ TableView {
         border.color: "#c0c0c0"
         color: root.selectedRow === row ? Colors.tableBgSelected : Colors.tableBgNormal
 
+        // Wrapped at spaces only: an amount, a date or a word is never split over two lines; what
+        // does not fit ends in "…" and shows whole in a tooltip.
         Text {
+            id: cellText
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 4
@@ -178,18 +226,20 @@ TableView {
             horizontalAlignment: root.cellAlign(cell.column)
             text: cell.display === undefined || cell.display === null ? "" : cell.display
             textFormat: Text.PlainText
-            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
             lineHeightMode: Text.FixedHeight
-            lineHeight: 12
+            lineHeight: root.lineHeight
             color: root.cellColor(cell.column, cell.row)
             font.bold: root.cellBold(cell.column, cell.row)
             font.pointSize: root.prpFontPointSize
         }
 
         MouseArea {
+            id: cellMouse
             anchors.fill: parent
+            hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: (mouse) => {
                 root.forceActiveFocus()
@@ -204,5 +254,9 @@ TableView {
                 root.pressAndHoldHandler(cell.row)
             }
         }
+
+        ToolTip.visible: cellMouse.containsMouse && cellText.truncated
+        ToolTip.text: cellText.text
+        ToolTip.delay: 500
     }
 }

@@ -4,6 +4,7 @@ import Qt.labs.settings
 import "../forms"
 import "../static_data"
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // The page of a report: the filter bar (reload, export, the period, search and the report's own
 // boxes), the table under its header, the totals bar and the progress overlay of a run. Each report
@@ -250,9 +251,8 @@ Rectangle {
         anchors.right: table.right
         anchors.top: filtersBar.bottom
         anchors.topMargin: 2
-        height: root.prpHeaderHeight
+        height: Sizes.px(root.prpHeaderHeight)
         syncView: table
-        clip: true
     }
 
     MyTableView {

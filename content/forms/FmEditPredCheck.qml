@@ -132,15 +132,13 @@ EditFormWindow {
             width: parent.width - columnLineButtons.width - parent.spacing
             height: parent.height
 
-            HorizontalHeaderView {
+            TableHeader {
                 id: header
                 objectName: "header"
                 anchors.left: table.left
                 anchors.right: table.right
                 anchors.top: parent.top
-                height: 25
                 syncView: table
-                clip: true
             }
             Rectangle {
                 anchors.fill: table

@@ -28,10 +28,12 @@ class FakeMainHelper : public QObject
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
 
 public:
-    float fontNormal() const { return 10.0f; }
-    float fontDialog() const { return 13.0f; }
-    float fontToolbar() const { return 11.0f; }
-    float fontList() const { return 15.0f; }
+    // The program's sizes at the platform's default font of 9 points unless a test sets another
+    // configured size before its form loads (the sizes are constant for the forms).
+    float fontNormal() const { return baseSize; }
+    float fontDialog() const { return baseSize * 1.3f; }
+    float fontToolbar() const { return baseSize * 1.1f; }
+    float fontList() const { return baseSize * 1.5f; }
     bool excelAvail() const { return true; }
 
     Q_INVOKABLE void showError(QString text) { errors << text; }
@@ -42,6 +44,7 @@ public:
     Q_INVOKABLE QString getCompanyName() { return QStringLiteral("halvikorg"); }
 
     QStringList errors;
+    float baseSize = 9.0f;
 
 signals:
     void sgnDoCloseSplash();
@@ -114,6 +117,8 @@ class FakeTableModel : public QAbstractTableModel
 public:
     QList<QVariantList> rows;
     QStringList headers;
+    /** Column widths to give; empty for the default 50, 60, 70 ... */
+    QList<int> widths;
 
     void reset(const QStringList &newHeaders, const QList<QVariantList> &newRows)
     {
@@ -142,7 +147,7 @@ public:
     }
     QHash<int, QByteArray> roleNames() const override { return {{Qt::DisplayRole, "display"}}; }
 
-    Q_INVOKABLE int getColWidth(int col) { return 50 + 10 * col; }
+    Q_INVOKABLE int getColWidth(int col) { return widths.isEmpty() ? 50 + 10 * col : widths.value(col); }
     Q_INVOKABLE QString getColorOfColumn(int col, int row) { return col == 1 && row == 0 ? "red" : "black"; }
     Q_INVOKABLE bool getBoldOfColumn(int col, int row) { return col == 0 && row == 1; }
     Q_INVOKABLE int getAlignOfColumn(int col) { return col == 2 ? int(Qt::AlignRight) : int(Qt::AlignLeft); }

@@ -25,6 +25,9 @@ private slots:
     void tableView_keys();
     void tableView_keysIgnoredWhileScannerActive();
     void tableView_cellsArePlainText();
+    void tableView_growsWithTheFont_data();
+    void tableView_growsWithTheFont();
+    void tableView_widerThanItsViewScrollsByKeys();
     void menuCopy_listsNonEmptyFields();
     void calendar_allPeriodOpensToday();
     void calendar_givenDateOpensItsMonth();
@@ -63,6 +66,8 @@ void TestComponents::initTestCase()
 
 void TestComponents::init()
 {
+    m_helper.baseSize = 9.0f;
+    m_model.widths.clear();
     m_scaner.active = false;
     m_core.clipboard.clear();
     QList<QVariantList> rows;
@@ -293,6 +298,132 @@ void TestComponents::tableView_cellsArePlainText()
     QTRY_VERIFY(table->property("rows").toInt() > 0);
     QTRY_VERIFY((walk(window->contentItem()), cellText != nullptr));
     QCOMPARE(cellText->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+// A table under its titles, as the pages show it, in a window of the given width.
+static QByteArray titledTableHarness(int width)
+{
+    return QByteArray(R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+Window {
+    visible: true; width: )") + QByteArray::number(width) + R"(; height: 300
+    property bool modelReady: true
+    TableHeader {
+        id: header
+        objectName: "header"
+        anchors.left: table.left
+        anchors.right: table.right
+        anchors.top: parent.top
+        syncView: table
+    }
+    MyTableView {
+        id: table
+        objectName: "table"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        model: fakeModel
+    }
+}
+)";
+}
+
+static QList<QQuickItem *> textItems(QQuickItem *root)
+{
+    QList<QQuickItem *> found;
+    if (QByteArray(root->metaObject()->className()).startsWith("QQuickText") && root->isVisible())
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << textItems(child);
+    return found;
+}
+
+void TestComponents::tableView_growsWithTheFont_data()
+{
+    QTest::addColumn<float>("fontSize");
+    QTest::newRow("default 9 points") << 9.0f;
+    QTest::newRow("configured 12 points") << 12.0f;
+    QTest::newRow("configured 16 points") << 16.0f;
+}
+
+// A larger font grows the rows, the columns and the titles with it: two lines of a cell stay apart,
+// an amount or a word keeps to one line, and every column title reads whole, even one wider than
+// the width the model gives its column.
+void TestComponents::tableView_growsWithTheFont()
+{
+    QFETCH(float, fontSize);
+    m_helper.baseSize = fontSize;
+    const double scale = fontSize / 9.0;
+    // Widths where every cell fits at the default size, as the program's models give them.
+    m_model.widths = {120, 110, 70, 60, 150};
+    m_model.reset({QStringLiteral("Дата время"), QStringLiteral("Тип"), QStringLiteral("Сумма"),
+                   QStringLiteral("Цена поступления"), QStringLiteral("Пользователь")},
+                  {{QStringLiteral("08.03.2024 07:30:00"), QStringLiteral("Поступление"), QStringLiteral("164.10"),
+                    QStringLiteral("1234.56"), QStringLiteral("Ковалёва Наталья Николаевна")},
+                   {QStringLiteral("07.03.2024 10:00:00"), QStringLiteral("Оприходование"), QStringLiteral("4.45"),
+                    QStringLiteral("2.70"), QStringLiteral("Петрова Анна Викторовна")}});
+    QVERIFY(loadInline(titledTableHarness(900)));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    QObject *table = find(QStringLiteral("table"));
+    QTRY_VERIFY(table->property("rows").toInt() == 2);
+    QCOMPARE(table->property("rowHeight").toInt(), qRound(30 * scale));
+    QCOMPARE(find(QStringLiteral("header"))->property("height").toInt(), qRound(25 * scale));
+    for (int column = 0; column < 5; ++column) {
+        QVariant width;
+        QMetaObject::invokeMethod(table, "colWidth", Q_RETURN_ARG(QVariant, width), Q_ARG(QVariant, column));
+        QVERIFY2(width.toInt() >= qRound(m_model.widths.at(column) * scale), qPrintable(QString::number(column)));
+    }
+    QTRY_VERIFY(textItems(window->contentItem()).size() >= 15);
+    const QStringList oneLine{QStringLiteral("164.10"), QStringLiteral("1234.56"), QStringLiteral("4.45"),
+                              QStringLiteral("2.70"), QStringLiteral("Поступление"), QStringLiteral("Оприходование")};
+    for (QQuickItem *text : textItems(window->contentItem())) {
+        const QString shown = text->property("text").toString();
+        QCOMPARE(text->property("font").value<QFont>().pointSizeF(), double(fontSize));
+        QVERIFY2(!text->property("truncated").toBool(), qPrintable(shown));
+        if (oneLine.contains(shown))
+            QVERIFY2(text->property("lineCount").toInt() == 1, qPrintable(shown));
+        // Two lines of a cell fit its row.
+        QVERIFY2(text->property("contentHeight").toReal() <= table->property("rowHeight").toReal(), qPrintable(shown));
+    }
+    const QImage shot = grabShown(window);
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/TableFont%1.png").arg(int(fontSize))));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+// The horizontal bar stays in sight while the columns are wider than the view, and Left and Right
+// move along them, never past either end.
+void TestComponents::tableView_widerThanItsViewScrollsByKeys()
+{
+    QVERIFY(loadInline(titledTableHarness(300)));
+    auto *table = qobject_cast<QQuickItem *>(find(QStringLiteral("table")));
+    QObject *bar = find(QStringLiteral("hbar"));
+    QVERIFY(bar);
+    QTRY_VERIFY2(table->property("contentWidth").toReal() > table->width(),
+                 qPrintable(QStringLiteral("%1 %2").arg(table->property("contentWidth").toReal()).arg(table->width())));
+    QCOMPARE(bar->property("policy").toInt(), 2); // ScrollBar.AlwaysOn
+    QVERIFY(bar->property("visible").toBool());
+    table->forceActiveFocus();
+    QCOMPARE(table->property("contentX").toReal(), 0.0);
+    QTest::keyClick(table->window(), Qt::Key_Right);
+    QCOMPARE(table->property("contentX").toReal(), table->property("horizontalStep").toReal());
+    const qreal maxX = table->property("contentWidth").toReal() - table->width();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(table->window(), Qt::Key_Right);
+    QCOMPARE(table->property("contentX").toReal(), maxX);
+    QVERIFY(grabShown(table->window()).save(screenshotDir() + QStringLiteral("/TableScrolledRight.png")));
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(table->window(), Qt::Key_Left);
+    QCOMPARE(table->property("contentX").toReal(), 0.0);
+    // Rows and the selected row are untouched by the horizontal keys.
+    QCOMPARE(table->property("selectedRow").toInt(), 0);
+
+    table->window()->setWidth(900);
+    QTRY_VERIFY(table->property("contentWidth").toReal() <= table->width());
+    QCOMPARE(bar->property("policy").toInt(), 1); // ScrollBar.AlwaysOff
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestComponents::menuCopy_listsNonEmptyFields()

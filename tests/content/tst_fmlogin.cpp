@@ -201,7 +201,8 @@ void TestFmLogin::load_showsKnownServers()
     // Every text of the form, button captions included, is in the dialog font; only the cross is fixed.
     for (const char *name : {"txtTitle", "edtLogin", "edtPassword", "chkRemember", "cbServers", "btnDeleteServer",
                              "btnCreateServer", "btnEditServer", "btnOk", "btnCancel"})
-        QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(), 13.0);
+        QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(),
+                 double(m_helper->fontDialog()));
 
     const QImage shot = grabShown(m_window);
     QCOMPARE(shot.size(), QSize(500, 400) * m_window->devicePixelRatio());

@@ -1,0 +1,11 @@
+// The layouts were drawn for the platforms' default font of 9 points. A larger font (the
+// configured "FontSize", or a larger default) grows their fixed sizes (forms, buttons, rows,
+// columns) by the same factor, so what fitted at 9 points fits at any size; a smaller font leaves
+// them as drawn.
+function scale() {
+    return typeof main_helper !== "undefined" && main_helper ? Math.max(1, main_helper.fontNormal / 9) : 1
+}
+
+function px(size) {
+    return Math.round(size * scale())
+}
