@@ -1,6 +1,7 @@
 #include "MainHelper.h"
 
 #include "AppInfo.h"
+#include "DataObject.h"
 #include "QmlBase.h"
 #include "SettingsManager.h"
 
@@ -155,4 +156,9 @@ QString MainHelper::getCompanyDomain()
 QString MainHelper::getCompanyName()
 {
     return AppInfo::kCompanyName;
+}
+
+double MainHelper::roundTo(double value, int decimals)
+{
+    return Vorel::roundTo(value, decimals);
 }

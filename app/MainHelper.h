@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE QString getBuildDate();
     Q_INVOKABLE QString getCompanyDomain();
     Q_INVOKABLE QString getCompanyName();
+    /** The records' rounding (Vorel::roundTo), so that the forms round exactly as the records do. */
+    Q_INVOKABLE double roundTo(double value, int decimals);
 
 private:
     bool runForm(const char *url);

@@ -4,6 +4,7 @@
 #include "DataObject.h"
 #include "WaybillReader.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -84,11 +85,11 @@ QVariant ModelCheckLines::data(const QModelIndex &index, int) const
         return priceText(line.price());
     case 4:
         if (m_setPrice)
-            return QString::number(roundTo(line.discountSum(), 2), 'f', 2);
+            return fixedToText(line.discountSum(), 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
-        return QString::number(line.amount(), 'f', 2);
+        return fixedToText(line.amount(), 2);
     case 5:
-        return QString::number(roundTo(line.quantity(), 3), 'f', 3);
+        return fixedToText(line.quantity(), 3);
     default:
         return QStringLiteral("--?--");
     }
@@ -238,7 +239,7 @@ QVariant ModelCheckLines::getCheckLineParam(Vorel::CheckLine item, QString param
     if (param_name == Vorel::CheckLine::kQuantity)
         return item.quantity();
     if (param_name == Vorel::CheckLine::kTotalSum)
-        return QString::number(roundTo(item.totalSum(), 2), 'f', 2);
+        return fixedToText(item.totalSum(), 2);
     if (param_name == Vorel::CheckLine::kDiscountSum)
         return item.discountSum();
     return {};
@@ -483,7 +484,7 @@ void ModelCheckLines::replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vore
 
 QString ModelCheckLines::priceText(double price) const
 {
-    return QString::number(roundTo(price, m_pricePrecision), 'f', m_pricePrecision);
+    return fixedToText(price, m_pricePrecision);
 }
 
 void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &document)

@@ -9,6 +9,7 @@
 #include "JournalDay.h"
 #include "XlsxExport.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -21,21 +22,17 @@ const QString kLogTag = QStringLiteral("Model_Cash");
 const QString kLimitNotice = QStringLiteral("Отображены первые %1 записей...");
 const QString kExportTitle = QStringLiteral("Кассовые документы");
 
-/**
- * The amount of a document as the journal shows and sums it, in whole kopecks. Outgoing kinds are
- * never positive, whatever sign the server stored them with; a zero stays "0.00", never "-0.00".
- */
-double signedKopecks(const Vorel::JCashDocument &document)
+/** The amount as the journal shows it: outgoing kinds are never positive, whatever sign the server stored. */
+double signedAmount(const Vorel::JCashDocument &document)
 {
-    double kopecks = std::round(document.totalSum() * 100.0);
-    if (Vorel::JCashDocument::isOutgoing(document.operationKind()))
-        kopecks = -std::fabs(kopecks);
-    return kopecks == 0 ? 0.0 : kopecks;
+    const double amount = document.totalSum();
+    return Vorel::JCashDocument::isOutgoing(document.operationKind()) ? -std::fabs(amount) : amount;
 }
 
-QString moneyText(double kopecks)
+/** The amount in whole kopecks by the records' rounding, so that totals over many rows add up to the kopeck. */
+double signedKopecks(const Vorel::JCashDocument &document)
 {
-    return QString::number(kopecks / 100.0, 'f', 2);
+    return Vorel::roundTo(signedAmount(document) * 100, 0);
 }
 
 /** The list filters of one load; each lets every document through while it is empty. */
@@ -114,7 +111,7 @@ QVariant ModelJCashDocuments::data(const QModelIndex &index, int) const
     case 2:
         return document.number();
     case 3:
-        return moneyText(signedKopecks(document));
+        return fixedToText(signedAmount(document), 2);
     case 4:
         return document.paymentKindsText();
     case 5:

@@ -5,39 +5,24 @@
 #include <QJsonDocument>
 #include <QUuid>
 
-#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace Vorel {
 
 namespace {
 
-double asDecimalByQt(double scaled)
-{
-    return QString::number(scaled, 'g', 15).toDouble();
-}
+// The powers of ten that money, quantities and prices use, each the double std::pow gives: a power of ten
+// up to 10^22 is a double exactly, and pow returns an exact result exactly. Reports round hundreds of
+// thousands of amounts, and the call to pow would be most of the cost.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Doubles carry decimal numbers a hair off; 15 significant digits give the number meant back.
-// std::to_chars does what Qt's text round trip does at a seventh of the cost (reports round hundreds of
-// thousands of amounts), except where the two may differ: an exact tie at the sixteenth digit (Qt rounds
-// it away from zero, to_chars to even), a result beyond double, and negative zero (Qt gives zero).
-double asDecimal(double scaled)
+double powerOfTen(int decimals)
 {
-    if (!std::isfinite(scaled))
-        return scaled;
-    char text[64];
-    const std::to_chars_result wide
-        = std::to_chars(text, text + sizeof text, scaled, std::chars_format::scientific, 16);
-    const char *digits = text + (text[0] == '-' ? 1 : 0);
-    // "d.dddddddddddddddd": digits[16] is the sixteenth significant digit, digits[17] the seventeenth.
-    if (wide.ec != std::errc() || (digits[16] == '5' && digits[17] == '0'))
-        return asDecimalByQt(scaled);
-    const std::to_chars_result written
-        = std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 15);
-    double value = 0;
-    if (written.ec != std::errc() || std::from_chars(text, written.ptr, value).ec != std::errc())
-        return asDecimalByQt(scaled);
-    return value == 0 ? 0.0 : value;
+    if (decimals >= 0 && decimals < int(std::size(kPowersOfTen)))
+        return kPowersOfTen[decimals];
+    return std::pow(10.0, decimals);
 }
 
 // The number written by count decimal digits; -1 when any of them is no digit.
@@ -57,14 +42,17 @@ int decimalDigits(const QChar *at, int count)
 
 double roundTo(double value, int decimals)
 {
-    const double factor = std::pow(10.0, decimals);
-    return std::floor(asDecimal(value * factor) + 0.5) / factor;
+    // The product is an ordinary double (the build keeps it from being fused with the addition), so the
+    // result is the one the tills and the server get: 1.005 is held a hair below 1.005 and gives 1.00.
+    const double factor = powerOfTen(decimals);
+    const double scaled = value * factor;
+    return std::floor(scaled + 0.5) / factor;
 }
 
 double truncTo(double value, int decimals)
 {
-    const double factor = std::pow(10.0, decimals);
-    return std::trunc(asDecimal(value * factor)) / factor;
+    const double factor = powerOfTen(decimals);
+    return std::trunc(value * factor) / factor;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,12 +15,12 @@ namespace Vorel {
 class FieldSource;
 
 /**
- * floor(value * 10^decimals + 0.5) / 10^decimals: halves go up, also for negative values. The scaled
- * value is taken as its 15 significant digits show it, so a typed 1.005 (held as 1.00499999...) or a
- * product such as 0.08 x 1.8125 (0.14499999...) rounds as the decimal number it stands for.
+ * floor(value * 10^decimals + 0.5) / 10^decimals on doubles, 10^decimals a double power of ten: halves go
+ * up, also for negative values (-0.125 gives -0.12). The rule of the tills and the server, so a value held
+ * a hair below a half goes down: 1.005 gives 1.00.
  */
 double roundTo(double value, int decimals);
-/** value cut towards zero at the given decimals, read as roundTo reads it. */
+/** trunc(value * 10^decimals) / 10^decimals on doubles: cut towards zero. */
 double truncTo(double value, int decimals);
 
 /**

@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "DataObject.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QDate>
@@ -113,15 +114,15 @@ QString ModelReportGrossIncome::cellText(int row, int column) const
     case ColVendorCode:
         return item.vendorCode();
     case ColQuantity:
-        return isTotalsRow(row) ? QString() : fixedText(-item.quantity(), 3);
+        return isTotalsRow(row) ? QString() : fixedToText(-item.quantity(), 3);
     case ColCost:
-        return fixedText(-item.costSum(), 2);
+        return fixedToText(-item.costSum(), 2);
     case ColRetail:
-        return fixedText(item.sellingSum(), 2);
+        return fixedToText(item.sellingSum(), 2);
     case ColGrossIncome:
-        return fixedText(item.sellingSum() + item.costSum(), 2);
+        return fixedToText(item.sellingSum() + item.costSum(), 2);
     case ColPrice:
-        return fixedText(item.price(), 2);
+        return fixedToText(item.price(), 2);
     default:
         return QString();
     }

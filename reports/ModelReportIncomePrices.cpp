@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ QString ModelReportIncomePrices::cellText(int row, int column) const
     case ColDocNum:
         return item.DocNum;
     case ColPrice:
-        return fixedText(item.Price, 2);
+        return fixedToText(item.Price, 2);
     default:
         return QString();
     }

@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "DataObject.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QHash>
@@ -184,21 +185,21 @@ QString ModelReportMovementGoods::cellText(int row, int column) const
     case ColVendorCode:
         return beginning.vendorCode;
     case ColBeginning:
-        return fixedText(beginning.quantity, 3);
+        return fixedToText(beginning.quantity, 3);
     case ColIncome:
-        return fixedText(item.income, 3);
+        return fixedToText(item.income, 3);
     case ColPosting:
-        return fixedText(item.posting, 3);
+        return fixedToText(item.posting, 3);
     case ColMove:
-        return fixedText(item.move, 3);
+        return fixedToText(item.move, 3);
     case ColWriteOff:
-        return fixedText(item.writeOff, 3);
+        return fixedToText(item.writeOff, 3);
     case ColSales:
-        return fixedText(item.sales, 3);
+        return fixedToText(item.sales, 3);
     case ColReturns:
-        return fixedText(item.returns, 3);
+        return fixedToText(item.returns, 3);
     case ColEnd:
-        return fixedText(m_data.end.lines.at(row).quantity, 3);
+        return fixedToText(m_data.end.lines.at(row).quantity, 3);
     default:
         return QString();
     }

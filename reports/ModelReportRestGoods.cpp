@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "DataObject.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -205,11 +206,11 @@ QString ModelReportRestGoods::cellText(int row, int column) const
     case ColBalanceDate:
         return line.balanceDate.toString(QStringLiteral("dd.MM.yyyy"));
     case ColQuantity:
-        return fixedText(line.quantity, 3);
+        return fixedToText(line.quantity, 3);
     case ColCost:
-        return fixedText(line.costValue, 2);
+        return fixedToText(line.costValue, 2);
     case ColRetail:
-        return fixedText(line.retailValue, 2);
+        return fixedToText(line.retailValue, 2);
     case ColMemo:
         return m_showMemo ? oneLine(line.memo) : QString();
     default:

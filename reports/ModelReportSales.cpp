@@ -1,8 +1,10 @@
 #include "ModelReportSales.h"
 
 #include "Dao.h"
+#include "DataObject.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QDesktopServices>
@@ -13,7 +15,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_RepS");
@@ -53,7 +54,7 @@ ReportSetup salesSetup()
 // Half up to the kopeck after every addition, so that a cell and the total are what a cashier adds up.
 double addRounded(double sum, double amount)
 {
-    return std::floor((sum + amount) * 100 + 0.5) / 100;
+    return Vorel::roundTo(sum + amount, 2);
 }
 
 bool fail(QString *errorText, const QString &message)
@@ -244,7 +245,7 @@ QVariant ModelReportSales::getAlignOfColumn(int columnId)
 
 QString ModelReportSales::getTotalSum()
 {
-    return fixedText(m_pivot.grandTotal, 2);
+    return fixedToText(m_pivot.grandTotal, 2);
 }
 
 QString ModelReportSales::getGoodsOfRow(int row)
@@ -273,7 +274,7 @@ QString ModelReportSales::cellText(int row, int column) const
         return goods.vendorCode();
     default: {
         const double sum = m_pivot.sums.at(row).at(column - kFixedColumns);
-        return sum == 0 ? QString() : fixedText(sum, 2);
+        return sum == 0 ? QString() : fixedToText(sum, 2);
     }
     }
 }

@@ -1,7 +1,6 @@
 #include "ReportTableModel.h"
 
 #include "Dao.h"
-#include "DataObject.h"
 #include "XlsxExport.h"
 #include "voreldebug.h"
 
@@ -25,13 +24,6 @@ ReportTableModel::~ReportTableModel() = default;
 QDate ReportTableModel::unsetDate()
 {
     return QDate(1899, 12, 31);
-}
-
-QString ReportTableModel::fixedText(double value, int decimals)
-{
-    // Sums of signed entries that cancel out come back as -0 or a hair below 0, which printed as
-    // they are read "-0.00"; rounded half up first, they are a plain 0.
-    return QString::number(Vorel::roundTo(value, decimals), 'f', decimals);
 }
 
 QString ReportTableModel::storagePlacesClause(QStringList names)

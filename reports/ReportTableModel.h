@@ -93,8 +93,6 @@ public:
 
     /** What an empty date field of a page hands over: 31 Dec 1899. */
     static QDate unsetDate();
-    /** value rounded half up as the decimal number it stands for, in fixed-point; never "-0.00". */
-    static QString fixedText(double value, int decimals);
     /** " по местам хранения:" and the names sorted and joined with ", "; "" for no names. */
     static QString storagePlacesClause(QStringList names);
     /** An unset start becomes today, an unset end the start; an end before the start stays as asked. */

@@ -1,6 +1,5 @@
 import QtQuick
 import "../components"
-import "../components/Numbers.js" as Numbers
 
 // One line of a pre-check (or check): the goods by barcode, name or scanner, and the quantity.
 // The owner stores the confirmed line and closes the form.
@@ -31,7 +30,7 @@ EditFormWindow {
     prpTitleEdit: "Редактирование строки " + (isPredCheck ? "предчека" : "чека")
     // Weighed goods keep their grams: three decimals, as the line holds them.
     prpCanSave: edtBarcode.text.trim().length >= 3 && edtName.text !== "" && edtPrice.text !== ""
-                && isFinite(prpQuantity) && Numbers.roundTo(prpQuantity, 3) >= 0.001 && prpQuantity <= 99999
+                && isFinite(prpQuantity) && main_helper.roundTo(prpQuantity, 3) >= 0.001 && prpQuantity <= 99999
 
     onOpened: {
         if (!linesReady)
@@ -56,7 +55,7 @@ EditFormWindow {
         }
     }
     onWriteFields: {
-        dataItem = modelCheckLines.setCheckLineParam(dataItem, "Quantity", Numbers.roundTo(prpQuantity, 3))
+        dataItem = modelCheckLines.setCheckLineParam(dataItem, "Quantity", main_helper.roundTo(prpQuantity, 3))
         modelCheckLines.dumpToLog(dataItem)
     }
 

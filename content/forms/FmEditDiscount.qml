@@ -1,6 +1,5 @@
 import QtQuick
 import "../components"
-import "../components/Numbers.js" as Numbers
 
 // A discount or mark-up. The operator types a discount as a negative percent and a mark-up as a
 // positive one; the model stores the opposite sign.
@@ -10,7 +9,7 @@ EditFormWindow {
     // The typed rate rounded to one decimal; NaN while the text is no number.
     readonly property real prpRate: {
         var value = parseFloat(edtRate.text.replace(",", "."))
-        return isFinite(value) ? Numbers.roundTo(value, 1) : NaN
+        return isFinite(value) ? main_helper.roundTo(value, 1) : NaN
     }
 
     log_id: "EDIT_DISCNT"

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
-import "../components/Numbers.js" as Numbers
 
 // A goods item: created, edited or duplicated (the fields of an item saved as a new one).
 EditFormWindow {
@@ -49,7 +48,7 @@ EditFormWindow {
         var value = Number(trimmed.replace(",", "."))
         if (!isFinite(value))
             return NaN
-        return Numbers.roundTo(value, decimals)
+        return main_helper.roundTo(value, decimals)
     }
     // The default date for an empty text, a date for "dd.MM.yyyy", undefined for anything else.
     function parsedDate(text) {

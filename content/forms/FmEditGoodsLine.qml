@@ -1,6 +1,5 @@
 import QtQuick
 import "../components"
-import "../components/Numbers.js" as Numbers
 
 // One line of a warehouse document: the goods by barcode, name or scanner, and its price, quantity
 // and cost, each worked out from the other two as they are typed. The line keeps the price the
@@ -41,7 +40,7 @@ EditFormWindow {
     readonly property real prpFormulaPrice: formulaPrice()
 
     function roundTo(value, decimals) {
-        return Numbers.roundTo(value, decimals)
+        return main_helper.roundTo(value, decimals)
     }
     function parsedNumber(text) {
         var trimmed = String(text).trim()

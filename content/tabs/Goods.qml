@@ -6,7 +6,6 @@ import "../components"
 import "../forms"
 import "../static_data"
 import "../components/Params.js" as Params
-import "../components/Numbers.js" as Numbers
 import "../components/Dialogs.js" as Dialogs
 
 // The goods catalog: filters, marks, search, and the edit form of a goods item.
@@ -23,7 +22,7 @@ CatalogPage {
         var value = Number(edtPrice.text.trim().replace(",", "."))
         if (edtPrice.text.trim() === "" || !isFinite(value) || value < 0)
             return 0
-        return Numbers.roundTo(value, 2)
+        return main_helper.roundTo(value, 2)
     }
     // The rating typed in the filter; 0 (no filter) for no number or one below -1.
     function ratingFilter() {

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +25,8 @@ private slots:
     void showError_blocksBeforeAnyLoop();
     void showError_returnsAtOnceInsideALoop();
     void load_brokenFormFails();
+    void roundTo_fromQmlIsTheRecordsRounding_data();
+    void roundTo_fromQmlIsTheRecordsRounding();
 
 private:
     QList<QQuickWindow *> visibleWindows(const QString &objectName) const;
@@ -150,6 +154,34 @@ void TestMainHelper::load_brokenFormFails()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("load failed qrc:/content/forms/Broken.qml: .*Broken.qml"));
     QVERIFY(!m_qmlBase->load(QStringLiteral("qrc:/content/forms/Broken.qml")));
     QVERIFY(!m_qmlBase->lastLoadErrors().isEmpty());
+}
+
+void TestMainHelper::roundTo_fromQmlIsTheRecordsRounding_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("a positive half goes up") << "main_helper.roundTo(0.125, 2)" << 0.13;
+    QTest::newRow("a negative half goes up too") << "main_helper.roundTo(-0.125, 2)" << -0.12;
+    QTest::newRow("1.005 is held below the half") << "main_helper.roundTo(1.005, 2)" << 1.0;
+    QTest::newRow("a product the form works out, 2.01 x 0.5") << "main_helper.roundTo(2.01 * 0.5, 2)" << 1.0;
+    QTest::newRow("2.5 to whole") << "main_helper.roundTo(2.5, 0)" << 3.0;
+    QTest::newRow("-2.5 to whole") << "main_helper.roundTo(-2.5, 0)" << -2.0;
+    QTest::newRow("a quantity to grams") << "main_helper.roundTo(1.2345, 3)" << 1.235;
+}
+
+void TestMainHelper::roundTo_fromQmlIsTheRecordsRounding()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, expected);
+
+    // The forms call the helper as a context property; what they get is the records' own rounding.
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("main_helper"), &m_helper);
+    QQmlExpression call(engine.rootContext(), nullptr, expression);
+    const QVariant result = call.evaluate();
+    QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+    QCOMPARE(result.toDouble(), expected);
 }
 
 QTEST_MAIN(TestMainHelper)

@@ -3,6 +3,8 @@
 // Small stand-ins for the program's objects that the QML forms reach by name, and a loader that
 // records every QML warning.
 
+#include "DataObject.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QDir>
@@ -42,6 +44,8 @@ public:
     Q_INVOKABLE QString getBuildDate() { return QStringLiteral("2026-10-14"); }
     Q_INVOKABLE QString getCompanyDomain() { return QStringLiteral("vorelretail.example"); }
     Q_INVOKABLE QString getCompanyName() { return QStringLiteral("halvikorg"); }
+    // The forms round through the program's own function, here as in the program.
+    Q_INVOKABLE double roundTo(double value, int decimals) { return Vorel::roundTo(value, decimals); }
 
     QStringList errors;
     float baseSize = 9.0f;

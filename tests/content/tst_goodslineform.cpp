@@ -307,18 +307,22 @@ void TestGoodsLineForm::crossCalc_shownAndConfirmed_data()
     // fields typed in order; price, quantity and cost as shown; whether it may be saved; the line
     // confirmed (Quantity, Price, TotalSum).
     // clang-format off
-    QTest::newRow("price, then quantity: a half kopeck goes up") << "Posting"
+    // 2.01 x 0.5 and 2.01 / 2 are 1.005 held a hair below the half: the records' rounding takes them down.
+    QTest::newRow("price, then quantity: a product held below the half kopeck goes down") << "Posting"
         << FieldValues {{"edtPriceField", "2.01"}, {"edtQuantityField", "0.5"}}
-        << "2.01" << "0.5" << "1.01" << true << 0.5 << 2.01 << 1.01;
+        << "2.01" << "0.5" << "1.00" << true << 0.5 << 2.01 << 1.0;
     QTest::newRow("quantity, then price") << "Posting"
         << FieldValues {{"edtQuantityField", "0.5"}, {"edtPriceField", "2.01"}}
-        << "2.01" << "0.5" << "1.01" << true << 0.5 << 2.01 << 1.01;
+        << "2.01" << "0.5" << "1.00" << true << 0.5 << 2.01 << 1.0;
+    QTest::newRow("price, then quantity: an exact half kopeck goes up") << "Posting"
+        << FieldValues {{"edtPriceField", "0.25"}, {"edtQuantityField", "0.5"}}
+        << "0.25" << "0.5" << "0.13" << true << 0.5 << 0.25 << 0.13;
     QTest::newRow("the catalog price times a weighed quantity") << "Posting"
         << FieldValues {{"edtQuantityField", "1.257"}}
         << "3.80" << "1.257" << "4.78" << true << 1.257 << 3.8 << 4.78;
-    QTest::newRow("quantity, then cost: the price goes a half kopeck up") << "Posting"
+    QTest::newRow("quantity, then cost: the price held below the half kopeck goes down") << "Posting"
         << FieldValues {{"edtQuantityField", "2"}, {"edtCostField", "2.01"}}
-        << "1.01" << "2" << "2.01" << true << 2.0 << 1.01 << 2.01;
+        << "1.00" << "2" << "2.01" << true << 2.0 << 1.0 << 2.01;
     QTest::newRow("a cost that does not divide is kept as typed") << "Posting"
         << FieldValues {{"edtQuantityField", "3"}, {"edtCostField", "10"}}
         << "3.33" << "3" << "10" << true << 3.0 << 3.33 << 10.0;
@@ -330,10 +334,10 @@ void TestGoodsLineForm::crossCalc_shownAndConfirmed_data()
         << "3.33" << "4" << "13.32" << true << 4.0 << 3.33 << 13.32;
     QTest::newRow("decimal commas in price and quantity") << "Posting"
         << FieldValues {{"edtPriceField", "2,01"}, {"edtQuantityField", "0,5"}}
-        << "2.01" << "0.5" << "1.01" << true << 0.5 << 2.01 << 1.01;
+        << "2.01" << "0.5" << "1.00" << true << 0.5 << 2.01 << 1.0;
     QTest::newRow("a decimal comma in the cost") << "Posting"
         << FieldValues {{"edtQuantityField", "2"}, {"edtCostField", "2,01"}}
-        << "1.01" << "2" << "2.01" << true << 2.0 << 1.01 << 2.01;
+        << "1.00" << "2" << "2.01" << true << 2.0 << 1.0 << 2.01;
     QTest::newRow("a cost with quantity 0 gives price 0") << "Posting"
         << FieldValues {{"edtQuantityField", "0"}, {"edtCostField", "5"}}
         << "0.00" << "0" << "5" << false << 0.0 << 0.0 << 0.0;
@@ -343,15 +347,15 @@ void TestGoodsLineForm::crossCalc_shownAndConfirmed_data()
     QTest::newRow("income: the catalog price at four decimals") << "Income"
         << FieldValues {{"edtQuantityField", "0.5"}}
         << "3.8000" << "0.5" << "1.90" << true << 0.5 << 3.8 << 1.9;
-    QTest::newRow("income: a four-decimal price, the cost a half kopeck up") << "Income"
+    QTest::newRow("income: a four-decimal price of 1.005, the cost 1.00 as the records round it") << "Income"
         << FieldValues {{"edtPriceField", "1.005"}, {"edtQuantityField", "1"}}
-        << "1.005" << "1" << "1.01" << true << 1.0 << 1.005 << 1.01;
+        << "1.005" << "1" << "1.00" << true << 1.0 << 1.005 << 1.0;
     QTest::newRow("income: four decimals times a quantity, the cost to the kopeck") << "Income"
         << FieldValues {{"edtPriceField", "12.3456"}, {"edtQuantityField", "0.5"}}
         << "12.3456" << "0.5" << "6.17" << true << 0.5 << 12.3456 << 6.17;
-    QTest::newRow("income: cost over quantity, the fifth decimal half up") << "Income"
+    QTest::newRow("income: cost over quantity, 4.85625 held below the half goes down") << "Income"
         << FieldValues {{"edtQuantityField", "1.6"}, {"edtCostField", "7.77"}}
-        << "4.8563" << "1.6" << "7.77" << true << 1.6 << 4.8563 << 7.77;
+        << "4.8562" << "1.6" << "7.77" << true << 1.6 << 4.8562 << 7.77;
     // clang-format on
 }
 
@@ -402,7 +406,7 @@ void TestGoodsLineForm::crossCalc_commaTypedOnTheKeyboard()
     QCOMPARE(text(form, "edtCostField"), QStringLiteral("1.90"));
     typeInto(form, QStringLiteral("edtPriceField"), QStringLiteral("2,01"));
     QCOMPARE(text(form, "edtPriceField"), QStringLiteral("2.01"));
-    QCOMPARE(text(form, "edtCostField"), QStringLiteral("1.01"));
+    QCOMPARE(text(form, "edtCostField"), QStringLiteral("1.00"));
     typeInto(form, QStringLiteral("edtCostField"), QStringLiteral("2,5"));
     QCOMPARE(text(form, "edtCostField"), QStringLiteral("2.5"));
     QCOMPARE(text(form, "edtPriceField"), QStringLiteral("5.00"));
@@ -495,8 +499,8 @@ void TestGoodsLineForm::initialPrice_editedLine_data()
         << "Posting" << 1.75 << initial + "1.75" << "2.30" << "4.60" << 1.75;
     QTest::newRow("an initial price of four decimals is shown at two and kept whole")
         << "Income" << 1.8765 << initial + "1.88" << "2.3000" << "4.60" << 1.8765;
-    QTest::newRow("a half kopeck of an initial price is shown rounded up")
-        << "Income" << 1.005 << initial + "1.01" << "2.3000" << "4.60" << 1.005;
+    QTest::newRow("an initial price of 1.005, held below the half kopeck, is shown rounded down")
+        << "Income" << 1.005 << initial + "1.00" << "2.3000" << "4.60" << 1.005;
     QTest::newRow("none of its own: the income price, which the cost follows")
         << "Posting" << 0.0 << initial + "1.95" << "1.95" << "3.90" << 1.95;
     QTest::newRow("a write-off leaves the line's initial price alone")

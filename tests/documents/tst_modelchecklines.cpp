@@ -185,8 +185,8 @@ private slots:
     void columns_looksOfEachColumn();
     void data_emptyModelShowsNothing();
     void data_cellsOfPreCheckLines();
-    void data_pricePrecisionRoundsHalvesUp_data();
-    void data_pricePrecisionRoundsHalvesUp();
+    void data_pricePrecisionShowsThePrice_data();
+    void data_pricePrecisionShowsThePrice();
     void setCheckLineParam_preCheckEditsInAnyOrder_data();
     void setCheckLineParam_preCheckEditsInAnyOrder();
     void setCheckLineParam_warehouseInitialPriceKeepsCost_data();
@@ -304,7 +304,7 @@ void TestModelCheckLines::data_cellsOfPreCheckLines()
     QCOMPARE(model.data(model.cell(1, 40)).toString(), "--?--");
 }
 
-void TestModelCheckLines::data_pricePrecisionRoundsHalvesUp_data()
+void TestModelCheckLines::data_pricePrecisionShowsThePrice_data()
 {
     QTest::addColumn<int>("precision");
     QTest::addColumn<double>("price");
@@ -312,11 +312,13 @@ void TestModelCheckLines::data_pricePrecisionRoundsHalvesUp_data()
 
     QTest::newRow("four decimals keep a price of four decimals") << 4 << 1.23456 << "1.2346";
     QTest::newRow("two decimals round the fourth decimal away") << 2 << 1.23456 << "1.23";
-    QTest::newRow("two decimals round a half cent up") << 2 << 0.125 << "0.13";
-    QTest::newRow("two decimals round 2.675 up, not to even") << 2 << 2.675 << "2.68";
+    QTest::newRow("two decimals show an exact half cent up") << 2 << 0.125 << "0.13";
+    // The text is the double's own: 2.675 is held a hair below the half.
+    QTest::newRow("two decimals show 2.675 as 2.67") << 2 << 2.675 << "2.67";
+    QTest::newRow("two decimals show 1.005 as 1.00") << 2 << 1.005 << "1.00";
 }
 
-void TestModelCheckLines::data_pricePrecisionRoundsHalvesUp()
+void TestModelCheckLines::data_pricePrecisionShowsThePrice()
 {
     QFETCH(int, precision);
     QFETCH(double, price);
@@ -421,6 +423,10 @@ void TestModelCheckLines::setCheckLineParam_roundsAsTheRecords()
     QCOMPARE(summed.totalSum(), 10.01);
     QCOMPARE(summed.price(), 2.0);
     QCOMPARE(summed.quantity(), 3.0);
+    // 1.005 is held a hair below the half kopeck: down, as the tills round it.
+    const Vorel::CheckLine belowHalf = model.setCheckLineParam(start, "TotalSum", 1.005);
+    QCOMPARE(belowHalf.totalSum(), 1.0);
+    QCOMPARE(model.getCheckLineParam(belowHalf, "TotalSum").toString(), QString("1.00"));
 
     const Vorel::CheckLine weighed = model.setCheckLineParam(summed, "Quantity", "1.2345");
     QCOMPARE(weighed.quantity(), 1.235);
@@ -775,7 +781,7 @@ void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent(
     Vorel::Goods kefirGoods = goods("Кефир", "4810000000024", 2.15, "A-002");
     kefirGoods.setMaximumMarkup(30);
     Vorel::CheckLine kefir = line(kefirGoods, 30);
-    // 1.005 is 1.00499999... in binary: still half a cent, so up.
+    // 1.005 is 1.00499999... in binary: below half a cent, so down.
     kefir.setPrice(1.005);
     const Vorel::CheckLine bread = line(goods("Хлеб", "4810000000048", 1.3549), 10);
 
@@ -785,7 +791,7 @@ void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent(
     QCOMPARE(resets.count(), 1);
     QCOMPARE(model.rowCount(), 3);
 
-    const QList<double> prices {1.24, 1.01, 1.35};
+    const QList<double> prices {1.24, 1.0, 1.35};
     const QStringList names {"Молоко", "Кефир", "Хлеб"};
     for (int row = 0; row < 3; ++row) {
         const Vorel::CheckLine copy = model.getItemByIdx(row);
@@ -883,8 +889,10 @@ void TestModelCheckLines::calcPricesProcent_roundsAsStated_data()
     QTest::newRow("125/110 is 1.1364, 11.364 cut, 11.36") << 10.0 << 25.0 << 10.0 << 11.36;
     QTest::newRow("1000 takes the rounded coefficient: 1136.40, not 1136.36") << 1000.0 << 25.0 << 10.0 << 1136.4;
     QTest::newRow("coefficient 1.3: 2.587 rounds up to 2.59") << 1.99 << 30.0 << 0.0 << 2.59;
-    QTest::newRow("0.225 is not cut to 0.224 by binary noise") << 0.15 << 50.0 << 0.0 << 0.23;
-    QTest::newRow("0.1456 cut to 0.145 rounds up to 0.15") << 0.08 << 82.0 << 0.0 << 0.15;
+    QTest::newRow("0.15 x 1.5 is held below 0.225, cut to 0.224: 0.22") << 0.15 << 50.0 << 0.0 << 0.22;
+    QTest::newRow("0.1456 cut to 0.145, held below the half: 0.14") << 0.08 << 82.0 << 0.0 << 0.14;
+    QTest::newRow("1.13 x 1.89 is 2.1357, cut to 2.135, held below the half: 2.13") << 1.13 << 89.0 << 0.0 << 2.13;
+    QTest::newRow("4.25 x 1.9 is held below 8.075, cut to 8.074: 8.07") << 4.25 << 90.0 << 0.0 << 8.07;
     QTest::newRow("no markups keep the price") << 3.45 << 0.0 << 0.0 << 3.45;
     QTest::newRow("a supplier's markup of -100 % gives 0, not infinity") << 10.0 << 25.0 << -100.0 << 0.0;
     QTest::newRow("a supplier's markup below -100 % gives 0, not a negative price") << 10.0 << 25.0 << -150.0 << 0.0;
@@ -915,7 +923,8 @@ void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups_data()
     // The line form's formula: the coefficient is rounded to 1.1364 first, so the form accepts the price.
     QTest::newRow("the rounded coefficient: 1000 gives 1136.40") << 1000.0 << 25.0 << 10.0 << 1136.4;
     QTest::newRow("the 3-decimal cut: 1.99 at 30 % gives 2.59") << 1.99 << 30.0 << 0.0 << 2.59;
-    QTest::newRow("0.145 a hair low in binary still rounds up") << 0.08 << 81.25 << 0.0 << 0.15;
+    QTest::newRow("0.145 a hair low in binary rounds down") << 0.08 << 81.25 << 0.0 << 0.14;
+    QTest::newRow("8.075 a hair low in binary is cut to 8.074") << 4.25 << 90.0 << 0.0 << 8.07;
     QTest::newRow("a maximum markup of 0 is reported") << 10.0 << 0.0 << 10.0 << 0.0;
     QTest::newRow("a negative maximum markup is reported") << 10.0 << -10.0 << 0.0 << 0.0;
     QTest::newRow("no initial price is reported") << 0.0 << 25.0 << 10.0 << 0.0;

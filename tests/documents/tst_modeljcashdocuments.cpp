@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -159,6 +160,7 @@ private slots:
     void data_cellsOfEachKind();
     void data_edgesOfTheTable();
     void getColorOfColumn_sumRedOnlyForNegativeRows();
+    void data_sumIsTheTotalsOwnText();
 
     void loadData_dayOrLatest_data();
     void loadData_dayOrLatest();
@@ -351,6 +353,39 @@ void TestModelJCashDocuments::getColorOfColumn_sumRedOnlyForNegativeRows()
     QCOMPARE(model.getColorOfColumn(0, rowOfNumber(model, "104")).value<QColor>(), QColor("black"));
     QCOMPARE(model.getColorOfColumn(3, model.rowCount()), QVariant());
     QCOMPARE(model.getColorOfColumn(3, -1), QVariant());
+}
+
+void TestModelJCashDocuments::data_sumIsTheTotalsOwnText()
+{
+    // Totals a till would never store, at the edges of the text: 2.675 is held a hair below the half,
+    // and a withdrawal of 0.004 comes out as a tiny negative amount.
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    QJsonArray documents;
+    for (const auto &[number, type, total] :
+        {std::tuple {"901", "Check", 2.675}, std::tuple {"902", "MoneyOrder", 0.004}}) {
+        QJsonObject document {{"Id", QStringLiteral("edge-%1").arg(number)}, {"Deleted", false}, {"Type", type},
+            {"Number", number}, {"Position", "2024-05-06T10:00:00.000"}, {"SerialId", "KB-0001"}, {"TotalSum", total},
+            {"Author", QJsonObject {{"Id", "kassir"}, {"Name", "Сидоров Игорь Павлович"}}}};
+        if (QLatin1String(type) == QLatin1String("MoneyOrder"))
+            document.insert("IsDeposit", false);
+        documents.append(document);
+    }
+    QVERIFY(writeFixture(fixtures.path(), "CashDocuments", documents));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path(), "--quiet"}), qPrintable(session.error));
+
+    ModelJCashDocuments model(&session.dao);
+    model.setFilterDateFrom(day(2024, 5, 6));
+    model.loadData();
+    QCOMPARE(model.rowCount(), 2);
+    const int sale = rowOfNumber(model, "901");
+    const int withdrawal = rowOfNumber(model, "902");
+    QCOMPARE(model.data(model.index(sale, 0)).toString(), QString("Продажа"));
+    QCOMPARE(model.data(model.index(sale, 3)).toString(), QString("2.67"));
+    QCOMPARE(model.data(model.index(withdrawal, 0)).toString(), QString("Изъятие "));
+    QCOMPARE(model.data(model.index(withdrawal, 3)).toString(), QString("0.00"));
+    QCOMPARE(model.getColorOfColumn(3, withdrawal).value<QColor>(), QColor(6, 93, 111));
 }
 
 void TestModelJCashDocuments::loadData_dayOrLatest_data()

@@ -16,6 +16,8 @@ private slots:
     void dequote_cases();
     void formatNumber_decimals_data();
     void formatNumber_decimals();
+    void fixedToText_theValueAsItIs_data();
+    void fixedToText_theValueAsItIs();
     void dumpToFileDt_nameAndContent();
     void dumpToFileDt_sameNameIsReplacedWhole();
     void dumpToFileDt_missingFolderWritesNothing();
@@ -72,6 +74,35 @@ void TestVorelUtils::formatNumber_decimals()
     QCOMPARE(formatNumber(value), two);
     QCOMPARE(formatNumber3(value), three);
     QCOMPARE(formatNumber1(value), one);
+}
+
+void TestVorelUtils::fixedToText_theValueAsItIs_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a negative zero") << -0.0 << 2 << "0.00";
+    QTest::newRow("a hair below zero") << -0.0000001 << 3 << "0.000";
+    QTest::newRow("a sum a hair below the kopeck") << -9.249999999999 << 2 << "-9.25";
+    // The digits of the double itself: no rounding step of its own before the text.
+    QTest::newRow("1.005 is held below the half") << 1.005 << 2 << "1.00";
+    QTest::newRow("2.675 is held below the half") << 2.675 << 2 << "2.67";
+    QTest::newRow("249.855 is held below the half") << 249.855 << 2 << "249.85";
+    QTest::newRow("a price to four decimals") << 2.67505 << 4 << "2.6751";
+    QTest::newRow("grams") << 0.767 << 3 << "0.767";
+    QTest::newRow("zeros are written") << 24.9 << 2 << "24.90";
+}
+
+void TestVorelUtils::fixedToText_theValueAsItIs()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(fixedToText(value, decimals), text);
+    // Apart from the sign of a zero, the text is Qt's fixed notation of the value.
+    if (text.toDouble() != 0)
+        QCOMPARE(text, QString::number(value, 'f', decimals));
 }
 
 void TestVorelUtils::dumpToFileDt_nameAndContent()

@@ -213,8 +213,8 @@ void TestCheckLine::setters_round_data()
     QTest::newRow("a quantity rounds to 3 decimals") << "setQuantity" << 1.23456 << 1.235 << 2.0 << 2.47;
     QTest::newRow("a quantity half rounds up") << "setQuantity" << 0.0005 << 0.001 << 2.0 << 0.0;
     QTest::newRow("a price rounds to 4 decimals") << "setPrice" << 9.87654 << 1.0 << 9.8765 << 9.88;
-    QTest::newRow("a total of 1.005 rounds up to 1.01")
-        << "setTotalSum" << 1.005 << 1.0 << 2.0 << 1.01;
+    QTest::newRow("a total rounds to 2 decimals, 1.005 falls below the half")
+        << "setTotalSum" << 1.005 << 1.0 << 2.0 << 1.0;
     QTest::newRow("a total is not recalculated") << "setTotalSum" << 7.777 << 1.0 << 2.0 << 7.78;
 }
 

@@ -5,11 +5,32 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <type_traits>
 
 namespace {
 
 int toJsonCalls = 0;
+
+// The rounding rule as it is written; the product is stored so that nothing fuses it with the addition.
+double plainRoundTo(double value, int decimals)
+{
+    const volatile double scaled = value * std::pow(10.0, decimals);
+    return std::floor(scaled + 0.5) / std::pow(10.0, decimals);
+}
+
+double plainTruncTo(double value, int decimals)
+{
+    const volatile double scaled = value * std::pow(10.0, decimals);
+    return std::trunc(scaled) / std::pow(10.0, decimals);
+}
+
+bool sameDouble(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
 
 QJsonObject parse(const char *text)
 {
@@ -112,8 +133,9 @@ class TestDataObject : public QObject
 private slots:
     void roundTo_edgeValues_data();
     void roundTo_edgeValues();
-    void truncTo_cutsTheDecimalNumberMeant_data();
-    void truncTo_cutsTheDecimalNumberMeant();
+    void truncTo_cutsTowardsZero_data();
+    void truncTo_cutsTowardsZero();
+    void roundingGivesThePlainFormulasDouble();
 
     void read_emptyObject();
     void read_id_data();
@@ -153,9 +175,10 @@ void TestDataObject::roundTo_edgeValues_data()
 
     QTest::newRow("a positive half goes up") << 0.125 << 2 << 0.13;
     QTest::newRow("a negative half goes up too") << -0.125 << 2 << -0.12;
-    QTest::newRow("1.005, held a hair below the half, still goes up") << 1.005 << 2 << 1.01;
-    QTest::newRow("a product held a hair below the half goes up") << 0.08 * 1.8125 << 2 << 0.15;
-    QTest::newRow("a large amount keeps its kopecks") << 12345678.905 << 2 << 12345678.91;
+    QTest::newRow("1.005 is held a hair below the half and goes down") << 1.005 << 2 << 1.0;
+    QTest::newRow("2.675 times 100 is 267.5 as a double and goes up") << 2.675 << 2 << 2.68;
+    QTest::newRow("a product held a hair below the half goes down") << 0.08 * 1.8125 << 2 << 0.14;
+    QTest::newRow("a large amount whose product is the half goes up") << 12345678.905 << 2 << 12345678.91;
     QTest::newRow("a value a real hair below the half goes down") << 1.0049999 << 2 << 1.0;
     QTest::newRow("2.5 to whole goes up") << 2.5 << 0 << 3.0;
     QTest::newRow("-2.5 to whole goes towards plus infinity") << -2.5 << 0 << -2.0;
@@ -174,20 +197,61 @@ void TestDataObject::roundTo_edgeValues()
     QCOMPARE(Vorel::roundTo(value, decimals), expected);
 }
 
-void TestDataObject::truncTo_cutsTheDecimalNumberMeant_data()
+void TestDataObject::truncTo_cutsTowardsZero_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("expected");
-    QTest::newRow("a product held a hair below a whole tenth of a kopeck") << 1.5 * 0.15 << 0.225;
+    QTest::newRow("a product held a hair below a whole tenth of a kopeck is cut below it") << 1.5 * 0.15 << 0.224;
+    QTest::newRow("8.075 is held a hair below and cut to 8.074") << 8.075 << 8.074;
     QTest::newRow("more decimals are cut, not rounded") << 11.3649 << 11.364;
     QTest::newRow("a negative value is cut towards zero") << -2.5879 << -2.587;
 }
 
-void TestDataObject::truncTo_cutsTheDecimalNumberMeant()
+void TestDataObject::truncTo_cutsTowardsZero()
 {
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(Vorel::truncTo(value, 3), expected);
+}
+
+void TestDataObject::roundingGivesThePlainFormulasDouble()
+{
+    // Halves and their neighbours on both sides at every decimals in use, then values spread over the
+    // magnitudes money, quantities and prices take: each must give the very double of the plain formula.
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    qint64 compared = 0;
+    const auto check = [&compared](double value, int decimals) {
+        const double rounded = Vorel::roundTo(value, decimals);
+        const double expectedRound = plainRoundTo(value, decimals);
+        const double cut = Vorel::truncTo(value, decimals);
+        const double expectedCut = plainTruncTo(value, decimals);
+        ++compared;
+        if (!sameDouble(rounded, expectedRound) || !sameDouble(cut, expectedCut)) {
+            qWarning("%.17g to %d decimals: round %.17g (plain %.17g), cut %.17g (plain %.17g)", value, decimals,
+                rounded, expectedRound, cut, expectedCut);
+            return false;
+        }
+        return true;
+    };
+    for (int decimals = -2; decimals <= 8; ++decimals) {
+        const double factor = std::pow(10.0, decimals);
+        for (qint64 k = -100000; k <= 100000; ++k) {
+            const double half = (double(k) + 0.5) / factor;
+            QVERIFY(check(half, decimals));
+            QVERIFY(check(std::nextafter(half, -HUGE_VAL), decimals));
+            QVERIFY(check(std::nextafter(half, HUGE_VAL), decimals));
+        }
+    }
+    for (int i = 0; i < 2000000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, int(random() % 20) - 6);
+        QVERIFY(check(value, int(random() % 7)));
+    }
+    for (const double odd : {0.0, -0.0, 1e300, -1e300, 5e-324, qInf(), -qInf(), qQNaN()}) {
+        for (int decimals = 0; decimals <= 4; ++decimals)
+            QVERIFY(check(odd, decimals));
+    }
+    QVERIFY(compared > 6000000);
 }
 
 void TestDataObject::read_emptyObject()

@@ -84,6 +84,7 @@ private slots:
     void loadData_periodsAndPlaces();
     void loadData_unsetDatesAreToday();
     void cellLooks_followTheShownFigures();
+    void loadData_figuresShownAsTheirDoubles();
     void loadData_serverErrorShownOnce();
     void resetFilters_startAndPlacesOnly();
     void findNext_nameBarcodeVendorCodeAndTotals();
@@ -268,6 +269,33 @@ void TestModelReportGrossIncome::cellLooks_followTheShownFigures()
         (QList<QColor> {kBlack, kBlack, kBlack, kBlack, kTeal, kBlack, kBlack, kTeal, kBlack}));
     QCOMPARE(rowCells(model, 0).mid(1),
         (QStringList {kMilk, "4810000000017", "A-001", "3.000", "5.55", "7.47", "1.92", "2.49"}));
+}
+
+void TestModelReportGrossIncome::loadData_figuresShownAsTheirDoubles()
+{
+    // A sale of 500.005 at a cost of 250.15: the income is 249.855, which as a double lies a hair below
+    // the half kopeck. The cells show each double's own digits, as the tills print them.
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    const QJsonArray goods {QJsonObject {{"Id", "g-tea"}, {"Deleted", false}, {"Name", "Чай листовой 1 кг"},
+        {"Barcode", "4810000000307"}, {"VendorCode", "T-1"}, {"Price", 500.005}}};
+    const QJsonArray storages {QJsonObject {{"Id", kHall}, {"Deleted", false}, {"Name", "Торговый зал"}}};
+    const QJsonArray operations {QJsonObject {{"Id", "chk-tea"}, {"LineNumber", 1}, {"Type", "Check"},
+        {"GoodsId", "g-tea"}, {"StorageId", kHall}, {"Position", "2025-03-03T12:00:00.000"}, {"Quantity", -1},
+        {"CostSum", -250.15}, {"SellingSum", 500.005}}};
+    QVERIFY(writeFixture(fixtures.path(), "Goods", goods) && writeFixture(fixtures.path(), "Storage", storages)
+        && writeFixture(fixtures.path(), "GoodsBalance", operations));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path(), "--quiet"}), qPrintable(session.error));
+
+    ModelReportGrossIncome model(&session.dao);
+    model.setFilterDateFrom(QDate(2025, 3, 3));
+    model.setFilterDateTo(QDate(2025, 3, 3));
+    model.loadData();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(rowCells(model, 0).mid(1),
+        (QStringList {"Чай листовой 1 кг", "4810000000307", "T-1", "1.000", "250.15", "500.00", "249.85", "500.00"}));
+    QCOMPARE(totalsRow(model), (QStringList {kTotals, "", "", "", "250.15", "500.00", "249.85", "0.00"}));
 }
 
 void TestModelReportGrossIncome::loadData_serverErrorShownOnce()

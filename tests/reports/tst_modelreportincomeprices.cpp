@@ -33,7 +33,7 @@ const QString kMilk101 = QStringLiteral("Молоко 3,2% 1 л|4810000000017|A-
 const QString kRye101 = QStringLiteral("Хлеб ржаной|4810000000109|B-1|26.12.2024 09:00|П-101|1.05");
 const QString kCheese7 = QStringLiteral("Сыр Российский|2200001|C-7|31.12.2024 23:30|О-7|18.00");
 const QString kMilk102 = QStringLiteral("Молоко 3,2% 1 л|4810000000017|A-001|03.01.2025 10:30|П-102|1.90");
-const QString kRye102 = QStringLiteral("Хлеб ржаной|4810000000116|B-2|03.01.2025 10:30|П-102|1.06");
+const QString kRye102 = QStringLiteral("Хлеб ржаной|4810000000116|B-2|03.01.2025 10:30|П-102|1.05");
 const QString kMilk103 = QStringLiteral("Молоко 3,2% 1 л|4810000000017|A-001|07.01.2025 18:00|П-103|1.80");
 
 /** Every row as "cell|cell|...", sorted: rows of one goods name come in no set order. */

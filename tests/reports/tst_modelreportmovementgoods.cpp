@@ -8,6 +8,7 @@
 #include "TableCells.h"
 #include "TemporaryHome.h"
 #include "XlsxReader.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QDir>
@@ -272,7 +273,7 @@ void TestModelReportMovementGoods::loadData_periodsPlacesAndDeleted()
         const RepMovementItem item = model.movement(row);
         const double balance = model.beginningLine(row).quantity + item.income + item.posting + item.move
             - item.writeOff - item.sales + item.returns;
-        QCOMPARE(ReportTableModel::fixedText(balance, 3), model.data(model.index(row, 11)).toString());
+        QCOMPARE(fixedToText(balance, 3), model.data(model.index(row, 11)).toString());
         QCOMPARE(model.data(model.index(row, 0)).toString(), QString::number(row + 1));
     }
 }

@@ -7,6 +7,7 @@
 #include "TableCells.h"
 #include "TemporaryHome.h"
 #include "XlsxReader.h"
+#include "vorelutils.h"
 
 #include <QColor>
 #include <QDir>
@@ -89,10 +90,8 @@ QStringList resultLines(const RepRestGoodsResult &result)
     QStringList lines;
     for (const RepRestGoodsRow &line : result.lines) {
         lines << QStringLiteral("%1 %2 %3 %4 %5")
-                     .arg(line.goodsId, ReportTableModel::fixedText(line.quantity, 3),
-                         ReportTableModel::fixedText(line.costValue, 2),
-                         ReportTableModel::fixedText(line.retailValue, 2),
-                         ReportTableModel::fixedText(line.unitCost, 4));
+                     .arg(line.goodsId, fixedToText(line.quantity, 3), fixedToText(line.costValue, 2),
+                         fixedToText(line.retailValue, 2), fixedToText(line.unitCost, 4));
     }
     return lines;
 }

@@ -110,8 +110,6 @@ private slots:
     void findNext_data();
     void findNext();
     void findNext_emptyTable();
-    void fixedText_data();
-    void fixedText();
     void storagePlacesClause_sortedNames_data();
     void storagePlacesClause_sortedNames();
 
@@ -398,29 +396,6 @@ void TestReportTableModel::findNext_emptyTable()
     QCOMPARE(model.findNext(QString(), -1), -1);
     model.loadData();
     QCOMPARE(model.findNext(QStringLiteral("молоко"), -1), -1);
-}
-
-void TestReportTableModel::fixedText_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("a negative zero") << -0.0 << 2 << "0.00";
-    QTest::newRow("a hair below zero") << -0.0000001 << 3 << "0.000";
-    QTest::newRow("a sum a hair below the kopeck") << -9.249999999999 << 2 << "-9.25";
-    QTest::newRow("a half kopeck held below the half") << 1.005 << 2 << "1.01";
-    QTest::newRow("a half kopeck held below the half, larger") << 2.675 << 2 << "2.68";
-    QTest::newRow("grams") << 0.767 << 3 << "0.767";
-    QTest::newRow("zeros are written") << 24.9 << 2 << "24.90";
-}
-
-void TestReportTableModel::fixedText()
-{
-    QFETCH(double, value);
-    QFETCH(int, decimals);
-    QFETCH(QString, text);
-    QCOMPARE(ReportTableModel::fixedText(value, decimals), text);
 }
 
 void TestReportTableModel::storagePlacesClause_sortedNames_data()
