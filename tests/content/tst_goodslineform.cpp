@@ -407,6 +407,8 @@ void TestGoodsLineForm::crossCalc_commaTypedOnTheKeyboard()
     typeInto(form, QStringLiteral("edtPriceField"), QStringLiteral("2,01"));
     QCOMPARE(text(form, "edtPriceField"), QStringLiteral("2.01"));
     QCOMPARE(text(form, "edtCostField"), QStringLiteral("1.00"));
+    // 2.01 x 0.5 is held a hair below 1.005: the cost the records and the tills work out.
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goodsline_cost_rounded.png")));
     typeInto(form, QStringLiteral("edtCostField"), QStringLiteral("2,5"));
     QCOMPARE(text(form, "edtCostField"), QStringLiteral("2.5"));
     QCOMPARE(text(form, "edtPriceField"), QStringLiteral("5.00"));
