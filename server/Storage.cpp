@@ -59,9 +59,13 @@ Storage::Storage(const QJsonObject &settings)
     const double mebibyte = 1024.0 * 1024.0;
     const double timeoutSec = positiveSetting(settings, QStringLiteral("AnswerTimeoutSec"), defaultAnswerTimeoutSec);
     answerTimeoutMs = int(qMin(timeoutSec * 1000.0, double(std::numeric_limits<int>::max())));
+    const double exchangeSec
+        = positiveSetting(settings, QStringLiteral("ExchangeTimeoutSec"), defaultExchangeTimeoutSec);
+    exchangeTimeoutMs = int(qMin(exchangeSec * 1000.0, double(std::numeric_limits<int>::max())));
     const double maxMB = positiveSetting(settings, QStringLiteral("MaxAnswerSizeMB"), defaultMaxAnswerBytes / mebibyte);
     maxAnswerBytes = qint64(qMin(maxMB * mebibyte, 1e18));
     tokenAuth.answerTimeoutMs = answerTimeoutMs;
+    tokenAuth.exchangeTimeoutMs = exchangeTimeoutMs;
     tokenAuth.maxAnswerBytes = maxAnswerBytes;
 
     // The digest key is a setting so that a server with its own key can be reached; without it the
@@ -99,6 +103,7 @@ bool Storage::connectToServer(const QString &address)
     requester->setTokenContext(tokenAuth.token, tokenAuth.serverUrl);
     requester->gzipEnabled = gzipEnabled && tokenAuth.gzipSupported;
     requester->answerTimeoutMs = answerTimeoutMs;
+    requester->exchangeTimeoutMs = exchangeTimeoutMs;
     requester->maxAnswerBytes = maxAnswerBytes;
     return true;
 }

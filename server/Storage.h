@@ -57,6 +57,8 @@ public:
     QString dumpFolder;
     /** Key "AnswerTimeoutSec" (seconds, default 300): a wait with no byte of the answer for this long fails. */
     int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** Key "ExchangeTimeoutSec" (seconds, default 1800): one exchange that goes on for this long fails. */
+    int exchangeTimeoutMs = defaultExchangeTimeoutSec * 1000;
     /** Key "MaxAnswerSizeMB" (mebibytes, default 1024): the largest answer taken, counted after expansion. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 

@@ -43,6 +43,8 @@ public:
     QNetworkAccessManager *networkManager = nullptr;
     /** A step with no byte of its answer for this long fails. */
     int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** A step that goes on for this long, however steadily its answer comes, fails. */
+    int exchangeTimeoutMs = defaultExchangeTimeoutSec * 1000;
     /** A step whose answer is larger than this fails. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
     /**

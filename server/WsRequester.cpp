@@ -133,9 +133,10 @@ void prepare(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-// Waits for reply, reading its body as it comes; aborts it after timeoutMs without any traffic or beyond
-// maxBytes. The wait ends with this very reply, so a reply of anything else cannot end it early.
-Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
+// Waits for reply, reading its body as it comes; aborts it after the silence limit without any traffic,
+// after the limit of the whole exchange or beyond the size limit. The wait ends with this very reply, so a
+// reply of anything else cannot end it early.
+Result wait(QNetworkReply *reply, const Limits &limits)
 {
     // The manager may be replaced (and its replies deleted) by a handshake that runs inside this
     // wait, so the loop also ends when the reply goes away.
@@ -144,20 +145,25 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
     QEventLoop loop;
     QTimer silence;
     silence.setSingleShot(true);
-    silence.setInterval(qMax(1, timeoutMs));
+    silence.setInterval(qMax(1, limits.silenceMs));
+    // A server that sends a byte now and then, just within the silence limit, would otherwise keep the
+    // program waiting for days.
+    QTimer whole;
+    whole.setSingleShot(true);
+    whole.setInterval(qMax(1, limits.exchangeMs));
 
     const auto take = [&] {
         if (!guard || result.outcome != Outcome::Finished)
             return;
         result.body += guard->readAll();
-        if (result.body.size() > maxBytes) {
+        if (result.body.size() > limits.maxBytes) {
             result.outcome = Outcome::TooLarge;
             result.body.clear();
             guard->abort();
         }
     };
-    // The limit is on silence, not on the whole exchange: a long report that keeps coming is
-    // waited for as long as it takes.
+    // The silence limit restarts with every sign of life: a long report that keeps coming is waited
+    // for up to the limit of the whole exchange.
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         silence.start();
         take();
@@ -171,13 +177,22 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
         result.body.clear();
         guard->abort();
     });
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] {
+        if (!guard || result.outcome != Outcome::Finished)
+            return;
+        result.outcome = Outcome::TooLong;
+        result.body.clear();
+        guard->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         silence.start();
+        whole.start();
         loop.exec();
     }
     silence.stop();
+    whole.stop();
     if (!guard) {
         if (result.outcome == Outcome::Finished)
             result.outcome = Outcome::Gone;
@@ -191,7 +206,7 @@ Result wait(QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
 } // namespace
 
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-    const QByteArray &body, Resend resend, int timeoutMs, qint64 maxBytes, Result *result, QString *failure)
+    const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure)
 {
     prepare(request);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -201,9 +216,9 @@ QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, con
                                          : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
     QPointer<QNetworkReply> reply = sent;
-    *result = wait(sent, timeoutMs, maxBytes);
+    *result = wait(sent, limits);
     result->resends = sentBody ? sentBody->resends() : 0;
-    *failure = failureText(*result, reply.data(), timeoutMs, maxBytes);
+    *failure = failureText(*result, reply.data(), limits);
     return reply.data();
 }
 
@@ -222,6 +237,13 @@ QString timeoutText(int timeoutMs)
     return QStringLiteral("Сервер не отвечает: за %1 с не пришло ни байта ответа, ожидание прервано. "
                           "Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.")
         .arg(QString::number(qMax(1, timeoutMs) / 1000.0, 'g', 6));
+}
+
+QString exchangeTimeoutText(int exchangeMs)
+{
+    return QStringLiteral("Обмен с сервером длится дольше %1 с: ответ приходит слишком медленно, ожидание прервано. "
+                          "Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.")
+        .arg(QString::number(qMax(1, exchangeMs) / 1000.0, 'g', 6));
 }
 
 QString tooLargeText(qint64 maxBytes)
@@ -256,13 +278,15 @@ QString redirectText(int status)
         .arg(status);
 }
 
-QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, qint64 maxBytes)
+QString failureText(const Result &result, QNetworkReply *reply, const Limits &limits)
 {
     switch (result.outcome) {
     case Outcome::TimedOut:
-        return timeoutText(timeoutMs);
+        return timeoutText(limits.silenceMs);
+    case Outcome::TooLong:
+        return exchangeTimeoutText(limits.exchangeMs);
     case Outcome::TooLarge:
-        return tooLargeText(maxBytes);
+        return tooLargeText(limits.maxBytes);
     case Outcome::Gone:
         return closedText();
     case Outcome::Finished:
@@ -341,7 +365,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     ServerExchange::Result received;
     QString failure;
     QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, httpRequest, "POST", body, resendOf(request),
-        answerTimeoutMs, maxAnswerBytes, &received, &failure);
+        {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes}, &received, &failure);
 
     QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
     QString networkErrorText = QStringLiteral("Operation canceled");

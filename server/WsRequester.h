@@ -15,13 +15,16 @@ extern const QString errorAdviceText;
 
 /** How long a wait may go on without a byte of the answer arriving, unless configured otherwise. */
 constexpr int defaultAnswerTimeoutSec = 300;
+/** How long one whole exchange (request out, answer in) may take, unless configured otherwise. */
+constexpr int defaultExchangeTimeoutSec = 1800;
 /** The largest answer taken, counted after expansion, unless configured otherwise. */
 constexpr qint64 defaultMaxAnswerBytes = qint64(1024) * 1024 * 1024;
 
 /**
  * One HTTP exchange of the protocol, shared by the handshake and the actions: the request is sent
  * once (never again by the network layer, never to a redirect's address), and the wait for the
- * answer ends when the server stays silent too long or the answer grows too large. Only a request
+ * answer ends when the server stays silent too long, the whole exchange takes too long or the answer
+ * grows too large. Only a request
  * that reads and changes nothing may go out again, when its connection closes before any answer.
  */
 namespace ServerExchange {
@@ -37,7 +40,19 @@ enum class Outcome
     Finished, ///< the reply finished; its error and status tell how
     Gone, ///< the reply was deleted during the wait
     TimedOut, ///< nothing arrived for the whole silence limit
+    TooLong, ///< the whole exchange went on beyond its limit, however steadily the answer came
     TooLarge, ///< the answer grew beyond its limit
+};
+
+/** What one exchange may take. */
+struct Limits
+{
+    /** Milliseconds without a byte of the answer. */
+    int silenceMs = defaultAnswerTimeoutSec * 1000;
+    /** Milliseconds for the whole exchange. */
+    int exchangeMs = defaultExchangeTimeoutSec * 1000;
+    /** Bytes of the answer as received (and, for the caller, as expanded). */
+    qint64 maxBytes = defaultMaxAnswerBytes;
 };
 
 struct Result
@@ -54,7 +69,7 @@ struct Result
  * when it went away during the wait; the caller deletes it.
  */
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-    const QByteArray &body, Resend resend, int timeoutMs, qint64 maxBytes, Result *result, QString *failure);
+    const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure);
 /** The HTTP status of a finished reply; 0 when there is none. */
 int httpStatus(QNetworkReply *reply);
 /** True for a 3xx status, which the protocol never follows. */
@@ -63,9 +78,10 @@ bool isRedirect(int status);
  * The operator's text for a failure the protocol names itself (silence, size, a closed connection,
  * a redirect); empty when the reply's own outcome stands.
  */
-QString failureText(const Result &result, QNetworkReply *reply, int timeoutMs, qint64 maxBytes);
+QString failureText(const Result &result, QNetworkReply *reply, const Limits &limits);
 
 QString timeoutText(int timeoutMs);
+QString exchangeTimeoutText(int exchangeMs);
 QString tooLargeText(qint64 maxBytes);
 QString closedText();
 /** A read that went out again on a fresh connection, which the server closed unanswered as well. */
@@ -108,6 +124,8 @@ public:
     QNetworkAccessManager *networkManager = nullptr;
     /** A wait with no byte of the answer for this long ends in an error. */
     int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
+    /** An exchange that goes on for this long, however steadily the answer comes, ends in an error. */
+    int exchangeTimeoutMs = defaultExchangeTimeoutSec * 1000;
     /** An answer larger than this, received or expanded, ends in an error. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 };

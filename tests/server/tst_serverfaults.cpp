@@ -46,6 +46,8 @@ private slots:
     void silence_endsTheWait_data();
     void silence_endsTheWait();
     void slowAnswer_isWaitedFor();
+    void drip_endsAtTheExchangeLimit_data();
+    void drip_endsAtTheExchangeLimit();
     void garbage_givesTheMissingStatusText();
     void damagedGzip_saysTheAnswerWasDamaged_data();
     void damagedGzip_saysTheAnswerWasDamaged();
@@ -395,6 +397,58 @@ void TestServerFaults::slowAnswer_isWaitedFor()
     QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
 }
 
+void TestServerFaults::drip_endsAtTheExchangeLimit_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("expectedError");
+
+    const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
+    QTest::newRow("action") << "POST" << tooLong;
+    QTest::newRow("handshake GET") << "GET" << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong;
+}
+
+// A server that sends its answer a little at a time, never silent for the silence limit, is stopped
+// by the limit of the whole exchange.
+void TestServerFaults::drip_endsAtTheExchangeLimit()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, expectedError);
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}, {"ExchangeTimeoutSec", 2}}};
+    QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
+    if (step == QLatin1String("POST")) {
+        QVERIFY(signIn(storage, server));
+        drip.insert("action", "find");
+    } else {
+        drip.insert("step", step);
+    }
+    QVERIFY(server.addFault(drip));
+
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    if (step == QLatin1String("POST")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+        const StorageResult result = findGoods(storage);
+        QCOMPARE(result.failed, 1);
+        error = result.message;
+        QVERIFY(!storage.busy);
+    } else {
+        QVERIFY(!storage.connectToServer(server.address()));
+        error = storage.errorText;
+    }
+    QCOMPARE(error, expectedError);
+    QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+
+    // The next exchange has its own limit.
+    if (step == QLatin1String("POST"))
+        QCOMPARE(findGoods(storage, 1).failed, 0);
+    else
+        QVERIFY2(signIn(storage, server), qPrintable(storage.errorText));
+}
+
 void TestServerFaults::garbage_givesTheMissingStatusText()
 {
     DemoServer server;
@@ -585,35 +639,43 @@ void TestServerFaults::settings_limits_data()
 {
     QTest::addColumn<QJsonObject>("settings");
     QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("exchangeMs");
     QTest::addColumn<qint64>("maxBytes");
 
     const qint64 gib = qint64(1024) * 1024 * 1024;
-    QTest::newRow("defaults") << QJsonObject() << 300000 << gib;
-    QTest::newRow("given") << QJsonObject {{"AnswerTimeoutSec", 2}, {"MaxAnswerSizeMB", 5}} << 2000
-                           << qint64(5 * 1024 * 1024);
-    QTest::newRow("fractions") << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"MaxAnswerSizeMB", 0.5}} << 1500
-                               << qint64(512 * 1024);
+    QTest::newRow("defaults") << QJsonObject() << 300000 << 1800000 << gib;
+    QTest::newRow("given") << QJsonObject {{"AnswerTimeoutSec", 2}, {"ExchangeTimeoutSec", 60}, {"MaxAnswerSizeMB", 5}}
+                           << 2000 << 60000 << qint64(5 * 1024 * 1024);
+    QTest::newRow("fractions")
+        << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"ExchangeTimeoutSec", 2.5}, {"MaxAnswerSizeMB", 0.5}} << 1500
+        << 2500 << qint64(512 * 1024);
     QTest::newRow("zero and negative keep the defaults")
-        << QJsonObject {{"AnswerTimeoutSec", 0}, {"MaxAnswerSizeMB", -3}} << 300000 << gib;
+        << QJsonObject {{"AnswerTimeoutSec", 0}, {"ExchangeTimeoutSec", -1}, {"MaxAnswerSizeMB", -3}} << 300000
+        << 1800000 << gib;
     QTest::newRow("texts keep the defaults")
-        << QJsonObject {{"AnswerTimeoutSec", "10"}, {"MaxAnswerSizeMB", "big"}} << 300000 << gib;
+        << QJsonObject {{"AnswerTimeoutSec", "10"}, {"ExchangeTimeoutSec", "long"}, {"MaxAnswerSizeMB", "big"}}
+        << 300000 << 1800000 << gib;
 }
 
 void TestServerFaults::settings_limits()
 {
     QFETCH(QJsonObject, settings);
     QFETCH(int, timeoutMs);
+    QFETCH(int, exchangeMs);
     QFETCH(qint64, maxBytes);
 
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     Storage storage(settings);
     QCOMPARE(storage.answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.exchangeTimeoutMs, exchangeMs);
     QCOMPARE(storage.maxAnswerBytes, maxBytes);
     QCOMPARE(storage.tokenAuth.answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.tokenAuth.exchangeTimeoutMs, exchangeMs);
     QCOMPARE(storage.tokenAuth.maxAnswerBytes, maxBytes);
     QVERIFY(storage.connectToServer(server.address()));
     QCOMPARE(storage.requester->answerTimeoutMs, timeoutMs);
+    QCOMPARE(storage.requester->exchangeTimeoutMs, exchangeMs);
     QCOMPARE(storage.requester->maxAnswerBytes, maxBytes);
 }
 
