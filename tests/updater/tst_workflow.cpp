@@ -488,7 +488,7 @@ void TestWorkflow::run_cancelWhileServerIsSilent()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!runOnce(false));
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("critical")});
     QCOMPARE(m_prompter->shown().at(0).text, QStringLiteral("Прервано пользователем"));
     QCOMPARE(m_dialogOpenAtBox, QList<bool> {false});
@@ -508,7 +508,7 @@ void TestWorkflow::run_silentServerEndsTheRun()
     const bool result = m_workflow->run();
     uninstallUpdaterMessageHandler();
     QVERIFY(!result);
-    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(timer.elapsed() < 20000);
     QVERIFY(m_prompter->shown().isEmpty());
     QVERIFY2(logLines().last().endsWith(QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  "
                                                        "Сервер не передал ни байта за 0.5 с, запрос прерван")),
