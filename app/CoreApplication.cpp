@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTextCodec>
 #include <QTimer>
 
@@ -77,6 +78,8 @@ bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)
     m_mainHelper = mainHelper;
 
     Vorel::registerRecordTypes();
+    // Dates of files and screens read alike on every machine, whatever language its system speaks.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadTranslation();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     initLogs(Vorel::getDataFolder());

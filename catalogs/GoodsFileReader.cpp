@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -55,14 +57,27 @@ QString shortest(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-/** The dates of a goods file: the program's short date, else "dd.MM.yyyy", else "dd.MM.yy" (years from 1900). */
+/** A date read with format; a two-digit year counts from 2000 (Qt counts it from 1900). */
+QDate dateIn(const QString &text, const QString &format, const QLocale &locale)
+{
+    const QDate date = locale.toDate(text, format);
+    if (date.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")))
+        return date.addYears(100);
+    return date;
+}
+
+/**
+ * The dates of a goods file: the program's short date, else "dd.MM.yyyy", else "dd.MM.yy". Expiry
+ * dates lie ahead, so "31.12.25" is 2025, not 1925.
+ */
 QDate dateOf(const QString &text)
 {
-    QDate date = QLocale().toDate(text, QLocale::ShortFormat);
+    const QLocale locale;
+    QDate date = dateIn(text, locale.dateFormat(QLocale::ShortFormat), locale);
     if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        date = dateIn(text, QStringLiteral("dd.MM.yyyy"), locale);
     if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
+        date = dateIn(text, QStringLiteral("dd.MM.yy"), locale);
     return date;
 }
 
@@ -171,14 +186,52 @@ const QList<CsvColumn> &optionalColumns()
     return columns;
 }
 
-/** The first known goods item with that barcode, any case; -1 when none. */
-int knownRowOfBarcode(const QList<Vorel::Goods> &known, const QString &barcode)
+/**
+ * The known goods by barcode (any case) and by Id, made once per reading: a scan of the catalog per
+ * line froze the screen for minutes with a big file against a big catalog.
+ */
+class KnownGoods
 {
-    for (int row = 0; row < known.size(); ++row) {
-        if (known.at(row).barcode().compare(barcode, Qt::CaseInsensitive) == 0)
-            return row;
+public:
+    explicit KnownGoods(const QList<Vorel::Goods> &known)
+        : m_known(known)
+    {
+        m_rowByBarcode.reserve(known.size());
+        m_rowById.reserve(known.size());
+        // From the last row back, so that each key keeps its first row.
+        for (int row = int(known.size()) - 1; row >= 0; --row) {
+            const Vorel::Goods &goods = known.at(row);
+            if (!goods.barcode().isEmpty())
+                m_rowByBarcode.insert(goods.barcode().toCaseFolded(), row);
+            if (!goods.id().isEmpty())
+                m_rowById.insert(goods.id(), row);
+        }
     }
-    return -1;
+
+    const Vorel::Goods &at(int row) const { return m_known.at(row); }
+    /** The first known goods item with that barcode, any case; -1 when none. An empty barcode matches nothing. */
+    int rowOfBarcode(const QString &barcode) const
+    {
+        return barcode.isEmpty() ? -1 : m_rowByBarcode.value(barcode.toCaseFolded(), -1);
+    }
+    /** The first known goods item with exactly that Id; -1 when none. */
+    int rowOfId(const QString &id) const { return id.isEmpty() ? -1 : m_rowById.value(id, -1); }
+
+private:
+    const QList<Vorel::Goods> &m_known;
+    QHash<QString, int> m_rowByBarcode;
+    QHash<QString, int> m_rowById;
+};
+
+/** A barcode as a file gives it: text as it stands, a number as its digits (files made by scripts write numbers). */
+QString barcodeOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return value.toString();
+    const double number = value.toDouble();
+    if (number >= 0 && number < 1e18 && std::floor(number) == number)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 /** Opens a goods file for reading, refusing one too big to read; the message on failure. */
@@ -204,7 +257,7 @@ void appendSummary(GoodsReading *reading)
 }
 
 /** Checks the three required fields of a line and starts its goods item; false with the line's message, if any. */
-bool startCsvGoods(const QStringList &fields, int lineNumber, const QList<Vorel::Goods> &known, Vorel::Goods *goods,
+bool startCsvGoods(const QStringList &fields, int lineNumber, const KnownGoods &known, Vorel::Goods *goods,
     QString *message, bool *counted)
 {
     const QString barcode = fields.at(0).trimmed();
@@ -230,7 +283,7 @@ bool startCsvGoods(const QStringList &fields, int lineNumber, const QList<Vorel:
         return false;
     }
     // A known goods item is updated, not replaced: what the line does not give stays as it was.
-    const int knownRow = knownRowOfBarcode(known, barcode);
+    const int knownRow = known.rowOfBarcode(barcode);
     *goods = knownRow >= 0 ? known.at(knownRow) : Vorel::Goods();
     goods->setBarcode(barcode);
     goods->setName(name);
@@ -269,6 +322,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     stream.setEncoding(QStringConverter::Utf8);
     stream.setAutoDetectUnicode(true);
     const QList<CsvColumn> &columns = optionalColumns();
+    const KnownGoods knownGoods(known);
     int lineNumber = 0;
     while (!stream.atEnd()) {
         ++lineNumber;
@@ -286,7 +340,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
         Vorel::Goods goods;
         QString message;
         bool counted = true;
-        if (!startCsvGoods(fields, lineNumber, known, &goods, &message, &counted)) {
+        if (!startCsvGoods(fields, lineNumber, knownGoods, &goods, &message, &counted)) {
             if (!counted)
                 --reading.readCount;
             reading.messages += message;
@@ -329,6 +383,7 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         return reading;
     }
     const QJsonArray entries = document.array();
+    const KnownGoods knownGoods(known);
     for (int position = 0; position < entries.size(); ++position) {
         ++reading.readCount;
         if (!entries.at(position).isObject()) {
@@ -336,34 +391,33 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
             continue;
         }
         QJsonObject entry = entries.at(position).toObject();
-        // Keys the server keeps for itself never travel from a file into a save.
+        // Keys the server keeps for itself never travel from a file into a save; an import adds and
+        // updates goods, it never deletes or brings back one.
         entry.remove(QStringLiteral("_id"));
         entry.remove(QStringLiteral("Modified"));
+        entry.remove(Vorel::DataObject::kDeleted);
         entry.remove(kUpdateRuleKey);
         const QString entryId = entry.value(Vorel::DataObject::kId).toString();
-        const QString barcode = entry.value(Vorel::Goods::kBarcode).toString();
+        const QString barcode = barcodeOf(entry.value(Vorel::Goods::kBarcode));
+        if (entry.contains(Vorel::Goods::kBarcode))
+            entry.insert(Vorel::Goods::kBarcode, barcode);
 
         QString rule = kRuleNew;
-        int matched = -1;
-        for (int row = 0; row < known.size(); ++row) {
-            if (known.at(row).barcode().compare(barcode, Qt::CaseInsensitive) != 0)
-                continue;
-            if (entryId.isEmpty()) {
-                rule = kRuleEmptyId;
-                matched = row;
-                break;
-            }
-            const bool sameId = known.at(row).id() == entryId;
-            rule = sameId ? kRuleSameId : kRuleOtherId;
-            matched = sameId ? row : -1;
+        int matched = knownGoods.rowOfId(entryId);
+        if (matched >= 0) {
+            // The goods item of that Id is updated whatever barcode the entry brings.
+            rule = kRuleSameId;
+        } else if (const int byBarcode = knownGoods.rowOfBarcode(barcode); byBarcode >= 0) {
+            rule = entryId.isEmpty() ? kRuleEmptyId : kRuleOtherId;
+            matched = entryId.isEmpty() ? byBarcode : -1;
         }
         QJsonObject record = entry;
         if (matched >= 0) {
             // The entry updates the known goods item: only the keys it gives change.
-            record = known.at(matched).toJson(false);
+            record = knownGoods.at(matched).toJson(false);
             for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
                 record.insert(it.key(), it.value());
-            record.insert(Vorel::DataObject::kId, known.at(matched).id());
+            record.insert(Vorel::DataObject::kId, knownGoods.at(matched).id());
         }
         record.insert(kUpdateRuleKey, rule);
         reading.ready.append(Vorel::Goods(record));

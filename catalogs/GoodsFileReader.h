@@ -16,8 +16,9 @@ struct GoodsReading
 
 /**
  * Reads goods lists exchanged with other programs: ';'-separated text files and JSON arrays. An
- * entry whose barcode is already among the known goods updates that goods item: it starts from a
- * copy of it and changes only what the file gives.
+ * entry whose barcode (or, in JSON, whose Id) is already among the known goods updates that goods
+ * item: it starts from a copy of it and changes only what the file gives. An empty barcode matches
+ * nothing. A reading never deletes goods nor brings deleted ones back.
  */
 class GoodsFileReader
 {

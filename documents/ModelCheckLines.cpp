@@ -508,9 +508,10 @@ void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &docum
 
 Vorel::CheckLine ModelCheckLines::importedLine(const WaybillLine &source)
 {
-    // The catalog answers an exact barcode before a partial one; the GTIN goes to it untouched for that reason.
+    // The catalog may answer with an article whose barcode merely holds the GTIN: that is another
+    // article, and taking it would put this line's code and prices on it.
     Vorel::Goods goods = emit sgnGetGoodsByBarcode(source.gtin);
-    if (goods.name().isEmpty() && goods.barcode().isEmpty()) {
+    if (goods.barcode() != source.gtin) {
         // A new goods item with an Id of its own, whatever the answer carried.
         goods = Vorel::Goods();
         goods.setBarcode(source.gtin);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,7 @@ private slots:
     void firmName_serverFailureIsReported();
     void saveToClipboard_later();
     void init_registersEveryRecordType();
+    void init_setsTheRussianLocale();
     void finish_endsWithDoneLine();
 
 private:
@@ -70,6 +72,8 @@ void TestCoreApplication::initTestCase()
     config.write(R"({"Debug": true, "Storage": {"DumpToFiles": false}})");
     config.close();
 
+    // A machine whose system speaks another language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_qmlBase = new QmlBase();
     m_core = new CoreApplication();
     // The core's own message handler replaces Qt Test's from here on: messages go to the log files.
@@ -290,6 +294,14 @@ void TestCoreApplication::init_registersEveryRecordType()
     // Records that nothing in the program references are registered all the same.
     for (const char *name : {"Vorel::Coupon", "Vorel::CashBox", "Vorel::Goods", "Vorel::WhDocument", "Vorel::CashShift"})
         QVERIFY2(QMetaType::fromName(name).isValid(), name);
+}
+
+void TestCoreApplication::init_setsTheRussianLocale()
+{
+    // Dates in goods files read alike on every machine: "1/2/25" is no date, "31.12.2025" is one.
+    QCOMPARE(QLocale().language(), QLocale::Russian);
+    QCOMPARE(QLocale().toDate(QStringLiteral("31.12.2025"), QLocale::ShortFormat), QDate(2025, 12, 31));
+    QVERIFY(!QLocale().toDate(QStringLiteral("1/2/25"), QLocale::ShortFormat).isValid());
 }
 
 void TestCoreApplication::finish_endsWithDoneLine()

@@ -27,6 +27,8 @@ private slots:
     void readCsv_knownGoodsItemIsUpdatedNotReplaced();
     void readCsv_byteOrderMarkAndCommentsAndLineNumbers();
     void readCsv_fullLineSetsEveryField();
+    void readCsv_expiryDates_data();
+    void readCsv_expiryDates();
     void readJson_rules_data();
     void readJson_rules();
     void readJson_badFiles_data();
@@ -44,6 +46,8 @@ void TestGoodsFileReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     Vorel::retailServerMode = true;
+    // As the program sets it at start-up.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 void TestGoodsFileReader::init()
@@ -231,24 +235,64 @@ void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
     QVERIFY(!noDate.ready.first().expDate().isValid());
 }
 
+void TestGoodsFileReader::readCsv_expiryDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+
+    QTest::newRow("four-digit year") << "31.12.2027" << QDate(2027, 12, 31);
+    QTest::newRow("two-digit year counts from 2000") << "31.12.25" << QDate(2025, 12, 31);
+    QTest::newRow("two-digit year of a past century's look") << "01.02.99" << QDate(2099, 2, 1);
+    QTest::newRow("an American date is no date") << "1/2/25" << QDate();
+    QTest::newRow("no day of the calendar") << "31.02.2027" << QDate();
+}
+
+void TestGoodsFileReader::readCsv_expiryDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const GoodsReading reading
+        = GoodsFileReader::readCsv(write(QStringLiteral("4810000000017;Молоко;1;;;0;;0;;0;0;%1\n").arg(text).toUtf8()), {});
+    QCOMPARE(reading.messages, QString());
+    QCOMPARE(reading.ready.first().expDate().date(), date);
+}
+
 void TestGoodsFileReader::readJson_rules_data()
 {
     QTest::addColumn<QJsonObject>("entry");
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("manufacturer");
+    QTest::addColumn<QString>("barcode");
 
     QTest::newRow("a new barcode")
-        << QJsonObject {{"Barcode", "4810000000999"}, {"Name", "Новый"}, {"Id", "n-1"}} << "New goods - add." << "n-1" << "";
+        << QJsonObject {{"Barcode", "4810000000999"}, {"Name", "Новый"}, {"Id", "n-1"}} << "New goods - add." << "n-1" << ""
+        << "4810000000999";
     QTest::newRow("a known barcode without an id takes the known id and fields")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}}
-        << "Empty ID in import => save old ID from DB" << "milk-1" << "Савушкин";
+        << "Empty ID in import => save old ID from DB" << "milk-1" << "Савушкин" << "4810000000017";
     QTest::newRow("a known barcode with the same id")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Id", "milk-1"}}
-        << "Same ID in DB and import => no duplicates" << "milk-1" << "Савушкин";
+        << "Same ID in DB and import => no duplicates" << "milk-1" << "Савушкин" << "4810000000017";
     QTest::newRow("a known barcode with another id")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Id", "milk-2"}}
-        << "Save ID in from import => possible duplicate" << "milk-2" << "";
+        << "Save ID in from import => possible duplicate" << "milk-2" << "" << "4810000000017";
+    QTest::newRow("a known id under another barcode updates that goods item")
+        << QJsonObject {{"Barcode", "4810000000994"}, {"Name", "Молоко 1 л"}, {"Id", "milk-1"}}
+        << "Same ID in DB and import => no duplicates" << "milk-1" << "Савушкин" << "4810000000994";
+    QTest::newRow("a barcode written as a number is read as its digits")
+        << QJsonObject {{"Barcode", 4810000099999.0}, {"Name", "Сок яблочный"}, {"Price", 3.1}}
+        << "New goods - add." << "" << "" << "4810000099999";
+    QTest::newRow("no barcode never takes the goods item without one")
+        << QJsonObject {{"Name", "Доставка на дом"}} << "New goods - add." << "" << "" << "";
+    QTest::newRow("an empty barcode never takes the goods item without one")
+        << QJsonObject {{"Barcode", ""}, {"Name", "Доставка на дом"}} << "New goods - add." << "" << "" << "";
+    QTest::newRow("Deleted is dropped: an import deletes nothing")
+        << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Deleted", true}}
+        << "Empty ID in import => save old ID from DB" << "milk-1" << "Савушкин" << "4810000000017";
+    QTest::newRow("Deleted is dropped from a new goods item too")
+        << QJsonObject {{"Barcode", "4810000000995"}, {"Name", "Йогурт"}, {"Id", "y-1"}, {"Deleted", true}}
+        << "New goods - add." << "y-1" << "" << "4810000000995";
 }
 
 void TestGoodsFileReader::readJson_rules()
@@ -257,19 +301,38 @@ void TestGoodsFileReader::readJson_rules()
     QFETCH(QString, rule);
     QFETCH(QString, id);
     QFETCH(QString, manufacturer);
+    QFETCH(QString, barcode);
     entry.insert("_id", "server-key");
     entry.insert("Modified", "2024-01-01T00:00:00");
+    // A service item without barcode, which an entry without one must never take over.
+    const Vorel::Goods delivery(QJsonObject {{"Id", "service-1"}, {"Name", "Доставка"}, {"Barcode", ""},
+        {"FractionFlag", 2}, {"Price", 5}, {"Manufacturer", "Своя служба"}});
     const QByteArray file = QJsonDocument(QJsonArray {entry}).toJson();
-    const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {knownMilk()});
+    const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {delivery, knownMilk()});
     QCOMPARE(reading.messages, QString());
     QCOMPARE(reading.ready.size(), 1);
     const QJsonObject record = reading.ready.first().toJson(false);
     QCOMPARE(record.value(GoodsFileReader::kUpdateRuleKey).toString(), rule);
-    QCOMPARE(record.value("Id").toString(), id);
+    if (id.isEmpty()) {
+        // A fresh Id of its own.
+        QVERIFY(!record.value("Id").toString().isEmpty());
+        QVERIFY(record.value("Id").toString() != QLatin1String("service-1"));
+        QVERIFY(record.value("Id").toString() != QLatin1String("milk-1"));
+    } else {
+        QCOMPARE(record.value("Id").toString(), id);
+    }
     QCOMPARE(record.value("Name").toString(), entry.value("Name").toString());
     QCOMPARE(record.value("Manufacturer").toString(), manufacturer);
+    QCOMPARE(record.value("Barcode").toString(), barcode);
+    QCOMPARE(record.value("Deleted").toBool(), false);
     QVERIFY(!record.contains("_id"));
     QVERIFY(!record.contains("Modified"));
+    if (id == QLatin1String("milk-1")) {
+        // What the entry does not give stays as the server had it: price entries, rate, unknown keys.
+        QCOMPARE(record.value("Prices").toArray().size(), 1);
+        QCOMPARE(record.value("VATrate").toDouble(), 0.1);
+        QCOMPARE(record.value("ShelfCode").toString(), QStringLiteral("B-7"));
+    }
 }
 
 void TestGoodsFileReader::readJson_badFiles_data()

@@ -1193,19 +1193,26 @@ void TestModelCheckLines::importEtn_exactBarcodeBeforeAPartOfOne()
 
     ModelCheckLines model(&session.dao);
     connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
-    // The sugar line's GTIN turned into a part of the long loaf's barcode, which no goods item has whole.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("partial.xml");
-    QVERIFY(writeBytes(path,
-        QString::fromUtf8(waybillBytes("waybill-utf8.xml"))
-            .replace("<LineItemID>2000000000015<", "<LineItemID>481000000005<")
-            .toUtf8()));
-    QVERIFY(model.importEtn(incomeDocument(), path));
-    QCOMPARE(model.getGoodsByIdx(0).id(), kMilkId);
-    QCOMPARE(model.getGoodsByIdx(0).barcode(), "4810000000017");
-    QCOMPARE(model.getGoodsByIdx(1).id(), QStringLiteral("860c9188-c61e-5ad0-a7f9-2bc28ef69394"));
-    QCOMPARE(model.getGoodsByIdx(1).barcode(), "4810000000055");
+    // The sugar line's GTIN turned into a part of a barcode that no goods item has whole: of the long
+    // loaf's, then of the sugar's own. Either is a new article under the GTIN, never the one holding it.
+    for (const QString &gtin : {QStringLiteral("481000000005"), QStringLiteral("20000000")}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("partial.xml");
+        QVERIFY(writeBytes(path,
+            QString::fromUtf8(waybillBytes("waybill-utf8.xml"))
+                .replace("<LineItemID>2000000000015<", "<LineItemID>" + gtin + "<")
+                .toUtf8()));
+        QVERIFY(model.importEtn(incomeDocument(), path));
+        QCOMPARE(model.getGoodsByIdx(0).id(), kMilkId);
+        QCOMPARE(model.getGoodsByIdx(0).barcode(), "4810000000017");
+        const Vorel::Goods line = model.getGoodsByIdx(1);
+        QCOMPARE(line.barcode(), gtin);
+        QVERIFY(!line.id().isEmpty());
+        QCOMPARE(catalog.getIndexOf(line.id()), -1);
+        QCOMPARE(line.vendorCode(), QStringLiteral("МК-15"));
+    }
+    QCOMPARE(catalog.findGoodsByBarcode("20000000").id(), kSugarId);
 }
 
 void TestModelCheckLines::importEtn_skippedLinesLeaveAWarningEach()
