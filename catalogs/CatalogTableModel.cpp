@@ -203,6 +203,28 @@ bool CatalogTableModel::saveItem(QVariant item)
     return true;
 }
 
+bool CatalogTableModel::saveNewItem(QVariant item)
+{
+    QJsonObject json;
+    const QString refusal = recordToSave(item, &json);
+    if (refusal.isEmpty()) {
+        // Asked of the server, not of the loaded rows: those may be filtered.
+        const QString id = json.value(Vorel::DataObject::kId).toString();
+        bool exists = false;
+        if (!m_dao->recordExists(m_collection, id, &exists)) {
+            m_lastError = kSaveFailed + m_dao->errorText;
+            logWarning(m_logTag, this, QStringLiteral("saveItem error:%1").arg(m_dao->errorText));
+            return false;
+        }
+        if (exists) {
+            m_lastError = QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(id);
+            logWarning(m_logTag, this, QStringLiteral("saveItem refused, Id taken:%1").arg(id));
+            return false;
+        }
+    }
+    return saveItem(item);
+}
+
 bool CatalogTableModel::saveJson(const QJsonObject &json)
 {
     logDebug(m_logTag, this, QStringLiteral("saveItem %1").arg(forLog(json)));

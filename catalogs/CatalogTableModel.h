@@ -89,6 +89,11 @@ public:
     Q_INVOKABLE int getIndexOf(QString id);
     /** Saves the record in full; false with the reason in getError(). */
     Q_INVOKABLE bool saveItem(QVariant item);
+    /**
+     * Saves a record made new by the operator; refused when the server already holds a record with
+     * its Id (filtered out or deleted ones too), so that a typed Id never overwrites another record.
+     */
+    Q_INVOKABLE bool saveNewItem(QVariant item);
     /** Saves a copy of row idx marked "Deleted"; the row stays until the next load. */
     Q_INVOKABLE bool deleteItem(int idx);
     /** A new record: every field empty and a fresh Id. */

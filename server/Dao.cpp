@@ -241,6 +241,16 @@ QJsonObject Dao::getCashDocumentById(const QString &id)
     return getDocumentById(id, QStringLiteral("CashDocuments"));
 }
 
+bool Dao::recordExists(const QString &recordType, const QString &id, bool *exists)
+{
+    errorText.clear();
+    FindQuery query = makeQuery(recordType);
+    query.conditions = {FindCondition(kId, OpEq, id)};
+    query.limit = 1;
+    QJsonObject first;
+    return findFirst(query, &first, exists);
+}
+
 Vorel::User Dao::getUserById(const QString &id)
 {
     errorText.clear();

@@ -68,6 +68,11 @@ public:
     /** The record with that Id; an empty object when none ("Документ не найден") or on failure. */
     QJsonObject getDocumentById(const QString &id, const QString &recordType);
     QJsonObject getCashDocumentById(const QString &id);
+    /**
+     * Whether any record of recordType has that Id, deleted ones included; false with errorText set
+     * when the server could not be asked.
+     */
+    bool recordExists(const QString &recordType, const QString &id, bool *exists);
     /** A user made from an empty object when the server knows none with that Id. */
     Vorel::User getUserById(const QString &id);
     Vorel::Goods getGoodsById(const QString &id);

@@ -121,16 +121,12 @@ FocusScope {
 
     // The form stays open with what was typed until its record is saved: a refused save shows why
     // and leaves everything in place to be put right.
+    // A new record is checked against every record of the server: its Id must be free.
     function modelSaveToDatabase() {
         var item = editForm.dataItem
-        if (editForm.modeNew && typeof prpModel.getIndexOf === "function") {
-            var id = prpFieldReader !== "" ? prpModel[prpFieldReader](item, "Id") : undefined
-            if (id !== undefined && id !== null && prpModel.getIndexOf(String(id)) >= 0) {
-                showError("Запись с идентификатором \"" + id + "\" уже есть. Введите другой идентификатор.")
-                return
-            }
-        }
-        if (prpModel.saveItem(item)) {
+        var saved = editForm.modeNew && typeof prpModel.saveNewItem === "function" ? prpModel.saveNewItem(item)
+                                                                                  : prpModel.saveItem(item)
+        if (saved) {
             editForm.close()
         } else {
             console.log(log_id, "save failed, the form stays open")

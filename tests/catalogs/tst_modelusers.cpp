@@ -28,6 +28,8 @@ private slots:
     void getNameOfId_loadedUsersOnly();
     void getUsersMapWithNames_oneEntryPerDistinctId();
     void saveAndDelete_logShowStarsForPassword();
+    void saveNewItem_takenIdRefusedWhateverTheFilter_data();
+    void saveNewItem_takenIdRefusedWhateverTheFilter();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -201,6 +203,46 @@ void TestModelUsers::saveAndDelete_logShowStarsForPassword()
     QCOMPARE(operationLines.size(), 2);
     for (const QString &line : operationLines)
         QVERIFY2(line.contains("\"Password\":\"***\""), qPrintable(line));
+}
+
+void TestModelUsers::saveNewItem_takenIdRefusedWhateverTheFilter_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the administrator, filtered out of the list") << "admin" << true;
+    QTest::newRow("a deleted user") << "uvolen" << true;
+    QTest::newRow("a free login") << "novy" << false;
+}
+
+void TestModelUsers::saveNewItem_takenIdRefusedWhateverTheFilter()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, taken);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", catalogFixtures()}), qPrintable(session.error));
+    const QJsonObject before = storedRecord(session.server, "User", login);
+
+    // The list shows the cashier only.
+    ModelUsers model(&session.dao);
+    model.setFilterName(QStringLiteral("Сидоров"));
+    model.loadData();
+    QCOMPARE(model.getRowsCount(), 1);
+    Vorel::User user = model.getEmpty().value<Vorel::User>();
+    user = model.setUserParam(user, "Id", login);
+    user = model.setUserParam(user, "Name", "Новый кассир");
+    user = model.setUserParam(user, "Password", "123");
+
+    if (taken)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, Id taken:" + login));
+    QCOMPARE(model.saveNewItem(QVariant::fromValue(user)), !taken);
+    if (taken) {
+        QCOMPARE(model.getError(),
+            QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(login));
+        QCOMPARE(storedRecord(session.server, "User", login), before);
+    } else {
+        QCOMPARE(model.getError(), QString());
+        QCOMPARE(storedRecord(session.server, "User", login).value("Name").toString(), QStringLiteral("Новый кассир"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModelUsers)

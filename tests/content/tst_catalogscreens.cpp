@@ -24,7 +24,7 @@ private slots:
     void form_createsThenEditsARecord();
     void form_refusedSaveKeepsWhatWasTyped();
     void form_failedSaveKeepsWhatWasTyped();
-    void form_newIdOfALoadedRecordIsRefused();
+    void form_newIdOfAnyRecordIsRefused();
     void userForm_passwordMaskedAndAdminRoleLocked();
     void delete_asksThenMarksTheRecordDeleted();
     void filter_narrowsTheTable();
@@ -264,25 +264,37 @@ void TestCatalogScreens::form_failedSaveKeepsWhatWasTyped()
     QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), true);
 }
 
-void TestCatalogScreens::form_newIdOfALoadedRecordIsRefused()
+void TestCatalogScreens::form_newIdOfAnyRecordIsRefused()
 {
     QObject *page = openScreen("Users");
     QVERIFY(page);
     QQuickWindow *form = editForm(page);
-    QMetaObject::invokeMethod(page, "newDocument");
-    QTRY_VERIFY(form->isVisible());
-    fill(form, {{"edtLoginField", "kassir"}, {"edtNameField", "Самозванец Пётр"}, {"edtPasswordField", "1234"},
-                   {"chkRole1", true}});
-    m_server->clearRecords();
-    save(form);
+    // A loaded user, one the filter hides, and a deleted one: none may be overwritten by a new record.
+    const QList<QPair<QString, QString>> cases {{"kassir", ""}, {"admin", "Сидоров"}, {"uvolen", "Сидоров"}};
+    for (const auto &[login, filter] : cases) {
+        findByName(page, "edtFilter")->setProperty("text", filter);
+        QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+        const QJsonObject before = stored("User", "Id", login);
+        QVERIFY(!before.isEmpty());
+        m_helper->errors.clear();
+        QMetaObject::invokeMethod(page, "newDocument");
+        QTRY_VERIFY(form->isVisible());
+        fill(form, {{"edtLoginField", login}, {"edtNameField", "Самозванец Пётр"}, {"edtPasswordField", "1234"},
+                       {"chkRole1", true}});
+        m_server->clearRecords();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, Id taken:" + login));
+        save(form);
 
-    QCOMPARE(m_helper->errors.size(), 1);
-    QVERIFY2(m_helper->errors.first().contains("\"kassir\""), qPrintable(m_helper->errors.first()));
-    QVERIFY(form->isVisible());
-    for (const QJsonObject &request : m_server->records())
-        QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
-    QCOMPARE(stored("User", "Id", "kassir").value("Name").toString(), QStringLiteral("Сидоров Игорь Павлович"));
-    QCOMPARE(stored("User", "Id", "kassir").value("RoleFlag").toInt(), 2);
+        QCOMPARE(m_helper->errors,
+            QStringList {QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(login)});
+        QVERIFY(form->isVisible());
+        QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Самозванец Пётр"));
+        for (const QJsonObject &request : m_server->records())
+            QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+        QCOMPARE(stored("User", "Id", login), before);
+        form->close();
+        QTRY_VERIFY(!form->isVisible());
+    }
 }
 
 void TestCatalogScreens::userForm_passwordMaskedAndAdminRoleLocked()
