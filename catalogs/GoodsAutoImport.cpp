@@ -5,7 +5,6 @@
 #include "ModelGoods.h"
 #include "voreldebug.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,23 @@
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_Goods");
+
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+
+/** Whether anyone but the owner may write there. Windows reports no such rights through Qt: never. */
+bool writableByOthers(const QFileInfo &info, QFile::Permissions others)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(info);
+    Q_UNUSED(others);
+    return false;
+#else
+    return (info.permissions() & others) != QFile::Permissions();
+#endif
+}
 } // namespace
 
 GoodsAutoImport::GoodsAutoImport(ModelGoods *goods, Dao *dao)
@@ -49,47 +65,108 @@ void GoodsAutoImport::onTimer()
     if (m_running || m_goods->importRunning() || (m_dao->storage && m_dao->storage->busy))
         return;
     QScopedValueRollback<bool> running(m_running, true);
+    if (!folderIsPrivate())
+        return;
     importFile(QStringLiteral("goods.csv"), QStringLiteral("CSV"));
     importFile(QStringLiteral("goods.json"), QStringLiteral("JSON"));
+}
+
+bool GoodsAutoImport::folderIsPrivate()
+{
+    // Whoever writes into the folder sets prices: a folder others may write into is not read.
+    if (!writableByOthers(QFileInfo(m_folder), QFile::WriteGroup | QFile::WriteOther)) {
+        m_folderWarned = false;
+        return true;
+    }
+    if (!m_folderWarned) {
+        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - folder writable by others, not read: ") + m_folder);
+        m_folderWarned = true;
+    }
+    return false;
+}
+
+void GoodsAutoImport::warnOnce(const QString &fileName, const QString &text)
+{
+    if (m_warned.contains(fileName))
+        return;
+    m_warned.insert(fileName);
+    logWarning(kLogTag, m_goods, text);
+}
+
+bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        m_seen.remove(fileName);
+        m_warned.remove(fileName);
+        return false;
+    }
+    if (!info.isFile() || info.isSymLink()) {
+        m_seen.remove(fileName);
+        warnOnce(fileName, QStringLiteral("AutoImport - not a regular file, left alone: ") + path);
+        return false;
+    }
+    if (writableByOthers(info, QFile::WriteOther)) {
+        m_seen.remove(fileName);
+        warnOnce(fileName, QStringLiteral("AutoImport - file writable by others, left alone: ") + path);
+        return false;
+    }
+    m_warned.remove(fileName);
+    // A file still being written changes between two ticks; it is read once it stays as it was.
+    const Look now {info.size(), info.lastModified()};
+    const auto seen = m_seen.constFind(fileName);
+    if (seen == m_seen.constEnd() || !(*seen == now)) {
+        m_seen.insert(fileName, now);
+        logDebug(kLogTag, m_goods, QStringLiteral("AutoImport - file seen, read when unchanged: ") + path);
+        return false;
+    }
+    m_seen.remove(fileName);
+    return true;
 }
 
 void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
 {
     const QString path = QDir(m_folder).filePath(fileName);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!isReady(fileName, path))
         return;
-    if (!info.isFile() || info.isSymLink()) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - not a regular file, left alone: ") + path);
+    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
+
+    // Read under a name of its own: a file dropped while this one is saved waits for its own turn,
+    // and only this very file is removed or kept afterwards.
+    const QString taken = QStringLiteral("%1.importing-%2").arg(path, stamp());
+    if (!QFile::rename(path, taken)) {
+        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - file not taken, left for later: ") + path);
         return;
     }
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
 
     // Barcodes are matched against the whole catalog, whatever the goods tab shows.
     const QList<Vorel::Goods> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
     if (!m_dao->errorText.isEmpty()) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - goods not read, file left for later: ") + m_dao->errorText);
+        // Back under its name for a later tick, unless another file took the name meanwhile.
+        if (!QFile::rename(taken, path))
+            keepFailed(taken, fileName);
         return;
     }
-    GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(path, known)
-                                                        : GoodsFileReader::readJson(path, known);
+    GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(taken, known)
+                                                        : GoodsFileReader::readJson(taken, known);
     if (!reading.messages.isEmpty()) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - loaded with error ") + reading.messages);
-        keepFailed(path);
+        keepFailed(taken, fileName);
         return;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
     if (!m_goods->saveImported(&reading.ready, false)) {
-        keepFailed(path);
+        keepFailed(taken, fileName);
         return;
     }
-    QFile::remove(path);
+    QFile::remove(taken);
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - file removed"));
 }
 
-void GoodsAutoImport::keepFailed(const QString &path)
+void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName)
 {
-    const QString kept = QStringLiteral("%1.failed-%2").arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString kept = QDir(m_folder).filePath(QStringLiteral("%1.failed-%2").arg(fileName, stamp()));
     if (QFile::rename(path, kept)) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - bad file kept as ") + kept);
     } else {

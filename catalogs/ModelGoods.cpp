@@ -432,6 +432,8 @@ QString ModelGoods::getLastError()
 int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPrice)
 {
     int changed = 0;
+    // The first failure is what the operator is shown, even when later saves succeed.
+    QString firstFailure;
     // Every save is done before the views are told, so no reset spans a wait for the server.
     for (int row : markedRows()) {
         Vorel::Goods goods = m_rows.at(row);
@@ -440,11 +442,14 @@ int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPri
             continue;
         if (!saveJson(goods.toJson(false))) {
             logWarning(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods save failed:%1").arg(getError()));
+            if (firstFailure.isEmpty())
+                firstFailure = getError();
             continue;
         }
         m_rows[row] = std::move(goods);
         ++changed;
     }
+    setLastError(firstFailure);
     setMarks({});
     logDebug(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods changed:%1").arg(changed));
     return changed;
@@ -574,7 +579,14 @@ QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QS
 {
     setLastError(QString());
     const QString firmName = dao()->getFirmName();
-    const QString html = GenHtmlPriceTags().getHtmlOfPriceTags(goods, firmName, templateFileName);
+    GenHtmlPriceTags generator;
+    const QString html = generator.getHtmlOfPriceTags(goods, firmName, templateFileName);
+    if (html.isEmpty()) {
+        // A template that cannot be read makes no page; the last one written stays as it was.
+        setLastError(generator.error);
+        logWarning(kLogTag, this, QStringLiteral("makePriceTagsHtml error:%1").arg(generator.error));
+        return {};
+    }
     const QString path
         = QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("Ценники.html")));
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -601,8 +613,12 @@ QList<Vorel::Goods> ModelGoods::goodsToExport() const
     return goods;
 }
 
-void ModelGoods::finishExport(const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile)
+void ModelGoods::finishExport(
+    const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks)
 {
+    // A failed export keeps the marks, so that it can be tried again with the same goods.
+    if (result.ok && dropMarks)
+        setMarks({});
     if (!result.ok) {
         setLastError(result.errorText);
         emit sgnShowError(result.errorText);
@@ -618,28 +634,25 @@ void ModelGoods::exportExcel(QString fileName)
 {
     const QString path = GoodsFileReader::localPath(fileName);
     const GoodsExportResult result = GoodsExporter::exportToXlsx(goodsToExport(), path);
-    setMarks({});
-    finishExport(result, path, false, true);
+    finishExport(result, path, false, true, true);
 }
 
 void ModelGoods::exportToJson(QString fileName)
 {
     const QString path = GoodsFileReader::localPath(fileName);
-    finishExport(GoodsExporter::exportToJson(goodsToExport(), path), path, false, false);
+    finishExport(GoodsExporter::exportToJson(goodsToExport(), path), path, false, false, false);
 }
 
 void ModelGoods::exportToMassaK(QString fileName)
 {
     const QString path = GoodsFileReader::localPath(fileName);
     const GoodsExportResult result = GoodsExporter::exportToMassaK(goodsToExport(), path);
-    setMarks({});
-    finishExport(result, path, true, false);
+    finishExport(result, path, true, false, true);
 }
 
 void ModelGoods::exportMassaKExcel(QString fileName)
 {
     const QString path = GoodsFileReader::localPath(fileName);
     const GoodsExportResult result = GoodsExporter::exportToMassaKXlsx(goodsToExport(), path);
-    setMarks({});
-    finishExport(result, path, true, true);
+    finishExport(result, path, true, true, true);
 }

@@ -54,7 +54,8 @@ public:
     Q_INVOKABLE Vorel::Goods setGoodsParam(Vorel::Goods item, QString param_name, QVariant newvalue);
     /**
      * Attaches (scenarioAdd) or detaches a price kind to every marked goods item and saves each one
-     * that changed; the number changed. Nothing changes outside a retail server. The marks go.
+     * that changed; the number changed. Nothing changes outside a retail server. The marks go. The
+     * first failed save stays in getLastError() ("" when none failed).
      */
     Q_INVOKABLE int addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPrice);
     /** Marks each marked row deleted on the server, in mark order, stopping at the first failure; then reloads. */
@@ -141,8 +142,9 @@ protected:
 private:
     /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
     QList<Vorel::Goods> goodsToExport() const;
-    /** Reports an export's failure, or its summary, and opens the written file when asked. */
-    void finishExport(const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile);
+    /** Reports an export's failure, or its summary, and opens the written file and drops the marks when asked. */
+    void finishExport(
+        const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks);
     /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
     QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }

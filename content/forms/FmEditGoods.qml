@@ -180,8 +180,10 @@ EditFormWindow {
             prpLoadedBarcode = edtBarcode.text
             prpLoadedName = edtName.text
             if (modeClone) {
-                // The shown fields are saved as a new goods item.
-                dataItem = modelGoods.getEmpty()
+                // The shown fields are saved as a new goods item, with the rate of the original even
+                // where the list of rates holds none like it.
+                var rate = modelGoods.getGoodsParam(dataItem, "VATrate")
+                dataItem = modelGoods.setGoodsParam(modelGoods.getEmpty(), "VATrate", rate)
                 modeNew = true
             }
         }

@@ -64,11 +64,20 @@ CatalogPage {
         fmPriceKind.title = scenarioAdd ? "Привязка прайса к товарам" : "Отвязка прайса от товаров"
         fmPriceKind.open()
     }
-    // Reads a goods file against every goods item, then offers to save what it accepted.
-    function importFile(fileUrl) {
-        fmProgress.text = "Идет сравнение товаров..."
+    // Shows the progress with text, then runs step once the progress is on screen: the work holds
+    // the window until it ends, and the window that asked (the question box) is gone by then.
+    function runWithProgress(text, step) {
+        fmProgress.text = text
         fmProgress.progress = 0
         fmProgress.show()
+        tmrImportStep.step = step
+        tmrImportStep.restart()
+    }
+    // Reads a goods file against every goods item, then offers to save what it accepted.
+    function importFile(fileUrl) {
+        runWithProgress("Идет сравнение товаров...", function() { readImportFile(fileUrl) })
+    }
+    function readImportFile(fileUrl) {
         prpModel.resetFilters()
         prpModel.refresh()
         var result = prpModel.loadImportFile(String(fileUrl))
@@ -81,9 +90,9 @@ CatalogPage {
         fmImportQuestion.show()
     }
     function doImport() {
-        fmProgress.text = "Производится импорт..."
-        fmProgress.progress = 0
-        fmProgress.show()
+        runWithProgress("Производится импорт...", saveImport)
+    }
+    function saveImport() {
         prpModel.doImport()
         fmProgress.progress = 1
         updateFiltersAndLoadData()
@@ -394,6 +403,19 @@ CatalogPage {
         objectName: "fmProgress"
     }
 
+    // Long enough for a frame with the progress to be drawn before the work starts.
+    Timer {
+        id: tmrImportStep
+        property var step: null
+        interval: 50
+        onTriggered: {
+            var run = step
+            step = null
+            if (run)
+                run()
+        }
+    }
+
     FmMessageBoxYN {
         id: fmImportQuestion
         objectName: "fmImportQuestion"
@@ -456,6 +478,10 @@ CatalogPage {
                 return
             var changed = root.prpModel.addOrRemovePriceToGoods(fmPriceKind.prpScenarioAdd,
                                                                  modelPrices.getItemByIdx(fmPriceKind.currentIndex))
+            // A goods item whose save failed is said, besides the count of those changed.
+            var failure = root.prpModel.getLastError()
+            if (failure !== "")
+                root.showError(failure)
             root.showInfo("Изменено " + changed + " товар(ов)")
             root.updateFiltersAndLoadData()
         }

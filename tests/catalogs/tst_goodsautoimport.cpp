@@ -1,5 +1,6 @@
 // The watched import folder against the demo server: files read against the whole catalog, the
-// order of the two files, ticks that must wait, files that must be kept or left alone.
+// order of the two files, ticks that must wait, files that must be kept or left alone. A file is read
+// by the tick after the one that first saw it unchanged, so most cases tick twice.
 #include "GoodsAutoImport.h"
 #include "ModelGoods.h"
 #include "ServerSession.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestGoodsAutoImport : public QObject
@@ -26,10 +28,15 @@ private slots:
     void tick_waitsWhileTheServerIsBusy();
     void tick_rejectedFileIsKeptNotDeleted();
     void tick_leavesALinkAlone();
+    void tick_fileStillBeingWrittenWaits();
+    void tick_fileDroppedDuringAnImportWaitsForItsTurn();
+    void tick_folderWritableByOthersIsNotRead();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
     bool drop(const QString &name, const QByteArray &content) const;
+    void tick(int times = 2);
+    QJsonObject storedGoods(const QString &barcode) const;
 
     ServerSession *m_session = nullptr;
     ModelGoods *m_goods = nullptr;
@@ -61,6 +68,21 @@ bool TestGoodsAutoImport::drop(const QString &name, const QByteArray &content) c
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+void TestGoodsAutoImport::tick(int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_goods->autoImport()->onTimer();
+}
+
+QJsonObject TestGoodsAutoImport::storedGoods(const QString &barcode) const
+{
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods")) {
+        if (record.value("Barcode").toString() == barcode)
+            return record;
+    }
+    return {};
+}
+
 void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoads()
 {
     m_goods->initAutoImport();
@@ -89,7 +111,7 @@ void TestGoodsAutoImport::tick_csvThenJsonAgainstTheWholeCatalog()
 
     QVERIFY(drop("goods.csv", "4810000000017;Молоко 3,2% 1 л;2.79\n"));
     QVERIFY(drop("goods.json", R"([{"Barcode": "4810000000017", "Name": "Молоко 3,2% 1 л", "Price": 2.99}])"));
-    m_goods->autoImport()->onTimer();
+    tick();
 
     QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
     QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.json")));
@@ -114,12 +136,9 @@ void TestGoodsAutoImport::tick_waitsWhileTheServerIsBusy()
     QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv")));
 
     m_session->storage.busy = false;
-    m_goods->autoImport()->onTimer();
+    tick();
     QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
-    bool found = false;
-    for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
-        found = found || record.value("Barcode").toString() == QLatin1String("4810000000600");
-    QVERIFY(found);
+    QVERIFY(!storedGoods("4810000000600").isEmpty());
 }
 
 void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
@@ -129,7 +148,7 @@ void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
     m_session->server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error Нет данных, готовых к загрузке"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
-    m_goods->autoImport()->onTimer();
+    tick();
 
     QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
     const QStringList kept = QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files);
@@ -138,7 +157,7 @@ void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
 
     // The kept file is not read again.
     m_session->server.clearRecords();
-    m_goods->autoImport()->onTimer();
+    tick();
     QCOMPARE(m_session->server.records().size(), 0);
 }
 
@@ -153,10 +172,73 @@ void TestGoodsAutoImport::tick_leavesALinkAlone()
     QVERIFY(QFile::link(target.fileName(), QDir(folderPath()).filePath("goods.csv")));
 
     m_session->server.clearRecords();
+    // Said once, not every ten seconds: a second warning would fail the test.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - not a regular file, left alone"));
-    m_goods->autoImport()->onTimer();
+    tick(4);
     QCOMPARE(actionCount(m_session->server, "save"), 0);
     QVERIFY(target.exists());
+}
+
+void TestGoodsAutoImport::tick_fileStillBeingWrittenWaits()
+{
+    m_goods->initAutoImport();
+    const QString path = QDir(folderPath()).filePath("goods.csv");
+    QVERIFY(drop("goods.csv", "4810000000800;Сметана 20% 0,4 кг;12"));
+    tick(1);
+    // The writer goes on between two ticks: what it had written so far is not read.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(".75\n4810000000801;Творог 9% 0,5 кг;3.10\n");
+    file.close();
+    m_session->server.clearRecords();
+    tick(1);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+
+    tick(1);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(storedGoods("4810000000800").value("Price").toDouble(), 12.75);
+    QCOMPARE(storedGoods("4810000000801").value("Price").toDouble(), 3.1);
+}
+
+void TestGoodsAutoImport::tick_fileDroppedDuringAnImportWaitsForItsTurn()
+{
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "4810000000810;Кефир 1% 1 л;1.60\n"));
+    // The next list arrives while the first one is read and saved (during the wait for the server).
+    QTimer::singleShot(0, this, [this] { QVERIFY(drop("goods.csv", "4810000000811;Варенец 2,5% 0,5 л;1.95\n")); });
+    for (int i = 0; i < 6 && QFile::exists(QDir(folderPath()).filePath("goods.csv")); ++i)
+        tick(1);
+
+    // Both lists were imported, each once, and nothing is left in the folder.
+    QCOMPARE(storedGoods("4810000000810").value("Price").toDouble(), 1.6);
+    QCOMPARE(storedGoods("4810000000811").value("Price").toDouble(), 1.95);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::tick_folderWritableByOthersIsNotRead()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reports no write rights of others through Qt");
+#endif
+    // The folder was there before, open to everyone.
+    QVERIFY(QDir().mkpath(folderPath()));
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(folderPath(), owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "4810000000820;Чужая цена;0.01\n"));
+    m_session->server.clearRecords();
+    // Said once, not every ten seconds.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - folder writable by others, not read: "));
+    tick(4);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+
+    // Made private again, the folder is read.
+    QVERIFY(QFile::setPermissions(folderPath(), owner));
+    tick();
+    QCOMPARE(storedGoods("4810000000820").value("Price").toDouble(), 0.01);
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)

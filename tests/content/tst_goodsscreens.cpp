@@ -31,6 +31,7 @@ private slots:
     void form_rateInNoRowSurvivesASave();
     void form_specialPricesOfTheItem();
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
+    void tab_failedPriceKindSaveIsShown();
     void tab_searchFindsTheNextRow();
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
@@ -269,6 +270,18 @@ void TestGoodsScreens::form_rateInNoRowSurvivesASave()
     const QJsonObject record = stored("Goods", "Id", juice.id());
     QCOMPARE(record.value("Memo").toString(), QStringLiteral("без изменения ставки"));
     QCOMPARE(record.value("VATrate").toDouble(), 0.18);
+
+    // Its duplicate keeps the rate too.
+    QMetaObject::invokeMethod(page, "duplicateDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "cbxVat")->property("currentIndex").toInt(), -1);
+    fill(form, {{"edtBarcodeField", "4810000000224"}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject twin = stored("Goods", "Barcode", "4810000000224");
+    QVERIFY(twin.value("Id").toString() != juice.id());
+    QCOMPARE(twin.value("VATrate").toDouble(), 0.18);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::form_specialPricesOfTheItem()
@@ -354,6 +367,33 @@ void TestGoodsScreens::tab_marksAttachAPriceKindAndDeleteWithACheckNumber()
     QCOMPARE(stored("Goods", "Name", "Сахар весовой").value("Deleted").toBool(), true);
 }
 
+void TestGoodsScreens::tab_failedPriceKindSaveIsShown()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Мыло хозяйственное 72%")));
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Порошок стиральный «Лотос» 3 кг")));
+    // The server refuses the first of the two saves only.
+    QVERIFY2(m_server->addFault(QJsonObject {{"fault", "answer"}, {"action", "save"},
+                 {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись занята другим пользователем"}}}}),
+        qPrintable(m_server->errorString()));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addOrRemovePriceToGoods save failed:"));
+
+    QMetaObject::invokeMethod(page, "onGoodsOperation", Q_ARG(QVariant, 6));
+    QObject *priceKinds = findByName(page, "fmPriceKind");
+    QTRY_VERIFY(priceKinds->property("visible").toBool());
+    priceKinds->setProperty("currentIndex", 0); // Акционная
+    QMetaObject::invokeMethod(priceKinds, "choose");
+
+    QCOMPARE(m_helper->errors,
+        QStringList {QStringLiteral("Ошибка сохранения данных Запись занята другим пользователем")});
+    QObject *info = findByName(page, "fmInfo");
+    QTRY_VERIFY(info);
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Изменено 1 товар(ов)"));
+}
+
 void TestGoodsScreens::tab_searchFindsTheNextRow()
 {
     QObject *page = goodsPage();
@@ -402,11 +442,23 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
                "4810000000300;Ряженка 4% 0,5 л;1.79\n");
     file.close();
 
+    // The progress is on screen before the file is read, and again, alone, before the goods are saved.
+    QObject *progress = findByName(page, "fmProgress");
+    QQuickWindow *window = qobject_cast<QQuickItem *>(page)->window();
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QVERIFY(progress->property("visible").toBool());
+    QCOMPARE(findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Идет сравнение товаров..."));
+    QVERIFY(!question->isVisible());
+    QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_reading.png")));
     QTRY_VERIFY(question && question->isVisible());
+    QVERIFY(!progress->property("visible").toBool());
     QCOMPARE(question->property("text").toString(), QStringLiteral("Произвести импорт 2 новых позиций товаров?"));
     QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QVERIFY(!question->isVisible());
+    QVERIFY(progress->property("visible").toBool());
+    QCOMPARE(findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Производится импорт..."));
+    QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_saving.png")));
     QTRY_COMPARE(rowsShown(page), 13);
 
     // The known goods item kept what the file did not give: its group, vendor code and price kinds.
@@ -432,8 +484,8 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
 
     m_server->clearRecords();
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
-    QObject *report = findByName(page, "fmReport");
-    QTRY_VERIFY(report);
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
     // The window shows each "\r\n" of the messages as one line break.
     QCOMPARE(report->property("content").toString(),
@@ -456,6 +508,22 @@ void TestGoodsScreens::priceTags_ofTheMarkedGoods()
     QVERIFY(page2.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page2.readAll());
     QCOMPARE(html.count(QStringLiteral("Сахар весовой")), 2);
+    page2.close();
+
+    // A template that cannot be read: the reason is shown and the page written before stays.
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("PriceTag_Пропавший.html"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("getHtmlOfPriceTags error"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("makePriceTagsHtml error"));
+    QMetaObject::invokeMethod(page, "printPriceTags", Q_ARG(QVariant, missing));
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("При генерации файла ценников произошла ошибка: ")),
+        qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().size() > QStringLiteral("При генерации файла ценников произошла ошибка: ").size(),
+        qPrintable(m_helper->errors.first()));
+    QVERIFY(page2.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(page2.readAll()), html);
+    m_helper->errors.clear();
 
     goods()->doMarkUnmarkAll();
     goods()->doMarkUnmarkAll();
@@ -481,6 +549,15 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     const QJsonArray written = QJsonDocument::fromJson(json.readAll()).array();
     QCOMPARE(written.size(), 2);
     QCOMPARE(written.at(0).toObject().value("Name").toString(), QStringLiteral("Батон «Нарочанский»"));
+
+    // A scale file that cannot be made: the reason is shown and the marks stay for another try.
+    page->setProperty("prpExportIndex", 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportToMassaK error: .*Not a directory"));
+    QMetaObject::invokeMethod(page, "runExport",
+        Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json") + "/products.csv").toString()));
+    QTRY_COMPARE(m_helper->errors.size(), 1);
+    QCOMPARE(goods()->getSelectedCount(), 2);
+    m_helper->errors.clear();
 
     // The scale file takes weighed goods only; its summary comes up in the report window.
     page->setProperty("prpExportIndex", 2);

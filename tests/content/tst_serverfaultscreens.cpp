@@ -145,6 +145,8 @@ void TestServerFaultScreens::form_faultySaveKeepsWhatWasTypedAndSavesOnceLater()
     // The fault is gone: saving again from the same form goes through once.
     QVERIFY(m_server->clearFaults());
     m_helper->errors.clear();
+    if (carriedOut)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, Id taken:" + id));
     save(form);
     if (carriedOut) {
         // The server has the record already: the form says so and sends nothing that would save it twice.
