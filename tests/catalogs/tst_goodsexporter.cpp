@@ -104,7 +104,6 @@ void addSaveFailureRows()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("memo");
     QTest::newRow("into a folder that does not exist") << "missing/sheet.xlsx" << QString();
-    QTest::newRow("with a memo longer than a cell holds") << "sheet.xlsx" << QString(40000, QLatin1Char('x'));
 }
 
 #ifdef Q_OS_UNIX
@@ -182,6 +181,8 @@ private slots:
     void exportToMassaKXlsx_refusalsNameTheGoodsItem();
     void exportToMassaKXlsx_saveFailureLeavesNoFile_data();
     void exportToMassaKXlsx_saveFailureLeavesNoFile();
+    void exportSheets_memoLongerThanACellIsCut_data();
+    void exportSheets_memoLongerThanACellIsCut();
 
 private:
     void checkSaveFailure(bool scaleSheet);
@@ -854,6 +855,31 @@ void TestGoodsExporter::exportToMassaKXlsx_saveFailureLeavesNoFile_data()
 void TestGoodsExporter::exportToMassaKXlsx_saveFailureLeavesNoFile()
 {
     checkSaveFailure(true);
+}
+
+void TestGoodsExporter::exportSheets_memoLongerThanACellIsCut_data()
+{
+    QTest::addColumn<bool>("scaleSheet");
+    QTest::addColumn<QString>("memoCell");
+    QTest::newRow("goods sheet") << false << "Q2";
+    QTest::newRow("scale sheet") << true << "F2";
+}
+
+// A memo past what a cell holds keeps its first 32,767 characters; the rest of the sheet is written.
+void TestGoodsExporter::exportSheets_memoLongerThanACellIsCut()
+{
+    QFETCH(bool, scaleSheet);
+    QFETCH(QString, memoCell);
+    Vorel::Goods item = weighed(QStringLiteral("Сахар"), QStringLiteral("101"));
+    item.setExpDate(dayFromToday(3));
+    item.setMemo(QString(40000, QLatin1Char('x')));
+    const QString file = path(QStringLiteral("long.xlsx"));
+
+    const GoodsExportResult result
+        = scaleSheet ? GoodsExporter::exportToMassaKXlsx({item}, file) : GoodsExporter::exportToXlsx({item}, file);
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    const Sheet sheet = readSheet(file);
+    QCOMPARE(sheet.cells.value(memoCell).value, QString(32767, QLatin1Char('x')));
 }
 
 QTEST_GUILESS_MAIN(TestGoodsExporter)
