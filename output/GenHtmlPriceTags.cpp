@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <qrcodegen.hpp>
@@ -43,6 +44,20 @@ QString unitPriceText(const Vorel::Goods &goods)
         return kNbsp;
     const double unitPrice = Vorel::roundTo(goods.price() / goods.netto(), 2);
     return QStringLiteral("Цена %1 р. за 1 %2").arg(moneyToText(unitPrice), goods.measure().toHtmlEscaped());
+}
+
+// A tag that only fills up the last row: the row's outer element (the cell with its borders) without
+// anything in it. A filled-in tag with no goods would print the firm and "0.00 р": a wrong price tag.
+// A row that is not one element gets its placeholders emptied.
+QString blankTag(const QString &row)
+{
+    static const QRegularExpression element(
+        QStringLiteral("^(\\s*<([A-Za-z][A-Za-z0-9]*)\\b[^>]*>).*(</\\2\\s*>\\s*)$"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = element.match(row);
+    if (match.hasMatch())
+        return match.captured(1) + match.captured(3);
+    return GenHtmlBase::fillPlaceholders(row, QStringList(8, QString()));
 }
 
 } // namespace
@@ -156,32 +171,36 @@ QString GenHtmlPriceTags::getHtmlOfPriceTags(
     }
 
     QString page = header;
-    while (goods.size() % kTagsPerRow != 0)
-        goods.append(Vorel::Goods(QJsonObject()));
+    const int tags = goods.size();
+    const int cells = (tags + kTagsPerRow - 1) / kTagsPerRow * kTagsPerRow;
 
     // Every data value is escaped; "&nbsp;" and the image element are our own markup.
     const QString firm = firmName.toHtmlEscaped();
-    for (int i = 0; i < goods.size(); ++i) {
-        const Vorel::Goods &item = goods.at(i);
+    for (int i = 0; i < cells; ++i) {
         if (i % kTagsPerRow == 0)
             page += QStringLiteral("<tr>\n");
-        const QStringList values = {
-            firm,
-            leftWholeCharacters(item.name(), kMaxNameLength).toHtmlEscaped(),
-            moneyToText(item.price()),
-            orNbsp(item.country()),
-            unitPriceText(item),
-            orNbsp(item.vendorCode()),
-            item.barcode().toHtmlEscaped(),
-            makeQrImage(item.barcode()),
-        };
-        page += fillPlaceholders(row, values);
+        if (i < tags) {
+            const Vorel::Goods &item = goods.at(i);
+            page += fillPlaceholders(row,
+                {
+                    firm,
+                    leftWholeCharacters(item.name(), kMaxNameLength).toHtmlEscaped(),
+                    moneyToText(item.price()),
+                    orNbsp(item.country()),
+                    unitPriceText(item),
+                    orNbsp(item.vendorCode()),
+                    item.barcode().toHtmlEscaped(),
+                    makeQrImage(item.barcode()),
+                });
+        } else {
+            page += blankTag(row);
+        }
         if (i % kTagsPerRow == kTagsPerRow - 1)
             page += QStringLiteral("</tr>\n");
     }
     page += footer;
     logDebug(kLogTag, this,
-        QStringLiteral("getHtmlOfPriceTags tags:%1 template:%2").arg(QString::number(goods.size()), templateName));
+        QStringLiteral("getHtmlOfPriceTags tags:%1 template:%2").arg(QString::number(tags), templateName));
     return page;
 }
 

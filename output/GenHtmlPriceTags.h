@@ -24,8 +24,9 @@ public:
     static QVariantList getTemplatesList(const QString &folder);
 
     /**
-     * The page with one tag per item in list order. templateName is a "fldValue" of the template
-     * list. A template that cannot be loaded gives an empty text, the reason staying in error.
+     * The page with one tag per item in list order, the last row filled up with blank tags (the row's
+     * outer element, empty). templateName is a "fldValue" of the template list. A template that cannot
+     * be loaded gives an empty text, the reason staying in error.
      */
     QString getHtmlOfPriceTags(QList<Vorel::Goods> goods, const QString &firmName, const QString &templateName);
 

@@ -1,6 +1,7 @@
 #include "PrintHelper.h"
 
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
@@ -307,25 +308,57 @@ bool PrintHelper::printHtmlToPdf(const QString &htmlContent, const QString &file
     return true;
 }
 
+QString PrintHelper::getError() const
+{
+    return m_lastError;
+}
+
+bool PrintHelper::fail(const QString &errorText, const QString &logText)
+{
+    m_lastError = errorText;
+    logWarning(kLogTag, this, logText);
+    return false;
+}
+
 bool PrintHelper::printHtml(const QString &htmlContent)
 {
+    m_lastError.clear();
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        logWarning(kLogTag, this, QStringLiteral("printHtml error: no default printer"));
-        return false;
+        return fail(QStringLiteral("В системе не настроен принтер: установите принтер и выберите его принтером "
+                                   "по умолчанию"),
+            QStringLiteral("printHtml error: no default printer"));
     }
     QPrinter printer(QPrinter::ScreenResolution);
     // Without a printer Qt quietly switches to PDF output; that must not pass for printing.
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()) {
-        logWarning(kLogTag, this, QStringLiteral("printHtml error: default printer unusable"));
-        return false;
+        return fail(QStringLiteral("Принтер по умолчанию %1 недоступен").arg(printer.printerName()),
+            QStringLiteral("printHtml error: default printer unusable"));
     }
     printHtmlOn(printer, htmlContent);
     if (printer.printerState() == QPrinter::Error) {
-        logWarning(kLogTag, this, QStringLiteral("printHtml error: printer %1 failed").arg(printer.printerName()));
-        return false;
+        return fail(QStringLiteral("Принтер %1 сообщил об ошибке печати").arg(printer.printerName()),
+            QStringLiteral("printHtml error: printer %1 failed").arg(printer.printerName()));
     }
     logDebug(kLogTag, this, QStringLiteral("printHtml %1").arg(printer.printerName()));
     return true;
+}
+
+QString PrintHelper::saveFolderUrl() const
+{
+    const QString documents = Vorel::getDocumentsFolder();
+    return QUrl::fromLocalFile(documents.isEmpty() ? QDir::homePath() : documents).toString();
+}
+
+QString PrintHelper::chosenFilePath(const QString &selected, const QString &folder) const
+{
+    const QString path = localPathFromText(selected);
+    if (path.isEmpty())
+        return {};
+    // A name without its folder would otherwise land in the program's working folder, and the desktop
+    // would be asked to open it relative to the screen's own address.
+    const QString base = localPathFromText(folder);
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(QDir(base.isEmpty() ? QDir::homePath() : base).absoluteFilePath(path)));
 }
 
 bool PrintHelper::openUrl(const QString &fileName)

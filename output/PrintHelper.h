@@ -11,6 +11,9 @@ public:
     explicit PrintHelper(QObject *parent = nullptr);
     ~PrintHelper() override;
 
+    /** Why the last printHtml failed, in words for the operator; empty after a success. */
+    Q_INVOKABLE QString getError() const;
+
     /**
      * Renders the HTML as a rich-text document into a PDF file. fileName is a "file:" URL (as the save
      * dialog gives it) or a plain path. Returns false, with a log line, when no file was written. Like
@@ -18,11 +21,29 @@ public:
      * next page.
      */
     Q_INVOKABLE bool printHtmlToPdf(const QString &htmlContent, const QString &fileName);
-    /** Prints the HTML on the system's default printer without a dialog; false when there is no printer. */
+    /**
+     * Prints the HTML on the system's default printer without a dialog; false, with the reason in getError,
+     * when no printer is set up or printing failed.
+     */
     Q_INVOKABLE bool printHtml(const QString &htmlContent);
-    /** Opens a local file (a path or a "file:" URL) with the desktop's default handler. */
+    /** Opens a local file (a path or a "file:" URL) with the desktop's default handler, by its "file:" URL. */
     Q_INVOKABLE bool openUrl(const QString &fileName);
+    /**
+     * The folder the save dialogs start in, as a "file:" URL: the Documents folder, made when missing, or
+     * the home folder where there is none, so that the dialog's path and its list show the same folder.
+     */
+    Q_INVOKABLE QString saveFolderUrl() const;
+    /**
+     * The absolute local path of the file a save dialog gave: a "file:" URL or a path, a bare or relative
+     * name being taken inside folder (a "file:" URL or a path). Empty for an empty text.
+     */
+    Q_INVOKABLE QString chosenFilePath(const QString &selected, const QString &folder) const;
 
     /** A "file:" URL as its local path with native separators; any other text as the path it is. */
     static QString localPathFromText(const QString &fileName);
+
+private:
+    bool fail(const QString &errorText, const QString &logText);
+
+    QString m_lastError;
 };

@@ -2,6 +2,7 @@
 
 #include "XlsxSheet.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QAbstractItemModel>
 #include <QDesktopServices>
@@ -137,12 +138,11 @@ bool exportTableModelToXlsx(
 {
     if (errorText)
         errorText->clear();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        return fail(errorText, QStringLiteral("exportTableModelToXlsx error: не найдена папка документов"));
-    if (!QDir().mkpath(documents)) {
-        return fail(
-            errorText, QStringLiteral("exportTableModelToXlsx error: не удалось создать папку %1").arg(documents));
+    const QString documents = Vorel::getDocumentsFolder();
+    if (documents.isEmpty()) {
+        return fail(errorText,
+            QStringLiteral("exportTableModelToXlsx error: нет папки документов %1")
+                .arg(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     }
     const QString filePath = QDir::toNativeSeparators(QDir(documents).filePath(title + QStringLiteral(".xlsx")));
     if (!writeTableModelToXlsx(model, title, subtitle, filePath, errorText))

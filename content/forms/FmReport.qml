@@ -21,8 +21,8 @@ Window {
     property string docName: "document"
     property int prpTextFontSize: 13
     property bool wrapText: false
-    // The save dialog starts from this; the dialog itself adds the "pdf" suffix.
-    readonly property string prpProposedFile: "file:///" + docName
+    // The file the save dialog proposes, in the Documents folder; the dialog itself adds the "pdf" suffix.
+    property string prpProposedFile: ""
     property bool prpPlaceRestored: false
     property point prpPressPoint: Qt.point(0, 0)
 
@@ -50,6 +50,11 @@ Window {
     }
 
     function askPdfFile() {
+        var folder = hasPrintHelper() ? print_helper.saveFolderUrl() : ""
+        // Characters a file name cannot hold become "_".
+        var name = (root.docName === "" ? "document" : root.docName).replace(/[\\/:*?"<>|]/g, "_")
+        root.prpProposedFile = folder + "/" + name
+        dlgSavePdf.currentFolder = folder
         dlgSavePdf.selectedFile = root.prpProposedFile
         dlgSavePdf.open()
     }
@@ -62,11 +67,16 @@ Window {
             showError("Сохранение в PDF недоступно")
             return false
         }
-        if (!print_helper.printHtmlToPdf(printableContent(), url)) {
-            showError("Не удалось сохранить отчет в PDF файл:\n" + url)
+        var path = print_helper.chosenFilePath(url, dlgSavePdf.currentFolder.toString())
+        if (path === "") {
+            showError("Не указано имя PDF файла")
             return false
         }
-        Qt.openUrlExternally(url)
+        if (!print_helper.printHtmlToPdf(printableContent(), path)) {
+            showError("Не удалось сохранить отчет в PDF файл:\n" + path)
+            return false
+        }
+        print_helper.openUrl(path)
         return true
     }
 
@@ -76,7 +86,7 @@ Window {
             return false
         }
         if (!print_helper.printHtml(printableContent())) {
-            showError("Не удалось распечатать отчет на принтере")
+            showError("Печать не выполнена. " + print_helper.getError())
             return false
         }
         return true

@@ -133,17 +133,26 @@ CatalogPage {
         fdExport.acceptLabel = def.accept
         fdExport.nameFilters = [def.filter]
         fdExport.defaultSuffix = def.suffix
-        fdExport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        fdExport.selectedFile = fdExport.currentFolder + "/" + def.file
+        // The Documents folder, made when missing, so that the dialog's path and its list agree.
+        var folder = typeof print_helper !== "undefined" ? print_helper.saveFolderUrl()
+                                                         : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        fdExport.currentFolder = folder
+        fdExport.selectedFile = folder + "/" + def.file
         fdExport.open()
     }
     function runExport(fileUrl) {
         var def = prpExports[prpExportIndex]
         if (def === undefined)
             return
+        var file = String(fileUrl)
+        // A bare name the dialog may give is taken in the folder it showed, not the working folder.
+        if (typeof print_helper !== "undefined")
+            file = print_helper.chosenFilePath(file, fdExport.currentFolder.toString())
+        if (file === "")
+            return
         fmExportTip.open()
         // A moment for the screen to show the notice before the export holds it.
-        exportTimer.prpFileUrl = String(fileUrl)
+        exportTimer.prpFileUrl = file
         exportTimer.prpCall = def.call
         exportTimer.start()
     }

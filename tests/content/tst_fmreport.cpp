@@ -63,6 +63,7 @@ private slots:
     void exportPdf_writesFileAndOpensIt_data();
     void exportPdf_writesFileAndOpensIt();
     void exportPdf_dialogAcceptWritesChosenFile();
+    void exportPdf_bareNameGoesIntoTheDialogsFolder();
     void exportPdf_printsTheDocumentsOwnHtml();
     void exportPdf_unwritableFileReportsAndOpensNothing();
     void print_withoutPrinterReports();
@@ -201,15 +202,21 @@ void TestFmReport::load_showsTestPageWithDefaults()
 void TestFmReport::pdfButton_proposesFileNamedAfterDocument_data()
 {
     QTest::addColumn<QString>("docName");
-    QTest::addColumn<QString>("proposed");
-    QTest::newRow("no name set by the caller") << QString() << QStringLiteral("file:///document");
-    QTest::newRow("document title") << QStringLiteral("Чек 117") << QStringLiteral("file:///Чек 117");
+    QTest::addColumn<QString>("proposedName");
+    QTest::newRow("no name set by the caller") << QString() << QStringLiteral("document");
+    QTest::newRow("document title") << QStringLiteral("Чек 117") << QStringLiteral("Чек 117");
+    QTest::newRow("characters a file name cannot hold") << QStringLiteral("Чек 1/2: \"A\"") << QStringLiteral("Чек 1_2_ _A_");
 }
 
 void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
 {
     QFETCH(QString, docName);
-    QFETCH(QString, proposed);
+    QFETCH(QString, proposedName);
+    // The dialog starts in the Documents folder, made when missing, so that its path and its list agree.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!documents.isEmpty());
+    QDir(documents).removeRecursively();
+    const QString proposed = QUrl::fromLocalFile(QDir(documents).filePath(proposedName)).toString();
     QVERIFY(load());
     if (!docName.isEmpty())
         m_window->setProperty("docName", docName);
@@ -218,8 +225,14 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
     click(QStringLiteral("btnPdf"));
     QObject *dialog = object(QStringLiteral("dlgSavePdf"));
     QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(QFileInfo(documents).isDir());
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
     QCOMPARE(m_window->property("prpProposedFile").toString(), proposed);
     QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl(proposed + QStringLiteral(".pdf")));
+    if (docName.isEmpty()) {
+        const QImage shot = grabShown(m_window);
+        QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmReport_savePdf.png")));
+    }
     QMetaObject::invokeMethod(dialog, "reject");
     QTRY_VERIFY(!dialog->property("visible").toBool());
     // Cancelling the dialog writes and opens nothing.
@@ -280,6 +293,35 @@ void TestFmReport::exportPdf_dialogAcceptWritesChosenFile()
     QVERIFY(m_helper->errors.isEmpty());
 }
 
+void TestFmReport::exportPdf_bareNameGoesIntoTheDialogsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    click(QStringLiteral("btnPdf"));
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    // A name without its folder, as the dialog may give one: saved in the folder the dialog showed (not in
+    // the program's working folder) and opened by its "file:" address, not one relative to the screen's.
+    const QString path = QDir(documents).filePath(QStringLiteral("Мой чек.pdf"));
+    QFile::remove(path);
+    QVERIFY(callExportPdf(QStringLiteral("Мой чек.pdf")));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("Мой чек.pdf")));
+    QCOMPARE(m_recorder.opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+    QVERIFY(m_helper->errors.isEmpty());
+
+    // No name at all writes nothing.
+    QVERIFY(!callExportPdf(QString()));
+    QCOMPARE(m_helper->errors, QStringList({QStringLiteral("Не указано имя PDF файла")}));
+    QCOMPARE(m_recorder.opened.size(), 1);
+}
+
 void TestFmReport::exportPdf_printsTheDocumentsOwnHtml()
 {
     const QString html = bigCheckHtml();
@@ -323,7 +365,10 @@ void TestFmReport::print_withoutPrinterReports()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
     click(QStringLiteral("btnPrint"));
-    QCOMPARE(m_helper->errors, QStringList({QStringLiteral("Не удалось распечатать отчет на принтере")}));
+    // Said for a document as for a report, with what the operator can do about it.
+    QCOMPARE(m_helper->errors,
+        QStringList({QStringLiteral("Печать не выполнена. В системе не настроен принтер: установите принтер и "
+                                    "выберите его принтером по умолчанию")}));
     QVERIFY(m_recorder.opened.isEmpty());
 }
 

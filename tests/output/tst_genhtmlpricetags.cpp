@@ -244,8 +244,11 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_rowsOfThree()
     // The rich-text printer takes the widths only from attributes, not from the style sheet.
     QCOMPARE(page.count(QStringLiteral("<td width=\"33%\">")), rows * 3);
     QVERIFY(page.contains(QStringLiteral("<table width=\"95%\">")));
-    QCOMPARE(page.count(QStringLiteral("<div class=\"firmname\"></div>")), rows * 3);
-    QCOMPARE(page.count(QStringLiteral("<div class=\"price\">0.00 р</div>")), rows * 3 - count);
+    QCOMPARE(page.count(QStringLiteral("<div class=\"firmname\"></div>")), count);
+    // The tags filling up the last row are blank: no firm, no name, no price of "0.00".
+    QCOMPARE(page.count(QStringLiteral("<td width=\"33%\"></td>")), rows * 3 - count);
+    QCOMPARE(page.count(QStringLiteral("<div class=\"price\">")), count);
+    QVERIFY(!page.contains(QStringLiteral("0.00")));
     QVERIFY(page.startsWith(GenHtmlPriceTags::builtInHeader()));
     QVERIFY(page.endsWith((rows ? QStringLiteral("</td>\n</tr>\n") : QString()) + GenHtmlPriceTags::builtInFooter()));
     for (int i = 0; i < count; ++i)
@@ -264,8 +267,8 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_valuesAreEscapedAndFilledOnce()
     const QString page = gen.getHtmlOfPriceTags(list, QStringLiteral("<Firm %2>"), path);
     const QString expected = QStringLiteral("[<tr>\n<td>&lt;Firm %2&gt;|Сыр &lt;b&gt;%5&lt;/b&gt; &amp; %1|&lt;i&gt;|"
                                             "Цена 1.50 р. за 1 &lt;kg&gt;|%6&amp;|&quot;1&quot;</td>"
-                                            "<td>&lt;Firm %2&gt;||&nbsp;|&nbsp;|&nbsp;|</td>");
-    QCOMPARE(page.left(expected.size()), expected);
+                                            "<td></td><td></td></tr>\n]");
+    QCOMPARE(page, expected);
 }
 
 void TestGenHtmlPriceTags::getHtmlOfPriceTags_nameCutAt110_data()
@@ -317,8 +320,8 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_fileTemplate()
                        "<td>Товар 2: 3.00 (Ромашка)<br><img QR></td>"
                        "<td>Товар 3: 4.50 (Ромашка)<br><img QR></td></tr>\n<tr>\n"
                        "<td>Товар 4: 6.00 (Ромашка)<br><img QR></td>"
-                       "<td>: 0.00 (Ромашка)<br></td>"
-                       "<td>: 0.00 (Ромашка)<br></td></tr>\n"
+                       "<td></td>"
+                       "<td></td></tr>\n"
                        "</table></body></html>"));
 }
 

@@ -48,6 +48,9 @@ private slots:
     void printHtml_withoutPrinterWritesNothing();
     void openUrl_pathIsTurnedIntoFileUrl_data();
     void openUrl_pathIsTurnedIntoFileUrl();
+    void saveFolderUrl_documentsMadeOrHome();
+    void chosenFilePath_cases_data();
+    void chosenFilePath_cases();
 
 private:
     QTemporaryDir m_dir;
@@ -260,6 +263,7 @@ void TestPrintHelper::printHtml_withoutPrinterWritesNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
     QVERIFY(!helper.printHtml(kDocument));
     QCOMPARE(QDir::current().entryList(QDir::Files), before);
+    QVERIFY2(helper.getError().startsWith(QStringLiteral("В системе не настроен принтер")), qPrintable(helper.getError()));
 }
 
 void TestPrintHelper::openUrl_pathIsTurnedIntoFileUrl_data()
@@ -279,6 +283,53 @@ void TestPrintHelper::openUrl_pathIsTurnedIntoFileUrl()
     QVERIFY(helper.openUrl(text));
     QCOMPARE(m_recorder.opened.size(), 1);
     QCOMPARE(m_recorder.opened.first().toLocalFile(), path);
+}
+
+void TestPrintHelper::saveFolderUrl_documentsMadeOrHome()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(QDir::homePath()));
+    QDir(documents).removeRecursively();
+    QFile::remove(documents);
+    PrintHelper helper;
+    // A missing Documents folder is made: the dialog lists what its path names.
+    QCOMPARE(helper.saveFolderUrl(), QUrl::fromLocalFile(documents).toString());
+    QVERIFY(QFileInfo(documents).isDir());
+
+    // Where it cannot be made (a file stands there), the dialog starts in the home folder.
+    QVERIFY(QDir(documents).removeRecursively());
+    {
+        QFile blocker(documents);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(helper.saveFolderUrl(), QUrl::fromLocalFile(QDir::homePath()).toString());
+    QVERIFY(QFile::remove(documents));
+}
+
+void TestPrintHelper::chosenFilePath_cases_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    const QString documents = QStringLiteral("/home/кассир/Документы");
+    const QString folderUrl = QUrl::fromLocalFile(documents).toString();
+    QTest::newRow("file URL stays where it points")
+        << QUrl::fromLocalFile(QStringLiteral("/tmp/a b/Чек 1.pdf")).toString() << folderUrl << "/tmp/a b/Чек 1.pdf";
+    QTest::newRow("absolute path") << "/tmp/x.pdf" << folderUrl << "/tmp/x.pdf";
+    QTest::newRow("bare name goes into the dialog's folder") << QStringLiteral("Чек 1.pdf") << folderUrl
+                                                             << documents + QStringLiteral("/Чек 1.pdf");
+    QTest::newRow("relative name with a folder") << "sub/x.pdf" << documents << documents + QStringLiteral("/sub/x.pdf");
+    QTest::newRow("no folder known: the home folder") << "x.pdf" << QString() << QDir::homePath() + QStringLiteral("/x.pdf");
+    QTest::newRow("nothing chosen") << QString() << folderUrl << QString();
+}
+
+void TestPrintHelper::chosenFilePath_cases()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    PrintHelper helper;
+    QCOMPARE(helper.chosenFilePath(selected, folder), QDir::toNativeSeparators(expected));
 }
 
 QTEST_MAIN(TestPrintHelper)

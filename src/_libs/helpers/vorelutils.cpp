@@ -98,6 +98,15 @@ QString getDataFolder()
     return QDir::toNativeSeparators(folder);
 }
 
+QString getDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A new account may lack the folder: files saved there, and a save dialog started there, need it.
+    if (documents.isEmpty() || !QDir().mkpath(documents))
+        return {};
+    return QDir::toNativeSeparators(QDir(documents).absolutePath());
+}
+
 } // namespace Vorel
 
 void readTimeZoneOnce()

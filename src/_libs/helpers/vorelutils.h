@@ -26,6 +26,11 @@ void dequote(QString &text);
 namespace Vorel {
 /** The program's data folder, ending with a separator so that file names can be appended. */
 QString getDataFolder();
+/**
+ * The user's Documents folder (absolute, native separators, no separator at the end), made when missing;
+ * empty when the system names none or it cannot be made.
+ */
+QString getDocumentsFolder();
 }
 
 /**
