@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// One label and a field of several lines; Enter starts a new line there.
+// One label and a field of several lines; Enter starts a new line there, Tab leaves the field as in
+// any other.
 Row {
     id: root
 
@@ -37,6 +38,9 @@ Row {
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             font.pointSize: root.prpFontPointSize
+            // A text area would take Tab as a character and keep the keyboard from the form's buttons.
+            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
         }
     }
 }

@@ -95,7 +95,8 @@ Window {
     // The first time the window comes centred over the window it belongs to; later where the operator
     // left it. 0,0 is where earlier versions put every window they never placed: it counts as no place.
     function restorePlace() {
-        var place = WindowPlace.centredOver(root.width, root.height, root.transientParent, root.screen)
+        var place = WindowPlace.topLeftOnScreen(
+                    WindowPlace.centredOver(root.width, root.height, root.transientParent, root.screen), root.screen)
         if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0
                 && (placeSettings.stngs_x !== 0 || placeSettings.stngs_y !== 0)) {
             place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
@@ -120,6 +121,16 @@ Window {
         placeSettings.stngs_h = root.height
     }
 
+    // Written through at once: the next report window may open before the settings' delayed write.
+    function writePlace() {
+        if (!prpPlaceRestored)
+            return
+        placeSettings.setValue("stngs_x", root.x)
+        placeSettings.setValue("stngs_y", root.y)
+        placeSettings.setValue("stngs_w", root.width)
+        placeSettings.setValue("stngs_h", root.height)
+    }
+
     modality: Qt.ApplicationModal
     title: "Просмотр"
     width: 800
@@ -137,11 +148,14 @@ Window {
     }
     // The window takes the keyboard as it opens: Escape closes it without a click into it first.
     onVisibleChanged: {
-        if (!visible)
+        if (!visible) {
+            writePlace()
             return
+        }
         root.requestActivate()
         txtContent.forceActiveFocus()
     }
+    onClosing: writePlace()
     onXChanged: storePlace()
     onYChanged: storePlace()
     onWidthChanged: storePlace()

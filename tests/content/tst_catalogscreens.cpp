@@ -22,6 +22,8 @@ private slots:
     void screen_showsTheServersRows();
     void form_createsThenEditsARecord_data();
     void form_createsThenEditsARecord();
+    void form_savedByKeyboard_data();
+    void form_savedByKeyboard();
     void form_refusedSaveKeepsWhatWasTyped();
     void form_failedSaveKeepsWhatWasTyped();
     void form_newIdOfAnyRecordIsRefused();
@@ -206,6 +208,59 @@ void TestCatalogScreens::form_createsThenEditsARecord()
     QTRY_VERIFY(!form->isVisible());
     record = stored(collection, "Id", id);
     QCOMPARE(record.value(keyField).toString(), expected.value(keyField).toString() + QStringLiteral(" (изм.)"));
+    QCOMPARE(rowsShown(page), rowsBefore + 1);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCatalogScreens::form_savedByKeyboard_data()
+{
+    form_createsThenEditsARecord_data();
+}
+
+// Tab walks every field, then "Сохранить" and "Отмена", and round to the fields again; Space on the
+// focused "Сохранить" saves.
+void TestCatalogScreens::form_savedByKeyboard()
+{
+    QFETCH(QString, key);
+    QFETCH(FieldValues, typed);
+
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    const int rowsBefore = rowsShown(page);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form);
+    fill(form, typed);
+
+    const auto focusName = [form] {
+        QQuickItem *focused = form->activeFocusItem();
+        return focused ? focused->objectName() : QStringLiteral("<none>");
+    };
+    QStringList visited;
+    for (int i = 0; i < 40 && !visited.contains(QStringLiteral("btnCancel")); ++i) {
+        QTest::keyClick(form, Qt::Key_Tab);
+        visited << focusName();
+    }
+    QVERIFY2(visited.contains(QStringLiteral("btnCancel")), qPrintable(visited.join(QLatin1Char(' '))));
+    // Past "Отмена" Tab comes round to the fields.
+    QTest::keyClick(form, Qt::Key_Tab);
+    visited << focusName();
+    const int save = int(visited.indexOf(QStringLiteral("btnSave")));
+    QCOMPARE(visited.indexOf(QStringLiteral("btnCancel")), save + 1);
+    // Every field comes before the buttons, as they read from top to bottom.
+    for (const auto &field : typed) {
+        if (field.first.endsWith(QLatin1String("Field")))
+            QVERIFY2(visited.contains(field.first), qPrintable(field.first + QLatin1String(": ") + visited.join(QLatin1Char(' '))));
+    }
+    QVERIFY2(!focusName().startsWith(QLatin1String("btn")), qPrintable(focusName()));
+    QTest::keyClick(form, Qt::Key_Backtab);
+    QTest::keyClick(form, Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("btnSave"));
+    QTest::keyClick(form, Qt::Key_Space);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QCOMPARE(rowsShown(page), rowsBefore + 1);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }

@@ -72,12 +72,19 @@ private slots:
     void press_movesWindowByPressReleaseDistance();
     void place_survivesRestart();
     void place_offEveryScreenComesBack();
+    void place_firstOverTheOwnerThenWhereLeft_data();
+    void place_firstOverTheOwnerThenWhereLeft();
+    void keys_escapeClosesWithoutAClickFirst();
+    void closeCross_closesWindow();
 
 private:
     QQuickWindow *load();
     QObject *object(const QString &name) const;
     void click(const QString &name);
     bool callExportPdf(const QString &url);
+    /** A main window at 150,60 of 700 by 540 that opens report windows of 400 by 300 over itself. */
+    QQuickWindow *loadOwner();
+    QQuickWindow *openOverOwner(QQuickWindow *owner);
 
     QTemporaryDir m_dir;
     FileOpenRecorder m_recorder;
@@ -447,6 +454,98 @@ void TestFmReport::place_offEveryScreenComesBack()
     QCOMPARE(m_window->size(), QSize(qMin(700, screen.width()), qMin(500, screen.height())));
     QVERIFY2(screen.contains(m_window->geometry()),
         qPrintable(QStringLiteral("%1,%2").arg(m_window->x()).arg(m_window->y())));
+}
+
+QQuickWindow *TestFmReport::loadOwner()
+{
+    m_engine = new QQmlApplicationEngine;
+    connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
+    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("print_helper"), m_printHelper);
+    m_engine->loadData("import QtQuick\nimport QtQuick.Window\n"
+                       "Window { id: owner; x: 150; y: 60; width: 700; height: 540; visible: true\n"
+                       "  function openReport() {\n"
+                       "    var c = Qt.createComponent(\"qrc:/content/forms/FmReport.qml\")\n"
+                       "    var r = c.createObject(owner.contentItem, { objectName: \"fmReport\", width: 400, height: 300,\n"
+                       "                                                title: \"Просмотр документа Продажа201\" })\n"
+                       "    r.show()\n"
+                       "    return r\n"
+                       "  }\n"
+                       "}\n");
+    if (m_engine->rootObjects().isEmpty())
+        return nullptr;
+    auto *owner = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    return owner && QTest::qWaitForWindowExposed(owner) ? owner : nullptr;
+}
+
+QQuickWindow *TestFmReport::openOverOwner(QQuickWindow *owner)
+{
+    QVariant report;
+    QMetaObject::invokeMethod(owner, "openReport", Q_RETURN_ARG(QVariant, report));
+    m_window = qobject_cast<QQuickWindow *>(report.value<QObject *>());
+    return m_window && QTest::qWaitForWindowExposed(m_window) ? m_window : nullptr;
+}
+
+void TestFmReport::place_firstOverTheOwnerThenWhereLeft_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::newRow("never placed") << QPoint(-1, -1);
+    // Where earlier versions left every window they never placed: under the screen's top edge.
+    QTest::newRow("left at the corner by an earlier version") << QPoint(0, 0);
+}
+
+// The import errors, the document view and the reconciliation report open over the main window, not
+// at the screen's corner where their title bar is out of reach.
+void TestFmReport::place_firstOverTheOwnerThenWhereLeft()
+{
+    QFETCH(QPoint, stored);
+    if (stored.x() >= 0) {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("FmReport/stngs_x"), stored.x());
+        userStore.setValue(QStringLiteral("FmReport/stngs_y"), stored.y());
+        userStore.setValue(QStringLiteral("FmReport/stngs_w"), 400);
+        userStore.setValue(QStringLiteral("FmReport/stngs_h"), 300);
+        userStore.sync();
+    }
+    QQuickWindow *owner = loadOwner();
+    QVERIFY(owner);
+    QVERIFY(openOverOwner(owner));
+    QCOMPARE(m_window->transientParent(), owner);
+    QCOMPARE(m_window->geometry(), QRect(300, 180, 400, 300));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/FmReport-over-owner.png")));
+
+    // Moved by the operator, the next window opens where this one was left.
+    m_window->setPosition(220, 140);
+    QTRY_COMPARE(m_window->position(), QPoint(220, 140));
+    m_window->close();
+    QVERIFY(openOverOwner(owner));
+    QCOMPARE(m_window->geometry(), QRect(220, 140, 400, 300));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmReport::keys_escapeClosesWithoutAClickFirst()
+{
+    QQuickWindow *owner = loadOwner();
+    QVERIFY(owner);
+    owner->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(owner));
+    QVERIFY(openOverOwner(owner));
+    // The keys go where the window system sends them: to the window that is active.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmReport::closeCross_closesWindow()
+{
+    QQuickWindow *owner = loadOwner();
+    QVERIFY(owner);
+    QVERIFY(openOverOwner(owner));
+    QCOMPARE(qobject_cast<QQuickItem *>(object(QStringLiteral("txtTitle")))->property("text").toString(),
+        QStringLiteral("Просмотр документа Продажа201"));
+    click(QStringLiteral("btnClose"));
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(TestFmReport)
