@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <ctime>
 
 class TestComponents : public QObject
@@ -45,6 +46,9 @@ private slots:
     void load_componentWithoutWarnings_data();
     void load_componentWithoutWarnings();
     void progress_coversParentWhileShown();
+    void button_captionReadable_data();
+    void button_captionReadable();
+    void editForm_centredOnItsParent();
 
 private:
     QObject *loadInline(const QByteArray &qml, const QString &fileName = QStringLiteral("Harness.qml"));
@@ -87,6 +91,17 @@ void TestComponents::cleanup()
     m_engine = nullptr;
     m_root = nullptr;
 }
+
+namespace {
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+} // namespace
 
 // Loads QML text as if it were a file in the forms folder, so it imports the real components.
 QObject *TestComponents::loadInline(const QByteArray &qml, const QString &fileName)
@@ -819,6 +834,78 @@ Window {
     QMetaObject::invokeMethod(progress, "hide");
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(m_root->property("clicks").toInt(), 2);
+}
+
+void TestComponents::button_captionReadable_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    // A new record's "Сохранить" before anything is typed.
+    QTest::newRow("disabled") << false;
+}
+
+// The caption stands out from the button's face: the contrast of its darkest or lightest pixel with the
+// face is at least 3:1 on the forms' dark background.
+void TestComponents::button_captionReadable()
+{
+    QFETCH(bool, enabled);
+    QVERIFY(loadInline("import QtQuick\nimport QtQuick.Window\nimport \"../components\"\n"
+                       "import \"../components/ColorsMain.js\" as Colors\n"
+                       "Window { visible: true; width: 300; height: 120; color: Colors.darkGradientColor\n"
+                       "  SButton { objectName: \"btn\"; x: 100; y: 40; text: \"Сохранить\"; enabled: "
+                       + QByteArray(enabled ? "true" : "false") + " }\n}\n"));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    auto *button = qobject_cast<QQuickItem *>(find(QStringLiteral("btn")));
+    QVERIFY(window && button);
+    const QImage shot = grabShown(window);
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/SButton-%1.png").arg(enabled ? "enabled" : "disabled")));
+    // The face is the colour most of the button's inside has; the caption the pixel furthest from it.
+    const QRect inside = QRect(button->x(), button->y(), button->width(), button->height())
+                             .adjusted(6, 6, -6, -6);
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x * shot.width() / window->width(), y * shot.height() / window->height())];
+    }
+    QRgb face = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    double contrast = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double a = luminance(it.key()) + 0.05;
+        const double b = luminance(face) + 0.05;
+        contrast = std::max(contrast, std::max(a, b) / std::min(a, b));
+    }
+    QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::editForm_centredOnItsParent()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+Window {
+    visible: true; x: 100; y: 80; width: 500; height: 400
+    EditFormWindow { objectName: "form"; width: 300; height: 200 }
+}
+)"));
+    auto *form = qobject_cast<QQuickWindow *>(find(QStringLiteral("form")));
+    QVERIFY(form);
+    QMetaObject::invokeMethod(form, "centreOnParent");
+    QCOMPARE(form->position(), QPoint(200, 180));
+    // A parent near the screen's edge: the form stays on the screen.
+    auto *owner = qobject_cast<QQuickWindow *>(m_root);
+    owner->setPosition(-300, -200);
+    QMetaObject::invokeMethod(form, "centreOnParent");
+    QCOMPARE(form->position(), form->screen()->geometry().topLeft());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 QTEST_MAIN(TestComponents)

@@ -301,6 +301,13 @@ void TestGoodsScreens::form_specialPricesOfTheItem()
     QObject *addPrice = findByName(form, "fmAddPrice");
     QMetaObject::invokeMethod(findByName(form, "btnAddPrice"), "clicked");
     QTRY_VERIFY(addPrice->property("visible").toBool());
+    // The box lies inside the form, not over its edge beside the price column.
+    QTRY_VERIFY(addPrice->property("opened").toBool());
+    const QRectF box(addPrice->property("x").toReal(), addPrice->property("y").toReal(),
+        addPrice->property("width").toReal(), addPrice->property("height").toReal());
+    QVERIFY2(QRectF(0, 0, form->width(), form->height()).contains(box),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_add_price.png")));
     addPrice->setProperty("currentIndex", 1); // price kinds by name: Акционная, Оптовая, Розничная
     QMetaObject::invokeMethod(addPrice, "choose");
     QCOMPARE(list->rowCount(), 3);
