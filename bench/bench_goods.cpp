@@ -21,9 +21,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -40,6 +43,7 @@ namespace {
 constexpr quint32 kSeed = 20261213;
 constexpr int kFullCount = 100000;
 constexpr int kSmokeCount = 2000;
+constexpr int kImportLines = 10000;
 const QString kAbsentText = QStringLiteral("ЪЪЩЩ");
 
 bool g_smoke = false;
@@ -312,6 +316,70 @@ void BM_NameFilter(benchmark::State &state)
     }
 }
 
+/**
+ * A goods list as another program sends it: lines lines, every other one a goods item of the catalog
+ * (by barcode in the text file, by Id in the JSON one), the rest new goods. Written once, in a folder
+ * that lasts the run.
+ */
+const QString &importFile(bool json)
+{
+    static QTemporaryDir folder;
+    static QString paths[2];
+    QString &path = paths[json ? 1 : 0];
+    if (!path.isEmpty())
+        return path;
+    const QList<Vorel::Goods> &known = sharedCatalog().model.rows();
+    const int lines = g_smoke ? 200 : kImportLines;
+    QByteArray text;
+    QJsonArray entries;
+    for (int line = 0; line < lines; ++line) {
+        const bool isKnown = line % 2 == 0;
+        const Vorel::Goods &goods = known.at(int((qint64(line) * 7919) % known.size()));
+        const QString barcode = isKnown ? goods.barcode() : QStringLiteral("46%1").arg(line, 11, 10, QLatin1Char('0'));
+        const QString name = isKnown ? goods.name() : QStringLiteral("Новый товар %1").arg(line);
+        const QString price = QString::number(1 + line % 500 / 10.0, 'f', 2);
+        if (json) {
+            QJsonObject entry {{QStringLiteral("Barcode"), barcode}, {QStringLiteral("Name"), name},
+                {QStringLiteral("Price"), price.toDouble()}};
+            if (isKnown)
+                entry.insert(QStringLiteral("Id"), goods.id());
+            entries.append(entry);
+        } else {
+            text += QStringLiteral("%1;%2;%3;A-%4;;0;шт;0;Беларусь;0;0.2;31.12.27;10\n")
+                        .arg(barcode, name, price, QString::number(line))
+                        .toUtf8();
+        }
+    }
+    path = folder.filePath(json ? QStringLiteral("goods.json") : QStringLiteral("goods.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json ? QJsonDocument(entries).toJson() : text) < 0)
+        path.clear();
+    return path;
+}
+
+/** The whole reading of a goods list against the loaded catalog, as the goods tab and the watched folder do it. */
+void timeImportReading(benchmark::State &state, bool json)
+{
+    ModelGoods &model = sharedCatalog().model;
+    const QString url = QUrl::fromLocalFile(importFile(json)).toString();
+    const int lines = g_smoke ? 200 : kImportLines;
+    for (auto _ : state) {
+        const QString messages = model.loadImportFile(url);
+        if (!messages.isEmpty() || model.getCountReadyToImport() != lines)
+            state.SkipWithError("the goods list was not read whole");
+    }
+}
+
+void BM_ImportCsv(benchmark::State &state)
+{
+    timeImportReading(state, false);
+}
+
+void BM_ImportJson(benchmark::State &state)
+{
+    timeImportReading(state, true);
+}
+
 /** Keeps the fastest repetition of each benchmark, in seconds per iteration; prints nothing. */
 class Collector : public benchmark::BenchmarkReporter
 {
@@ -393,6 +461,8 @@ int main(int argc, char **argv)
     timed("barcode_lookup", BM_BarcodeLookup, findTime);
     timed("find_next", BM_FindNext, findTime);
     timed("name_filter", BM_NameFilter, findTime);
+    timed("import_csv", BM_ImportCsv, loadTime);
+    timed("import_json", BM_ImportJson, loadTime);
     timed("journal_floor", BM_JournalFloor, findTime);
     timed("journal_load", BM_JournalLoad, findTime);
     timed("sales_floor", BM_SalesFloor, loadTime);
@@ -478,6 +548,22 @@ int main(int argc, char **argv)
                 .arg(seconds(load), seconds(floor), describe()),
             goal, measured <= limit);
     };
+    // A goods list read against the whole catalog: one index per reading, not a scan of the catalog per line.
+    const auto importFigure = [&](const char *name, const std::string &reading) {
+        if (ran(reading) && ran("qt_floor")) {
+            const double measured = ratio(reading, "qt_floor");
+            figure(name,
+                QStringLiteral("%1 of the goods load's Qt floor (%2 s against %3 s; %4 lines, %5 goods)")
+                    .arg(measured, 0, 'f', 2)
+                    .arg(seconds(reading), seconds("qt_floor"))
+                    .arg(g_smoke ? 200 : kImportLines)
+                    .arg(catalogData().count),
+                "<= 0.5", measured > 0 && measured <= 0.5);
+        }
+    };
+    importFigure("goods import: csv", "import_csv");
+    importFigure("goods import: json", "import_json");
+
     floorFigure("journal", "journal_load", "journal_floor",
         [] { return QStringLiteral("%1 documents").arg(journalData().count); }, "<= 1.0", 1.0);
     floorFigure("reports: sales", "sales_report", "sales_floor",

@@ -66,19 +66,40 @@ QDate dateIn(const QString &text, const QString &format, const QLocale &locale)
     return date;
 }
 
+/** Day, month and year of "d.M.yy" or "d.M.yyyy" (two-digit years from 2000); no date for anything else. */
+QDate dottedDate(const QString &text)
+{
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.')) {
+            if (++part > 2)
+                return {};
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits[part] < 4) {
+            parts[part] = parts[part] * 10 + c.digitValue();
+            ++digits[part];
+        } else {
+            return {};
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2
+        || (digits[2] != 2 && digits[2] != 4))
+        return {};
+    return QDate(digits[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
+}
+
 /**
- * The dates of a goods file: the program's short date, else "dd.MM.yyyy", else "dd.MM.yy". Expiry
- * dates lie ahead, so "31.12.25" is 2025, not 1925.
+ * The dates of a goods file: "dd.MM.yyyy" or "dd.MM.yy" (read here without the locale's slow
+ * parser), else the program's short date. Expiry dates lie ahead, so "31.12.25" is 2025, not 1925.
  */
 QDate dateOf(const QString &text)
 {
+    const QDate date = dottedDate(text);
+    if (date.isValid())
+        return date;
     const QLocale locale;
-    QDate date = dateIn(text, locale.dateFormat(QLocale::ShortFormat), locale);
-    if (!date.isValid())
-        date = dateIn(text, QStringLiteral("dd.MM.yyyy"), locale);
-    if (!date.isValid())
-        date = dateIn(text, QStringLiteral("dd.MM.yy"), locale);
-    return date;
+    return dateIn(text, locale.dateFormat(QLocale::ShortFormat), locale);
 }
 
 /** One optional column of a goods line: where it goes and what it accepts. */
@@ -193,17 +214,19 @@ const QList<CsvColumn> &optionalColumns()
 class KnownGoods
 {
 public:
-    explicit KnownGoods(const QList<Vorel::Goods> &known)
+    /** byId: also index the Ids (JSON entries may carry one). */
+    KnownGoods(const QList<Vorel::Goods> &known, bool byId)
         : m_known(known)
     {
         m_rowByBarcode.reserve(known.size());
-        m_rowById.reserve(known.size());
+        if (byId)
+            m_rowById.reserve(known.size());
         // From the last row back, so that each key keeps its first row.
         for (int row = int(known.size()) - 1; row >= 0; --row) {
             const Vorel::Goods &goods = known.at(row);
             if (!goods.barcode().isEmpty())
-                m_rowByBarcode.insert(goods.barcode().toCaseFolded(), row);
-            if (!goods.id().isEmpty())
+                m_rowByBarcode.insert(folded(goods.barcode()), row);
+            if (byId && !goods.id().isEmpty())
                 m_rowById.insert(goods.id(), row);
         }
     }
@@ -212,12 +235,22 @@ public:
     /** The first known goods item with that barcode, any case; -1 when none. An empty barcode matches nothing. */
     int rowOfBarcode(const QString &barcode) const
     {
-        return barcode.isEmpty() ? -1 : m_rowByBarcode.value(barcode.toCaseFolded(), -1);
+        return barcode.isEmpty() ? -1 : m_rowByBarcode.value(folded(barcode), -1);
     }
     /** The first known goods item with exactly that Id; -1 when none. */
     int rowOfId(const QString &id) const { return id.isEmpty() ? -1 : m_rowById.value(id, -1); }
 
 private:
+    /** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
+    static QString folded(const QString &barcode)
+    {
+        for (const QChar c : barcode) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return barcode.toCaseFolded();
+        }
+        return barcode;
+    }
+
     const QList<Vorel::Goods> &m_known;
     QHash<QString, int> m_rowByBarcode;
     QHash<QString, int> m_rowById;
@@ -322,7 +355,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     stream.setEncoding(QStringConverter::Utf8);
     stream.setAutoDetectUnicode(true);
     const QList<CsvColumn> &columns = optionalColumns();
-    const KnownGoods knownGoods(known);
+    const KnownGoods knownGoods(known, false);
     int lineNumber = 0;
     while (!stream.atEnd()) {
         ++lineNumber;
@@ -383,7 +416,7 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         return reading;
     }
     const QJsonArray entries = document.array();
-    const KnownGoods knownGoods(known);
+    const KnownGoods knownGoods(known, true);
     for (int position = 0; position < entries.size(); ++position) {
         ++reading.readCount;
         if (!entries.at(position).isObject()) {

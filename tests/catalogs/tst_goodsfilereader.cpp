@@ -245,6 +245,10 @@ void TestGoodsFileReader::readCsv_expiryDates_data()
     QTest::newRow("two-digit year of a past century's look") << "01.02.99" << QDate(2099, 2, 1);
     QTest::newRow("an American date is no date") << "1/2/25" << QDate();
     QTest::newRow("no day of the calendar") << "31.02.2027" << QDate();
+    QTest::newRow("one-digit day and month") << "1.2.2027" << QDate(2027, 2, 1);
+    QTest::newRow("a three-digit year") << "01.02.202" << QDate();
+    QTest::newRow("a fourth part") << "01.02.2027.1" << QDate();
+    QTest::newRow("letters") << "01.фев.2027" << QDate();
 }
 
 void TestGoodsFileReader::readCsv_expiryDates()
