@@ -65,7 +65,9 @@ void TestGoodsAutoImport::cleanup()
 bool TestGoodsAutoImport::drop(const QString &name, const QByteArray &content) const
 {
     QFile file(QDir(folderPath()).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    // Owner-written whatever the umask: a file others may write into is refused.
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void TestGoodsAutoImport::tick(int times)
@@ -239,6 +241,15 @@ void TestGoodsAutoImport::tick_folderWritableByOthersIsNotRead()
     QVERIFY(QFile::setPermissions(folderPath(), owner));
     tick();
     QCOMPARE(storedGoods("4810000000820").value("Price").toDouble(), 0.01);
+
+    // A file anyone may write into is left alone as well, said once.
+    QVERIFY(drop("goods.json", R"([{"Barcode": "4810000000821", "Name": "Чужая цена 2", "Price": 0.02}])"));
+    QVERIFY(QFile::setPermissions(QDir(folderPath()).filePath("goods.json"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file writable by others, left alone: "));
+    tick(3);
+    QVERIFY(storedGoods("4810000000821").isEmpty());
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.json")));
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)
