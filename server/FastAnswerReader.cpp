@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -39,6 +40,7 @@ constexpr size_t kMaxDepth = 200;
 // made once; past this many different ones a text is simply made again.
 constexpr size_t kSharedTextsLimit = 100000;
 constexpr qsizetype kFirstExpansionGuess = 64 * 1024;
+constexpr qsizetype kBigAnswerBytes = qsizetype(1) << 20;
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
@@ -476,6 +478,26 @@ public:
     Text(const Text &) = delete;
     Text &operator=(const Text &) = delete;
 
+    /**
+     * Takes bytes as the text, padded in place: a buffer of its own with room behind its end costs no copy.
+     * False when there is no memory for the padding.
+     */
+    bool adopt(QByteArray &&bytes)
+    {
+        release();
+        const qsizetype size = bytes.size();
+        const qsizetype padded = size + qsizetype(simdjson::SIMDJSON_PADDING);
+        try {
+            bytes.reserve(padded);
+            bytes.resize(padded);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        m_owned = std::move(bytes);
+        m_data = m_owned.data();
+        setSize(size);
+        return true;
+    }
     /** Room for size bytes and the padding; the bytes are undefined. False when there is no memory. */
     bool allocate(qsizetype size)
     {
@@ -505,6 +527,12 @@ public:
     }
     void release()
     {
+        if (!m_owned.isNull()) {
+            m_owned = QByteArray();
+            m_data = nullptr;
+            m_size = 0;
+            return;
+        }
 #ifdef Q_OS_LINUX
         if (m_map) {
             munmap(m_map, m_mapBytes);
@@ -546,6 +574,7 @@ private:
 
     char *m_data = nullptr;
     qsizetype m_size = 0;
+    QByteArray m_owned;
     void *m_map = nullptr;
     size_t m_mapBytes = 0;
 };
@@ -560,6 +589,12 @@ FastAnswerReader::~FastAnswerReader() = default;
 QByteArray FastAnswerReader::expandedText() const
 {
     return m_expanded ? m_text->view() : QByteArray();
+}
+
+bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows)
+{
+    QByteArray copy = body;
+    return read(&copy, head, maxBytes, rows);
 }
 
 bool FastAnswerReader::decline(const QString &why)
@@ -596,6 +631,7 @@ bool FastAnswerReader::expand(const QByteArray &body, qint64 maxBytes)
         libdeflate_free_decompressor(inflater);
         if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
             text->release();
+            m_tooLarge = true;
             return decline(QStringLiteral("expands beyond %1 bytes").arg(maxBytes));
         }
         if (result != LIBDEFLATE_SUCCESS) {
@@ -612,29 +648,32 @@ bool FastAnswerReader::expand(const QByteArray &body, qint64 maxBytes)
     }
 }
 
-bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows)
+bool FastAnswerReader::read(QByteArray *taken, QJsonObject *head, qint64 maxBytes, AnswerRows *rows)
 {
     m_declined.clear();
     m_expanded = false;
+    m_tooLarge = false;
     m_text->release();
     rows->clear();
     rows->setReceived(false);
     *head = QJsonObject();
+    const QByteArray &body = *taken;
     if (body.isEmpty())
         return decline(QStringLiteral("empty body"));
 
+    const qsizetype bodySize = body.size();
     const bool isGzip = body.size() >= 10 && quint8(body.at(0)) == 0x1f && quint8(body.at(1)) == 0x8b;
     if (isGzip) {
         if (!expand(body, maxBytes))
             return false;
-        m_expanded = true;
     } else {
-        // A text of our own, padded for the parser and open to the batch marks.
-        if (!m_text->allocate(body.size()))
-            return decline(QStringLiteral("no memory for %1 bytes of text").arg(body.size()));
-        std::memcpy(m_text->data(), body.constData(), size_t(body.size()));
-        m_text->setSize(body.size());
+        // The body itself becomes the text, padded for the parser and open to the batch marks: a copy would
+        // hold the answer twice.
+        if (!m_text->adopt(std::move(*taken)))
+            return decline(QStringLiteral("no memory for %1 bytes of text").arg(bodySize));
+        *taken = QByteArray();
     }
+    m_expanded = true;
     if (m_text->view().startsWith("\xEF\xBB\xBF"))
         return decline(QStringLiteral("byte order mark"));
     if (holdsTinyNumber(std::string_view(m_text->constData(), size_t(m_text->size()))))
@@ -654,7 +693,7 @@ bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 ma
             return false;
         }
     }
-    logDebug(kLogTag, this, QStringLiteral("read %1 bytes, %2 rows %3").arg(body.size()).arg(m_rowCount).arg(how));
+    logDebug(kLogTag, this, QStringLiteral("read %1 bytes, %2 rows %3").arg(bodySize).arg(m_rowCount).arg(how));
     m_expanded = false;
     m_text->release();
     return true;
@@ -673,6 +712,17 @@ bool FastAnswerReader::readWhole(Shared &shared, QJsonObject *head, AnswerRows *
         return decline(QString::fromLatin1(simdjson::error_message(parsed)));
     if (root.type() != element_type::OBJECT)
         return decline(QStringLiteral("the answer is no JSON object"));
+    // Without rows there is nothing to gain here, and a big value would be made once more as JSON in
+    // UTF-16, on top of the text and the parsed document: the ordinary reading holds it more compactly.
+    if (m_text->size() > kBigAnswerBytes) {
+        bool hasRows = false;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+            if (field.key == "Data")
+                hasRows = field.value.type() == element_type::ARRAY;
+        }
+        if (!hasRows)
+            return decline(QStringLiteral("a big answer without rows"));
+    }
     // The parsed document holds every text it needs: the text goes before the records are made.
     m_expanded = false;
     m_text->release();

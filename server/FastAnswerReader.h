@@ -34,11 +34,18 @@ public:
      * rows then hold nothing.
      */
     bool read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows);
+    /**
+     * As above, taking the buffer of a plain body instead of copying it: body is then empty, and after a
+     * decline expandedText() gives its text back. A gzip body stays as it is.
+     */
+    bool read(QByteArray *body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows);
     /** Why the last read was left to the ordinary reading; empty after a read that succeeded. */
     const QString &declined() const { return m_declined; }
+    /** True when the last read declined because the body expands beyond maxBytes. */
+    bool tooLarge() const { return m_tooLarge; }
     /**
-     * The text of a gzip body the last read expanded before it declined, so the ordinary reading need not
-     * expand it again; empty when there is none. Valid until the next read or the reader's end.
+     * The text the last read expanded (or took) before it declined, so the ordinary reading need not expand
+     * or copy it again; empty when there is none. Valid until the next read or the reader's end.
      */
     QByteArray expandedText() const;
 
@@ -55,6 +62,7 @@ private:
 
     std::unique_ptr<Text> m_text;
     bool m_expanded = false;
+    bool m_tooLarge = false;
     qsizetype m_rowCount = 0;
     QString m_declined;
 };

@@ -35,6 +35,9 @@ const QString kLogTag = QStringLiteral("WS_REQ   ");
 constexpr int kGzipWindowBits = 15 + 16; // deflate window of 32 KiB inside a gzip wrapper
 constexpr int kChunk = 16384;
 constexpr int kLoggedAnswerBytes = 100;
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+// Room behind the answer for the fast reader's parser, which then pads the body in place.
+constexpr qsizetype kBodyPadding = 64;
 // The excerpt of an answer in the log is masked before it is cut, over this much more text, so that
 // a secret that begins inside the excerpt is found whole.
 constexpr int kMaskedExcerptMargin = 4096;
@@ -152,15 +155,40 @@ Result wait(QNetworkReply *reply, const Limits &limits)
     whole.setSingleShot(true);
     whole.setInterval(qMax(1, limits.exchangeMs));
 
+    const auto tooLarge = [&] {
+        result.outcome = Outcome::TooLarge;
+        result.body = QByteArray();
+        guard->abort();
+    };
+    // Read straight into the body, which grows in place: a copy of each piece, or of the body as it
+    // grows, would hold the answer twice for a moment.
     const auto take = [&] {
         if (!guard || result.outcome != Outcome::Finished)
             return;
-        result.body += guard->readAll();
-        if (result.body.size() > limits.maxBytes) {
-            result.outcome = Outcome::TooLarge;
-            result.body.clear();
-            guard->abort();
-        }
+        const qint64 available = guard->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype had = result.body.size();
+        if (had + available > limits.maxBytes)
+            return tooLarge();
+        if (had + available > result.body.capacity())
+            result.body.reserve(qMax(had + available, had + had / 2) + kBodyPadding);
+        result.body.resize(had + available);
+        const qint64 read = guard->read(result.body.data() + had, available);
+        result.body.resize(had + qMax<qint64>(0, read));
+    };
+    // An answer that announces its size is refused before any of it is read, or gets its room at once.
+    const auto sizeKnown = [&] {
+        if (!guard || result.outcome != Outcome::Finished)
+            return;
+        bool known = false;
+        const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || length <= 0)
+            return;
+        if (length > limits.maxBytes)
+            return tooLarge();
+        if (result.body.isEmpty())
+            result.body.reserve(qsizetype(length) + kBodyPadding);
     };
     // The silence limit restarts with every sign of life: a long report that keeps coming is waited
     // for up to the limit of the whole exchange.
@@ -169,7 +197,10 @@ Result wait(QNetworkReply *reply, const Limits &limits)
         take();
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { silence.start(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { silence.start(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        silence.start();
+        sizeKnown();
+    });
     QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
         if (!guard || result.outcome != Outcome::Finished)
             return;
@@ -215,6 +246,9 @@ QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, con
     QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
                                          : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
+    // The network layer stops reading from the connection while this much waits to be taken: without
+    // a bound it may buffer a fast server's whole answer once more before the body takes it.
+    sent->setReadBufferSize(kReadBufferBytes);
     QPointer<QNetworkReply> reply = sent;
     *result = wait(sent, limits);
     result->resends = sentBody ? sentBody->resends() : 0;
@@ -379,14 +413,23 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     std::optional<FastAnswerReader> fastReader;
     if (failure.isEmpty() && rows)
         fastReader.emplace();
-    const bool rawRead = fastReader && fastReader->read(received.body, &readRaw, maxAnswerBytes, rows);
+    // The reader takes a plain body over rather than copying it.
+    const bool rawRead = fastReader && fastReader->read(&received.body, &readRaw, maxAnswerBytes, rows);
     QString expandError;
-    // A text the fast reader expanded before it declined is not expanded again.
+    // A text the fast reader expanded (or took) before it declined is not expanded again.
     QByteArray expanded = fastReader && !rawRead ? fastReader->expandedText() : QByteArray();
-    if (failure.isEmpty() && !rawRead && expanded.isNull())
+    if (fastReader && fastReader->tooLarge()) {
+        logWarning(kLogTag, this,
+            QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes").arg(received.body.size()).arg(maxAnswerBytes));
+        expandError = ServerExchange::tooLargeText(maxAnswerBytes);
+    }
+    else if (failure.isEmpty() && !rawRead && expanded.isNull())
         expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())
         failure = expandError;
+    // The expanded text is all that is read from here on.
+    if (!expanded.isNull())
+        received.body = QByteArray();
     const QStringList secrets = QStringList {token} + secretsOf(request);
     // Masked before it is cut: a secret cut in two would no longer be recognised.
     const QString excerpt
@@ -395,6 +438,10 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
         QStringLiteral("Received answer: ") + QString::fromUtf8(excerpt.toUtf8().left(kLoggedAnswerBytes)));
 
     const QJsonObject parsed = rawRead ? readRaw : QJsonDocument::fromJson(expanded).object();
+    // The answer is held once, as parsed: its text goes before the caller makes records of it.
+    expanded = QByteArray();
+    received.body = QByteArray();
+    fastReader.reset();
     const QJsonValue status = parsed.value(QLatin1String("Status"));
     // A server's message may echo what it was sent, the token or the proof among it; it goes on to the operator and
     // into log lines everywhere, so the secrets are masked once, here.
@@ -477,6 +524,11 @@ QByteArray WsRequester::uncompress(const QByteArray &data, QString *errorText)
         return data;
     }
     QByteArray expanded;
+    // The gzip trailer states the size (of the last member, modulo 4 GiB): room made at once spares the
+    // copies of a text that grows step by step. Memory not written is not taken.
+    const auto *tail = reinterpret_cast<const uchar *>(data.constData() + data.size() - 4);
+    const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
+    expanded.reserve(qsizetype(qMin(maxAnswerBytes, stated)) + kBodyPadding);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     const auto *input = reinterpret_cast<const Bytef *>(data.constData());
     qsizetype consumed = 0;

@@ -456,9 +456,14 @@ void TestFastAnswerReader::read_declinedTextIsNotExpandedAgain()
     QJsonObject head;
     QVERIFY(!reader.read(gzipped(answer), &head, kNoLimit, &rows));
     QCOMPARE(reader.expandedText(), answer);
-    // Nothing expanded: nothing to hand on.
+    // A plain body goes on as the text the reader took.
     QVERIFY(!reader.read(answer, &head, kNoLimit, &rows));
-    QVERIFY(reader.expandedText().isEmpty());
+    QCOMPARE(reader.expandedText(), answer);
+    QByteArray taken = answer;
+    QVERIFY(!reader.read(&taken, &head, kNoLimit, &rows));
+    QVERIFY(taken.isEmpty());
+    QCOMPARE(reader.expandedText(), answer);
+    // Nothing expanded: nothing to hand on.
     QVERIFY(!reader.read(gzipped(answer) + gzipped(" "), &head, kNoLimit, &rows));
     QVERIFY(reader.expandedText().isEmpty());
 }

@@ -16,6 +16,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 /**
  * The connection to the server against a server that misbehaves: dropped connections, silence,
@@ -55,6 +58,8 @@ private slots:
     void bigAnswer_isRefused_data();
     void bigAnswer_isRefused();
     void bigAnswer_takesNoMoreMemoryThanTheLimit();
+    void bigAnswer_memoryStaysNearItsSize_data();
+    void bigAnswer_memoryStaysNearItsSize();
     void uncompress_stopsAtTheLimitWhileExpanding();
     void uncompress_readsEveryMember();
     void multiMemberAnswer_isReadWhole();
@@ -569,6 +574,127 @@ void TestServerFaults::bigAnswer_takesNoMoreMemoryThanTheLimit()
     QCOMPARE(result.message, ServerExchange::tooLargeText(1024 * 1024));
     const long grownKiB = peakMemoryKiB() - before;
     QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(grownKiB)));
+}
+
+namespace {
+
+// The resident memory of this process now, and the most it held since the last resetPeak(), in KiB;
+// -1 where the system does not tell.
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Hands the free memory of the heap back to the system, so that what stays resident is what is held.
+void releaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+void TestServerFaults::bigAnswer_memoryStaysNearItsSize_data()
+{
+    QTest::addColumn<QString>("gzipAnswers");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("capMB");
+
+    // 100,000 goods of 700 bytes: about 67 MiB of text.
+    QTest::newRow("plain, read as goods") << "never" << true << 1024;
+    QTest::newRow("plain, read as JSON") << "never" << false << 1024;
+    QTest::newRow("gzip, read as goods") << "always" << true << 1024;
+    QTest::newRow("gzip, read as JSON") << "always" << false << 1024;
+    QTest::newRow("plain past the limit, read as goods") << "never" << true << 40;
+    QTest::newRow("plain past the limit, read as JSON") << "never" << false << 40;
+    QTest::newRow("gzip past the limit, read as goods") << "always" << true << 40;
+    QTest::newRow("gzip past the limit, read as JSON") << "always" << false << 40;
+}
+
+// The memory of a find, measured as the process's peak: an answer refused at the limit costs no more than
+// the limit and its packed text; one accepted, no more than three times its text besides what the find
+// hands over (goods of short texts take several times their text as records, and more as Qt's JSON).
+void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
+{
+    QFETCH(QString, gzipAnswers);
+    QFETCH(bool, fast);
+    QFETCH(int, capMB);
+    if (statusKiB("VmHWM:") < 0 || !resetPeak())
+        QSKIP("the peak memory of a process is read on Linux only");
+    if (kSanitized)
+        QSKIP("the sanitizer keeps freed memory for a while, so the peak says nothing of the program's own");
+    constexpr int kRows = 100000;
+    constexpr long kTextKiB = (kRows * 700L + 40) / 1024;
+
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", gzipAnswers}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"MaxAnswerSizeMB", capMB}}};
+    QVERIFY(signIn(storage, server));
+    // Made by the server as the fault is armed, so that the find only waits for its sending.
+    QVERIFY(server.addFault({{"fault", "big-goods"}, {"rows", kRows}, {"action", "find"}}));
+    const bool refused = capMB * 1024L < kTextKiB;
+
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    if (refused) {
+        if (gzipAnswers == QLatin1String("always"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    }
+    releaseFreeMemory();
+    QVERIFY(resetPeak());
+    const long before = statusKiB("VmRSS:");
+    AnswerRecords<Vorel::Goods> records;
+    const StorageResult result = storage.find(query, 0, fast ? records.rows() : nullptr);
+    QCOMPARE(result.failed, refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(result.message, ServerExchange::tooLargeText(qint64(capMB) * 1024 * 1024));
+    // Read fast, the find hands over records; else the JSON of the answer, which the caller makes records of.
+    const QList<Vorel::Goods> goods = fast ? records.take(result.data.toArray()) : QList<Vorel::Goods>();
+    const long peakKiB = statusKiB("VmHWM:") - before;
+    releaseFreeMemory();
+    const long keptKiB = statusKiB("VmRSS:") - before;
+    const QString measured = QStringLiteral("peak %1 MiB, kept %2 MiB, text %3 MiB")
+                                 .arg(peakKiB / 1024)
+                                 .arg(keptKiB / 1024)
+                                 .arg(kTextKiB / 1024);
+    qDebug("%s", qPrintable(measured));
+    if (refused) {
+        QVERIFY(goods.isEmpty());
+        // The packed text of these goods is a few MiB; a little more for the network layer's buffers.
+        QVERIFY2(peakKiB < capMB * 1024L + 16 * 1024, qPrintable(measured));
+    } else {
+        QVERIFY2(peakKiB - keptKiB <= 3 * kTextKiB, qPrintable(measured));
+        const QList<Vorel::Goods> all = fast ? goods : records.take(result.data.toArray());
+        QCOMPARE(all.size(), kRows);
+        QCOMPARE(all.last().barcode(), QString::number(4810000000000LL + kRows - 1));
+    }
 }
 
 void TestServerFaults::uncompress_stopsAtTheLimitWhileExpanding()

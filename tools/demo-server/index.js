@@ -369,7 +369,7 @@ function readAnswers(file) {
 // "times" requests in a row (default 1; -1 for every one), then it is spent.
 
 const FAULT_KINDS = ['drop', 'drop-mid', 'hang', 'slow', 'garbage', 'gzip-bomb', 'multi-gzip', 'damaged-gzip',
-    'redirect', 'answer'];
+    'big-goods', 'redirect', 'answer'];
 // The faults that break the real answer; the others replace it, and the action is then not carried
 // out unless the rule says "run".
 const ANSWER_FAULTS = ['drop-mid', 'slow', 'multi-gzip', 'damaged-gzip'];
@@ -419,6 +419,42 @@ function gzipBomb(sizeMB) {
         bombCache.set(sizeMB, zlib.gzipSync(body, { level: 9 }));
     }
     return bombCache.get(sizeMB);
+}
+
+const bigGoodsCache = new Map();
+const BIG_GOODS_ROW_BYTES = 700;
+// An "OK" answer of rows goods items in the shape of the sample ones, each 700 bytes, gzipped or not;
+// the last one made is kept for the next request.
+function bigGoods(rows, gzipped) {
+    const key = `${rows}/${gzipped}`;
+    if (!bigGoodsCache.has(key)) {
+        bigGoodsCache.clear();
+        const parts = [Buffer.from('{"Status":"OK","Message":"","Data":[', 'utf8')];
+        let batch = [];
+        for (let i = 0; i < rows; ++i) {
+            const price = ((i % 9973) / 100 + 0.49).toFixed(2);
+            const row = {
+                Id: `b16e${String(i).padStart(8, '0')}-3b06-5c54-bf00-0d4fe603d3bf`, Deleted: false,
+                Name: `Товар ${i} молочный 3,2% 1 л`, FractionFlag: 0, Measure: 'шт', FractionMeasure: '',
+                Price: Number(price), Barcode: String(4810000000000 + i), Country: 'Беларусь',
+                Manufacturer: 'ОАО «Пример»', ExpDate: '', SalesGroup: String(i % 7), VendorCode: `A-${i}`,
+                Sale: false, RatingFlag: 1, MarkType: 0, VATrate: 0.2, Departament: 0, Netto: 0,
+                Prices: [{ PriceId: 'retail', Name: 'Розничная', Price: Number(price), SpecialPrice: false },
+                    { PriceId: 'wholesale', Name: 'Оптовая', Price: 1.5, SpecialPrice: false }],
+                MaximumMarkup: 30, SupplierMarkup: 0, Memo: '',
+            };
+            row.Memo = 'x'.repeat(Math.max(0, BIG_GOODS_ROW_BYTES - Buffer.byteLength(JSON.stringify(row))));
+            batch.push(JSON.stringify(row));
+            if (batch.length === 10000 || i === rows - 1) {
+                parts.push(Buffer.from((i >= batch.length ? ',' : '') + batch.join(','), 'utf8'));
+                batch = [];
+            }
+        }
+        parts.push(Buffer.from(']}', 'utf8'));
+        const plain = Buffer.concat(parts);
+        bigGoodsCache.set(key, gzipped ? zlib.gzipSync(plain, { level: 1 }) : plain);
+    }
+    return bigGoodsCache.get(key);
 }
 
 // The answer as several gzip members one after another, as RFC 1952 allows.
@@ -500,6 +536,11 @@ class DemoServer {
         }
         case 'gzip-bomb': {
             const body = gzipBomb(rule.sizeMB === undefined ? 64 : rule.sizeMB);
+            res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'big-goods': {
+            const body = bigGoods(rule.rows === undefined ? 1000 : rule.rows, answer && answer.gzipped);
             res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
             return res.end(body);
         }
@@ -590,6 +631,12 @@ class DemoServer {
                     const value = JSON.parse(body.text);
                     const rules = (Array.isArray(value) ? value : [value]).map(faultRule);
                     this.faults.push(...rules);
+                    // A big answer is made now, where it can be, so that the request it answers waits only
+                    // for its sending.
+                    for (const rule of rules) {
+                        if (rule.fault === 'big-goods' && this.options.gzipAnswers !== 'auto')
+                            bigGoods(rule.rows === undefined ? 1000 : rule.rows, this.options.gzipAnswers === 'always');
+                    }
                     return json(200, { Status: 'OK' });
                 } catch (e) {
                     return json(400, { Status: 'ERR', Message: e.message });
