@@ -1,7 +1,7 @@
 // The goods import of JSON arrays, matched against the demo server's goods.
 //
 // Properties: every counted entry that is an object becomes a ready goods item; the keys the
-// server keeps for itself ("_id", "Modified") never reach a ready item.
+// server keeps for itself ("_id", "Modified") never reach a ready item, and no ready item is deleted.
 
 #include "FuzzSupport.h"
 #include "GoodsFileReader.h"
@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QJsonObject full = goods.toJson(false);
         if (full.contains(QLatin1String("_id")) || full.contains(QLatin1String("Modified")))
             VrFuzz::fail("a server-kept key reached an imported goods item", goods.barcode());
+        if (goods.deleted())
+            VrFuzz::fail("an import would delete a goods item", goods.barcode());
         goods.toJson(true);
         Vorel::Goods copy(goods);
     }
