@@ -49,8 +49,6 @@ private slots:
     void silence_endsTheWait_data();
     void silence_endsTheWait();
     void slowAnswer_isWaitedFor();
-    void drip_endsAtTheExchangeLimit_data();
-    void drip_endsAtTheExchangeLimit();
     void garbage_givesTheMissingStatusText();
     void damagedGzip_saysTheAnswerWasDamaged_data();
     void damagedGzip_saysTheAnswerWasDamaged();
@@ -340,29 +338,44 @@ void TestServerFaults::redirect_handshakeIsRefused()
 void TestServerFaults::silence_endsTheWait_data()
 {
     QTest::addColumn<QString>("step");
+    QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QString>("expectedError");
+    QTest::addColumn<int>("limitMs");
 
+    const QJsonObject hang {{"fault", "hang"}};
     const QString silence = ServerExchange::timeoutText(1000);
-    QTest::newRow("action") << "POST" << silence;
-    QTest::newRow("handshake GET") << "GET" << QStringLiteral("Ошибка соединения с сервером:\n") + silence;
-    QTest::newRow("handshake PUT") << "PUT"
-                                   << QStringLiteral("Ошибка получения токена авторизации CashServer (0)\n") + silence;
+    QTest::newRow("action") << "POST" << hang << silence << 1000;
+    QTest::newRow("handshake GET") << "GET" << hang << QStringLiteral("Ошибка соединения с сервером:\n") + silence
+                                   << 1000;
+    QTest::newRow("handshake PUT") << "PUT" << hang
+                                   << QStringLiteral("Ошибка получения токена авторизации CashServer (0)\n") + silence
+                                   << 1000;
+    // A server that sends its answer a little at a time, never silent for the silence limit, is stopped
+    // by the limit of the whole exchange.
+    const QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
+    const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
+    QTest::newRow("action dripping") << "POST" << drip << tooLong << 2000;
+    QTest::newRow("handshake GET dripping")
+        << "GET" << drip << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong << 2000;
 }
 
 void TestServerFaults::silence_endsTheWait()
 {
     QFETCH(QString, step);
+    QFETCH(QJsonObject, rule);
     QFETCH(QString, expectedError);
+    QFETCH(int, limitMs);
 
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}}};
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}, {"ExchangeTimeoutSec", 2}}};
     if (step == QLatin1String("POST")) {
         QVERIFY(signIn(storage, server));
-        QVERIFY(server.addFault({{"fault", "hang"}, {"action", "find"}}));
+        rule.insert("action", "find");
     } else {
-        QVERIFY(server.addFault({{"fault", "hang"}, {"step", step}}));
+        rule.insert("step", step);
     }
+    QVERIFY(server.addFault(rule));
 
     QElapsedTimer clock;
     clock.start();
@@ -380,8 +393,14 @@ void TestServerFaults::silence_endsTheWait()
         error = storage.errorText;
     }
     QCOMPARE(error, expectedError);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(clock.elapsed() >= 900);
+    QVERIFY2(clock.elapsed() >= limitMs - 100 && clock.elapsed() < limitMs + 4000,
+        qPrintable(QString::number(clock.elapsed())));
+
+    // The next exchange has limits of its own.
+    if (step == QLatin1String("POST"))
+        QCOMPARE(findGoods(storage, 1).failed, 0);
+    else
+        QVERIFY2(signIn(storage, server), qPrintable(storage.errorText));
 }
 
 void TestServerFaults::slowAnswer_isWaitedFor()
@@ -400,58 +419,6 @@ void TestServerFaults::slowAnswer_isWaitedFor()
     QCOMPARE(dao.getFirmName(), QStringLiteral("ООО «Черепаха»"));
     QVERIFY(dao.errorText.isEmpty());
     QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
-}
-
-void TestServerFaults::drip_endsAtTheExchangeLimit_data()
-{
-    QTest::addColumn<QString>("step");
-    QTest::addColumn<QString>("expectedError");
-
-    const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
-    QTest::newRow("action") << "POST" << tooLong;
-    QTest::newRow("handshake GET") << "GET" << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong;
-}
-
-// A server that sends its answer a little at a time, never silent for the silence limit, is stopped
-// by the limit of the whole exchange.
-void TestServerFaults::drip_endsAtTheExchangeLimit()
-{
-    QFETCH(QString, step);
-    QFETCH(QString, expectedError);
-
-    DemoServer server;
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}, {"ExchangeTimeoutSec", 2}}};
-    QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
-    if (step == QLatin1String("POST")) {
-        QVERIFY(signIn(storage, server));
-        drip.insert("action", "find");
-    } else {
-        drip.insert("step", step);
-    }
-    QVERIFY(server.addFault(drip));
-
-    QElapsedTimer clock;
-    clock.start();
-    QString error;
-    if (step == QLatin1String("POST")) {
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-        const StorageResult result = findGoods(storage);
-        QCOMPARE(result.failed, 1);
-        error = result.message;
-        QVERIFY(!storage.busy);
-    } else {
-        QVERIFY(!storage.connectToServer(server.address()));
-        error = storage.errorText;
-    }
-    QCOMPARE(error, expectedError);
-    QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
-
-    // The next exchange has its own limit.
-    if (step == QLatin1String("POST"))
-        QCOMPARE(findGoods(storage, 1).failed, 0);
-    else
-        QVERIFY2(signIn(storage, server), qPrintable(storage.errorText));
 }
 
 void TestServerFaults::garbage_givesTheMissingStatusText()
