@@ -6,6 +6,7 @@ import "components"
 import "forms"
 import "components/ColorsMain.js" as Colors
 import "components/WindowPlace.js" as WindowPlace
+import "components/Sizes.js" as Sizes
 
 ApplicationWindow {
     id: root
@@ -33,7 +34,14 @@ ApplicationWindow {
             place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
                       w: placeSettings.stngs_w, h: placeSettings.stngs_h }
         }
+        // A place remembered under a smaller font grows to what the window needs now, and then moves
+        // left and up as far as it must to stay whole on its screen.
+        var grown = place.w < root.minimumWidth || place.h < root.minimumHeight
+        place.w = Math.max(place.w, root.minimumWidth)
+        place.h = Math.max(place.h, root.minimumHeight)
         var fitted = WindowPlace.fitToScreens(place, Qt.application.screens)
+        if (grown)
+            fitted = WindowPlace.topLeftOnScreen(fitted, root.screen)
         if (fitted !== place)
             console.log(log_id, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
         root.x = fitted.x
@@ -53,14 +61,15 @@ ApplicationWindow {
     }
 
     title: prpTitle
-    width: 1024
-    height: 768
+    width: Sizes.fit(1024, Screen.desktopAvailableWidth)
+    height: Sizes.fit(768, Screen.desktopAvailableHeight)
     // Room for the toolbar beside the widest form shown inside the main window (the About form,
     // 715 px, with a margin), and for the screens' tables under their filters; on a screen smaller
     // than that, the whole screen.
-    minimumWidth: Screen.desktopAvailableWidth > 0 ? Math.min(toolbar.width + 760, Screen.desktopAvailableWidth)
-                                                   : toolbar.width + 760
-    minimumHeight: Screen.desktopAvailableHeight > 0 ? Math.min(600, Screen.desktopAvailableHeight) : 600
+    minimumWidth: Screen.desktopAvailableWidth > 0 ? Math.min(toolbar.width + Sizes.px(760), Screen.desktopAvailableWidth)
+                                                   : toolbar.width + Sizes.px(760)
+    minimumHeight: Screen.desktopAvailableHeight > 0 ? Math.min(Sizes.px(600), Screen.desktopAvailableHeight)
+                                                    : Sizes.px(600)
     color: Colors.toolbarBackColor
     visible: true
 

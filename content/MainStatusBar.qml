@@ -1,5 +1,6 @@
 import QtQuick
 import "components/ColorsMain.js" as Colors
+import "components/Sizes.js" as Sizes
 
 Rectangle {
     id: root
@@ -26,7 +27,7 @@ Rectangle {
         console.log(log_id, "fill", prpServerName)
     }
 
-    height: 20
+    height: Sizes.px(20)
     color: Colors.checkBackColor
 
     Row {

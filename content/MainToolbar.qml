@@ -2,6 +2,7 @@ import QtQuick
 import "components"
 import "components/ColorsMain.js" as Colors
 import "components/Buttons.js" as Buttons
+import "components/Sizes.js" as Sizes
 
 // The column of screen buttons down the left side; each button does what its function key does.
 Rectangle {
@@ -12,6 +13,16 @@ Rectangle {
     property bool prpIsAdmin: false
     property bool prpIsRetail: false
     property bool prpSetupDone: false
+    // One width for the whole column: the widest caption's, at least the size drawn for the default font.
+    readonly property real prpButtonWidth: {
+        var widest = Sizes.px(120)
+        for (var i = 0; i < colButtons.children.length; i++) {
+            var needed = colButtons.children[i].prpCaptionWidth
+            if (needed !== undefined && needed > widest)
+                widest = needed
+        }
+        return Math.ceil(widest)
+    }
 
     function setup() {
         if (typeof coreApplication !== "undefined" && coreApplication !== null) {
@@ -43,6 +54,7 @@ Rectangle {
             objectName: "btnCashDocuments"
             hint: "Касс.докум."
             hintkey: "F1"
+            width: root.prpButtonWidth
             tooltipText: "Журнал кассовых документов"
             enabled: root.available("CashDocuments")
             onClicked: root.mainWindow.openScreen("CashDocuments")
@@ -51,6 +63,7 @@ Rectangle {
             objectName: "btnGoods"
             hint: "Товары"
             hintkey: "F2"
+            width: root.prpButtonWidth
             tooltipText: "Справочник товаров"
             enabled: root.available("Goods")
             onClicked: root.mainWindow.menuGoods("")
@@ -59,6 +72,7 @@ Rectangle {
             objectName: "btnSalesGroup"
             hint: "Группы продаж"
             hintkey: "F3"
+            width: root.prpButtonWidth
             tooltipText: "Справочник групп продаж"
             enabled: root.available("SalesGroup")
             onClicked: root.mainWindow.openScreen("SalesGroup")
@@ -67,6 +81,7 @@ Rectangle {
             objectName: "btnPredChecks"
             hint: "Предчеки"
             hintkey: "F4"
+            width: root.prpButtonWidth
             tooltipText: "Предчеки"
             visible: !root.prpIsRetail
             enabled: root.available("PredChecks")
@@ -76,6 +91,7 @@ Rectangle {
             objectName: "btnDiscount"
             hint: "Дисконт"
             hintkey: "F5"
+            width: root.prpButtonWidth
             tooltipText: "Дисконтные программы"
             enabled: root.available("Discount")
             onClicked: root.mainWindow.openScreen("Discount")
@@ -84,6 +100,7 @@ Rectangle {
             objectName: "btnContractors"
             hint: "Контрагенты"
             hintkey: "F6"
+            width: root.prpButtonWidth
             tooltipText: "Контрагенты"
             visible: root.prpIsRetail
             enabled: root.available("Contractors")
@@ -93,6 +110,7 @@ Rectangle {
             objectName: "btnWhDocuments"
             hint: "Скл.документы"
             hintkey: "F7"
+            width: root.prpButtonWidth
             tooltipText: "Складские документы"
             visible: root.prpIsRetail
             enabled: root.available("WhDocuments")
@@ -102,6 +120,7 @@ Rectangle {
             objectName: "btnSettings"
             hint: "Настройки"
             hintkey: "F11"
+            width: root.prpButtonWidth
             tooltipText: "Настройки"
             enabled: root.prpIsAdmin && root.mainWindow !== null && root.mainWindow.prpScreensLoaded
                      && root.mainWindow.anySettingsAvailable()
@@ -111,6 +130,7 @@ Rectangle {
             objectName: "btnReports"
             hint: "Отчеты"
             hintkey: "F12"
+            width: root.prpButtonWidth
             tooltipText: "Отчеты"
             visible: root.prpIsRetail
             enabled: root.mainWindow !== null && root.mainWindow.prpScreensLoaded
@@ -121,6 +141,7 @@ Rectangle {
             objectName: "btnAbout"
             hint: "О программе"
             hintkey: ""
+            width: root.prpButtonWidth
             onClicked: root.mainWindow.showAbout()
         }
     }

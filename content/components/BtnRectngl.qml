@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // Toolbar button: caption at the bottom, key hint at the top left.
 Rectangle {
@@ -12,11 +13,13 @@ Rectangle {
     property color btnColor: mouseArea.pressed ? Colors.btnPressedBackColor : Colors.btnNormalBackColor
     property string tooltipText: ""
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+    // The width the caption needs; a column of buttons takes its widest so every caption reads whole.
+    readonly property real prpCaptionWidth: txtCaption.implicitWidth + 8
 
     signal clicked()
 
-    width: 120
-    height: 30
+    width: Math.max(Sizes.px(120), prpCaptionWidth)
+    height: Sizes.px(30)
     anchors.margins: 10
     color: btnColor
     border.width: 1

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // Small square button of the tab toolbars.
 Rectangle {
@@ -12,11 +13,14 @@ Rectangle {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
     // In a form the button is one of the Tab stops; on a tab's toolbar it stays out of the way of the table.
     property bool tabStop: false
+    // The size drawn for the default font; the button grows with the font, and its caption always fits.
+    property real designWidth: 25
+    property real designHeight: 25
 
     signal clicked()
 
-    width: 25
-    height: 25
+    width: Math.max(Sizes.px(designWidth), caption.implicitWidth + 8)
+    height: Sizes.px(designHeight)
     anchors.margins: 5
     color: mouseArea.pressed ? Colors.btnPressedBackColor : Colors.btnNormalBackColor
     border.width: activeFocus ? 2 : 1
@@ -41,6 +45,7 @@ Rectangle {
     }
 
     Text {
+        id: caption
         anchors.centerIn: parent
         text: root.text
         color: "white"

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../forms"
 import "../static_data"
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // The page of a catalog: toolbar with reload, export, operations and the filter, the table, the row
 // count, and the edit form of a row. Each catalog tab gives its model, texts and edit form.
@@ -219,7 +220,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Math.max(40, flowButtons.height + 14)
+        height: Math.max(Sizes.px(40), flowButtons.height + 14)
         color: Colors.toolbarTabBackColor
 
         Flow {
@@ -237,7 +238,7 @@ FocusScope {
                     required property string modelData
                     objectName: modelData === "refresh" ? "btnRefresh" : modelData === "xls" ? "btnXls" : "btnMenu"
                     text: modelData === "refresh" ? "Обнов" : modelData === "xls" ? "XLS" : "≡"
-                    width: modelData === "refresh" ? 60 : 35
+                    designWidth: modelData === "refresh" ? 60 : 35
                     visible: modelData !== "xls" || (typeof main_helper !== "undefined" && main_helper.excelAvail)
                     tooltipText: modelData === "refresh" ? "Обновить"
                                  : modelData === "xls" ? "Экспорт таблицы в Excel" : "Меню операций"
@@ -256,7 +257,7 @@ FocusScope {
                 id: edtFilter
                 objectName: "edtFilter"
                 visible: root.prpHasFilter
-                width: 180 + 29
+                designWidth: 180 + 29
                 placeholderText: root._DEFLT_ALL_NAMES
                 tooltip: root.prpFilterTooltip
                 onApply: root.updateFiltersAndLoadData()
@@ -330,7 +331,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: root.prpBottomHeight
+        height: Sizes.px(root.prpBottomHeight)
         color: Colors.toolbarTabBackColor
 
         Item {

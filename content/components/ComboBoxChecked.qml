@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // Multi-choice combo box: every item has a check box; the ticked values go to the screen's filter.
-ComboBox {
+SComboBox {
     id: root
 
     // value -> true while ticked, false once cleared again; values never toggled are absent
@@ -13,6 +14,8 @@ ComboBox {
     property int prpItemsCheckedCount: 0
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property real prpFontPointToolbar: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
+    // The size drawn for the default font; it grows with the font.
+    property real designWidth: 130
 
     signal afterClicked()
 
@@ -38,8 +41,8 @@ ComboBox {
         prpNoItemsChecked = cnt === 0
     }
 
-    width: 130
-    height: 25
+    width: Sizes.px(designWidth)
+    height: Sizes.px(25)
     editable: false
     displayText: ""
     textRole: "fldText"
@@ -47,8 +50,8 @@ ComboBox {
     font.pointSize: prpFontPointToolbar
 
     background: ShadowFrame {
-        implicitWidth: 130
-        implicitHeight: 25
+        implicitWidth: root.width
+        implicitHeight: root.height
     }
 
     // An Item, not a button: a button delegate would make the combo box pick the row and close.
@@ -59,7 +62,7 @@ ComboBox {
         required property int index
 
         width: root.popup.width
-        height: 50
+        height: Sizes.px(50)
 
         CheckBox {
             id: chk
@@ -71,11 +74,12 @@ ComboBox {
             text: root.displayValueSecondLine
                   ? itemDelegate.model.fldText + "\n" + itemDelegate.model.fldValue
                   : itemDelegate.model.fldText
-            indicator.width: 14
-            indicator.height: 14
+            indicator.width: Sizes.px(14)
+            indicator.height: Sizes.px(14)
             contentItem: Text {
                 leftPadding: chk.indicator.width + chk.spacing + 4
                 verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
                 textFormat: Text.PlainText
                 font: chk.font
                 text: chk.text

@@ -40,7 +40,7 @@ Row {
     FilterField {
         id: edtDate
         objectName: "edtDate"
-        width: root.fieldWidth
+        designWidth: root.fieldWidth
         placeholderText: "<ВЕСЬ ПЕРИОД>"
         tooltip: "Дата журнала"
         field.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}.[0-9]{0,2}.[0-9]{0,4}/ }

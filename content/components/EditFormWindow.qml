@@ -4,6 +4,7 @@ import QtQuick.Window
 import "../forms"
 import "ColorsMain.js" as Colors
 import "WindowPlace.js" as WindowPlace
+import "Sizes.js" as Sizes
 
 // The frame of every edit form: title, label/field rows, "Сохранить" and "Отмена". The form fills
 // its fields on "opened" and writes them into dataItem on "writeFields"; the page that owns the
@@ -83,8 +84,8 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: modeNew ? prpTitleNew : prpTitleEdit
-    width: 600
-    height: 350
+    width: Sizes.fit(600, Screen.desktopAvailableWidth)
+    height: Sizes.fit(350, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "Sizes.js" as Sizes
 
 // One label and one choice of an edit form, over a list of fldText/fldValue rows. Enter with the list
 // closed asks the form to save; with the list open it picks the entry.
@@ -13,6 +14,7 @@ Row {
     property alias combo: combo
     property real fieldWidth: 300
     property real labelWidth: 170
+    // The widths and heights above are drawn for the default font; the row grows with the font.
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
 
     signal accepted()
@@ -29,16 +31,16 @@ Row {
     spacing: 10
 
     OText {
-        width: root.labelWidth
+        width: Sizes.px(root.labelWidth)
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         wrapMode: Text.WordWrap
         prpFontPointSize: root.prpFontPointSize
     }
-    ComboBox {
+    SComboBox {
         id: combo
         objectName: root.objectName !== "" ? root.objectName + "Box" : ""
-        width: root.fieldWidth
+        width: Sizes.px(root.fieldWidth)
         textRole: "fldText"
         valueRole: "fldValue"
         font.pointSize: root.prpFontPointSize

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "Sizes.js" as Sizes
 
 // One label and a field of several lines; Enter starts a new line there, Tab leaves the field as in
 // any other.
@@ -12,6 +13,7 @@ Row {
     property real fieldWidth: 400
     property real fieldHeight: 60
     property real labelWidth: 170
+    // The widths and heights above are drawn for the default font; the row grows with the font.
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
 
     function focusField() {
@@ -21,14 +23,14 @@ Row {
     spacing: 10
 
     OText {
-        width: root.labelWidth
+        width: Sizes.px(root.labelWidth)
         text: root.label
         wrapMode: Text.WordWrap
         prpFontPointSize: root.prpFontPointSize
     }
     ScrollView {
-        width: root.fieldWidth
-        height: root.fieldHeight
+        width: Sizes.px(root.fieldWidth)
+        height: Sizes.px(root.fieldHeight)
         background: ShadowFrame {}
 
         TextArea {

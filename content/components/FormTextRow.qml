@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "Sizes.js" as Sizes
 
 // One label and one single-line field of an edit form. Enter in the field asks the form to save.
 Row {
@@ -14,6 +15,7 @@ Row {
     property alias echoMode: field.echoMode
     property real fieldWidth: 300
     property real labelWidth: 170
+    // The widths and heights above are drawn for the default font; the row grows with the font.
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
 
     signal accepted()
@@ -27,7 +29,7 @@ Row {
     spacing: 10
 
     OText {
-        width: root.labelWidth
+        width: Sizes.px(root.labelWidth)
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         wrapMode: Text.WordWrap
@@ -36,7 +38,7 @@ Row {
     TextField {
         id: field
         objectName: root.objectName !== "" ? root.objectName + "Field" : ""
-        width: root.fieldWidth
+        width: Sizes.px(root.fieldWidth)
         color: readOnly ? "gray" : "black"
         font.pointSize: root.prpFontPointSize
         selectByMouse: true

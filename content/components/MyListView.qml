@@ -1,4 +1,5 @@
 import QtQuick
+import "Sizes.js" as Sizes
 
 // Two-column list: "fldText" on the left, "fldValue" right-aligned on the right. A row whose
 // "fldEnabled" is false is shown greyed and cannot be picked with the mouse.
@@ -34,7 +35,7 @@ ListView {
         }
     }
 
-    width: 300
+    width: Sizes.fit(300, Screen.desktopAvailableWidth)
     spacing: 10
     topMargin: 10
     rightMargin: 10

@@ -55,8 +55,8 @@ Rectangle {
         SButton {
             objectName: "btnAddPrice"
             text: "Добавить"
-            width: 125
-            height: 30
+            designWidth: 125
+            designHeight: 30
             onClicked: {
                 modelPricesLst.refresh()
                 fmAddPrice.open()
@@ -65,8 +65,8 @@ Rectangle {
         SButton {
             objectName: "btnRemovePrice"
             text: "Убрать"
-            width: 125
-            height: 30
+            designWidth: 125
+            designHeight: 30
             onClicked: {
                 if (root.prpHasRows)
                     modelPricesInGoodLst.deleteItem(lstPrices.currentIndex)
@@ -75,8 +75,8 @@ Rectangle {
         SButton {
             objectName: "btnSetPrice"
             text: "Устан.цену"
-            width: 125
-            height: 30
+            designWidth: 125
+            designHeight: 30
             onClicked: {
                 if (!root.prpHasRows)
                     return
@@ -87,8 +87,8 @@ Rectangle {
         SButton {
             objectName: "btnResetPrice"
             text: "Сброс цены"
-            width: 125
-            height: 30
+            designWidth: 125
+            designHeight: 30
             onClicked: {
                 if (root.prpHasRows)
                     modelPricesInGoodLst.setPriceByIdx(lstPrices.currentIndex, false, 0)

@@ -190,14 +190,14 @@ Rectangle {
             BtnSmall {
                 objectName: "btnRefresh"
                 text: "Обнов"
-                width: 60
+                designWidth: 60
                 tooltipText: "Обновить"
                 onClicked: root.generateReport()
             }
             BtnSmall {
                 objectName: "btnXls"
                 text: "XLS"
-                width: 35
+                designWidth: 35
                 visible: typeof main_helper !== "undefined" && main_helper.excelAvail
                 tooltipText: "Экспорт таблицы в Excel"
                 onClicked: root.exportExcel()
@@ -275,14 +275,14 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: root.prpBottomHeight
+        height: Sizes.px(root.prpBottomHeight)
         visible: root.prpBottomHeight > 0
         color: Colors.toolbarTabBackColor
 
         Text {
             objectName: "txtTotals"
             x: 10
-            y: 3
+            y: Sizes.px(3)
             width: parent.width - 20
             text: root.prpTotalsText
             elide: Text.ElideRight
@@ -293,7 +293,7 @@ Rectangle {
         Text {
             objectName: "txtSecondLine"
             x: 10
-            y: 21
+            y: Sizes.px(21)
             width: parent.width - 20
             text: root.prpSecondLine
             elide: Text.ElideRight

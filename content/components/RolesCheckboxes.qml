@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "Sizes.js" as Sizes
 
 // The roles of a user as check boxes. A box changes its own bit only; bits without a box (8, the
 // consultant) keep what they had.
@@ -25,7 +26,7 @@ Rectangle {
         }
     }
 
-    width: 300
+    width: Sizes.fit(300, Screen.desktopAvailableWidth)
     height: column.height + 20
     color: "transparent"
     border.width: 1

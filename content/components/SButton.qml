@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "ColorsMain.js" as Colors
+import "Sizes.js" as Sizes
 
 // Push button of the forms. Tab reaches it like any field; Space, Return and Enter press it.
 Button {
@@ -10,10 +11,14 @@ Button {
     function setRedColor() { bg.color = "red" }
     function setNormalColor() { bg.color = Colors.checkBackColor }
 
-    implicitWidth: 100
-    implicitHeight: 40
-    width: 100
-    height: 40
+    // The size drawn for the default font; the button grows with the font, and its caption always fits.
+    property real designWidth: 100
+    property real designHeight: 40
+
+    implicitWidth: Math.max(Sizes.px(designWidth), implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Sizes.px(designHeight)
+    width: implicitWidth
+    height: implicitHeight
     focusPolicy: Qt.StrongFocus
     // A disabled button keeps its caption readable on the dimmed frame instead of the palette's grey.
     palette.buttonText: enabled ? "black" : "#e8e8e8"
@@ -28,8 +33,8 @@ Button {
 
     background: ShadowFrame {
         id: bg
-        implicitWidth: 100
-        implicitHeight: 40
+        implicitWidth: root.implicitWidth
+        implicitHeight: root.implicitHeight
         border.width: root.activeFocus ? 2 : 1
     }
 }

@@ -9,3 +9,10 @@ function scale() {
 function px(size) {
     return Math.round(size * scale())
 }
+
+// A window's size grown with the font, but no larger than the room the screen has; never smaller
+// than drawn.
+function fit(size, available) {
+    var grown = px(size)
+    return available > 0 ? Math.max(size, Math.min(grown, available)) : grown
+}

@@ -1,9 +1,10 @@
 import QtQuick
+import "Sizes.js" as Sizes
 
 // The storage places filter of the reports that count goods by place.
 ReportChoice {
     objectName: "cbxStorages"
-    width: 200
+    width: Sizes.fit(200, Screen.desktopAvailableWidth)
     prpCatalog: typeof modelRsStorages !== "undefined" ? modelRsStorages : null
     prpList: typeof modelRsStoragesLst !== "undefined" ? modelRsStoragesLst : null
     prpAllText: "<ВСЕ МЕСТА>"

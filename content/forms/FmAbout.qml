@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 Popup {
     id: root
@@ -28,8 +29,8 @@ Popup {
 
     modal: true
     focus: true
-    width: 715
-    height: 286
+    width: Sizes.fit(715, Screen.desktopAvailableWidth)
+    height: Sizes.fit(286, Screen.desktopAvailableHeight)
     padding: 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0

@@ -5,6 +5,7 @@ import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Date picker; "_DATE_ALL_PERIOD" in selectedDate means "no date".
 Window {
@@ -73,8 +74,8 @@ Window {
 
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
-    width: 350
-    height: 480
+    width: Sizes.fit(350, Screen.desktopAvailableWidth)
+    height: Sizes.fit(480, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height

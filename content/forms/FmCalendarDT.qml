@@ -5,6 +5,7 @@ import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Date and time picker.
 Window {
@@ -84,8 +85,8 @@ Window {
 
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
-    width: 850
-    height: 500
+    width: Sizes.fit(850, Screen.desktopAvailableWidth)
+    height: Sizes.fit(500, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // The settings of one cash server: storage place, price kind, sales point, working hours, the
 // users allowed on it and the default cashier of each cash box.
@@ -34,8 +35,8 @@ EditFormWindow {
     }
 
     log_id: "EDIT_CASHSRV"
-    width: 1000
-    height: 720
+    width: Sizes.fit(1000, Screen.desktopAvailableWidth)
+    height: Sizes.fit(720, Screen.desktopAvailableHeight)
     prpTitleNew: "Настройка нового кассового сервера"
     prpTitleEdit: "Редактирование кассового сервера"
     prpCanSave: prpChanged
@@ -87,14 +88,14 @@ EditFormWindow {
     Row {
         spacing: 10
         OText {
-            width: 170
+            width: Sizes.px(170)
             anchors.verticalCenter: parent.verticalCenter
             text: "Место хранения"
         }
         ComboBox {
             id: cbxStorage
             objectName: "cbxStorage"
-            width: 300
+            width: Sizes.px(300)
             textRole: "fldText"
             valueRole: "fldValue"
             onCurrentIndexChanged: root.checkCorrect()
@@ -105,14 +106,14 @@ EditFormWindow {
     Row {
         spacing: 10
         OText {
-            width: 170
+            width: Sizes.px(170)
             anchors.verticalCenter: parent.verticalCenter
             text: "Прайс"
         }
         ComboBox {
             id: cbxPrice
             objectName: "cbxPrice"
-            width: 300
+            width: Sizes.px(300)
             textRole: "fldText"
             valueRole: "fldValue"
             onCurrentIndexChanged: root.checkCorrect()
@@ -147,12 +148,12 @@ EditFormWindow {
     Row {
         spacing: 10
         OText {
-            width: 170
+            width: Sizes.px(170)
             text: "Пользователи"
         }
         Rectangle {
-            width: 500
-            height: 200
+            width: Sizes.px(500)
+            height: Sizes.px(200)
             color: "transparent"
             border.width: 1
             border.color: "white"

@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // One line of a pre-check (or check): the goods by barcode, name or scanner, and the quantity.
 // The owner stores the confirmed line and closes the form.
@@ -24,8 +25,8 @@ EditFormWindow {
     }
 
     log_id: "EDIT_CHLIN"
-    width: 750
-    height: 300
+    width: Sizes.fit(750, Screen.desktopAvailableWidth)
+    height: Sizes.fit(300, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание строки " + (isPredCheck ? "предчека" : "чека")
     prpTitleEdit: "Редактирование строки " + (isPredCheck ? "предчека" : "чека")
     // Weighed goods keep their grams: three decimals, as the line holds them.

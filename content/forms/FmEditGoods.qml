@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // A goods item: created, edited or duplicated (the fields of an item saved as a new one).
 EditFormWindow {
@@ -139,8 +140,8 @@ EditFormWindow {
     }
 
     log_id: "EDIT_GOODS"
-    width: 800
-    height: 650
+    width: Sizes.fit(800, Screen.desktopAvailableWidth)
+    height: Sizes.fit(650, Screen.desktopAvailableHeight)
     prpTitleNew: modeClone ? "Дублирование товара" : "Создание нового товара"
     prpTitleEdit: "Редактирование товара"
     prpCanSave: edtBarcode.text.length >= 3 && edtName.text.length >= 3
@@ -364,14 +365,14 @@ EditFormWindow {
             Row {
                 spacing: 10
                 OText {
-                    width: 140
+                    width: Sizes.px(140)
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Ставка НДС"
                 }
                 ComboBox {
                     id: cbxVat
                     objectName: "cbxVat"
-                    width: 160
+                    width: Sizes.px(160)
                     model: typeof modelVat !== "undefined" ? modelVat : null
                     textRole: "fldText"
                     valueRole: "fldValue"
@@ -427,7 +428,7 @@ EditFormWindow {
                     objectName: "txtGroupName"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.prpGroupName
-                    width: 180
+                    width: Sizes.px(180)
                     elide: Text.ElideRight
                 }
             }
@@ -498,8 +499,8 @@ EditFormWindow {
             PricesSelector {
                 objectName: "pricesSelector"
                 visible: root.prpIsRetail
-                width: 260
-                height: 300
+                width: Sizes.px(260)
+                height: Sizes.px(300)
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // One line of a warehouse document: the goods by barcode, name or scanner, and its price, quantity
 // and cost, each worked out from the other two as they are typed. The line keeps the price the
@@ -210,8 +211,8 @@ EditFormWindow {
     }
 
     log_id: "EDIT_GOODL"
-    width: 750
-    height: 400
+    width: Sizes.fit(750, Screen.desktopAvailableWidth)
+    height: Sizes.fit(400, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание строки товара"
     prpTitleEdit: "Редактирование строки товара"
     prpCanSave: edtBarcode.text.trim().length >= 3 && edtName.text !== ""
@@ -458,8 +459,8 @@ EditFormWindow {
         SButton {
             objectName: "btnFormulaPrice"
             anchors.verticalCenter: parent.verticalCenter
-            width: 160
-            height: 50
+            designWidth: 160
+            designHeight: 50
             text: "Рассчитать цену\nпо формуле"
             onClicked: root.putFormulaPrice()
         }

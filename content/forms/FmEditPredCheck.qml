@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // A pre-check: its barcode, the template mark and the goods lines. Every change of a line is
 // written into the pre-check at once, so the record handed to the page on "Сохранить" holds them.
@@ -55,8 +56,8 @@ EditFormWindow {
     }
 
     log_id: "EDIT_PREDCHK"
-    width: 900
-    height: 600
+    width: Sizes.fit(900, Screen.desktopAvailableWidth)
+    height: Sizes.fit(600, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание предчека"
     prpTitleEdit: "Редактирование предчека"
     prpCanSave: edtBarcode.text.trim().length >= 3
@@ -168,19 +169,19 @@ EditFormWindow {
             SButton {
                 objectName: "btnAddLine"
                 text: "Добавить\nIns"
-                height: 50
+                designHeight: 50
                 onClicked: root.addLine()
             }
             SButton {
                 objectName: "btnDeleteLine"
                 text: "Удалить\nF8"
-                height: 50
+                designHeight: 50
                 onClicked: root.deleteLine()
             }
             SButton {
                 objectName: "btnEditLine"
                 text: "Изменить\nF2"
-                height: 50
+                designHeight: 50
                 onClicked: root.editLine()
             }
         }

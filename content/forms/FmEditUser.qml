@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // A user: login (fixed once created), name, password and roles.
 EditFormWindow {
@@ -9,7 +10,7 @@ EditFormWindow {
     property int prpRoles: 0
 
     log_id: "EDIT_USER"
-    height: 600
+    height: Sizes.fit(600, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание нового пользователя"
     prpTitleEdit: "Редактирование пользоваттеля"
     // A new user needs a login and a password of four characters or more; an edited one keeps its
@@ -76,7 +77,7 @@ EditFormWindow {
     Row {
         spacing: 10
         OText {
-            width: 170
+            width: Sizes.px(170)
             text: "Роли пользователя"
             wrapMode: Text.WordWrap
         }

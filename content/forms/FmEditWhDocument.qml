@@ -5,6 +5,7 @@ import "../components"
 import "../components/WhDocumentsTypes.js" as WhTypes
 import "../components/Dialogs.js" as Dialogs
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // A warehouse document of any kind: the header its kind has (storage places, supplier, date and
 // number) and its goods lines. The kind decides what a line may change. Every change of a line is
@@ -205,8 +206,8 @@ EditFormWindow {
     }
 
     log_id: "EDT_WHDOC"
-    width: 1000
-    height: 750
+    width: Sizes.fit(1000, Screen.desktopAvailableWidth)
+    height: Sizes.fit(750, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание документа '" + docTypeText + "'"
     prpTitleEdit: "Редактирование документа '" + docTypeText + "'"
     // A document is never saved without a date, nor without the places and supplier its kind has.
@@ -326,7 +327,7 @@ EditFormWindow {
                     objectName: "btnImportWaybill"
                     tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 100
+                    designWidth: 100
                     text: "Импорт ЭТН"
                     enabled: root.prpContractorVisible
                     onClicked: fdWaybill.open()
@@ -352,7 +353,7 @@ EditFormWindow {
                     tabStop: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: "≡"
-                    width: 35
+                    designWidth: 35
                     tooltipText: "Выбрать дату"
                     onClicked: {
                         fmCalendar.selectedDate = root.prpPosition ? root.prpPosition : new Date()
@@ -421,19 +422,19 @@ EditFormWindow {
             SButton {
                 objectName: "btnAddLine"
                 text: "Добавить\nIns"
-                height: 50
+                designHeight: 50
                 onClicked: root.openLine(true)
             }
             SButton {
                 objectName: "btnDeleteLine"
                 text: "Удалить\nF8"
-                height: 50
+                designHeight: 50
                 onClicked: root.deleteLine()
             }
             SButton {
                 objectName: "btnEditLine"
                 text: "Изменить\nF2"
-                height: 50
+                designHeight: 50
                 onClicked: root.openLine(false)
             }
             TableSearch {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // Error form: shows "soErrorText", or the text its creator sets after creating it.
 Window {
@@ -16,12 +17,12 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: "Ошибка"
-    width: 800
-    height: 300
-    minimumWidth: 800
-    maximumWidth: 800
-    minimumHeight: 300
-    maximumHeight: 300
+    width: Sizes.fit(800, Screen.desktopAvailableWidth)
+    height: Sizes.fit(300, Screen.desktopAvailableHeight)
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
     color: "grey"
     visible: true
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Information window; visible as soon as it is created, the creator sets "text".
 Window {
@@ -16,8 +17,8 @@ Window {
     flags: Qt.Dialog
     modality: Qt.WindowModal
     title: "Информация"
-    width: 715
-    height: 286
+    width: Sizes.fit(715, Screen.desktopAvailableWidth)
+    height: Sizes.fit(286, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height

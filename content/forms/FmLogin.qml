@@ -5,6 +5,7 @@ import Qt.labs.settings
 import "../components"
 import "../components/ColorsMain.js" as Colors
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Login form: server, login and password; the choice goes to "modelServers" on OK.
 Window {
@@ -296,12 +297,13 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: "Vorel Retail - подключение к серверу"
-    width: 500
-    height: 400
-    minimumWidth: 500
-    maximumWidth: 500
-    minimumHeight: 400
-    maximumHeight: 400
+    // Drawn for the default font; a larger font grows the form and everything on it alike.
+    width: Sizes.px(500)
+    height: Sizes.px(400)
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
     color: "grey"
     visible: true
 
@@ -381,7 +383,7 @@ Window {
                 id: grid
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: 60
+                anchors.topMargin: Sizes.px(60)
                 columns: 2
                 columnSpacing: 10
                 rowSpacing: 10
@@ -395,7 +397,7 @@ Window {
                 TextField {
                     id: edtLogin
                     objectName: "edtLogin"
-                    width: 320
+                    width: Sizes.px(320)
                     focus: true
                     font.pointSize: root.prpFontPointSize
                     background: ShadowFrame {}
@@ -416,7 +418,7 @@ Window {
                 TextField {
                     id: edtPassword
                     objectName: "edtPassword"
-                    width: 320
+                    width: Sizes.px(320)
                     echoMode: TextInput.Password
                     font.pointSize: root.prpFontPointSize
                     background: ShadowFrame {}
@@ -445,7 +447,7 @@ Window {
                 ComboBox {
                     id: cbServers
                     objectName: "cbServers"
-                    width: 320
+                    width: Sizes.px(320)
                     textRole: "text"
                     font.pointSize: root.prpFontPointSize
                     // With the list open, Return, Enter and Esc belong to the list: they pick or
@@ -463,21 +465,21 @@ Window {
                     SButton {
                         objectName: "btnDeleteServer"
                         font.pointSize: root.prpFontPointSize
-                        width: 100
+                        designWidth: 100
                         text: "Удалить"
                         onClicked: root.deleteServer()
                     }
                     SButton {
                         objectName: "btnCreateServer"
                         font.pointSize: root.prpFontPointSize
-                        width: 100
+                        designWidth: 100
                         text: "Создать"
                         onClicked: root.createServer()
                     }
                     SButton {
                         objectName: "btnEditServer"
                         font.pointSize: root.prpFontPointSize
-                        width: 100
+                        designWidth: 100
                         text: "Изменить"
                         onClicked: root.editServer()
                     }

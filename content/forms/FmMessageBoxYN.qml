@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Yes/no confirmation; data1 and data2 keep the subject of the question until the answer comes.
 Window {
@@ -19,8 +20,8 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: "Подтверждение"
-    width: 715
-    height: 286
+    width: Sizes.fit(715, Screen.desktopAvailableWidth)
+    height: Sizes.fit(286, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height

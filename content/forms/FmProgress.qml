@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../components/Sizes.js" as Sizes
 
 // Covers its parent during a long operation and swallows every click meanwhile.
 Rectangle {
@@ -27,8 +28,8 @@ Rectangle {
 
     Rectangle {
         anchors.centerIn: parent
-        width: 500
-        height: 120
+        width: Sizes.px(500)
+        height: Sizes.px(120)
         radius: 8
         color: "#f0f0f0"
 
@@ -54,12 +55,12 @@ Rectangle {
                 to: 1.0
                 value: root.progress
                 background: Rectangle {
-                    implicitHeight: 6
+                    implicitHeight: Sizes.px(6)
                     color: "#e0e0e0"
                     radius: 3
                 }
                 contentItem: Item {
-                    implicitHeight: 6
+                    implicitHeight: Sizes.px(6)
                     Rectangle {
                         width: bar.visualPosition * parent.width
                         height: parent.height

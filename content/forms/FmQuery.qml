@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // Asks for one value; the caller reads "value" after dialogResultYes.
 Window {
@@ -44,8 +45,8 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: "Запрос"
-    width: 715
-    height: 286
+    width: Sizes.fit(715, Screen.desktopAvailableWidth)
+    height: Sizes.fit(286, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -101,7 +102,7 @@ Window {
         anchors.top: txtQuestion.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 20
-        width: 500
+        width: Sizes.px(500)
         font.pointSize: root.prpFontPointSize
         echoMode: root.passwordMode ? TextInput.Password : TextInput.Normal
         validator: prv.integerAtCreation ? intValidator : null

@@ -7,6 +7,7 @@ import "../components"
 import "../static_data"
 import "../components/ColorsMain.js" as Colors
 import "../components/WindowPlace.js" as WindowPlace
+import "../components/Sizes.js" as Sizes
 
 // Report window: shows an HTML (or plain) text, prints it or saves it as a PDF file through
 // "print_helper". Callers set "content", "title" and "docName", then show the window.
@@ -133,8 +134,8 @@ Window {
 
     modality: Qt.ApplicationModal
     title: "Просмотр"
-    width: 800
-    height: 600
+    width: Sizes.fit(800, Screen.desktopAvailableWidth)
+    height: Sizes.fit(600, Screen.desktopAvailableHeight)
     visible: false
     color: "white"
 
@@ -201,7 +202,7 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 40
+        height: Sizes.px(40)
         color: Colors.darkGradientColor
 
         Text {
@@ -247,7 +248,7 @@ Window {
                 id: btnPdf
                 objectName: "btnPdf"
                 tabStop: true
-                width: 40
+                designWidth: 40
                 text: "PDF"
                 tooltipText: "Экспорт в PDF"
                 onClicked: root.askPdfFile()
@@ -256,7 +257,7 @@ Window {
                 id: btnPrint
                 objectName: "btnPrint"
                 tabStop: true
-                width: 40
+                designWidth: 40
                 text: "ПЕЧ"
                 tooltipText: "Распечатать на принтере"
                 onClicked: root.printReport()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
+import "../components/Sizes.js" as Sizes
 
 // The firm's name on a retail server.
 Window {
@@ -53,8 +54,8 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     title: "Настройки предприятия"
-    width: 750
-    height: 250
+    width: Sizes.fit(750, Screen.desktopAvailableWidth)
+    height: Sizes.fit(250, Screen.desktopAvailableHeight)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -97,7 +98,7 @@ Window {
             spacing: 10
 
             OText {
-                width: 220
+                width: Sizes.px(220)
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Наименование предприятия"
                 wrapMode: Text.WordWrap
@@ -106,7 +107,7 @@ Window {
             TextField {
                 id: edtFirmName
                 objectName: "edtFirmName"
-                width: 400
+                width: Sizes.px(400)
                 placeholderText: root.prpLoadError !== "" ? "не прочитано" : ""
                 font.pointSize: root.prpFontPointSize
                 background: ShadowFrame {}

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import "../components/Sizes.js" as Sizes
 
 Popup {
     id: root
 
     modal: true
-    width: 300
-    height: 100
+    width: Sizes.fit(300, Screen.desktopAvailableWidth)
+    height: Sizes.fit(100, Screen.desktopAvailableHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
 

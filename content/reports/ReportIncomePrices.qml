@@ -33,7 +33,7 @@ ReportPage {
         FilterField {
             id: edtDocNum
             objectName: "edtDocNum"
-            width: 100 + 29
+            designWidth: 100 + 29
             placeholderText: "<ВСЕ ДОКУМЕНТЫ>"
             tooltip: "Фильтр по номеру документа"
             onApply: root.generateReport()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../components/Sizes.js" as Sizes
 
 // Sales per goods item and per day, week, month, quarter or year of a period, for chosen cash boxes,
 // users, VAT rate and sales groups.
@@ -64,7 +65,7 @@ ReportPage {
         ReportChoice {
             id: cbxCashboxes
             objectName: "cbxCashboxes"
-            width: 200
+            width: Sizes.px(200)
             displayValueSecondLine: true
             prpList: typeof modelCashboxesLst !== "undefined" ? modelCashboxesLst : null
             prpAllText: "<ВСЕ КАССЫ>"
@@ -73,7 +74,7 @@ ReportPage {
         ReportChoice {
             id: cbxUsers
             objectName: "cbxUsers"
-            width: 150
+            width: Sizes.px(150)
             prpCatalog: typeof modelUsers !== "undefined" ? modelUsers : null
             prpList: typeof modelUsersLst !== "undefined" ? modelUsersLst : null
             prpAllText: "<ВСЕ ПОЛЬЗОВАТЕЛИ>"
@@ -82,8 +83,8 @@ ReportPage {
         ComboBox {
             id: cbxGroupDays
             objectName: "cbxGroupDays"
-            width: 100
-            height: 25
+            width: Sizes.px(100)
+            height: Sizes.px(25)
             textRole: "fldText"
             valueRole: "fldValue"
             model: ListModel {
@@ -97,8 +98,8 @@ ReportPage {
         ComboBox {
             id: cbxVat
             objectName: "cbxVat"
-            width: 130
-            height: 25
+            width: Sizes.px(130)
+            height: Sizes.px(25)
             textRole: "fldText"
             valueRole: "fldValue"
             model: ListModel {

@@ -4,6 +4,7 @@ import "../components"
 import "../forms"
 import "../static_data"
 import "../components/Params.js" as Params
+import "../components/Sizes.js" as Sizes
 
 // The journal of cash documents: one day or the latest documents, narrowed by kind, payment, cash
 // box and cashier, with totals per kind; any document opens as a printable page.
@@ -87,7 +88,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxKinds
             objectName: "cbxKinds"
-            width: 140
+            designWidth: 140
             displayText: prpNoItemsChecked ? "<ВСЕ ОПЕРАЦИИ>" : "Операции (" + prpItemsCheckedCount + ")"
             model: DummyDocKindChecked {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -95,7 +96,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxPayments
             objectName: "cbxPayments"
-            width: 180
+            designWidth: 180
             displayText: prpNoItemsChecked ? "<ВСЕ ВИДЫ ОПЛАТ>" : "Виды оплат (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -103,7 +104,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxCashboxes
             objectName: "cbxCashboxes"
-            width: 200
+            designWidth: 200
             displayValueSecondLine: true
             displayText: prpNoItemsChecked ? "<ВСЕ КАССЫ>" : "Кассы (" + prpItemsCheckedCount + ")"
             model: DummyKassaChecked {}
@@ -112,7 +113,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxUsers
             objectName: "cbxUsers"
-            width: 150
+            designWidth: 150
             displayText: prpNoItemsChecked ? "<ВСЕ ПОЛЬЗ>" : "Пользователи (" + prpItemsCheckedCount + ")"
             model: DummyUsersChecked {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -132,7 +133,7 @@ CatalogPage {
                     delegate: Column {
                         required property var modelData
                         required property int index
-                        width: 110
+                        width: Sizes.px(110)
                         Text {
                             objectName: "txtTotalCaption" + index
                             text: modelData.caption + " (" + modelData.count + ")"

@@ -242,7 +242,7 @@ CatalogPage {
         BtnSmall {
             objectName: "btnImport"
             visible: root.prpIsAdmin
-            width: 40
+            designWidth: 40
             text: "ИМП"
             tooltipText: "Импорт списка товаров"
             onClicked: fdImport.open()
@@ -250,7 +250,7 @@ CatalogPage {
         BtnSmall {
             objectName: "btnExport"
             visible: root.prpIsAdmin
-            width: 40
+            designWidth: 40
             text: "ЭКС"
             tooltipText: "Экспорт списка товаров"
             onClicked: fmExportMenu.open()
@@ -272,7 +272,7 @@ CatalogPage {
         FilterField {
             id: edtRating
             objectName: "edtRating"
-            width: 80
+            designWidth: 80
             placeholderText: "<ВСЕ РЕЙТ>"
             tooltip: "Фильтр по рейтингу"
             onApply: root.updateFiltersAndLoadData()
@@ -296,7 +296,7 @@ CatalogPage {
         FilterField {
             id: edtBarcode
             objectName: "edtBarcode"
-            width: 150
+            designWidth: 150
             placeholderText: "<ВСЕ ШТРИХКОДЫ>"
             tooltip: "Фильтр по штрихкоду"
             onApply: root.updateFiltersAndLoadData()
@@ -304,7 +304,7 @@ CatalogPage {
         FilterField {
             id: edtPrice
             objectName: "edtPrice"
-            width: 100
+            designWidth: 100
             placeholderText: "<ВСЕ ЦЕНЫ>"
             tooltip: "Фильтр по цене"
             onApply: root.updateFiltersAndLoadData()
@@ -312,7 +312,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxGroups
             objectName: "cbxGroups"
-            width: 170
+            designWidth: 170
             displayText: prpNoItemsChecked ? "<ВСЕ ГРУППЫ>" : "Группы (" + prpItemsCheckedCount + ")"
             model: DummySalesGroupChecked {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -320,7 +320,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxPrices
             objectName: "cbxPrices"
-            width: 170
+            designWidth: 170
             visible: root.prpIsRetail
             displayText: prpNoItemsChecked ? "<ВСЕ ПРАЙСЫ>" : "Прайсы (" + prpItemsCheckedCount + ")"
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)

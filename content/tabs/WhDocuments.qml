@@ -159,7 +159,7 @@ CatalogPage {
         FilterField {
             id: edtNumber
             objectName: "edtNumber"
-            width: 160
+            designWidth: 160
             placeholderText: "<ВСЕ ДОКУМЕНТЫ>"
             tooltip: "Фильтр по номеру документа"
             onApply: root.updateFiltersAndLoadData()
@@ -167,7 +167,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxKinds
             objectName: "cbxKinds"
-            width: 180
+            designWidth: 180
             displayText: prpNoItemsChecked ? "<ВСЕ ОПЕРАЦИИ>" : "Операции (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -175,7 +175,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxUsers
             objectName: "cbxUsers"
-            width: 210
+            designWidth: 210
             displayText: prpNoItemsChecked ? "<ВСЕ ПОЛЬЗОВАТЕЛИ>" : "Пользователи (" + prpItemsCheckedCount + ")"
             model: DummyUsersChecked {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -183,7 +183,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxStorages
             objectName: "cbxStorages"
-            width: 230
+            designWidth: 230
             displayText: prpNoItemsChecked ? "<ВСЕ МЕСТА ХРАНЕНИЯ>" : "Места (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)
@@ -191,7 +191,7 @@ CatalogPage {
         ComboBoxChecked {
             id: cbxContractors
             objectName: "cbxContractors"
-            width: 210
+            designWidth: 210
             displayText: prpNoItemsChecked ? "<ВСЕ ПОСТАВЩИКИ>" : "Поставщ. (" + prpItemsCheckedCount + ")"
             model: DummyListModel {}
             onAfterClicked: Qt.callLater(root.updateFiltersAndLoadData)

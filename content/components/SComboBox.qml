@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+
+// A choice box (not editable) whose shown text ends in "…" when it does not fit, and then shows
+// whole in a tooltip.
+ComboBox {
+    id: root
+
+    // The box's own padding already keeps the text clear of the arrow.
+    contentItem: Text {
+        objectName: "txtShown"
+        leftPadding: 6
+        text: root.displayText
+        textFormat: Text.PlainText
+        font: root.font
+        color: root.palette.buttonText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    ToolTip.visible: hovered && contentItem.truncated
+    ToolTip.text: displayText
+    ToolTip.delay: 500
+}
