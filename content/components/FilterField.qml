@@ -15,6 +15,8 @@ Row {
     // True while the text (or, when empty, the placeholder) is wider than the field: it then shows
     // whole in the tooltip.
     readonly property bool prpTextCut: shownMetrics.advanceWidth > field.width - field.leftPadding - field.rightPadding
+    readonly property string prpTooltipText: !prpTextCut ? tooltip
+                                             : tooltip === "" ? shownMetrics.text : shownMetrics.text + "\n" + tooltip
 
     signal apply()
 
@@ -38,9 +40,8 @@ Row {
         background: ShadowFrame {}
         Keys.onReturnPressed: root.apply()
         Keys.onEnterPressed: root.apply()
-        ToolTip.visible: hovered && (root.tooltip !== "" || root.prpTextCut)
-        ToolTip.text: !root.prpTextCut ? root.tooltip
-                      : root.tooltip === "" ? shownMetrics.text : shownMetrics.text + "\n" + root.tooltip
+        ToolTip.visible: hovered && root.prpTooltipText !== ""
+        ToolTip.text: root.prpTooltipText
         ToolTip.delay: 500
     }
     BtnSmall {

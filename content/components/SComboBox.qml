@@ -6,6 +6,8 @@ import QtQuick.Controls
 ComboBox {
     id: root
 
+    readonly property bool prpTextCut: contentItem.truncated === true
+
     // The box's own padding already keeps the text clear of the arrow.
     contentItem: Text {
         objectName: "txtShown"
@@ -18,7 +20,7 @@ ComboBox {
         elide: Text.ElideRight
     }
 
-    ToolTip.visible: hovered && contentItem.truncated
+    ToolTip.visible: hovered && prpTextCut
     ToolTip.text: displayText
     ToolTip.delay: 500
 }

@@ -214,3 +214,32 @@ inline QImage grabShown(QQuickWindow *window)
         return {};
     return window->grabWindow();
 }
+
+/** What keeps a form from reading whole, for the tests at larger fonts: a visible text cut short
+ *  (truncated), a button whose caption is wider than the room it has, or (with edges) a text or
+ *  button that reaches past the window's edge. A filter or choice box may cut its text, as it then
+ *  shows it whole in its tooltip. Empty when everything fits. */
+inline QStringList layoutProblems(QQuickItem *root, bool edges = true, bool cutAllowed = false)
+{
+    QStringList problems;
+    if (!root || !root->isVisible() || root->opacity() <= 0)
+        return problems;
+    QQuickWindow *window = root->window();
+    const QString name = root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
+                                                      : root->objectName();
+    cutAllowed = cutAllowed || root->metaObject()->indexOfProperty("prpTextCut") >= 0;
+    const bool isText = root->metaObject()->indexOfProperty("truncated") >= 0;
+    const bool isButton = root->inherits("QQuickAbstractButton");
+    if (isText && !cutAllowed && root->property("truncated").toBool())
+        problems << QStringLiteral("text cut: %1").arg(root->property("text").toString());
+    if (isButton && root->property("implicitContentWidth").toReal() > root->property("availableWidth").toReal() + 0.5)
+        problems << QStringLiteral("caption cut: %1").arg(root->property("text").toString());
+    if (edges && (isText || isButton) && window && root->width() > 0) {
+        const QRectF place = root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
+        if (place.right() > window->width() + 1 || place.bottom() > window->height() + 1)
+            problems << QStringLiteral("past the edge: %1 %2").arg(name, root->property("text").toString());
+    }
+    for (QQuickItem *child : root->childItems())
+        problems << layoutProblems(child, edges, cutAllowed);
+    return problems;
+}

@@ -31,6 +31,8 @@ private slots:
     void delete_asksThenMarksTheRecordDeleted();
     void filter_narrowsTheTable();
     void cashServerForm_showsAndSavesItsLists();
+    void fontSize_screensGrowWithTheFont_data();
+    void fontSize_screensGrowWithTheFont();
 };
 
 void TestCatalogScreens::initTestCase()
@@ -449,6 +451,40 @@ void TestCatalogScreens::cashServerForm_showsAndSavesItsLists()
     QVERIFY(record.value("Users").toArray().contains(offered));
     QCOMPARE(record.value("PriceId").toString(), QString());
     QCOMPARE(record.value("Storage").toString(), QStringLiteral("fa7eefbc-90ff-5400-bc4f-f3acac02b504"));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCatalogScreens::fontSize_screensGrowWithTheFont_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<float>("fontSize");
+    for (const char *key : {"Contractors", "WhDocuments", "CashDocuments"}) {
+        for (float size : {9.0f, 12.0f, 16.0f})
+            QTest::addRow("%s at %d points", key, int(size)) << QString::fromLatin1(key) << size;
+    }
+}
+
+// A larger "FontSize" grows the toolbar, the tab's buttons and filters, the column titles and the
+// rows with the text: every caption and title reads whole, nothing of the toolbars lies past the
+// window's edge, and two lines of a cell keep to their row.
+void TestCatalogScreens::fontSize_screensGrowWithTheFont()
+{
+    QFETCH(QString, key);
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    QTRY_VERIFY(rowsShown(page) > 0);
+    QStringList problems = layoutProblems(item(QStringLiteral("toolbar")));
+    problems << layoutProblems(item(QStringLiteral("statusBar")), false);
+    problems << layoutProblems(qobject_cast<QQuickItem *>(findByName(page, QStringLiteral("filtersBar"))));
+    // The titles read whole; the columns past the view's edge are reached by scrolling.
+    problems << layoutProblems(qobject_cast<QQuickItem *>(findByName(page, QStringLiteral("header"))), false);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QObject *table = findByName(page, QStringLiteral("table"));
+    QCOMPARE(table->property("rowHeight").toInt(), qRound(30 * fontSize / 9.0));
+    QCOMPARE(table->property("lineHeight").toInt(), qRound(12 * fontSize / 9.0));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1Font%2.png").arg(key).arg(int(fontSize))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -29,6 +29,8 @@ private slots:
     void tableView_growsWithTheFont_data();
     void tableView_growsWithTheFont();
     void tableView_widerThanItsViewScrollsByKeys();
+    void filterAndChoice_cutTextEndsInEllipsisAndShowsInTooltip_data();
+    void filterAndChoice_cutTextEndsInEllipsisAndShowsInTooltip();
     void menuCopy_listsNonEmptyFields();
     void calendar_allPeriodOpensToday();
     void calendar_givenDateOpensItsMonth();
@@ -438,6 +440,54 @@ void TestComponents::tableView_widerThanItsViewScrollsByKeys()
     table->window()->setWidth(900);
     QTRY_VERIFY(table->property("contentWidth").toReal() <= table->width());
     QCOMPARE(bar->property("policy").toInt(), 1); // ScrollBar.AlwaysOff
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::filterAndChoice_cutTextEndsInEllipsisAndShowsInTooltip_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a text that fits stays as it is") << QStringLiteral("<ВСЕ>") << false;
+    QTest::newRow("a longer text ends in an ellipsis") << QStringLiteral("<ВСЕ ОПЕРАЦИИ И ПОЛЬЗОВАТЕЛИ>") << true;
+}
+
+// A filter's placeholder or text, and a choice box's shown text, that do not fit end in "…" and
+// show whole in the tooltip; the filter's own tooltip follows on the next line.
+void TestComponents::filterAndChoice_cutTextEndsInEllipsisAndShowsInTooltip()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, cut);
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Window
+import "../components"
+import "../static_data"
+Window {
+    visible: true; width: 600; height: 200
+    property string shown: ""
+    Column {
+        FilterField { objectName: "filter"; designWidth: 130; placeholderText: shown; tooltip: "Фильтр по номеру" }
+        FilterField { objectName: "typed"; designWidth: 130; text: shown }
+        ComboBoxChecked { objectName: "choice"; displayText: shown; model: DummySalesGroupChecked {} }
+    }
+}
+)"));
+    m_root->setProperty("shown", shown);
+    QObject *filter = find(QStringLiteral("filter"));
+    QObject *typed = find(QStringLiteral("typed"));
+    QObject *choice = find(QStringLiteral("choice"));
+    QCOMPARE(filter->property("prpTextCut").toBool(), cut);
+    QCOMPARE(filter->property("prpTooltipText").toString(),
+             cut ? shown + QStringLiteral("\nФильтр по номеру") : QStringLiteral("Фильтр по номеру"));
+    QCOMPARE(typed->property("prpTextCut").toBool(), cut);
+    QCOMPARE(typed->property("prpTooltipText").toString(), cut ? shown : QString());
+    QObject *choiceText = findByName(choice, QStringLiteral("txtShown"));
+    QVERIFY(choiceText);
+    QCOMPARE(choiceText->property("text").toString(), shown);
+    QCOMPARE(choiceText->property("elide").toInt(), int(Qt::ElideRight));
+    QCOMPARE(choice->property("prpTextCut").toBool(), cut);
+    QVERIFY(grabShown(qobject_cast<QQuickWindow *>(m_root))
+                .save(screenshotDir() + QStringLiteral("/FilterAndChoice%1.png").arg(cut ? "Cut" : "Whole")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

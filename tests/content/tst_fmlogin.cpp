@@ -50,6 +50,8 @@ private slots:
     void keys_pressTheFocusedButton();
     void open_typedLoginReplacesTheRememberedOne();
     void create_keepsTheTypedLoginAndPassword();
+    void fontSize_growsTheFormAndEverythingReadsWhole_data();
+    void fontSize_growsTheFormAndEverythingReadsWhole();
 
 private:
     QQuickWindow *load();
@@ -799,6 +801,41 @@ void TestFmLogin::create_keepsTheTypedLoginAndPassword()
     QTest::qWait(50);
     QCOMPARE(item(QStringLiteral("edtLogin"))->property("text").toString(), QStringLiteral("kassir"));
     QCOMPARE(item(QStringLiteral("edtPassword"))->property("text").toString(), QStringLiteral("secret"));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmLogin::fontSize_growsTheFormAndEverythingReadsWhole_data()
+{
+    QTest::addColumn<float>("fontSize");
+    QTest::newRow("default 9 points") << 9.0f;
+    QTest::newRow("configured 12 points") << 12.0f;
+    QTest::newRow("configured 16 points") << 16.0f;
+}
+
+// A larger "FontSize" grows the form with its texts: the title stays whole and clear of the cross,
+// every caption reads whole, and the server buttons stay above OK and Отмена.
+void TestFmLogin::fontSize_growsTheFormAndEverythingReadsWhole()
+{
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QVERIFY(load());
+    const double scale = fontSize / 9.0;
+    QCOMPARE(m_window->size(), QSize(qRound(500 * scale), qRound(400 * scale)));
+    const QStringList problems = layoutProblems(m_window->contentItem());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    auto sceneRect = [this](const char *name) {
+        QQuickItem *it = item(QLatin1String(name));
+        return it ? it->mapRectToScene(QRectF(0, 0, it->width(), it->height())) : QRectF();
+    };
+    const QRectF title = sceneRect("txtTitle");
+    QVERIFY(title.left() >= 0);
+    QVERIFY(title.right() <= sceneRect("btnClose").left());
+    QVERIFY(sceneRect("btnDeleteServer").bottom() < sceneRect("btnOk").top());
+    for (const char *name : {"txtTitle", "edtLogin", "btnCreateServer", "btnCancel"})
+        QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(),
+                 double(m_helper->fontDialog()));
+    const QImage shot = grabShown(m_window);
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmLoginFont%1.png").arg(int(fontSize))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
