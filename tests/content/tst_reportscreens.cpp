@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString kMainStore = QStringLiteral("4919f6af-e768-5b80-aa4d-91b1686e4b8e");
@@ -218,6 +219,32 @@ void TestReportScreens::menu_opensEachReportAndRunsIt()
     QVERIFY(!overlay->property("visible").toBool());
     QCOMPARE(findByName(page, "bottomBar")->property("visible").toBool(), bottomBar);
     QTRY_COMPARE(findByName(page, "table")->property("rows").toInt(), rows);
+
+    // Every column title reads whole in its column, the last one too (seen with the table scrolled
+    // to its right end).
+    QObject *table = findByName(page, "table");
+    auto *header = qobject_cast<QQuickItem *>(findByName(page, "header"));
+    auto titlesCut = [header]() {
+        QStringList cut;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *it) {
+            if (it->isVisible() && it->metaObject()->indexOfProperty("truncated") >= 0
+                && (it->property("truncated").toBool() || it->implicitWidth() > it->width() + 0.5))
+                cut << it->property("text").toString();
+            for (QQuickItem *child : it->childItems())
+                walk(child);
+        };
+        walk(header);
+        return cut;
+    };
+    QVERIFY2(titlesCut().isEmpty(), qPrintable(titlesCut().join(QStringLiteral("; "))));
+    const qreal rightEnd = table->property("contentWidth").toReal() - qobject_cast<QQuickItem *>(table)->width();
+    if (rightEnd > 0) {
+        table->setProperty("contentX", rightEnd);
+        QTRY_COMPARE(header->property("contentX").toReal(), rightEnd);
+        QVERIFY2(titlesCut().isEmpty(), qPrintable(titlesCut().join(QStringLiteral("; "))));
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1-right.png").arg(screen)));
+        table->setProperty("contentX", 0);
+    }
 
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1.png").arg(screen)));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
