@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QUrl>
@@ -564,13 +565,30 @@ QString ModelGoods::printPriceTagsOfSelected(QString templateFileName, int repea
 
 QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
 {
-    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelected"));
-    // Whole ids only: one id must never pick goods whose id merely contains it.
-    const QSet<QString> ids(lst.cbegin(), lst.cend());
+    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds cnt:%1").arg(lst.size()));
+    setLastError(QString());
+    // The goods are fetched by their ids: the table's rows are whatever the goods tab's filters left, and
+    // reloading them would undo the operator's filters and marks there.
+    QStringList ids;
+    for (const QString &id : qAsConst(lst)) {
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    const QList<Vorel::Goods> found = dao()->getGoodsByIds(ids);
+    if (!dao()->errorText.isEmpty()) {
+        setLastError(dao()->errorText);
+        logWarning(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(dao()->errorText));
+        return {};
+    }
+    // One tag per goods item, in the order of the document's lines.
+    QHash<QString, Vorel::Goods> byId;
+    for (const Vorel::Goods &item : found)
+        byId.insert(item.id(), item);
     QList<Vorel::Goods> goods;
-    for (const Vorel::Goods &item : qAsConst(m_rows)) {
-        if (ids.contains(item.id()))
-            goods.append(item);
+    for (const QString &id : qAsConst(ids)) {
+        const auto it = byId.constFind(id);
+        if (it != byId.cend())
+            goods.append(*it);
     }
     return makePriceTagsHtml(goods, templateFileName);
 }

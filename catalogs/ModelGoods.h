@@ -97,7 +97,11 @@ public:
     Q_INVOKABLE QVariantList getPriceTagsTemplatesList();
     /** Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with getLastError(). */
     Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats);
-    /** Writes "Ценники.html" with one tag of each loaded goods item whose Id is in lst, in row order; its path, or "". */
+    /**
+     * Writes "Ценники.html" with one tag of each goods item whose Id is in lst, fetched from the server in
+     * the order of lst (the table's rows, filters and marks stay as they are); its path, or "" with the
+     * reason in getLastError.
+     */
     Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName);
 
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */

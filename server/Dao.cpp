@@ -273,6 +273,16 @@ Vorel::Goods Dao::getGoodsById(const QString &id)
     return Vorel::Goods(first);
 }
 
+QList<Vorel::Goods> Dao::getGoodsByIds(const QStringList &ids)
+{
+    errorText.clear();
+    if (ids.isEmpty())
+        return {};
+    FindQuery query = makeQuery(QStringLiteral("Goods"));
+    query.conditions = {FindCondition(kId, OpIn, ids)};
+    return findList<Vorel::Goods>(query);
+}
+
 QList<Vorel::User> Dao::getUsers(const QString &nameFilter)
 {
     errorText.clear();

@@ -76,6 +76,8 @@ public:
     /** A user made from an empty object when the server knows none with that Id. */
     Vorel::User getUserById(const QString &id);
     Vorel::Goods getGoodsById(const QString &id);
+    /** The goods with those Ids (deleted ones too), in the server's order; an empty list for no Ids. */
+    QList<Vorel::Goods> getGoodsByIds(const QStringList &ids);
 
     /** Filters are matched as literal texts, without regard to case. */
     QList<Vorel::User> getUsers(const QString &nameFilter);

@@ -47,12 +47,8 @@ CatalogPage {
         var document = selectedDocument()
         if (document === null)
             return
-        var ids = prpModel.getLinesGoodsIds(document)
-        // The catalog prints only the goods it has loaded: until the goods tab or a document form
-        // has loaded it that is none, and the goods tab may have narrowed it by its filters.
-        modelGoods.resetFilters()
-        modelGoods.loadData()
-        var path = modelGoods.printPriceTagsOfSelectedIds(ids, templateFile)
+        // The goods are fetched by their ids; the goods tab keeps its filters, marks and rows.
+        var path = modelGoods.printPriceTagsOfSelectedIds(prpModel.getLinesGoodsIds(document), templateFile)
         if (path === "") {
             showError("При генерации файла ценников произошла ошибка: " + modelGoods.getLastError())
             return

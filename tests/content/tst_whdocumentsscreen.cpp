@@ -8,6 +8,7 @@
 #include "XlsxReader.h"
 
 #include "ModelCheckLines.h"
+#include "ModelGoods.h"
 #include "ModelWhDocuments.h"
 #include "PrintHelper.h"
 #include "User.h"
@@ -787,9 +788,19 @@ void TestWhDocumentsScreen::priceTags_ofTheSelectedDocumentsGoods()
     QVERIFY2(file.startsWith(home.path()), qPrintable(file));
     FileOpenRecorder opener;
 
+    // The goods tab as the operator left it: narrowed by a filter, one item marked.
+    ModelGoods *catalog = m_models->goods();
+    catalog->setFilterName(QStringLiteral("Хлеб"));
+    catalog->loadData();
+    const int shown = catalog->getRowsCount();
+    QVERIFY(shown > 0);
+    catalog->doMarkUnmark(0);
+    QSignalSpy reset(catalog, &QAbstractItemModel::modelReset);
+
     QObject *page = journal();
     QVERIFY(page);
     selectNumber(page, "15");
+    m_server->clearRecords();
     QMetaObject::invokeMethod(page, "showOperations");
     choose(findByName(page, "fmOperations"), QStringLiteral("Печать ценников"));
     QObject *templates = findByName(page, "fmTemplates");
@@ -806,6 +817,21 @@ void TestWhDocumentsScreen::priceTags_ofTheSelectedDocumentsGoods()
     QCOMPARE(html.count(QStringLiteral("Молоко 3,2% 1 л")), 1);
     QCOMPARE(html.count(QStringLiteral("Кефир 2,5% 0,9 л")), 1);
     QVERIFY(!html.contains(QStringLiteral("Хлеб")));
+
+    // The document's goods were fetched by their ids; the goods tab keeps its filter, mark and rows.
+    int goodsFinds = 0;
+    for (const QJsonObject &record : m_server->records()) {
+        const QJsonObject request = record.value("request").toObject();
+        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        if (request.value("Action").toString() != QLatin1String("find") || !text.contains("\"Goods\""))
+            continue;
+        ++goodsFinds;
+        QVERIFY2(text.contains("\"$in\""), text.constData());
+    }
+    QCOMPARE(goodsFinds, 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(catalog->getRowsCount(), shown);
+    QCOMPARE(catalog->getSelectedCount(), 1);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
