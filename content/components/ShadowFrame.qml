@@ -8,8 +8,11 @@ Rectangle {
     property bool transparent: false
 
     border.color: parent && parent.activeFocus ? "black" : "white"
-    // A disabled field keeps its text readable in white on a dimmed frame.
-    color: transparent ? "transparent" : parent && parent.enabled === false ? Qt.rgba(1, 1, 1, 0.18) : Colors.checkBackColor
+    // A disabled field keeps its text readable in white on a dimmed frame. The dimmed face is opaque:
+    // a see-through one lets the drop shadow under it darken it to a black block.
+    color: transparent ? "transparent"
+                       : parent && parent.enabled === false ? Qt.tint(Colors.darkGradientColor, Qt.rgba(1, 1, 1, 0.18))
+                                                            : Colors.checkBackColor
     radius: 4
 
     ShadowEffect {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
 
@@ -23,6 +24,8 @@ Popup {
     property bool hideValues: false
     property real coeffOfW: 0.8
     property real coeffOfH: 0.9
+    // The item that had the keyboard when the list opened.
+    property Item prpFocusBefore: null
 
     signal dialogResultYes()
     signal beginOpen()
@@ -51,6 +54,14 @@ Popup {
     padding: 10
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
+    // The keyboard goes back where it was when the list opened: otherwise it is left with no item of
+    // the window, and Escape or the form's keys do nothing until a click.
+    onAboutToShow: prpFocusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: {
+        if (prpFocusBefore && prpFocusBefore.visible)
+            prpFocusBefore.forceActiveFocus()
+        prpFocusBefore = null
+    }
     onVisibleChanged: {
         if (visible)
             prepare()

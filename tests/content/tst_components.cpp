@@ -51,6 +51,7 @@ private slots:
     void button_captionReadable_data();
     void button_captionReadable();
     void editForm_centredOnItsParent();
+    void listBoxSelect_givesTheKeyboardBack();
 
 private:
     QObject *loadInline(const QByteArray &qml, const QString &fileName = QStringLiteral("Harness.qml"));
@@ -955,6 +956,40 @@ Window {
     owner->setPosition(-300, -200);
     QMetaObject::invokeMethod(form, "centreOnParent");
     QCOMPARE(form->position(), form->screen()->geometry().topLeft());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+// Closed with Escape, the list leaves the keyboard where it was, so that the next Escape reaches the form.
+void TestComponents::listBoxSelect_givesTheKeyboardBack()
+{
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../components"
+import "../static_data"
+Window {
+    visible: true; width: 600; height: 500
+    Item {
+        anchors.fill: parent
+        TextField { objectName: "field"; focus: true }
+        FmListBoxSelect { objectName: "box"; parent: Overlay.overlay; smallSize: true; model: DummyListModel {} }
+    }
+}
+)"));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *field = qobject_cast<QQuickItem *>(find(QStringLiteral("field")));
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    QObject *box = find(QStringLiteral("box"));
+    QMetaObject::invokeMethod(box, "open");
+    QTRY_VERIFY(box->property("opened").toBool());
+    QVERIFY(!field->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!box->property("visible").toBool());
+    QTRY_VERIFY(field->hasActiveFocus());
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
