@@ -98,8 +98,14 @@ QJsonValue jsonValueOf(const element &value)
         return QJsonValue(qint64(int64_t(value)));
     case element_type::UINT64:
         return QJsonValue(double(uint64_t(value)));
-    case element_type::DOUBLE:
-        return QJsonValue(double(value));
+    case element_type::DOUBLE: {
+        // Qt's parser keeps a whole number within 64 bits as an integer, however it is written ("1.0",
+        // "-0.0", "1e18"): past 2^53 the two are written differently.
+        const double number = double(value);
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 && std::trunc(number) == number)
+            return QJsonValue(qint64(number));
+        return QJsonValue(number);
+    }
     case element_type::STRING:
         return QJsonValue(qtText(std::string_view(value)));
     case element_type::ARRAY: {

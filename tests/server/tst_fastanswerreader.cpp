@@ -212,6 +212,9 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
         R"([{"Id":"a\u0062c","Name":"\u041c\u043e\u043b\u043e\u043a\u043e \ud83d\ude00 \" \\ \/ \b\f\n\r\t \u0000 end",
         "Country":"\u0411\u0435\u043b\u0430\u0440\u0443\u0441\u044c","Memo":"ё Ё € 𝄞","Measure":"шт",
         "\u004b\u0065\u0070\u0074":"\u00e9"}])");
+    QTest::newRow("whole numbers written as doubles, kept as Qt keeps them") << QByteArray(
+        R"([{"Id":"w","Departament":18446744147483647.5,"Extra":-0.0,"More":[1e18,9007199254740993.0,
+        9223372036854775807.0,-9223372036854775808.0,2.5]}])");
     QTest::newRow("huge and tiny numbers") << QByteArray(
         R"([{"Id":"n","Price":1e308,"Netto":-1.7976931348623157e308,"RatingFlag":9223372036854775807,
         "Departament":18446744073709551615,"MarkType":-9223372036854775808,"FractionFlag":2147483648,
