@@ -19,6 +19,8 @@ Button {
     implicitHeight: Sizes.px(designHeight)
     width: implicitWidth
     height: implicitHeight
+    // Captions in the forms' text size, so they grow with a larger configured font.
+    font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     focusPolicy: Qt.StrongFocus
     // A disabled button keeps its caption readable on the dimmed frame instead of the palette's grey.
     palette.buttonText: enabled ? "black" : "#e8e8e8"

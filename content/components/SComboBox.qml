@@ -8,6 +8,8 @@ ComboBox {
 
     readonly property bool prpTextCut: contentItem.truncated === true
 
+    font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+
     // The box's own padding already keeps the text clear of the arrow.
     contentItem: Text {
         objectName: "txtShown"

@@ -369,7 +369,7 @@ EditFormWindow {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Ставка НДС"
                 }
-                ComboBox {
+                SComboBox {
                     id: cbxVat
                     objectName: "cbxVat"
                     width: Sizes.px(160)
