@@ -1,4 +1,5 @@
 import QtQuick
+import "Sizes.js" as Sizes
 
 // Drop-down list of goods found by a typed barcode or name in the line forms.
 Rectangle {
@@ -58,7 +59,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
             lineHeightMode: Text.FixedHeight
-            lineHeight: 20
+            lineHeight: Sizes.px(20)
 
             MouseArea {
                 anchors.fill: parent

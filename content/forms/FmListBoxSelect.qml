@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
+import "../components/Sizes.js" as Sizes
 
 // Chooses one row of a list; the caller reads currentIndex, selectedText and selectedValue.
 Popup {
@@ -39,9 +40,9 @@ Popup {
         list.forceLayout()
         list.forceActiveFocus()
         if (parent) {
-            root.width = smallSize ? 400 : coeffOfW * parent.width
+            root.width = smallSize ? Sizes.px(400) : coeffOfW * parent.width
             // A short list grows to show every entry, as far as the window allows.
-            root.height = smallSize ? Math.min(Math.max(400, list.contentHeight + 130), parent.height)
+            root.height = smallSize ? Math.min(Math.max(Sizes.px(400), list.contentHeight + Sizes.px(130)), parent.height)
                                     : coeffOfH * parent.height
             root.x = (parent.width - root.width) / 2
             root.y = (parent.height - root.height) / 2

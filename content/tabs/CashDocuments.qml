@@ -133,7 +133,7 @@ CatalogPage {
                     delegate: Column {
                         required property var modelData
                         required property int index
-                        width: Sizes.px(110)
+                        width: Math.max(Sizes.px(110), implicitWidth + 10)
                         Text {
                             objectName: "txtTotalCaption" + index
                             text: modelData.caption + " (" + modelData.count + ")"
