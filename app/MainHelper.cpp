@@ -4,6 +4,7 @@
 #include "DataObject.h"
 #include "QmlBase.h"
 #include "SettingsManager.h"
+#include "StorageTypes.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -121,6 +122,8 @@ bool MainHelper::showApplication()
 
 void MainHelper::showError(QString text)
 {
+    // The storage's refusals are for the logs; the operator reads them in words.
+    text = operatorText(text);
     emit sgnDoCloseSplash();
     QCoreApplication::processEvents();
     qCritical() << "show error " << text;

@@ -113,7 +113,7 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     for (CatalogTableModel *table : qAsConst(m_errorReporters))
         showErrorsOf(table, errorReceiver);
     showErrorsOf(m_cashDocuments, errorReceiver);
-    // The goods rests report only logs a failed load, but a failed export is shown for every report.
+    // Failed loads and exports of every report are shown.
     showErrorsOf(m_sales, errorReceiver);
     showErrorsOf(m_restGoods, errorReceiver);
     showErrorsOf(m_movementGoods, errorReceiver);

@@ -268,11 +268,11 @@ QJsonObject restRow(const GoodsFacts &facts, QRandomGenerator &random)
 
 } // namespace
 
-BenchAnswer makeRestCostRows(int goodsCount, quint32 seed)
+BenchAnswer makeRestCostRows(int goodsCount, quint32 seed, int firstGoods)
 {
     QRandomGenerator random(seed + 1);
     QJsonArray data;
-    for (int i = 0; i < goodsCount; ++i) {
+    for (int i = firstGoods; i < firstGoods + goodsCount; ++i) {
         const GoodsFacts facts = goodsFacts(i, seed);
         QJsonObject row = restRow(facts, random);
         row.insert(QStringLiteral("_id"), QJsonObject {{QStringLiteral("GoodsId"), facts.id}});
@@ -282,20 +282,37 @@ BenchAnswer makeRestCostRows(int goodsCount, quint32 seed)
     return answerOf(data);
 }
 
-BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed)
+BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed, int firstGoods)
 {
     QRandomGenerator random(seed + 2);
     QStringList placeIds;
     for (int place = 0; place < places; ++place)
         placeIds.append(uuid(random));
     QJsonArray data;
-    for (int i = 0; i < goodsCount; ++i) {
+    for (int i = firstGoods; i < firstGoods + goodsCount; ++i) {
         const GoodsFacts facts = goodsFacts(i, seed);
         for (const QString &place : std::as_const(placeIds)) {
             QJsonObject row = restRow(facts, random);
             row.insert(QStringLiteral("_id"),
                 QJsonObject {{QStringLiteral("GoodsId"), facts.id}, {QStringLiteral("StorageId"), place}});
             data.append(row);
+        }
+    }
+    return answerOf(data);
+}
+
+BenchAnswer makeMovementRows(int goodsCount, quint32 seed, int firstGoods)
+{
+    QRandomGenerator random(seed + 3);
+    QJsonArray data;
+    for (int i = firstGoods; i < firstGoods + goodsCount; ++i) {
+        const QString id = goodsFacts(i, seed).id;
+        for (const char *type : {"Income", "Check", "Writeoff"}) {
+            const double sign = qstrcmp(type, "Income") == 0 ? 1 : -1;
+            data.append(QJsonObject {
+                {QStringLiteral("_id"),
+                    QJsonObject {{QStringLiteral("GoodsId"), id}, {QStringLiteral("Type"), QLatin1String(type)}}},
+                {QStringLiteral("Quantity"), sign * double(1 + random.bounded(50))}});
         }
     }
     return answerOf(data);

@@ -28,9 +28,14 @@ using BenchAnswer = GoodsCatalogData;
 BenchAnswer makeJournalDay(int count, quint32 seed);
 /** The sales report's rows (goods × day with the day's sum), rows of them over goodsCount goods. */
 BenchAnswer makeSalesRows(int rows, int goodsCount, quint32 seed);
-/** The rests report's two answers: the cost of every goods item, then its quantity in each of places. */
-BenchAnswer makeRestCostRows(int goodsCount, quint32 seed);
-BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed);
+/**
+ * The rests report's two answers: the cost of every goods item, then its quantity in each of places; the
+ * goods are those numbered from firstGoods on.
+ */
+BenchAnswer makeRestCostRows(int goodsCount, quint32 seed, int firstGoods = 0);
+BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed, int firstGoods = 0);
+/** The movement report's sums per goods item and kind of operation: an income, a sale and a write-off of each. */
+BenchAnswer makeMovementRows(int goodsCount, quint32 seed, int firstGoods = 0);
 
 /** data in a gzip wrapper (zlib, default level). */
 QByteArray gzipBytes(const QByteArray &data);

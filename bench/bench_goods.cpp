@@ -13,6 +13,7 @@
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
 #include "ModelJCashDocuments.h"
+#include "ModelReportMovementGoods.h"
 #include "ModelReportRestGoods.h"
 #include "ModelReportSales.h"
 #include "Storage.h"
@@ -73,6 +74,44 @@ const BenchAnswer &restPlaceData()
 {
     static const BenchAnswer made = makeRestPlaceRows(g_smoke ? 1000 : 100000, 3, kSeed);
     return made;
+}
+
+// The movement report: the rests before and at the end of the period, which share most goods and
+// each have some of their own, then the sums of the period.
+constexpr int kMovementGoods = 25000;
+int movementGoods()
+{
+    return g_smoke ? 1000 : kMovementGoods;
+}
+const BenchAnswer &movementBeginCost()
+{
+    static const BenchAnswer made = makeRestCostRows(movementGoods(), kSeed);
+    return made;
+}
+const BenchAnswer &movementEndCost()
+{
+    static const BenchAnswer made = makeRestCostRows(movementGoods(), kSeed, movementGoods() / 10);
+    return made;
+}
+const BenchAnswer &movementBeginPlaces()
+{
+    static const BenchAnswer made = makeRestPlaceRows(movementGoods(), 3, kSeed);
+    return made;
+}
+const BenchAnswer &movementEndPlaces()
+{
+    static const BenchAnswer made = makeRestPlaceRows(movementGoods(), 3, kSeed, movementGoods() / 10);
+    return made;
+}
+const BenchAnswer &movementSums()
+{
+    static const BenchAnswer made = makeMovementRows(movementGoods(), kSeed, movementGoods() / 20);
+    return made;
+}
+/** The goods of either rest: each has a row of the report. */
+int movementRows()
+{
+    return movementGoods() + movementGoods() / 10;
 }
 
 /** How the answer's body becomes records. */
@@ -275,8 +314,30 @@ void BM_RestsFloor(benchmark::State &state)
 
 void BM_RestsReport(benchmark::State &state)
 {
-    timeLoads<ModelReportRestGoods>(state, {restCostData().gzip, restPlaceData().gzip}, [](ModelReportRestGoods &) {},
+    // The date the page hands over for an empty field: the report's default day.
+    timeLoads<ModelReportRestGoods>(state, {restCostData().gzip, restPlaceData().gzip},
+        [](ModelReportRestGoods &model) { model.setFilterDateFrom(ReportTableModel::unsetDate()); },
         emptyReport<ModelReportRestGoods>);
+}
+
+void BM_MovementFloor(benchmark::State &state)
+{
+    floorOf(state,
+        {&movementBeginCost(), &movementEndCost(), &movementBeginPlaces(), &movementEndPlaces(), &movementSums()});
+}
+
+void BM_MovementReport(benchmark::State &state)
+{
+    // In the order the report asks: both costs, both place quantities, then the period's sums.
+    timeLoads<ModelReportMovementGoods>(state,
+        {movementBeginCost().gzip, movementEndCost().gzip, movementBeginPlaces().gzip, movementEndPlaces().gzip,
+            movementSums().gzip},
+        [](ModelReportMovementGoods &) {},
+        [](ModelReportMovementGoods &model) {
+            return model.rowCount() != movementRows() || !model.getError().isEmpty()
+                ? "the movement report has a wrong number of rows"
+                : nullptr;
+        });
 }
 
 LoadedCatalog &sharedCatalog()
@@ -469,6 +530,8 @@ int main(int argc, char **argv)
     timed("sales_report", BM_SalesReport, loadTime);
     timed("rests_floor", BM_RestsFloor, loadTime);
     timed("rests_report", BM_RestsReport, loadTime);
+    timed("movement_floor", BM_MovementFloor, loadTime);
+    timed("movement_report", BM_MovementReport, loadTime);
 
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
@@ -571,6 +634,8 @@ int main(int argc, char **argv)
     floorFigure("reports: rests", "rests_report", "rests_floor",
         [] { return QStringLiteral("%1 goods, %2 place rows").arg(restCostData().count).arg(restPlaceData().count); },
         "<= 1.5", 1.5);
+    floorFigure("reports: movement", "movement_report", "movement_floor",
+        [] { return QStringLiteral("%1 goods, %2 rows").arg(movementGoods()).arg(movementRows()); }, "<= 1.5", 1.5);
 
     for (const std::string &error : collector.errors)
         std::printf("error: %s\n", error.c_str());

@@ -3,7 +3,10 @@
 // Counts the cells the table asks the model for in each frame (its data() calls) against the cells
 // in view, for the first frame and for each page scrolled.
 //
-// Prints one line. "--smoke" runs the same code on a small catalog.
+// Also times the sign-in (what the program starts then) to the goods tab's first rows, counting the
+// loads of the catalog on the way, against one load of the catalog alone.
+//
+// Prints two lines. "--smoke" runs the same code on a small catalog.
 
 #include "CannedNetwork.h"
 #include "ContentFakes.h"
@@ -18,6 +21,7 @@
 #include "WsRequester.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -61,6 +65,7 @@ public:
     mutable qint64 dataCalls = 0;
     mutable qint64 colorCalls = 0;
     mutable qint64 boldCalls = 0;
+    int loads = 0;
 
 protected:
     QVariant cellColor(int row, int column) const override
@@ -75,6 +80,7 @@ protected:
     }
     QList<Vorel::Goods> query(const QString &) override
     {
+        ++loads;
         return readGoodsAnswer(*m_answer);
     }
 
@@ -174,6 +180,10 @@ int main(int argc, char **argv)
     if (!window || !QTest::qWaitForWindowExposed(window))
         return failed("the main window did not show");
 
+    // Sign-in as an administrator (the goods import folder starts), then the goods tab at once.
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    goods.initAutoImport();
     QVariant opened;
     QMetaObject::invokeMethod(findByName(window, QStringLiteral("mainWindow")), "openScreen",
         Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QStringLiteral("Goods")));
@@ -183,6 +193,8 @@ int main(int argc, char **argv)
         return failed("the goods tab did not open");
     if (!QTest::qWaitFor([&] { return page->property("prpRowsCount").toInt() == catalog.count; }, 20000))
         return failed("the goods tab did not load the catalog");
+    const double toFirstRows = double(sinceSignIn.nsecsElapsed()) / 1e9;
+    const int loadsToFirstRows = goods.loads;
     auto *table = qvariant_cast<QQuickItem *>(page->property("table"));
     if (!table)
         return failed("the goods tab has no table");
@@ -234,5 +246,25 @@ int main(int argc, char **argv)
             .arg(double(colorTotal) / double(inViewTotal), 0, 'f', 2)
             .arg(double(boldTotal) / double(inViewTotal), 0, 'f', 2),
         "<= 2", worst <= 2);
+
+    // One load of the catalog on its own, the best of three: the floor of the sign-in figure.
+    double oneLoad = 0;
+    for (int run = 0; run < 3; ++run) {
+        CountingModelGoods alone(&dao, &catalog.gzip);
+        QElapsedTimer timer;
+        timer.start();
+        alone.loadData();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        oneLoad = run == 0 ? seconds : qMin(oneLoad, seconds);
+    }
+    const double ratio = oneLoad > 0 ? toFirstRows / oneLoad : -1;
+    figure("sign-in to goods rows",
+        QStringLiteral("%1 of one catalog load (%2 s against %3 s; %4 load(s) of %5 goods)")
+            .arg(ratio, 0, 'f', 2)
+            .arg(toFirstRows, 0, 'f', 3)
+            .arg(oneLoad, 0, 'f', 3)
+            .arg(loadsToFirstRows)
+            .arg(catalog.count),
+        "1 load, <= 1.5", loadsToFirstRows == 1 && ratio > 0 && ratio <= 1.5);
     return 0;
 }

@@ -171,6 +171,27 @@ bool ModelGoods::cellBold(int row, int column) const
     return isMarked(row) || CatalogModel::cellBold(row, column);
 }
 
+bool ModelGoods::noFilter(const QString &nameFilter) const
+{
+    return nameFilter.isEmpty() && m_filterBarcode.isEmpty() && !(m_filterPrice > 0) && m_filterRating == 0
+        && m_filterSalesGroups.isEmpty() && m_filterPrices.isEmpty();
+}
+
+void ModelGoods::loadDataOnce()
+{
+    if (m_holdsWhole && noFilter(filterName())) {
+        logDebug(logTag(), this, QStringLiteral("loadDataOnce the loaded catalog serves cnt:%1").arg(m_rows.size()));
+        return;
+    }
+    loadData();
+}
+
+void ModelGoods::fetchRows(const QString &filter)
+{
+    m_fetchingWhole = noFilter(filter);
+    CatalogModel::fetchRows(filter);
+}
+
 QList<Vorel::Goods> ModelGoods::query(const QString &filter)
 {
     return dao()->getGoods(filter, m_filterBarcode, m_filterPrice, m_filterRating, m_filterSalesGroups, m_filterPrices);
@@ -186,7 +207,8 @@ void ModelGoods::takeFetchedRows()
     m_rowByBarcode.reserve(m_rows.size());
     for (int row = int(m_rows.size()) - 1; row >= 0; --row)
         m_rowByBarcode.insert(m_rows.at(row).barcode(), row);
-    m_loaded = true;
+    // A failed load leaves no rows, which are no catalog to serve again.
+    m_holdsWhole = m_fetchingWhole && dao()->errorText.isEmpty();
 }
 
 const FieldTable<Vorel::Goods> &ModelGoods::fields() const
@@ -541,10 +563,7 @@ void ModelGoods::initAutoImport()
     if (m_autoImport)
         return;
     m_autoImport = new GoodsAutoImport(this, dao());
-    if (!m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods")))
-        return;
-    if (!m_loaded)
-        loadData();
+    m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"));
 }
 
 QVariantList ModelGoods::getPriceTagsTemplatesList()

@@ -34,6 +34,12 @@ public:
 
     /** Also empties the marks and every goods filter. */
     void resetFilters() override;
+    /**
+     * As loadData, except that with every filter empty the rows of the last answer for the whole
+     * catalog serve again without asking the server: the goods tab and the goods pickers share one
+     * load of a big catalog. Saved goods are in those rows already; loadData still reloads.
+     */
+    Q_INVOKABLE void loadDataOnce();
     Q_INVOKABLE void setFilterBarcode(QString barcode);
     /** Used when above 0. */
     Q_INVOKABLE void setFilterPrice(double price);
@@ -112,8 +118,8 @@ public:
      */
     bool saveImported(QList<Vorel::Goods> *ready, bool reportProgress);
     /**
-     * Starts the watched import folder "AutoImportGoods" of the data folder, loading the catalog
-     * first when nothing was loaded yet. Once; later calls change nothing.
+     * Starts the watched import folder "AutoImportGoods" of the data folder. Once; later calls change
+     * nothing. The import reads the catalog from the server itself, so nothing is loaded here.
      */
     void initAutoImport();
     GoodsAutoImport *autoImport() const { return m_autoImport; }
@@ -138,6 +144,8 @@ protected:
     /** Marked rows bold. */
     bool cellBold(int row, int column) const override;
     QList<Vorel::Goods> query(const QString &filter) override;
+    /** Notes whether the load asks for the whole catalog, whatever query() a subclass gives. */
+    void fetchRows(const QString &filter) override;
     const FieldTable<Vorel::Goods> &fields() const override;
     void takeFetchedRows() override;
     /** A saved goods item takes its place among the loaded rows, or is added after them. */
@@ -152,6 +160,8 @@ private:
     /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
     QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }
+    /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
+    bool noFilter(const QString &nameFilter) const;
     /** Makes the text findNext looks in, once per load: every row's line upper-cased, each followed by a zero. */
     void buildSearchText();
     void dropSearchText();
@@ -170,7 +180,10 @@ private:
     int m_readCount = 0;
     bool m_importRunning = false;
     GoodsAutoImport *m_autoImport = nullptr;
-    bool m_loaded = false;
+    /** The rows are the whole catalog as the server last sent it, no filter applied. */
+    bool m_holdsWhole = false;
+    /** The running fetch asks for the whole catalog. */
+    bool m_fetchingWhole = false;
     /** findNext's line of every row, upper-cased; made by the first search after a load or a save. */
     LineSearch m_search;
 };

@@ -21,6 +21,8 @@ const QString kSetPriceType = QStringLiteral("Setprice");
 const QString kWhDocuments = QStringLiteral("WhDocuments");
 const QString kRecalcPricesFailed = QStringLiteral(
     "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
+const QString kNoInitialPrice
+    = QStringLiteral("Ошибка автоматического рассчета цен: нет исходной цены в следующих строках:\n\n");
 
 /** (100 + maximum) / (100 + supplier's); not a number when the supplier's markup is -100 % or below. */
 double markupRatio(double maximumMarkup, double supplierMarkup)
@@ -148,6 +150,9 @@ void ModelCheckLines::cloneGoodsFromWhDocument(Vorel::WhDocument src)
                 .arg(QString::number(i), line.goods().name(),
                     QString::number(price, 'g', QLocale::FloatingPointShortest)));
     }
+    // The source is the document the copy will reference: its prices are the initial prices that
+    // opening the saved copy would take, so the prices can be worked out before it is ever saved.
+    takeInitialPrices(sourceLines);
     endResetModel();
 }
 
@@ -427,6 +432,8 @@ bool ModelCheckLines::recalcPrices()
     m_lastError.clear();
     beginResetModel();
     QStringList failed;
+    QStringList noInitialPrice;
+    QStringList badMarkup;
     for (int row = 0; row < int(m_lines.size()); ++row) {
         Vorel::CheckLine &line = m_lines[row];
         const Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(line.goods().toJson(false)));
@@ -436,12 +443,21 @@ bool ModelCheckLines::recalcPrices()
             line.setPrice(price);
             // The line's own recalculation would take the initial price off its total.
             recalcLine(line);
-        } else {
-            failed << QString::number(row + 1);
+            continue;
         }
+        failed << QString::number(row + 1);
+        // Without an initial price no markup helps: the operator is sent after the price, not the markups.
+        if (!(line.discountSum() > 0))
+            noInitialPrice << QString::number(row + 1);
+        else
+            badMarkup << QString::number(row + 1);
     }
-    if (!failed.isEmpty())
-        m_lastError = kRecalcPricesFailed + failed.join(QStringLiteral(", "));
+    QStringList parts;
+    if (!noInitialPrice.isEmpty())
+        parts << kNoInitialPrice + noInitialPrice.join(QStringLiteral(", "));
+    if (!badMarkup.isEmpty())
+        parts << kRecalcPricesFailed + badMarkup.join(QStringLiteral(", "));
+    m_lastError = parts.join(QStringLiteral("\n\n"));
     endResetModel();
     if (!m_lastError.isEmpty())
         logWarning(kLogTag, this, QStringLiteral("recalcPrices error:lines %1").arg(failed.join(',')));
@@ -495,8 +511,11 @@ void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &docum
     const QJsonObject json = m_dao->getDocumentById(document.referalId(), kWhDocuments);
     if (json.isEmpty())
         return;
-    const Vorel::WhDocument referenced(json);
-    const QList<Vorel::CheckLine> &sourceLines = referenced.lines();
+    takeInitialPrices(Vorel::WhDocument(json).lines());
+}
+
+void ModelCheckLines::takeInitialPrices(const QList<Vorel::CheckLine> &sourceLines)
+{
     if (sourceLines.size() != m_lines.size())
         return;
     for (int i = 0; i < int(m_lines.size()); ++i) {

@@ -68,7 +68,10 @@ public:
      * position, when that document has as many lines and the same goods there; otherwise they stay.
      */
     Q_INVOKABLE void takeFromWhDocument(Vorel::WhDocument src);
-    /** The lines become copies of src's goods at src's prices to the cent, quantity 0, no initial price. */
+    /**
+     * The lines become copies of src's goods at src's prices to the cent, quantity 0; each line's initial
+     * price is src's unrounded price, as opening a saved "Setprice" document that references src gives it.
+     */
     Q_INVOKABLE void cloneGoodsFromWhDocument(Vorel::WhDocument src);
     /** The pre-check with these lines and its total recalculated. */
     Q_INVOKABLE Vorel::PredCheck setToPredCheck(Vorel::PredCheck item);
@@ -138,7 +141,7 @@ public:
     /**
      * Every line's price from its initial price and its goods item's markups as the goods catalog holds
      * them (sgnRefreshItemFromDb). False when a line got no price: it keeps the old one and getError()
-     * names it.
+     * names it, apart from the markups when the line has no initial price ("нет исходной цены").
      */
     Q_INVOKABLE bool recalcPrices();
     /**
@@ -168,6 +171,9 @@ private:
     QString priceText(double price) const;
     /** Initial prices of a "Setprice" document from the document it was made from; silent when that fails. */
     void takeReferencedInitialPrices(const Vorel::WhDocument &document);
+    /** Each line's initial price from the same position of sourceLines, when both hold the same goods and the
+     * source's price is not 0; nothing when the counts differ. */
+    void takeInitialPrices(const QList<Vorel::CheckLine> &sourceLines);
     /** A document line of an accepted waybill line, its goods item matched by GTIN. */
     Vorel::CheckLine importedLine(const WaybillLine &source);
 

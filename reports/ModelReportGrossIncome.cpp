@@ -44,8 +44,7 @@ ReportSetup grossIncomeSetup()
             {QStringLiteral("Розничная стоим"), 120, false, black, right},
             {QStringLiteral("Реализ/приб"), 120, true, emphasisColor(), right},
             {QStringLiteral("Цена реализ."), 120, false, black, right},
-        },
-        true};
+        }};
 }
 
 // Colours follow the shown figures, so a sum that is 0 to the kopeck is never red.

@@ -35,8 +35,7 @@ ReportSetup incomePricesSetup()
             {QStringLiteral("Дата и время установки"), 170, false, black, centre},
             {QStringLiteral("№ документа"), 120, false, black, Qt::AlignLeft},
             {QStringLiteral("Цена поступления"), 100, true, emphasisColor(), Qt::AlignRight},
-        },
-        true};
+        }};
 }
 } // namespace
 

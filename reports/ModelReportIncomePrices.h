@@ -32,6 +32,8 @@ public:
 
 protected:
     int reportRowCount() const override;
+    /** An end that is no date counts as before the start, which the report replaces by its default. */
+    bool needsEndDate() const override { return false; }
     QString cellText(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;

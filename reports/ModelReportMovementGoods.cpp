@@ -50,8 +50,7 @@ ReportSetup movementSetup()
             {QStringLiteral("Продажи"), 90, false, black, right},
             {QStringLiteral("Возвр/Отмен"), 90, false, black, right},
             {QStringLiteral("На конец"), 90, true, emphasisColor(), right},
-        },
-        false};
+        }};
 }
 
 /** Goods id to its first line, so that a report of many goods items is not quadratic. */
@@ -96,12 +95,19 @@ void mergeBeginEndRows(RepMovementData *data)
 {
     RepRestGoodsResult &beginning = data->beginning;
     RepRestGoodsResult &end = data->end;
+    // Each side's first line of a goods item by hash, kept up to date as lines are added: a scan per
+    // line made a catalog of 20,000 goods take a minute.
+    QHash<QString, int> endLineOf = firstLineOfGoods(end);
     for (const RepRestGoodsRow &line : std::as_const(beginning.lines)) {
-        if (end.indexOfGoods(line.goodsId) < 0)
+        if (!endLineOf.contains(line.goodsId)) {
+            endLineOf.insert(line.goodsId, int(end.lines.size()));
             end.lines.append(line);
+        }
     }
+    QHash<QString, int> beginningLineOf = firstLineOfGoods(beginning);
     for (const RepRestGoodsRow &line : std::as_const(end.lines)) {
-        if (beginning.indexOfGoods(line.goodsId) < 0) {
+        if (!beginningLineOf.contains(line.goodsId)) {
+            beginningLineOf.insert(line.goodsId, int(beginning.lines.size()));
             RepRestGoodsRow started = line;
             clearRestAmounts(&started);
             beginning.lines.append(started);
@@ -113,7 +119,7 @@ void mergeBeginEndRows(RepMovementData *data)
     QList<RepRestGoodsRow> endLines;
     endLines.reserve(beginning.lines.size());
     for (const RepRestGoodsRow &line : std::as_const(beginning.lines))
-        endLines.append(end.lines.at(end.indexOfGoods(line.goodsId)));
+        endLines.append(end.lines.at(endLineOf.value(line.goodsId)));
     end.lines = endLines;
 }
 

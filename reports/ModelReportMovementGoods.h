@@ -66,7 +66,7 @@ void buildMovementReport(RepMovementData *data, const QList<Vorel::GoodsBalanceG
  * and went out during it by kind of operation, and its rest on the last day. Optionally only some
  * storage places, optionally with the deleted goods.
  *
- * A failed request is kept in getError() and logged, not shown; the table is then empty.
+ * A failed request is kept in getError(), logged and shown; the table is then empty.
  */
 class ModelReportMovementGoods : public StorageReportModel
 {

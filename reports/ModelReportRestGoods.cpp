@@ -49,7 +49,7 @@ ReportSetup restGoodsSetup()
             {QStringLiteral("Розн.стоим"), 100, false, black, right},
             {QStringLiteral("Примечание"), 0, false, black, Qt::AlignLeft},
         },
-        false};
+        QStringLiteral("Отчет не обновлен, в таблице прежние данные.\n")};
 }
 
 void logGenerator(const QString &message)

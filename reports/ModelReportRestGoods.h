@@ -71,7 +71,7 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
  * chosen storage places, sorted by name, with the cost and retail totals. Optionally only some
  * sales groups, with the deleted goods items and with the memo column.
  *
- * A failed server request is only logged and kept for getError(); the table keeps the last good
+ * A failed server request is logged, kept for getError() and shown; the table keeps the last good
  * result.
  */
 class ModelReportRestGoods : public StorageReportModel
@@ -103,6 +103,7 @@ public:
 
 protected:
     int reportRowCount() const override;
+    bool needsEndDate() const override { return false; }
     QString cellText(int row, int column) const override;
     QVariant cellColor(int row, int column) const override;
     QStringList searchFields(int row) const override;

@@ -105,6 +105,8 @@ public:
 
 protected:
     int reportRowCount() const override;
+    /** An end that is no date counts as before the start, which the report replaces by its default. */
+    bool needsEndDate() const override { return false; }
     QString cellText(int row, int column) const override;
     /** Gray for a deleted goods item; red for a sum below 0, teal for other sums. */
     QVariant cellColor(int row, int column) const override;

@@ -9,14 +9,20 @@
 #include <algorithm>
 #include <utility>
 
+const QString ReportTableModel::kChooseDates
+    = QStringLiteral("Не задан период отчета: выберите даты в формате дд.мм.гггг или в календаре.");
+
 ReportTableModel::ReportTableModel(Dao *dao, const ReportSetup &setup)
     : QAbstractTableModel(nullptr)
     , m_dao(dao)
     , m_columns(setup.columns)
     , m_logTag(setup.logTag)
     , m_exportTitle(setup.exportTitle)
-    , m_showsLoadErrors(setup.showsLoadErrors)
+    , m_keptRowsNotice(setup.keptRowsNotice)
 {
+    // The period stays the report's default until a page sets one.
+    m_dateFrom = unsetDate();
+    m_dateTo = unsetDate();
 }
 
 ReportTableModel::~ReportTableModel() = default;
@@ -94,6 +100,14 @@ void ReportTableModel::loadData()
         logDebug(m_logTag, this, QStringLiteral("loadData skipped: a load is running"));
         return;
     }
+    // A date that is no date would ask the server for nothing, and the empty table would read as a
+    // period without data.
+    if (!m_dateFrom.isValid() || (needsEndDate() && !m_dateTo.isValid())) {
+        m_lastError = kChooseDates;
+        logWarning(m_logTag, this, QStringLiteral("loadData refused: no period"));
+        emit sgnShowError(m_lastError);
+        return;
+    }
     m_loading = true;
     m_pendingMessage.clear();
 
@@ -119,8 +133,9 @@ bool ReportTableModel::checkLoadStep(const QString &stepName, int count)
         return false;
     }
     logWarning(m_logTag, this, QStringLiteral("%1 - error:%2").arg(stepName, m_lastError));
-    if (m_showsLoadErrors)
-        showAfterLoad(m_lastError);
+    // A failure is never shown as an empty or unchanged report alone.
+    const bool rowsKept = !m_keptRowsNotice.isEmpty() && reportRowCount() > 0;
+    showAfterLoad(rowsKept ? m_keptRowsNotice + m_lastError : m_lastError);
     return true;
 }
 

@@ -22,8 +22,11 @@ struct ReportSetup
     /** The spreadsheet's title and file name. */
     QString exportTitle;
     QList<ColumnLook> columns;
-    /** Whether a failed server request of a load is shown through sgnShowError (else only logged). */
-    bool showsLoadErrors = true;
+    /**
+     * For a report that keeps its rows when a load fails: said before the error, while rows are shown, so
+     * that they are not taken for the rows asked for. Empty for a report whose failed load leaves no rows.
+     */
+    QString keptRowsNotice;
 };
 
 /**
@@ -62,7 +65,11 @@ public slots:
 public:
     /** The error of the last load's failed server request (empty after a successful load), or of a failed export. */
     Q_INVOKABLE QString getError();
-    /** Runs the report. Asked again while it runs (from an event handled during the load), it does nothing. */
+    /**
+     * Runs the report. Asked again while it runs (from an event handled during the load), it does nothing.
+     * A date of the period that is no date (an unreadable field) runs nothing: the rows stay and the
+     * operator is asked to choose the dates (kChooseDates, through sgnShowError and getError()).
+     */
     Q_INVOKABLE void loadData();
     /** Width in pixels; 0 outside the columns. */
     Q_INVOKABLE virtual int getColWidth(int columnId);
@@ -91,6 +98,8 @@ public:
      */
     Q_INVOKABLE int findNext(QString text, int fromRowIdx);
 
+    /** What a run with no usable period tells the operator. */
+    static const QString kChooseDates;
     /** What an empty date field of a page hands over: 31 Dec 1899. */
     static QDate unsetDate();
     /** " по местам хранения:" and the names sorted and joined with ", "; "" for no names. */
@@ -105,6 +114,11 @@ protected:
     ReportTableModel(Dao *dao, const ReportSetup &setup);
 
     virtual int reportRowCount() const = 0;
+    /**
+     * Whether an end date that is no date leaves the report without a period; false for a report of
+     * one day and for one whose rules put its default end in place of such a date.
+     */
+    virtual bool needsEndDate() const { return true; }
     /** The text of a cell; row and column are within the table. */
     virtual QString cellText(int row, int column) const = 0;
     /** The text colour of a cell within the table; by default the column's colour. */
@@ -121,8 +135,8 @@ protected:
 
     /**
      * Takes the Dao's error text after the server request of stepName as the model's. True when the
-     * request failed: the error is logged and, where the report shows load errors, shown once the
-     * reset is closed; the report then stops.
+     * request failed: the error is logged and shown once the reset is closed (after the kept-rows
+     * notice while rows are kept); the report then stops.
      */
     bool checkLoadStep(const QString &stepName, int count);
     /** Emits the value and the caption, then lets the page repaint. */
@@ -155,7 +169,7 @@ private:
     QList<ColumnLook> m_columns;
     QString m_logTag;
     QString m_exportTitle;
-    bool m_showsLoadErrors = true;
+    QString m_keptRowsNotice;
     QString m_pendingMessage;
     bool m_loading = false;
 };

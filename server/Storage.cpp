@@ -2,6 +2,7 @@
 
 #include "PasswordDigest.h"
 #include "SecretMask.h"
+#include "WaitInputGuard.h"
 #include "WsRequester.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
@@ -190,6 +191,7 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
     if (dumpToFilesOn)
         dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + recordType, queryText);
 
+    const WaitInputGuard inputGuard;
     const QJsonObject answer = requester->send(request);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
@@ -261,6 +263,7 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
 
     // A dump shows the answer's data, so the rows then stay in it.
     const bool dumpsAnswer = dumpRespOn || dumpToFilesOn;
+    const WaitInputGuard inputGuard;
     const QJsonObject answer = requester->send(request, dumpsAnswer ? nullptr : rows);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);

@@ -51,6 +51,16 @@ QString serverKindText(ServerKind kind)
     }
 }
 
+QString operatorText(const QString &text)
+{
+    static const QString waiting = QStringLiteral(
+        "Программа ещё ждёт ответа сервера на предыдущий запрос. Повторите действие, когда он завершится.");
+    QString result = text;
+    result.replace(QLatin1String("Internal find error: Busy"), waiting);
+    result.replace(QLatin1String("Internal save error: Busy"), waiting);
+    return result;
+}
+
 QString escapeRegexLiteral(const QString &text)
 {
     // Only the pattern's own special characters are escaped: QRegularExpression::escape would also

@@ -37,6 +37,11 @@ QString findOperatorText(qint32 code);
 ServerKind serverKindFromVersion(const QString &serverVersion);
 /** "???", "CashServer" or "RetailServer". */
 QString serverKindText(ServerKind kind);
+/**
+ * A text meant for the operator with the storage's own refusals ("Internal find error: Busy", which the
+ * logs keep as they are) put into Russian words; anything else unchanged.
+ */
+QString operatorText(const QString &text);
 /** The filter text of a user, made safe to put into a regular-expression condition: it matches itself. */
 QString escapeRegexLiteral(const QString &text);
 

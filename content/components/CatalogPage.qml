@@ -22,6 +22,8 @@ FocusScope {
     property bool prpHasFilter: true
     // Reload through the model's refresh() (which logs it) instead of its loadData().
     property bool prpReloadByRefresh: false
+    // The model's method that loads when the page is shown, where it is not the reload ("" for the reload).
+    property string prpShowLoad: ""
     // Toolbar buttons, left to right: "refresh", "xls", "menu".
     property var prpButtons: ["refresh", "xls", "menu"]
     // The name of the model's field reader, used for the record's name in the delete question.
@@ -48,6 +50,8 @@ FocusScope {
     // What stands under the table in place of the row count, and its height.
     property alias bottomContent: bottomExtra.data
     property int prpBottomHeight: 24
+    // Shown over the page while a saved record goes to the server and the page reloads; "" shows nothing.
+    property string prpSavingText: ""
 
     // Before the page loads its own model: load what its names are looked up in.
     signal prepareModels()
@@ -60,12 +64,18 @@ FocusScope {
     signal aboutToShowOperations()
 
     function updateFiltersAndLoadData() {
+        loadPage(false)
+    }
+    // shown: the page has just been shown, and loads with prpShowLoad.
+    function loadPage(shown) {
         if (!modelReady || !prpFiltersValid)
             return
         if (prpHasFilter)
             prpModel.setFilterName(edtFilter.text)
         applyFilters()
-        if (prpReloadByRefresh)
+        if (shown && prpShowLoad !== "")
+            prpModel[prpShowLoad]()
+        else if (prpReloadByRefresh)
             prpModel.refresh()
         else
             prpModel.loadData()
@@ -125,6 +135,9 @@ FocusScope {
     // A new record is checked against every record of the server: its Id must be free.
     function modelSaveToDatabase() {
         var item = editForm.dataItem
+        // The wait for the server paints the screen, so the notice is seen until the page is reloaded.
+        if (prpSavingText !== "")
+            fmSaving.show()
         var saved = editForm.modeNew && typeof prpModel.saveNewItem === "function" ? prpModel.saveNewItem(item)
                                                                                   : prpModel.saveItem(item)
         if (saved) {
@@ -134,6 +147,7 @@ FocusScope {
             showError(prpModel.getError())
         }
         afterChange()
+        fmSaving.hide()
     }
 
     function afterChange() {
@@ -194,7 +208,7 @@ FocusScope {
         prpModel.resetFilters()
         if (table.model !== prpModel)
             table.model = prpModel
-        updateFiltersAndLoadData()
+        loadPage(true)
     }
 
     onVisibleChanged: {
@@ -349,6 +363,13 @@ FocusScope {
             color: "silver"
             font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
         }
+    }
+
+    FmProgress {
+        id: fmSaving
+        objectName: "fmSaving"
+        text: root.prpSavingText
+        prpShowBar: false
     }
 
     DummyTableDataModel { id: dummyModel }

@@ -11,7 +11,7 @@ Row {
     property alias placeholderText: edtDate.placeholderText
     property alias tooltip: edtDate.tooltip
     property string calendarTooltip: "Выбрать дату"
-    property string calendarText: "🗓"
+    property string calendarText: "🗓️"
     // The width of the field with its "x".
     property int fieldWidth: 160
     // The default date (every day) for an empty text, undefined while the text is no date.

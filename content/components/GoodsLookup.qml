@@ -40,12 +40,13 @@ Item {
     function focusField() {
         row.focusField()
     }
-    // The whole catalog, unfiltered and fresh, for the lookups of one form.
+    // The whole catalog, unfiltered, for the lookups of one form: the answer the goods tab or another
+    // form already has serves, and the server is asked only when there is none.
     function prepare() {
         selector.hide()
         if (typeof modelGoods !== "undefined" && modelGoods !== null) {
             modelGoods.resetFilters()
-            modelGoods.loadData()
+            modelGoods.loadDataOnce()
         }
         if (typeof modelGoodsLst !== "undefined" && modelGoodsLst !== null)
             selector.model = modelGoodsLst

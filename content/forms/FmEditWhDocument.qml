@@ -233,7 +233,7 @@ EditFormWindow {
         edtNumber.text = ""
         edtDate.text = ""
         modelGoods.resetFilters()
-        modelGoods.loadData()
+        modelGoods.loadDataOnce()
         modelRsStorages.resetFilters()
         modelRsStorages.loadData()
         modelContractors.resetFilters()

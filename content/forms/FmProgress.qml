@@ -9,6 +9,8 @@ Rectangle {
 
     property string text: "Формируется отчет, ожидайте..."
     property real progress: 0.0
+    // False for an operation whose progress is not known: the text alone.
+    property bool prpShowBar: true
 
     function show() { root.visible = true }
     function hide() { root.visible = false }
@@ -51,6 +53,7 @@ Rectangle {
                 id: bar
                 objectName: "barProgress"
                 Layout.fillWidth: true
+                visible: root.prpShowBar
                 from: 0.0
                 to: 1.0
                 value: root.progress

@@ -45,6 +45,13 @@ CatalogPage {
                                                     "docName": title, "content": html })
         report.show()
     }
+    // The notice comes first and is drawn before the export holds the screen.
+    function exportExcel() {
+        if (!modelReady)
+            return
+        fmExportTip.open()
+        exportTimer.start()
+    }
 
     objectName: "scrCashDocuments"
     log_id: "Q_CASHDOCS"
@@ -165,5 +172,19 @@ CatalogPage {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnShowLimitInfo(errorText) { root.prpLimitInfo = errorText }
+    }
+
+    FmTooltip {
+        id: fmExportTip
+        objectName: "fmExportTip"
+    }
+    Timer {
+        id: exportTimer
+        interval: 100
+        // The journal shows its own export failures.
+        onTriggered: {
+            root.prpModel.exportExcel()
+            fmExportTip.close()
+        }
     }
 }

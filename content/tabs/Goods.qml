@@ -201,6 +201,8 @@ CatalogPage {
     prpModel: typeof modelGoods !== "undefined" ? modelGoods : null
     prpHasFilter: false
     prpReloadByRefresh: true
+    // Shown again, the tab takes the catalog a picker loaded; "Обнов" asks the server.
+    prpShowLoad: "loadDataOnce"
     prpButtons: ["refresh", "menu"]
     prpFieldReader: "getGoodsParam"
     prpDeleteQuestion: "Вы уверены, что хотите удалить товар "

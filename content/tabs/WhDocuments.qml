@@ -113,6 +113,7 @@ CatalogPage {
     prpFiltersValid: prpDateFrom !== undefined
     prpStatusText: "Строк (" + prpRowsCount + ")    " + prpRowsSum.toFixed(2) + "    " + prpLimitInfo
     editForm: fmEdit
+    prpSavingText: "Производится сохранение данных..."
 
     onPrepareModels: {
         dayFilter.text = ""

@@ -24,6 +24,8 @@ private slots:
     void showSplash_staysAtLeast400msAndCloses();
     void showError_blocksBeforeAnyLoop();
     void showError_returnsAtOnceInsideALoop();
+    void showError_storageRefusalsInRussian_data();
+    void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
     void roundTo_fromQmlIsTheRecordsRounding_data();
     void roundTo_fromQmlIsTheRecordsRounding();
@@ -146,6 +148,40 @@ void TestMainHelper::showError_returnsAtOnceInsideALoop()
     QCOMPARE(forms.size(), 2);
     for (QQuickWindow *form : forms)
         form->close();
+}
+
+void TestMainHelper::showError_storageRefusalsInRussian_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString waiting = QStringLiteral(
+        "Программа ещё ждёт ответа сервера на предыдущий запрос. Повторите действие, когда он завершится.");
+    QTest::newRow("a refused save after the model's words")
+        << "Ошибка сохранения данных Internal save error: Busy" << "Ошибка сохранения данных " + waiting;
+    QTest::newRow("a refused load alone") << "Internal find error: Busy" << waiting;
+    QTest::newRow("a server's own message stays as it is")
+        << "Запись без Id не может быть сохранена" << "Запись без Id не может быть сохранена";
+}
+
+void TestMainHelper::showError_storageRefusalsInRussian()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QEventLoop loop;
+    QTimer::singleShot(0, this, [&] {
+        m_helper.showError(text);
+        loop.quit();
+    });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^show error "));
+    loop.exec();
+
+    const QList<QQuickWindow *> forms = visibleWindows("fmError");
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.first()->property("shownText").toString(), shown);
+    QVERIFY(!forms.first()->property("shownText").toString().contains(QLatin1String("Busy")));
+    forms.first()->close();
 }
 
 void TestMainHelper::load_brokenFormFails()

@@ -23,7 +23,7 @@ private slots:
     void init();
     void cleanup();
 
-    void initAutoImport_createsThePrivateFolderOnceAndLoads();
+    void initAutoImport_createsThePrivateFolderOnceAndLoadsNothing();
     void tick_csvThenJsonAgainstTheWholeCatalog();
     void tick_waitsWhileTheServerIsBusy();
     void tick_rejectedFileIsKeptNotDeleted();
@@ -85,8 +85,11 @@ QJsonObject TestGoodsAutoImport::storedGoods(const QString &barcode) const
     return {};
 }
 
-void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoads()
+void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoadsNothing()
 {
+    // Started at sign-in: the catalog waits for a screen that needs it, and a dropped file is read
+    // against the server's catalog when it comes.
+    m_session->server.clearRecords();
     m_goods->initAutoImport();
     GoodsAutoImport *watch = m_goods->autoImport();
     QVERIFY(watch);
@@ -94,10 +97,10 @@ void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoads()
     QCOMPARE(watch->folder(), QDir::toNativeSeparators(folderPath()));
     QCOMPARE(QFile::permissions(folderPath()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
         QFile::Permissions());
-    QCOMPARE(m_goods->getRowsCount(), 12);
+    QCOMPARE(m_goods->getRowsCount(), 0);
+    QCOMPARE(actionCount(m_session->server, "find"), 0);
 
-    // A second start changes nothing: the same watch, no second load.
-    m_session->server.clearRecords();
+    // A second start changes nothing: the same watch, still no load.
     m_goods->initAutoImport();
     QCOMPARE(m_goods->autoImport(), watch);
     QCOMPARE(actionCount(m_session->server, "find"), 0);

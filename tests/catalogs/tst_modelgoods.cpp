@@ -145,6 +145,7 @@ private slots:
     void loadData_filtersNarrowTheRows();
     void resetFilters_clearsEveryFilterAndTheMarks();
     void loadData_emptiesTheMarks();
+    void loadDataOnce_oneAnswerServesTheWholeCatalog();
     void doMarkUnmark_togglesInMarkOrder();
     void doMarkUnmark_outsideRowsIgnored_data();
     void doMarkUnmark_outsideRowsIgnored();
@@ -442,6 +443,56 @@ void TestModelGoods::loadData_filtersNarrowTheRows()
     QCOMPARE(shown.count(), 0);
     QCOMPARE(loadedIds(model), ids);
     QCOMPARE(actionCount(m_session->server, "find"), 1);
+}
+
+void TestModelGoods::loadDataOnce_oneAnswerServesTheWholeCatalog()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+
+    // The first screen that needs the catalog loads it; the next ones take the same rows.
+    model.loadDataOnce();
+    QCOMPARE(loadedIds(model), kLoadedIds);
+    model.resetFilters();
+    model.loadDataOnce();
+    QCOMPARE(actionCount(session.server, "find"), 1);
+    QCOMPARE(loadedIds(model), kLoadedIds);
+
+    // A goods item saved meanwhile is among those rows.
+    Vorel::Goods made;
+    made.setName(QStringLiteral("Яйцо куриное С1, 10 шт"));
+    made.setBarcode(QStringLiteral("4810000000999"));
+    QVERIFY(model.saveItem(QVariant::fromValue(made)));
+    model.loadDataOnce();
+    QCOMPARE(actionCount(session.server, "find"), 1);
+    QCOMPARE(model.getItemById(made.id()).name(), made.name());
+
+    // A filter asks the server; the whole catalog is then asked for again once.
+    model.setFilterName(QStringLiteral("МОЛОКО"));
+    model.loadDataOnce();
+    QCOMPARE(loadedIds(model), QStringList {kBaked});
+    model.resetFilters();
+    model.loadDataOnce();
+    model.loadDataOnce();
+    QCOMPARE(actionCount(session.server, "find"), 3);
+    QCOMPARE(model.getRowsCount(), kLoadedIds.size() + 1);
+
+    // loadData always asks.
+    model.loadData();
+    QCOMPARE(actionCount(session.server, "find"), 4);
+
+    // A failed load serves nothing: the next one asks again.
+    DemoServer refusing;
+    QVERIFY2(refusing.start({"--fixtures", goodsFixtures(), "--status", "ERR"}), qPrintable(refusing.errorString()));
+    QVERIFY2(session.attachTo(refusing, false), qPrintable(session.error));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
+    model.loadData();
+    QCOMPARE(model.getRowsCount(), 0);
+    QVERIFY2(session.attachTo(session.server), qPrintable(session.error));
+    model.loadDataOnce();
+    QCOMPARE(model.getRowsCount(), kLoadedIds.size() + 1);
 }
 
 void TestModelGoods::resetFilters_clearsEveryFilterAndTheMarks()

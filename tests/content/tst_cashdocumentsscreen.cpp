@@ -1,8 +1,12 @@
 // The journal of cash documents in the main window with the program's own models, signed in to the
 // demo server: the latest documents and one day, the filters, the totals and an opened document.
+#include "FileOpenRecorder.h"
 #include "ScreenModelsTestBase.h"
+#include "TemporaryHome.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCashDocumentsScreen : public ScreenModelsTestBase
@@ -18,6 +22,7 @@ private slots:
     void journal_oneDayAndKinds();
     void journal_unreadableDateLoadsNothing();
     void journal_opensADocument();
+    void journal_exportShowsItsNoticeFirst();
 
 private:
     QObject *journal();
@@ -83,6 +88,34 @@ void TestCashDocumentsScreen::journal_latestDocumentsWithTotals()
     QCOMPARE(findByName(page, "txtLimitInfo")->property("text").toString(), QString());
 
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/journal_tab.png")));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCashDocumentsScreen::journal_exportShowsItsNoticeFirst()
+{
+    QTemporaryDir home;
+    const QString documentsFolder = useTemporaryHome(home.path());
+    QVERIFY(!documentsFolder.isEmpty());
+    FileOpenRecorder opener;
+    QObject *page = journal();
+    QVERIFY(page);
+    // The calendar's button carries the emoji presentation selector, as the other screens' do.
+    QCOMPARE(findByName(page, "btnCalendar")->property("text").toString(), QStringLiteral("\U0001F5D3\uFE0F"));
+
+    const QString file = documentsFolder + QStringLiteral("/Кассовые документы.xlsx");
+    QMetaObject::invokeMethod(findByName(page, "btnXls"), "clicked");
+    // The notice is up before the export holds the screen, and the file is not written yet.
+    QObject *notice = findByName(page, "fmExportTip");
+    QVERIFY(notice);
+    QVERIFY(notice->property("visible").toBool());
+    QVERIFY(!QFile::exists(file));
+    QTRY_VERIFY(notice->property("opened").toBool());
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/journal_export_notice.png")));
+
+    QTRY_VERIFY(QFile::exists(file));
+    QTRY_VERIFY(!notice->property("visible").toBool());
+    QCOMPARE(opener.opened.size(), 1);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }

@@ -6,9 +6,12 @@
 #include "TemporaryHome.h"
 #include "XlsxReader.h"
 
+#include "ReportTableModel.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +43,7 @@ private slots:
     void grossIncome_bottomBarShowsTheModelsTotals();
     void incomePrices_documentNumberNarrowsTheRows_data();
     void incomePrices_documentNumberNarrowsTheRows();
+    void incomePrices_clearingTheNumberRunsTheReportAgain();
     void sales_filtersReachTheReport_data();
     void sales_filtersReachTheReport();
     void sales_bottomBarFollowsTheSelection();
@@ -341,6 +345,26 @@ void TestReportScreens::incomePrices_documentNumberNarrowsTheRows()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
+void TestReportScreens::incomePrices_clearingTheNumberRunsTheReportAgain()
+{
+    QObject *page = openReport(4, QStringLiteral("scrReportIncomePrices"));
+    QVERIFY(page);
+    findByName(page, "dayFrom")->setProperty("text", kMonthStart);
+    findByName(page, "dayTo")->setProperty("text", kMonthEnd);
+    findByName(page, "edtDocNumField")->setProperty("text", QStringLiteral("150"));
+    QMetaObject::invokeMethod(findByName(page, "btnRefresh"), "clicked");
+    QCOMPARE(page->property("prpRowsCount").toInt(), 1);
+
+    // The "x" of the number field empties it and shows every document's prices again.
+    const int requests = int(m_server->records().size());
+    QMetaObject::invokeMethod(findByName(page, "edtDocNumClear"), "clicked");
+    QCOMPARE(findByName(page, "edtDocNumField")->property("text").toString(), QString());
+    QCOMPARE(int(m_server->records().size()), requests + 1);
+    QCOMPARE(page->property("prpRowsCount").toInt(), 5);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
 void TestReportScreens::sales_filtersReachTheReport_data()
 {
     QTest::addColumn<QString>("box");
@@ -536,14 +560,16 @@ void TestReportScreens::dates_unreadableFieldTurnsRed_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("other");
+    // Whether the unreadable date leaves the report without a period; else the report's default end is used.
+    QTest::addColumn<bool>("noPeriod");
 
-    QTest::newRow("gross income, start") << 3 << "scrReportGrossIncome" << "dayFrom" << "dayTo";
-    QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome" << "dayTo" << "dayFrom";
-    QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices" << "dayFrom" << "dayTo";
-    QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices" << "dayTo" << "dayFrom";
-    QTest::newRow("sales, start") << 0 << "scrReportSales" << "dayFrom" << "dayTo";
-    QTest::newRow("sales, end") << 0 << "scrReportSales" << "dayTo" << "dayFrom";
-    QTest::newRow("movement, end") << 2 << "scrReportMovementGoods" << "dayTo" << "dayFrom";
+    QTest::newRow("gross income, start") << 3 << "scrReportGrossIncome" << "dayFrom" << "dayTo" << true;
+    QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome" << "dayTo" << "dayFrom" << true;
+    QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices" << "dayFrom" << "dayTo" << true;
+    QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices" << "dayTo" << "dayFrom" << false;
+    QTest::newRow("sales, start") << 0 << "scrReportSales" << "dayFrom" << "dayTo" << true;
+    QTest::newRow("sales, end") << 0 << "scrReportSales" << "dayTo" << "dayFrom" << false;
+    QTest::newRow("movement, end") << 2 << "scrReportMovementGoods" << "dayTo" << "dayFrom" << true;
 }
 
 void TestReportScreens::dates_unreadableFieldTurnsRed()
@@ -552,6 +578,7 @@ void TestReportScreens::dates_unreadableFieldTurnsRed()
     QFETCH(QString, screen);
     QFETCH(QString, field);
     QFETCH(QString, other);
+    QFETCH(bool, noPeriod);
 
     QObject *page = openReport(menuIndex, screen);
     QVERIFY(page);
@@ -566,12 +593,17 @@ void TestReportScreens::dates_unreadableFieldTurnsRed()
     filter->setProperty("text", QString());
     QCOMPARE(dateColor(page, field), QColor("black"));
 
-    // Unreadable, it still goes to the report, which takes it for a date before every other.
+    // Unreadable, a start or a needed end leaves the report without a period: nothing runs and the
+    // operator is asked for the dates.
     filter->setProperty("text", QStringLiteral("1.1"));
     QCOMPARE(dateColor(page, field), QColor("red"));
+    const int requests = int(m_server->records().size());
+    if (noPeriod)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData refused: no period$"));
     QMetaObject::invokeMethod(findByName(page, "btnRefresh"), "clicked");
     QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
-    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(m_helper->errors, noPeriod ? QStringList {ReportTableModel::kChooseDates} : QStringList());
+    QCOMPARE(int(m_server->records().size()) > requests, !noPeriod);
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1_red_%2.png").arg(screen, field)));
 }
 

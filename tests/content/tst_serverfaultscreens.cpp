@@ -21,9 +21,12 @@ private slots:
 
     void form_faultySaveKeepsWhatWasTypedAndSavesOnceLater_data();
     void form_faultySaveKeepsWhatWasTypedAndSavesOnceLater();
+    void form_enterDuringASlowSaveDoesNothing();
 
 private:
     QList<QJsonObject> salesGroups(const QString &id) const;
+    /** Opens the sales-group tab into *page and its form for a new group, typed in; the form, or null. */
+    QQuickWindow *typeNewGroup(QObject **page, const QString &id, const QString &name, const QString &departament);
     /** The form with the program's error form under it, as the operator sees them. */
     QImage shotWithError(QQuickWindow *form, const QString &error);
 };
@@ -57,6 +60,20 @@ QList<QJsonObject> TestServerFaultScreens::salesGroups(const QString &id) const
             found.append(record);
     }
     return found;
+}
+
+QQuickWindow *TestServerFaultScreens::typeNewGroup(
+    QObject **page, const QString &id, const QString &name, const QString &departament)
+{
+    *page = openScreen("SalesGroup");
+    QQuickWindow *form = *page ? editForm(*page) : nullptr;
+    if (!form)
+        return nullptr;
+    QMetaObject::invokeMethod(*page, "newDocument");
+    if (!QTest::qWaitFor([form] { return form->isVisible(); }))
+        return nullptr;
+    fill(form, {{"edtIdField", id}, {"edtNameField", name}, {"edtDepartamentField", departament}});
+    return form;
 }
 
 QImage TestServerFaultScreens::shotWithError(QQuickWindow *form, const QString &error)
@@ -114,13 +131,9 @@ void TestServerFaultScreens::form_faultySaveKeepsWhatWasTypedAndSavesOnceLater()
 
     const QString id = QStringLiteral("91");
     const QString name = QStringLiteral("Кулинария «Обрыв»");
-    QObject *page = openScreen("SalesGroup");
-    QVERIFY(page);
-    QQuickWindow *form = editForm(page);
+    QObject *page = nullptr;
+    QQuickWindow *form = typeNewGroup(&page, id, name, QStringLiteral("7"));
     QVERIFY(form);
-    QMetaObject::invokeMethod(page, "newDocument");
-    QTRY_VERIFY(form->isVisible());
-    fill(form, {{"edtIdField", id}, {"edtNameField", name}, {"edtDepartamentField", "7"}});
 
     QVERIFY2(m_server->addFault(rule), qPrintable(m_server->errorString()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
@@ -164,6 +177,39 @@ void TestServerFaultScreens::form_faultySaveKeepsWhatWasTypedAndSavesOnceLater()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("Name").toString(), name);
     QCOMPARE(stored.first().value("Departament").toInt(), 7);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestServerFaultScreens::form_enterDuringASlowSaveDoesNothing()
+{
+    const QString id = QStringLiteral("92");
+    QObject *page = nullptr;
+    QQuickWindow *form = typeNewGroup(&page, id, QStringLiteral("Выпечка"), QStringLiteral("3"));
+    QVERIFY(form);
+    auto *name = qobject_cast<QQuickItem *>(findByName(form, "edtNameField"));
+    QVERIFY(name);
+    name->forceActiveFocus();
+    QTRY_VERIFY(name->hasActiveFocus());
+    const int rowsBefore = rowsShown(page);
+
+    // The answer to the save comes in five pieces over about a second; Enter is pressed three times in it.
+    QVERIFY(m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "save"}, {"intervalMs", 200}}));
+    int pressedDuringTheWait = 0;
+    for (int at : {250, 500}) {
+        QTimer::singleShot(at, form, [&] {
+            if (m_storage->busy)
+                ++pressedDuringTheWait;
+            QTest::keyClick(form, Qt::Key_Return);
+        });
+    }
+    QTest::keyClick(form, Qt::Key_Return);
+
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(pressedDuringTheWait, 2);
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), 1);
+    QCOMPARE(salesGroups(id).size(), 1);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(rowsShown(page), rowsBefore + 1);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -50,6 +50,7 @@ private slots:
     void form_noDateNoSave_data();
     void form_noDateNoSave();
     void form_failedSaveKeepsTheWholeDocument();
+    void form_slowSaveShowsItsNoticeAndTakesNoSecondPress();
     void setPrice_fromAnIncomeThenRecalculatedAndRegistered();
     void filters_narrowTheJournal_data();
     void filters_narrowTheJournal();
@@ -71,6 +72,7 @@ private slots:
     void form_enterSavesFromAnyField_data();
     void form_enterSavesFromAnyField();
     void waybill_importedReconciledThenSaved();
+    void goods_oneLoadServesTheTabTheFormAndThePicker();
 
 protected:
     void beforeLoad(QQmlContext *context) override;
@@ -393,6 +395,52 @@ void TestWhDocumentsScreen::form_failedSaveKeepsTheWholeDocument()
     QCOMPARE(stored.value("TotalSum").toDouble(), 8.3);
 }
 
+void TestWhDocumentsScreen::form_slowSaveShowsItsNoticeAndTakesNoSecondPress()
+{
+    QObject *page = journal();
+    QVERIFY(page);
+    QCOMPARE(findByName(page, "btnCalendar")->property("text").toString(), QStringLiteral("\U0001F5D3\uFE0F"));
+    QQuickWindow *form = create(page, QStringLiteral("Posting"));
+    QVERIFY(form);
+    addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.5"), QStringLiteral("2"));
+    auto *number = qobject_cast<QQuickItem *>(findByName(form, "edtNumberField"));
+    QVERIFY(number);
+    number->setProperty("text", QStringLiteral("T-slow"));
+    number->forceActiveFocus();
+    QTRY_VERIFY(number->hasActiveFocus());
+    QObject *notice = findByName(page, "fmSaving");
+    QVERIFY(notice);
+    QVERIFY(!notice->property("visible").toBool());
+
+    // The answer to the save comes in five pieces over about a second; Enter and a click on
+    // "Сохранить" come in the middle of it, and the journal is pictured with its notice then.
+    QVERIFY(m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "save"}, {"intervalMs", 200}}));
+    bool noticeShown = false;
+    QImage duringTheSave;
+    QTimer::singleShot(300, form, [&] {
+        noticeShown = notice->property("visible").toBool() && m_storage->busy;
+        duringTheSave = grabShown(m_window);
+        QTest::keyClick(form, Qt::Key_Return);
+    });
+    QTimer::singleShot(550, form, [&] {
+        auto *button = qobject_cast<QQuickItem *>(findByName(form, "btnSave"));
+        QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    });
+    QTest::keyClick(form, Qt::Key_Return);
+
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(noticeShown);
+    QVERIFY(!duringTheSave.isNull());
+    QVERIFY(duringTheSave.save(screenshotDir() + QStringLiteral("/whdocuments_saving.png")));
+    QVERIFY(!notice->property("visible").toBool());
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), 1);
+    QCOMPARE(this->stored("WhDocuments", "Number", "T-slow").value("Lines").toArray().size(), 1);
+    QVERIFY(rowOfNumber("T-slow") >= 0);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
 void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
 {
     QTemporaryDir home;
@@ -423,10 +471,25 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     QCOMPARE(lines()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Цена розн."));
     QVERIFY(!qobject_cast<QQuickItem *>(findByName(form, "txtTotal"))->isVisible());
     QVERIFY(qobject_cast<QQuickItem *>(findByName(form, "btnRecalcPrices"))->isVisible());
+    // Before any save the income prices are the initial prices, and the retail prices can be worked out.
+    const QJsonArray incomeLines = this->stored("WhDocuments", "Id", incomeId).value("Lines").toArray();
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(lines()->index(row, 4).data().toString(),
+            QString::number(incomeLines.at(row).toObject().value("Price").toDouble(), 'f', 2));
+    QMetaObject::invokeMethod(form, "recalcPrices");
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(form, "fmInfo")));
+    QCOMPARE(info->property("text").toString(), QStringLiteral("Перерасчет цен произведен."));
     QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/whdocument_setprice.png")));
+    // Set aside, so that the second answer below is found on its own.
+    info->setProperty("objectName", QStringLiteral("fmInfoBeforeTheSave"));
+    qobject_cast<QWindow *>(info)->close();
+    const QString firstRetailPrice = lines()->index(0, 3).data().toString();
     save(form);
     QTRY_VERIFY(!form->isVisible());
     const QJsonObject stored = this->stored("WhDocuments", "Number", "Связан 15");
+    QCOMPARE(QString::number(stored.value("Lines").toArray().at(0).toObject().value("Price").toDouble(), 'f', 2),
+        firstRetailPrice);
     QCOMPARE(stored.value("ReferalId").toString(), incomeId);
     QCOMPARE(stored.value("Lines").toArray().at(0).toObject().value("Quantity").toDouble(), 0.0);
 
@@ -434,11 +497,10 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     const int setPrice = rowOfNumber("Связан 15");
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, setPrice));
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    const QJsonArray incomeLines = this->stored("WhDocuments", "Id", incomeId).value("Lines").toArray();
     QCOMPARE(lines()->index(0, 4).data().toString(),
         QString::number(incomeLines.at(0).toObject().value("Price").toDouble(), 'f', 2));
     QMetaObject::invokeMethod(form, "recalcPrices");
-    QObject *info = nullptr;
+    info = nullptr;
     QTRY_VERIFY((info = findByName(form, "fmInfo")));
     QCOMPARE(info->property("text").toString(), QStringLiteral("Перерасчет цен произведен."));
     const QString retailPrice = lines()->index(0, 3).data().toString();
@@ -1052,6 +1114,47 @@ void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
     QVERIFY2(report->property("content").toString().contains(QStringLiteral("переименован согласно накладной")),
         qPrintable(report->property("content").toString()));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestWhDocumentsScreen::goods_oneLoadServesTheTabTheFormAndThePicker()
+{
+    // The finds of the whole goods catalog: "Goods" with the one condition that leaves out deleted goods.
+    const auto catalogLoads = [this] {
+        int loads = 0;
+        for (const QJsonObject &record : m_server->records()) {
+            const QJsonObject request = record.value("request").toObject();
+            if (request.value("Action").toString() == QLatin1String("find")
+                && request.value("Type").toString() == QLatin1String("Goods")
+                && request.value("Conditions").toArray().size() == 1)
+                ++loads;
+        }
+        return loads;
+    };
+    QObject *goodsTab = openScreen(QStringLiteral("Goods"));
+    QVERIFY(goodsTab);
+    const int goodsShown = rowsShown(goodsTab);
+    QVERIFY(goodsShown > 0);
+    QCOMPARE(catalogLoads(), 1);
+
+    // A document form and its goods picker take the catalog the tab loaded.
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Posting"));
+    QVERIFY(form);
+    addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.5"), QStringLiteral("2"));
+    form->close();
+    QCOMPARE(catalogLoads(), 1);
+
+    // Back on the goods tab the rows are there at once; "Обнов" asks the server.
+    goodsTab = openScreen(QStringLiteral("Goods"));
+    QVERIFY(goodsTab);
+    QCOMPARE(rowsShown(goodsTab), goodsShown);
+    QCOMPARE(catalogLoads(), 1);
+    QMetaObject::invokeMethod(findByName(goodsTab, "btnRefresh"), "clicked");
+    QCOMPARE(catalogLoads(), 2);
+    QCOMPARE(rowsShown(goodsTab), goodsShown);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 QTEST_MAIN(TestWhDocumentsScreen)

@@ -85,6 +85,8 @@ const QString kIncomeId = QStringLiteral("7d0c54f2-3a61-5e0b-9c1e-5b2f0a8e4c11")
 
 const QString kRecalcFailed = QStringLiteral(
     "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
+const QString kNoInitialPrice
+    = QStringLiteral("Ошибка автоматического рассчета цен: нет исходной цены в следующих строках:\n\n");
 
 /** A set-price line: quantity 0, a retail price and the initial price in DiscountSum. */
 Vorel::CheckLine setPriceLine(const Vorel::Goods &item, double price, double initialPrice)
@@ -210,7 +212,7 @@ private slots:
     void getGoodsByBarcode_unansweredGivesEmptyGoods();
     void setupForSetPrice_switchesTheColumns_data();
     void setupForSetPrice_switchesTheColumns();
-    void cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent();
+    void cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCentWithInitialPrices();
     void takeFromWhDocument_initialPricesFromTheReferencedDocument_data();
     void takeFromWhDocument_initialPricesFromTheReferencedDocument();
     void calcPricesProcent_roundsAsStated_data();
@@ -771,7 +773,7 @@ void TestModelCheckLines::setupForSetPrice_switchesTheColumns()
     QVERIFY(!model.getAlignOfColumn(titles.size()).isValid());
 }
 
-void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent()
+void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCentWithInitialPrices()
 {
     ModelCheckLines model(nullptr);
     model.takeFromWhDocument(whDocument("Income", QString(), {line(goods("Старая строка", "4810000000999", 9), 1)}));
@@ -784,23 +786,27 @@ void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent(
     // 1.005 is 1.00499999... in binary: below half a cent, so down.
     kefir.setPrice(1.005);
     const Vorel::CheckLine bread = line(goods("Хлеб", "4810000000048", 1.3549), 10);
+    // A line that came in without a price: nothing to start a retail price from.
+    const Vorel::CheckLine salt = line(goods("Соль", "4810000000055", 0), 5);
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     LogCapture log;
-    model.cloneGoodsFromWhDocument(whDocument("Income", "x", {milk, kefir, bread}));
+    model.cloneGoodsFromWhDocument(whDocument("Income", "x", {milk, kefir, bread, salt}));
     QCOMPARE(resets.count(), 1);
-    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCount(), 4);
 
-    const QList<double> prices {1.24, 1.0, 1.35};
-    const QStringList names {"Молоко", "Кефир", "Хлеб"};
-    for (int row = 0; row < 3; ++row) {
+    const QList<double> prices {1.24, 1.0, 1.35, 0};
+    // The source's prices unrounded, as opening the saved copy would take them from its reference.
+    const QList<double> initialPrices {1.235, 1.005, 1.3549, 0};
+    const QStringList names {"Молоко", "Кефир", "Хлеб", "Соль"};
+    for (int row = 0; row < 4; ++row) {
         const Vorel::CheckLine copy = model.getItemByIdx(row);
         QCOMPARE(copy.goods().name(), names.at(row));
         QCOMPARE(copy.price(), prices.at(row));
         QCOMPARE(copy.goods().price(), prices.at(row));
         QCOMPARE(copy.quantity(), 0.0);
         QCOMPARE(copy.totalSum(), 0.0);
-        QCOMPARE(copy.discountSum(), 0.0);
+        QCOMPARE(copy.discountSum(), initialPrices.at(row));
         QVERIFY(log.contains(QStringLiteral("cloneGoodsFromWhDocument - appended line %1 goods [%2] price [%3]")
                                  .arg(QString::number(row), names.at(row), QString::number(prices.at(row)))));
     }
@@ -809,12 +815,21 @@ void TestModelCheckLines::cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCent(
     QCOMPARE(model.getGoodsByIdx(1).maximumMarkup(), 30.0);
     QCOMPARE(model.setToWhDocument(Vorel::WhDocument()).totalSum(), 0.0);
 
-    // No line has an initial price yet, so none can be priced from it.
+    // Right after copying, before any save, every line with an initial price is priced; the one
+    // without is named for what it lacks, not for its markups.
     answerMarkups(model, this, 30, 0);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 4$"));
     QVERIFY(!model.recalcPrices());
-    QCOMPARE(model.getError(), kRecalcFailed + "1, 2, 3");
-    QCOMPARE(model.getItemByIdx(0).price(), 1.24);
+    QCOMPARE(model.getError(), kNoInitialPrice + "4");
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model.getItemByIdx(row).price(), model.calcPricesProcent(initialPrices.at(row), 30, 0));
+    QCOMPARE(model.getItemByIdx(0).price(), 1.61);
+    QCOMPARE(model.getItemByIdx(3).price(), 0.0);
+
+    // Copying from a document whose every line has a price leaves nothing to report.
+    model.cloneGoodsFromWhDocument(whDocument("Income", "x", {milk, kefir, bread}));
+    QVERIFY(model.recalcPrices());
+    QCOMPARE(model.getError(), QString());
 }
 
 void TestModelCheckLines::takeFromWhDocument_initialPricesFromTheReferencedDocument_data()
@@ -927,7 +942,8 @@ void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups_data()
     QTest::newRow("8.075 a hair low in binary is cut to 8.074") << 4.25 << 90.0 << 0.0 << 8.07;
     QTest::newRow("a maximum markup of 0 is reported") << 10.0 << 0.0 << 10.0 << 0.0;
     QTest::newRow("a negative maximum markup is reported") << 10.0 << -10.0 << 0.0 << 0.0;
-    QTest::newRow("no initial price is reported") << 0.0 << 25.0 << 10.0 << 0.0;
+    QTest::newRow("no initial price is reported as such") << 0.0 << 25.0 << 10.0 << 0.0;
+    QTest::newRow("a negative initial price is none") << -3.0 << 25.0 << 10.0 << 0.0;
     QTest::newRow("a supplier's markup of -100 % is reported, no infinite price") << 10.0 << 25.0 << -100.0 << 0.0;
     QTest::newRow("a supplier's markup below -100 % is reported") << 10.0 << 25.0 << -150.0 << 0.0;
 }
@@ -962,7 +978,7 @@ void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).id(), item.id());
-    QCOMPARE(model.getError(), price > 0 ? QString() : kRecalcFailed + "1");
+    QCOMPARE(model.getError(), price > 0 ? QString() : (initialPrice > 0 ? kRecalcFailed : kNoInitialPrice) + "1");
     const Vorel::CheckLine result = model.getItemByIdx(0);
     const double expected = price > 0 ? price : 9.99;
     QCOMPARE(result.price(), expected);
@@ -998,6 +1014,13 @@ void TestModelCheckLines::recalcPrices_namesEveryFailedLine()
     QVERIFY(!unanswered.recalcPrices());
     QCOMPARE(unanswered.getError(), kRecalcFailed + "1, 2");
 
+    // Lines without an initial price are named apart from those whose markups fail.
+    lines[2].setDiscountSum(0);
+    model.takeFromWhDocument(whDocument("Setprice", QString(), lines));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 2,3,5"));
+    QVERIFY(!model.recalcPrices());
+    QCOMPARE(model.getError(), kNoInitialPrice + "3\n\n" + kRecalcFailed + "2, 5");
+
     // The error of the last run goes with the next one.
     model.takeFromWhDocument(Vorel::WhDocument());
     QVERIFY(model.recalcPrices());
@@ -1020,10 +1043,11 @@ void TestModelCheckLines::recalcPrices_withTheGoodsCatalog()
     model.setupForSetPrice(true);
     QCOMPARE(cells(model, 1), QStringList({"2", "Кефир 2,5% 0,9 л", "", "2.15", "2.15"}));
 
-    // The sample goods carry a maximum markup of 30 %; the income priced the bread at 0.
+    // The sample goods carry a maximum markup of 30 %; the income priced the bread at 0, so it has
+    // no initial price, which the message names.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recalcPrices error:lines 3"));
     QVERIFY(!model.recalcPrices());
-    QCOMPARE(model.getError(), kRecalcFailed + "3");
+    QCOMPARE(model.getError(), kNoInitialPrice + "3");
     QCOMPARE(cells(model, 0).mid(3), QStringList({"3.24", "2.49"}));
     QCOMPARE(cells(model, 1).mid(3), QStringList({"2.80", "2.15"}));
     QCOMPARE(cells(model, 2).mid(3), QStringList({"1.35", "0.00"}));

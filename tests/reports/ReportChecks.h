@@ -62,11 +62,11 @@ inline QList<bool> rowBold(ReportTableModel &model, int row)
 
 /**
  * Loads the model again from a server that refuses every request and checks that the step named
- * stepName failed once: one model reset, the server's message logged and kept, shown once where
- * the report shows load errors (else not at all), and rowsAfter rows left in the table.
+ * stepName failed once: one model reset, the server's message logged and kept, shown once (after
+ * shownBefore, the report's own words), and rowsAfter rows left in the table.
  */
-inline void checkLoadFromRefusingServer(
-    ReportTableModel &model, ServerSession &session, const QString &stepName, bool errorShown = true, int rowsAfter = 0)
+inline void checkLoadFromRefusingServer(ReportTableModel &model, ServerSession &session, const QString &stepName,
+    int rowsAfter = 0, const QString &shownBefore = QString())
 {
     DemoServer refusing;
     QVERIFY2(refusing.start({"--status", "ERR"}), qPrintable(refusing.errorString()));
@@ -80,9 +80,8 @@ inline void checkLoadFromRefusingServer(
     model.loadData();
 
     QCOMPARE(reset.count(), 1);
-    QCOMPARE(error.count(), errorShown ? 1 : 0);
-    if (errorShown)
-        QCOMPARE(error.at(0).at(0).toString(), message);
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.at(0).at(0).toString(), shownBefore + message);
     QCOMPARE(model.getError(), message);
     QCOMPARE(model.rowCount(), rowsAfter);
 }

@@ -436,7 +436,9 @@ void TestModelReportMovementGoods::loadData_failedStepLeavesEmptyTable()
 
     QVERIFY(switched);
     QCOMPARE(reset.count(), 1);
-    QCOMPARE(error.count(), 0);
+    // An empty table after a failure would read as "no movement": the failure is shown.
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.at(0).at(0).toString(), message);
     QCOMPARE(model.getError(), message);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.getRowsCount(), 0);

@@ -111,7 +111,7 @@ private slots:
     void loadData_datesPlacesGroups();
     void cellLooks_negativeAndDeleted();
     void loadData_unsetDateIsToday();
-    void loadData_invalidDateFindsNothing();
+    void loadData_invalidDateAsksForTheDate();
     void loadData_serverErrorKeepsTheLastResult();
     void resetFilters_keepsTheMemoOption();
     void outsideTheTable_answersNothing();
@@ -306,17 +306,24 @@ void TestModelReportRestGoods::loadData_unsetDateIsToday()
     QCOMPARE(model.getCostRetail(), 23.75);
 }
 
-void TestModelReportRestGoods::loadData_invalidDateFindsNothing()
+void TestModelReportRestGoods::loadData_invalidDateAsksForTheDate()
 {
     ModelReportRestGoods model(&m_session->dao);
     load(model, kReportDay);
-    QVERIFY(model.rowCount() > 0);
+    const int rows = model.rowCount();
+    QVERIFY(rows > 0);
+    const int requests = int(m_session->server.records().size());
+
+    // An unreadable date field: nothing is asked, the rows stay, and the operator is told why.
+    QSignalSpy shown(&model, &ReportTableModel::sgnShowError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData refused: no period$"));
     load(model, QDate());
-    QCOMPARE(model.getError(), QString());
-    QCOMPARE(model.rowCount(), 0);
-    QCOMPARE(model.getCostSum(), 0.0);
-    QCOMPARE(model.getCostRetail(), 0.0);
-    QCOMPARE(model.getFilterTextDescription(), QString("На дату: "));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), ReportTableModel::kChooseDates);
+    QCOMPARE(model.getError(), ReportTableModel::kChooseDates);
+    QCOMPARE(int(m_session->server.records().size()), requests);
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(model.getFilterTextDescription(), QString("На дату: 05.01.2025"));
 }
 
 void TestModelReportRestGoods::loadData_serverErrorKeepsTheLastResult()
@@ -328,9 +335,11 @@ void TestModelReportRestGoods::loadData_serverErrorKeepsTheLastResult()
     model.loadData();
     QCOMPARE(model.rowCount(), 4);
 
-    // The date asked for fails; the table keeps the result, totals and caption of 05.01.2025.
+    // The date asked for fails; the table keeps the result, totals and caption of 05.01.2025, and the
+    // operator is told that these are not the rests asked for.
     model.setFilterDateFrom(QDate(2024, 12, 31));
-    checkLoadFromRefusingServer(model, session, "loadData - RepRestGoods (GoodsBalanceCost)", false, 4);
+    checkLoadFromRefusingServer(model, session, "loadData - RepRestGoods (GoodsBalanceCost)", 4,
+        QStringLiteral("Отчет не обновлен, в таблице прежние данные.\n"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(model.getCostSum(), 41.88);

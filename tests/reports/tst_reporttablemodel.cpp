@@ -21,7 +21,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Отчет Проба");
 
-ReportSetup fakeSetup(bool showsLoadErrors)
+ReportSetup fakeSetup(const QString &keptRowsNotice)
 {
     return ReportSetup {QStringLiteral("Model_FAKE"), kTitle,
         {
@@ -29,7 +29,7 @@ ReportSetup fakeSetup(bool showsLoadErrors)
             {QStringLiteral("Штрихкод"), 120, true, emphasisColor(), Qt::AlignCenter},
             {QStringLiteral("Артикул"), 100, false, QColor(QStringLiteral("black")), Qt::AlignRight},
         },
-        showsLoadErrors};
+        keptRowsNotice};
 }
 
 /**
@@ -39,8 +39,10 @@ ReportSetup fakeSetup(bool showsLoadErrors)
 class FakeReport : public ReportTableModel
 {
 public:
-    explicit FakeReport(Dao *dao, bool showsLoadErrors = true)
-        : ReportTableModel(dao, fakeSetup(showsLoadErrors))
+    /** With a kept-rows notice, a failed load keeps the rows shown. */
+    explicit FakeReport(Dao *dao, const QString &keptRowsNotice = QString())
+        : ReportTableModel(dao, fakeSetup(keptRowsNotice))
+        , m_keepsRows(!keptRowsNotice.isEmpty())
     {
     }
 
@@ -62,7 +64,8 @@ protected:
     bool buildReport() override
     {
         ++builds;
-        m_shown.clear();
+        if (!m_keepsRows)
+            m_shown.clear();
         setFilterDescription(QStringLiteral("За период с 25.12.2024 по 07.01.2025"));
         setProgress(0.1, QStringLiteral("Загрузка"));
         dao()->errorText = failWith;
@@ -75,6 +78,7 @@ protected:
 
 private:
     QList<QStringList> m_shown;
+    bool m_keepsRows = false;
 };
 
 const QList<QStringList> kRows {
@@ -100,6 +104,8 @@ private slots:
 
     void loadData_stepCheck_data();
     void loadData_stepCheck();
+    void loadData_noPeriodAsksForTheDates_data();
+    void loadData_noPeriodAsksForTheDates();
     void loadData_askedAgainWhileRunningDoesNothing_data();
     void loadData_askedAgainWhileRunningDoesNothing();
     void refresh_reloads();
@@ -216,26 +222,30 @@ void TestReportTableModel::getters_duringALoadAskNothingPastTheRows()
 
 void TestReportTableModel::loadData_stepCheck_data()
 {
-    QTest::addColumn<bool>("showsLoadErrors");
+    QTest::addColumn<QString>("keptRowsNotice");
     QTest::addColumn<QString>("failWith");
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("rowsAfter");
 
+    const QString notice = QStringLiteral("Отчет не обновлен, в таблице прежние данные.\n");
     const QStringList success {"progress 0.1", "caption Загрузка", "progress 0.5", "progress 1", "reset"};
-    QTest::newRow("a request that succeeds") << true << QString() << success;
-    QTest::newRow("a report that only logs errors, succeeding") << false << QString() << success;
-    QTest::newRow("a failed request in a report that shows errors")
-        << true << QStringLiteral("Нет связи с сервером")
-        << QStringList {"progress 0.1", "caption Загрузка", "reset", "error Нет связи с сервером"};
-    QTest::newRow("a failed request in a report that only logs errors")
-        << false << QStringLiteral("Нет связи с сервером") << QStringList {"progress 0.1", "caption Загрузка", "reset"};
+    QTest::newRow("a request that succeeds") << QString() << QString() << success << 3;
+    QTest::newRow("a report that keeps its rows, succeeding") << notice << QString() << success << 3;
+    QTest::newRow("a failed request leaves no rows and is shown")
+        << QString() << QStringLiteral("Нет связи с сервером")
+        << QStringList {"progress 0.1", "caption Загрузка", "reset", "error Нет связи с сервером"} << 0;
+    QTest::newRow("a failed request in a report that keeps its rows says they are the old ones")
+        << notice << QStringLiteral("Нет связи с сервером")
+        << QStringList {"progress 0.1", "caption Загрузка", "reset", "error " + notice + "Нет связи с сервером"} << 3;
 }
 
 void TestReportTableModel::loadData_stepCheck()
 {
-    QFETCH(bool, showsLoadErrors);
+    QFETCH(QString, keptRowsNotice);
     QFETCH(QString, failWith);
     QFETCH(QStringList, events);
-    FakeReport model(&m_dao, showsLoadErrors);
+    QFETCH(int, rowsAfter);
+    FakeReport model(&m_dao, keptRowsNotice);
     model.rows = kRows;
     model.loadData();
     QCOMPARE(model.rowCount(), 3);
@@ -255,7 +265,7 @@ void TestReportTableModel::loadData_stepCheck()
 
     QCOMPARE(seen, events);
     QCOMPARE(model.getError(), failWith);
-    QCOMPARE(model.rowCount(), failWith.isEmpty() ? 3 : 0);
+    QCOMPARE(model.rowCount(), rowsAfter);
     QCOMPARE(log.count("loadData - fake - loaded cnt:3"), failWith.isEmpty() ? 1 : 0);
 
     // The next successful load forgets the error.
@@ -263,6 +273,45 @@ void TestReportTableModel::loadData_stepCheck()
     model.loadData();
     QCOMPARE(model.getError(), QString());
     QCOMPARE(model.rowCount(), 3);
+}
+
+void TestReportTableModel::loadData_noPeriodAsksForTheDates_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("runs");
+
+    const QDate day(2025, 1, 5);
+    QTest::newRow("a period") << day << day.addDays(2) << true;
+    // An empty field is the report's default, not a missing period.
+    QTest::newRow("empty fields") << ReportTableModel::unsetDate() << ReportTableModel::unsetDate() << true;
+    QTest::newRow("an unreadable start") << QDate() << day << false;
+    QTest::newRow("an unreadable end") << day << QDate() << false;
+}
+
+void TestReportTableModel::loadData_noPeriodAsksForTheDates()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, runs);
+
+    FakeReport model(&m_dao);
+    model.rows = kRows;
+    model.setFilterDateFrom(from);
+    model.setFilterDateTo(to);
+    QSignalSpy shown(&model, &ReportTableModel::sgnShowError);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    if (!runs)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData refused: no period$"));
+    model.loadData();
+
+    QCOMPARE(model.builds, runs ? 1 : 0);
+    QCOMPARE(reset.count(), runs ? 1 : 0);
+    QCOMPARE(model.rowCount(), runs ? 3 : 0);
+    QCOMPARE(shown.count(), runs ? 0 : 1);
+    QCOMPARE(model.getError(), runs ? QString() : ReportTableModel::kChooseDates);
+    if (!runs)
+        QCOMPARE(shown.at(0).at(0).toString(), ReportTableModel::kChooseDates);
 }
 
 void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing_data()
