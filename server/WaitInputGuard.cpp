@@ -15,10 +15,13 @@ WaitInputGuard::~WaitInputGuard()
         application->removeEventFilter(this);
 }
 
-bool WaitInputGuard::isPress(int eventType)
+bool WaitInputGuard::isDropped(int eventType)
 {
     switch (eventType) {
     case QEvent::KeyPress:
+    // The key that started the wait is still being handled: its release, delivered inside that
+    // handler, leaves Qt Quick taking the press for unhandled and passing it on to the form again.
+    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
@@ -35,8 +38,8 @@ bool WaitInputGuard::isPress(int eventType)
 
 bool WaitInputGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    // Releases still pass: a key or button pressed before the wait ends as it began.
-    if (isPress(event->type()))
+    // Mouse releases still pass: a button pressed before the wait is let go as it was pressed.
+    if (isDropped(event->type()))
         return true;
     return QObject::eventFilter(watched, event);
 }

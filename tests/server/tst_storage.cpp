@@ -44,7 +44,7 @@ private slots:
     void find_wrongStatusIsError();
     void saveInternal_roundTrip();
     void busy_refusesNestedActions();
-    void wait_dropsPressesButNotReleases();
+    void wait_dropsKeysAndPressesButNotMouseReleases();
     void dumps_writeQueryAndResponseFiles();
 
 private:
@@ -526,7 +526,7 @@ protected:
 };
 } // namespace
 
-void TestStorage::wait_dropsPressesButNotReleases()
+void TestStorage::wait_dropsKeysAndPressesButNotMouseReleases()
 {
     DemoServer server;
     QVERIFY2(server.start({"--delay", "300"}), qPrintable(server.errorString()));
@@ -552,7 +552,9 @@ void TestStorage::wait_dropsPressesButNotReleases()
     QCOMPARE(target.counts.value(QEvent::MouseButtonDblClick), 0);
     QCOMPARE(target.counts.value(QEvent::Shortcut), 0);
     QCOMPARE(target.counts.value(QEvent::Wheel), 0);
-    QCOMPARE(target.counts.value(QEvent::KeyRelease), 1);
+    // A key's release would reach the handler of the press that started the wait; a mouse button's
+    // release lets go of what was pressed before it.
+    QCOMPARE(target.counts.value(QEvent::KeyRelease), 0);
     QCOMPARE(target.counts.value(QEvent::MouseButtonRelease), 1);
 
     // After the wait every event passes again.
