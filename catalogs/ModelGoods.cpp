@@ -661,8 +661,9 @@ void ModelGoods::finishExport(
         emit sgnShowError(result.errorText);
         return;
     }
-    if (showSummary)
-        emit sgnShowInfo(result.summaryText);
+    // The operator learns where the file went, with the summary where the export has one.
+    const QString place = savedFileText(path);
+    emit sgnShowInfo(showSummary ? result.summaryText + QStringLiteral("\n\n") + place : place);
     if (openFile)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -88,15 +88,16 @@ public:
     Q_INVOKABLE void doImport();
 
     // Exports of the marked goods, or of every loaded goods item when none is marked, in table order.
-    // Each takes a "file:" URL or a path; a failure goes out through sgnShowError.
+    // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
+    // and folder (after the summary, where there is one) through sgnShowInfo.
 
     /** The goods spreadsheet, opened when written; the marks go. */
     Q_INVOKABLE void exportExcel(QString fileName);
     /** A JSON array; an existing file is never replaced. */
     Q_INVOKABLE void exportToJson(QString fileName);
-    /** The upload file of the label scales; the summary goes out through sgnShowInfo; the marks go. */
+    /** The upload file of the label scales, with a summary; the marks go. */
     Q_INVOKABLE void exportToMassaK(QString fileName);
-    /** The upload spreadsheet of the label scales, opened when written; the summary goes out through sgnShowInfo. */
+    /** The upload spreadsheet of the label scales, opened when written, with a summary. */
     Q_INVOKABLE void exportMassaKExcel(QString fileName);
 
     /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
@@ -154,7 +155,10 @@ protected:
 private:
     /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
     QList<Vorel::Goods> goodsToExport() const;
-    /** Reports an export's failure, or its summary, and opens the written file and drops the marks when asked. */
+    /**
+     * Reports an export's failure, or where the file went (after its summary when asked), and opens the
+     * written file and drops the marks when asked.
+     */
     void finishExport(
         const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks);
     /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */

@@ -361,6 +361,11 @@ QString PrintHelper::chosenFilePath(const QString &selected, const QString &fold
         QDir::cleanPath(QDir(base.isEmpty() ? QDir::homePath() : base).absoluteFilePath(path)));
 }
 
+QString PrintHelper::savedFileText(const QString &fileName) const
+{
+    return ::savedFileText(localPathFromText(fileName));
+}
+
 bool PrintHelper::openUrl(const QString &fileName)
 {
     const QString path = localPathFromText(fileName);

@@ -38,6 +38,8 @@ public:
      * name being taken inside folder (a "file:" URL or a path). Empty for an empty text.
      */
     Q_INVOKABLE QString chosenFilePath(const QString &selected, const QString &folder) const;
+    /** What the operator is told after a file was written (a path or a "file:" URL): its name and folder. */
+    Q_INVOKABLE QString savedFileText(const QString &fileName) const;
 
     /** A "file:" URL as its local path with native separators; any other text as the path it is. */
     static QString localPathFromText(const QString &fileName);

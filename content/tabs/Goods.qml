@@ -175,8 +175,10 @@ CatalogPage {
             showError("При генерации файла ценников произошла ошибка: " + prpModel.getLastError())
             return
         }
-        if (typeof print_helper !== "undefined")
+        if (typeof print_helper !== "undefined") {
+            showInfo(print_helper.savedFileText(path))
             print_helper.openUrl(path)
+        }
     }
 
     function onGoodsOperation(index) {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../components"
 import "../forms"
 import "../static_data"
+import "../components/Dialogs.js" as Dialogs
 import "../components/WhDocumentsTypes.js" as WhTypes
 
 // The journal of warehouse documents: one day or the latest documents, narrowed by kind, user,
@@ -53,8 +54,10 @@ CatalogPage {
             showError("При генерации файла ценников произошла ошибка: " + modelGoods.getLastError())
             return
         }
-        if (typeof print_helper !== "undefined")
+        if (typeof print_helper !== "undefined") {
+            Dialogs.showInfo(root, print_helper.savedFileText(path))
             print_helper.openUrl(path)
+        }
     }
     function makeRegister() {
         var document = selectedDocument()

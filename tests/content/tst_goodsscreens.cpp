@@ -556,6 +556,12 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     const QJsonArray written = QJsonDocument::fromJson(json.readAll()).array();
     QCOMPARE(written.size(), 2);
     QCOMPARE(written.at(0).toObject().value("Name").toString(), QStringLiteral("Батон «Нарочанский»"));
+    // The operator is told the file's name and folder.
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmReport")));
+    QCOMPARE(told->property("content").toString(),
+        QStringLiteral("Файл сохранен: goods.json\nПапка: %1").arg(QDir::toNativeSeparators(dir.path())));
+    told->setObjectName(QStringLiteral("fmReportJson"));
 
     // A scale file that cannot be made: the reason is shown and the marks stay for another try.
     page->setProperty("prpExportIndex", 2);
@@ -575,6 +581,8 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     QVERIFY2(report->property("content").toString().startsWith(
                  QStringLiteral("Экспорт товаров в файл весов Масса-К завершен.\nЭкспортировано: 1\nОтклонено: 0")),
         qPrintable(report->property("content").toString()));
+    QVERIFY(report->property("content").toString().endsWith(
+        QStringLiteral("\n\nФайл сохранен: products.csv\nПапка: %1").arg(QDir::toNativeSeparators(dir.path()))));
     QCOMPARE(goods()->getSelectedCount(), 0);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }

@@ -873,6 +873,13 @@ void TestWhDocumentsScreen::priceTags_ofTheSelectedDocumentsGoods()
 
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
+    // The operator is told where the page went.
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmInfo")));
+    QCOMPARE(told->property("text").toString(),
+        QStringLiteral("Файл сохранен: Ценники.html\nПапка: %1").arg(QFileInfo(file).absolutePath()));
+    const QImage shot = grabShown(qobject_cast<QQuickWindow *>(told));
+    QVERIFY(shot.save(screenshotDir() + QStringLiteral("/WhDocuments_priceTagsSaved.png")));
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(written.readAll());

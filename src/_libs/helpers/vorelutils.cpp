@@ -81,6 +81,13 @@ void dequote(QString &text)
     text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
 
+QString savedFileText(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    return QStringLiteral("Файл сохранен: %1\nПапка: %2")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+}
+
 namespace Vorel {
 
 QString getDataFolder()

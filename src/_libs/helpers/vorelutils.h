@@ -20,6 +20,9 @@ QString formatNumber(double value);
 QString formatNumber3(double value);
 QString formatNumber1(double value);
 
+/** What the operator is told after a file was written: its name and its folder, one a line. */
+QString savedFileText(const QString &filePath);
+
 /** Strips one surrounding pair of double quotes and collapses doubled quotes, in place. */
 void dequote(QString &text);
 
