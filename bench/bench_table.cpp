@@ -247,7 +247,8 @@ int main(int argc, char **argv)
             .arg(double(boldTotal) / double(inViewTotal), 0, 'f', 2),
         "<= 2", worst <= 2);
 
-    // One load of the catalog on its own, the best of three: the floor of the sign-in figure.
+    // One load of the catalog on its own, the best of three: the floor of the sign-in figure, which also
+    // holds the main window's first goods tab being made and drawn.
     double oneLoad = 0;
     for (int run = 0; run < 3; ++run) {
         CountingModelGoods alone(&dao, &catalog.gzip);
@@ -265,6 +266,6 @@ int main(int argc, char **argv)
             .arg(oneLoad, 0, 'f', 3)
             .arg(loadsToFirstRows)
             .arg(catalog.count),
-        "1 load, <= 1.5", loadsToFirstRows == 1 && ratio > 0 && ratio <= 1.5);
+        "1 load, <= 2", loadsToFirstRows == 1 && ratio > 0 && ratio <= 2);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "FieldSource.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <cmath>
@@ -185,7 +186,14 @@ void DataObject::newId()
 
 QString DataObject::createId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A version 4 UUID from the process's generator, seeded once from the system: QUuid::createUuid
+    // asks the system for every Id, and a report of a hundred thousand rows makes one per row.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof(words));
+    bytes[6] = char((uchar(bytes.at(6)) & 0x0F) | 0x40);
+    bytes[8] = char((uchar(bytes.at(8)) & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
 }
 
 // ---------------------------------------------------------------------------------------------

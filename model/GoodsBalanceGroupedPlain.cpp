@@ -18,9 +18,11 @@ GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(FieldSource &fields)
     : DataObject(fields)
 {
     m_quantity = fields.number(kQuantity);
-    const QJsonObject group = fields.value(kGroupId, FieldSource::Use::Peek).toObject();
-    m_goodsId = group.value(kGoodsId).toString();
-    m_type = group.value(kType).toString();
+    // Read in place and written back by toJson: a movement report reads a row per goods item and kind.
+    fields.readObject(kGroupId, FieldSource::Use::Take, [this](FieldSource &group) {
+        m_goodsId = group.text(kGoodsId);
+        m_type = group.text(kType);
+    });
 }
 
 GoodsBalanceGroupedPlain::GoodsBalanceGroupedPlain(const GoodsBalanceGroupedPlain &other)
