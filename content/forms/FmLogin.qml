@@ -448,6 +448,8 @@ Window {
                     id: cbServers
                     objectName: "cbServers"
                     width: Sizes.px(320)
+                    // As high as the fields above, so a larger font never cuts the server's name.
+                    height: Math.max(implicitHeight, edtPassword.height)
                     textRole: "text"
                     font.pointSize: root.prpFontPointSize
                     // With the list open, Return, Enter and Esc belong to the list: they pick or

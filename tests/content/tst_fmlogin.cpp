@@ -831,6 +831,8 @@ void TestFmLogin::fontSize_growsTheFormAndEverythingReadsWhole()
     QVERIFY(title.left() >= 0);
     QVERIFY(title.right() <= sceneRect("btnClose").left());
     QVERIFY(sceneRect("btnDeleteServer").bottom() < sceneRect("btnOk").top());
+    // The server box holds its text whole: at least as high as the fields.
+    QVERIFY(sceneRect("cbServers").height() >= sceneRect("edtLogin").height() - 0.5);
     for (const char *name : {"txtTitle", "edtLogin", "btnCreateServer", "btnCancel"})
         QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(),
                  double(m_helper->fontDialog()));
