@@ -4,6 +4,7 @@
 #include "DataObject.h"
 #include "XlsxExport.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QJsonDocument>
 
@@ -262,8 +263,11 @@ QVariant CatalogTableModel::getEmpty()
 bool CatalogTableModel::exportExcel()
 {
     QString reason;
-    if (exportTableModelToXlsx(this, m_exportTitle, QString(), &reason))
+    QString path;
+    if (exportTableModelToXlsx(this, m_exportTitle, QString(), &reason, &path)) {
+        emit sgnShowInfo(savedFileText(path));
         return true;
+    }
     m_lastError = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
     logWarning(m_logTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
     return false;

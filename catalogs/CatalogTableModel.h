@@ -68,6 +68,8 @@ public:
 
 signals:
     void sgnShowError(QString errorText);
+    /** What the operator is told after the model wrote a file: its name and folder, or an export's summary. */
+    void sgnShowInfo(QString text);
 
 public slots:
     void refresh();
@@ -98,7 +100,10 @@ public:
     Q_INVOKABLE bool deleteItem(int idx);
     /** A new record: every field empty and a fresh Id. */
     Q_INVOKABLE QVariant getEmpty();
-    /** Writes the table to "<Documents>/<export title>.xlsx" and opens it; false with the reason in getError(). */
+    /**
+     * Writes the table to "<Documents>/<export title>.xlsx", opens it and tells its name and folder through
+     * sgnShowInfo; false with the reason in getError().
+     */
     Q_INVOKABLE bool exportExcel();
 
     const QString &logTag() const { return m_logTag; }

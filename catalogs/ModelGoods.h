@@ -130,7 +130,6 @@ public:
 signals:
     QString sgnGetSalesGroupNameById(QString id);
     void sgnSetProgress(double value);
-    void sgnShowInfo(QString text);
 
 public slots:
     /** The loaded goods item with exactly this barcode, else the first whose barcode holds it; else an empty record. */

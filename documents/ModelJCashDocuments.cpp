@@ -445,8 +445,11 @@ int ModelJCashDocuments::getTotalCount()
 bool ModelJCashDocuments::exportExcel()
 {
     QString reason;
-    if (exportTableModelToXlsx(this, kExportTitle, QString(), &reason))
+    QString path;
+    if (exportTableModelToXlsx(this, kExportTitle, QString(), &reason, &path)) {
+        emit sgnShowInfo(savedFileText(path));
         return true;
+    }
     // The journal keeps no last error for the screen to read, so the failure is shown at once.
     const QString error = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
     logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));

@@ -40,6 +40,8 @@ signals:
     /** Asks for the name of the cash box with that serial; unanswered, the cash-box column stays empty. */
     QString sgnFindDescriptionBySerial(QString serial);
     void sgnShowError(QString errorText);
+    /** After an export: the written file's name and folder. */
+    void sgnShowInfo(QString text);
     /** After every load: the row-limit notice when the server's answer was cut at the limit, else "". */
     void sgnShowLimitInfo(QString errorText);
 
@@ -96,8 +98,8 @@ public:
     Q_INVOKABLE double getTotalSum();
     Q_INVOKABLE int getTotalCount();
     /**
-     * Writes the table to "<Documents>/Кассовые документы.xlsx" and opens it; false, after
-     * sgnShowError with the reason, when nothing was written.
+     * Writes the table to "<Documents>/Кассовые документы.xlsx", opens it and tells its name and folder
+     * through sgnShowInfo; false, after sgnShowError with the reason, when nothing was written.
      */
     Q_INVOKABLE bool exportExcel();
 

@@ -133,8 +133,8 @@ bool writeTableModelToXlsx(const QAbstractItemModel *model, const QString &title
     return true;
 }
 
-bool exportTableModelToXlsx(
-    const QAbstractItemModel *model, const QString &title, const QString &subtitle, QString *errorText)
+bool exportTableModelToXlsx(const QAbstractItemModel *model, const QString &title, const QString &subtitle,
+    QString *errorText, QString *savedPath)
 {
     if (errorText)
         errorText->clear();
@@ -147,6 +147,8 @@ bool exportTableModelToXlsx(
     const QString filePath = QDir::toNativeSeparators(QDir(documents).filePath(title + QStringLiteral(".xlsx")));
     if (!writeTableModelToXlsx(model, title, subtitle, filePath, errorText))
         return false;
+    if (savedPath)
+        *savedPath = filePath;
     QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
     return true;
 }

@@ -183,7 +183,7 @@ bool writeSalesPivotToXlsx(const RepSalesPivot &pivot, const QString &filePath, 
     return true;
 }
 
-bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText)
+bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText, QString *savedPath)
 {
     if (errorText)
         errorText->clear();
@@ -195,6 +195,8 @@ bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText)
     const QString filePath = QDir::toNativeSeparators(QDir(documents).filePath(kExportTitle + QStringLiteral(".xlsx")));
     if (!writeSalesPivotToXlsx(pivot, filePath, errorText))
         return false;
+    if (savedPath)
+        *savedPath = filePath;
     QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
     return true;
 }
@@ -343,8 +345,11 @@ void ModelReportSales::setFilterVAT(double value, QString text)
 bool ModelReportSales::exportExcel()
 {
     QString reason;
-    if (exportSalesPivotToXlsx(m_pivot, &reason))
+    QString path;
+    if (exportSalesPivotToXlsx(m_pivot, &reason, &path)) {
+        emit sgnShowInfo(savedFileText(path));
         return true;
+    }
     const QString message = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
     logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
     emit sgnShowError(message);

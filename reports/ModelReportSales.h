@@ -52,8 +52,8 @@ RepSalesPivot buildSalesPivot(QList<Vorel::RepSalesItemPlain> &records, const QS
  * numbers. False, with the reason, when no file was written.
  */
 bool writeSalesPivotToXlsx(const RepSalesPivot &pivot, const QString &filePath, QString *errorText = nullptr);
-/** writeSalesPivotToXlsx to "<Documents>/Продажи товаров.xlsx", opened once written. */
-bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText = nullptr);
+/** writeSalesPivotToXlsx to "<Documents>/Продажи товаров.xlsx", opened once written; its path goes to savedPath. */
+bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText = nullptr, QString *savedPath = nullptr);
 
 /**
  * Sales of goods over a period, summed by day, ISO week, month, quarter or year: one row per goods item,
@@ -96,8 +96,8 @@ public:
     /** value: the rate, -1 for any. */
     Q_INVOKABLE void setFilterVAT(double value, QString text);
     /**
-     * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, and opens it; false, with
-     * the reason in getError() and sgnShowError, when nothing was written.
+     * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, opens it and tells where it
+     * went through sgnShowInfo; false, with the reason in getError() and sgnShowError, when nothing was written.
      */
     bool exportExcel() override;
 

@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "XlsxExport.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QCoreApplication>
 
@@ -236,8 +237,11 @@ int ReportTableModel::getRowsCount()
 bool ReportTableModel::exportExcel()
 {
     QString reason;
-    if (exportTableModelToXlsx(this, m_exportTitle, m_filterDescription, &reason))
+    QString path;
+    if (exportTableModelToXlsx(this, m_exportTitle, m_filterDescription, &reason, &path)) {
+        emit sgnShowInfo(savedFileText(path));
         return true;
+    }
     m_lastError = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
     logWarning(m_logTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
     emit sgnShowError(m_lastError);

@@ -54,6 +54,8 @@ public:
 
 signals:
     void sgnShowError(QString errorText);
+    /** After an export: the written file's name and folder. */
+    void sgnShowInfo(QString text);
     /** Progress of a load, 0.0 to 1.0. */
     void sgnSetProgress(double value);
     /** Caption of the current load step. */
@@ -89,7 +91,8 @@ public:
     Q_INVOKABLE int getRowsCount();
     /**
      * Writes the table to "<Documents>/<report title>.xlsx", with the filter description under the
-     * title, and opens it; false, with the reason in getError() and sgnShowError, when nothing was written.
+     * title, opens it and tells its name and folder through sgnShowInfo; false, with the reason in getError()
+     * and sgnShowError, when nothing was written.
      */
     Q_INVOKABLE virtual bool exportExcel();
     /**

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../forms"
 import "../static_data"
 import "ColorsMain.js" as Colors
+import "Dialogs.js" as Dialogs
 import "Sizes.js" as Sizes
 
 // The page of a catalog: toolbar with reload, export, operations and the filter, the table, the row
@@ -172,6 +173,10 @@ FocusScope {
     function showError(text) {
         if (typeof main_helper !== "undefined")
             main_helper.showError(text)
+    }
+    // What the model tells after writing a file (where it went); a tab may show it its own way.
+    function showModelInfo(text) {
+        Dialogs.showInfo(root, text)
     }
 
     function showOperations() {
@@ -376,6 +381,11 @@ FocusScope {
     ModelTblContextMenu2 { id: menuFull }
     ModelTblContextMenuOnlyCreate { id: menuOnlyCreate }
 
+    Connections {
+        target: root.prpModel
+        ignoreUnknownSignals: true
+        function onSgnShowInfo(text) { root.showModelInfo(text) }
+    }
     Connections {
         target: root.editForm
         ignoreUnknownSignals: true

@@ -4,6 +4,7 @@ import Qt.labs.settings
 import "../forms"
 import "../static_data"
 import "ColorsMain.js" as Colors
+import "Dialogs.js" as Dialogs
 import "Sizes.js" as Sizes
 
 // The page of a report: the filter bar (reload, export, the period, search and the report's own
@@ -142,6 +143,7 @@ Rectangle {
         ignoreUnknownSignals: true
         function onSgnSetProgress(value) { fmProgress.progress = value }
         function onSgnSetProgressCaption(text) { fmProgress.text = text }
+        function onSgnShowInfo(text) { Dialogs.showInfo(root, text) }
     }
 
     Shortcut {

@@ -32,6 +32,10 @@ CatalogPage {
     function showInfo(text) {
         Dialogs.showInfo(root, text)
     }
+    // An export's summary may run long: it gets a report window.
+    function showModelInfo(text) {
+        showReport("Экспорт товаров", text)
+    }
     function findByBarcode(text) {
         search.findFromTop(text)
     }
@@ -359,7 +363,6 @@ CatalogPage {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnSetProgress(value) { fmProgress.progress = value }
-        function onSgnShowInfo(text) { root.showReport("Экспорт товаров", text) }
     }
 
     FmListBoxSelect {

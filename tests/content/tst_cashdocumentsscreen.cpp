@@ -115,7 +115,13 @@ void TestCashDocumentsScreen::journal_exportShowsItsNoticeFirst()
 
     QTRY_VERIFY(QFile::exists(file));
     QTRY_VERIFY(!notice->property("visible").toBool());
-    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
+    // The operator is told the file's name and folder.
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmInfo")));
+    QCOMPARE(told->property("text").toString(),
+        QStringLiteral("Файл сохранен: Кассовые документы.xlsx\nПапка: %1").arg(QDir::toNativeSeparators(documentsFolder)));
+    QVERIFY(grabShown(qobject_cast<QQuickWindow *>(told)).save(screenshotDir() + QStringLiteral("/journal_export_saved.png")));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }

@@ -1,11 +1,14 @@
 // The catalog screens in the main window with the program's own models, signed in to the demo
 // server: each screen loads its rows, its form creates and edits records on the server, and what
 // the operator typed survives a refused save.
+#include "FileOpenRecorder.h"
 #include "ScreenModelsTestBase.h"
+#include "TemporaryHome.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCatalogScreens : public ScreenModelsTestBase
@@ -33,6 +36,8 @@ private slots:
     void cashServerForm_showsAndSavesItsLists();
     void fontSize_screensGrowWithTheFont_data();
     void fontSize_screensGrowWithTheFont();
+    void export_tellsWhereTheFileWent_data();
+    void export_tellsWhereTheFileWent();
 };
 
 void TestCatalogScreens::initTestCase()
@@ -486,6 +491,48 @@ void TestCatalogScreens::fontSize_screensGrowWithTheFont()
     QCOMPARE(table->property("lineHeight").toInt(), qRound(12 * fontSize / 9.0));
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1Font%2.png").arg(key).arg(int(fontSize))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestCatalogScreens::export_tellsWhereTheFileWent_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("users") << "Users" << "Справочник пользователей.xlsx";
+    QTest::newRow("sales groups") << "SalesGroup" << "Группы продаж.xlsx";
+    QTest::newRow("discounts") << "Discount" << "Дисконты.xlsx";
+    QTest::newRow("contractors") << "Contractors" << "Контрагенты.xlsx";
+    QTest::newRow("cash servers") << "CashServers" << "Настройки кассовых серверов.xlsx";
+    QTest::newRow("warehouse documents") << "WhDocuments" << "Складские документы.xlsx";
+}
+
+// The spreadsheet button writes the table into the Documents folder, opens it and tells the operator
+// the file's name and folder.
+void TestCatalogScreens::export_tellsWhereTheFileWent()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, file);
+    QTemporaryDir home;
+    const QString documents = useTemporaryHome(home.path());
+    QVERIFY(!documents.isEmpty());
+    FileOpenRecorder opener;
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    QTRY_VERIFY(rowsShown(page) > 0);
+
+    QMetaObject::invokeMethod(findByName(page, "btnXls"), "clicked");
+    const QString path = documents + QLatin1Char('/') + file;
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QCOMPARE(opener.opened, QList<QUrl> {QUrl::fromLocalFile(path)});
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmInfo")));
+    QCOMPARE(told->property("text").toString(),
+        QStringLiteral("Файл сохранен: %1\nПапка: %2").arg(file, QDir::toNativeSeparators(documents)));
+    if (key == QLatin1String("Users")) {
+        const QImage shot = grabShown(qobject_cast<QQuickWindow *>(told));
+        QVERIFY(shot.save(screenshotDir() + QStringLiteral("/catalog_exportSaved.png")));
+    }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 QTEST_MAIN(TestCatalogScreens)

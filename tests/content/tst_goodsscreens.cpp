@@ -561,6 +561,8 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     QTRY_VERIFY((told = findByName(page, "fmReport")));
     QCOMPARE(told->property("content").toString(),
         QStringLiteral("Файл сохранен: goods.json\nПапка: %1").arg(QDir::toNativeSeparators(dir.path())));
+    // Once, in the report window only.
+    QVERIFY(!findByName(page, "fmInfo"));
     told->setObjectName(QStringLiteral("fmReportJson"));
 
     // A scale file that cannot be made: the reason is shown and the marks stay for another try.

@@ -732,6 +732,11 @@ void TestReportScreens::export_writesTheTableUnderItsTitle()
     const int headerRow = titles.size() + 1;
     QCOMPARE(sheet.cells.value(QStringLiteral("A%1").arg(headerRow)).value, firstHeader);
     QCOMPARE(sheet.rowCount, headerRow + rows);
+    // The operator is told the file's name and folder.
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmInfo")));
+    QCOMPARE(told->property("text").toString(),
+        QStringLiteral("Файл сохранен: %1.xlsx\nПапка: %2").arg(file, QDir::toNativeSeparators(m_documents)));
 }
 
 void TestReportScreens::enterOnRow_opensTheGoodsTabSearchingIt()
