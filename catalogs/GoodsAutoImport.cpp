@@ -140,16 +140,24 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
     }
 
     // Barcodes are matched against the whole catalog, whatever the goods tab shows.
-    const QList<Vorel::Goods> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
-    if (!m_dao->errorText.isEmpty()) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - goods not read, file left for later: ") + m_dao->errorText);
+    const auto leaveForLater = [&](const QString &what) {
+        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + m_dao->errorText);
         // Back under its name for a later tick, unless another file took the name meanwhile.
         if (!QFile::rename(taken, path))
             keepFailed(taken, fileName);
+    };
+    const QList<Vorel::Goods> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
+    if (!m_dao->errorText.isEmpty()) {
+        leaveForLater(QStringLiteral("AutoImport - goods not read"));
         return;
     }
     GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(taken, known)
                                                         : GoodsFileReader::readJson(taken, known);
+    // Ids of deleted goods are asked of the server: the catalog above holds none of them.
+    if (!GoodsFileReader::refuseDeleted(&reading, m_dao)) {
+        leaveForLater(QStringLiteral("AutoImport - deleted goods not checked"));
+        return;
+    }
     if (!reading.messages.isEmpty()) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - loaded with error ") + reading.messages);
         keepFailed(taken, fileName);

@@ -1,5 +1,6 @@
 #include "GoodsFileReader.h"
 
+#include "Dao.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -444,6 +445,8 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
             rule = entryId.isEmpty() ? kRuleEmptyId : kRuleOtherId;
             matched = entryId.isEmpty() ? byBarcode : -1;
         }
+        if (matched < 0 && !entryId.isEmpty())
+            reading.unknownIds.append({position + 1, entryId});
         QJsonObject record = entry;
         if (matched >= 0) {
             // The entry updates the known goods item: only the keys it gives change.
@@ -462,4 +465,41 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
                 .arg(QString::number(reading.readCount), QString::number(reading.ready.size())));
     }
     return reading;
+}
+
+bool GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
+{
+    if (reading->unknownIds.isEmpty() || reading->ready.isEmpty())
+        return true;
+    QStringList ids;
+    ids.reserve(reading->unknownIds.size());
+    for (const auto &entry : std::as_const(reading->unknownIds))
+        ids.append(entry.second);
+    ids.removeDuplicates();
+    const QList<Vorel::Goods> found = dao->getGoodsByIds(ids);
+    if (!dao->errorText.isEmpty()) {
+        reading->ready.clear();
+        reading->messages += QStringLiteral("Ошибка проверки удалённых товаров: ") + dao->errorText;
+        return false;
+    }
+    QHash<QString, QString> deletedNames;
+    for (const Vorel::Goods &goods : found) {
+        if (goods.deleted())
+            deletedNames.insert(goods.id(), goods.name());
+    }
+    if (deletedNames.isEmpty())
+        return true;
+    const bool summarize = reading->messages.isEmpty();
+    for (const auto &[number, id] : std::as_const(reading->unknownIds)) {
+        const auto deleted = deletedNames.constFind(id);
+        if (deleted != deletedNames.constEnd()) {
+            reading->messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён; импорт не "
+                                                "восстанавливает удалённые товары\r\n")
+                                     .arg(QString::number(number), deleted.value(), id);
+        }
+    }
+    reading->ready.removeIf([&](const Vorel::Goods &goods) { return deletedNames.contains(goods.id()); });
+    if (summarize)
+        appendSummary(reading);
+    return true;
 }

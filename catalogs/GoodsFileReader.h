@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
+class Dao;
+
 /** What one reading of a goods file gave: the goods ready to save, how many entries were seen, what was wrong. */
 struct GoodsReading
 {
@@ -12,6 +16,8 @@ struct GoodsReading
     int readCount = 0;
     /** One message per rejected line or element, then a summary; empty when everything was accepted. */
     QString messages;
+    /** The JSON entries (number, Id) whose Id is of no known goods item: saved, they take that Id on the server. */
+    QList<std::pair<int, QString>> unknownIds;
 };
 
 /**
@@ -32,6 +38,13 @@ public:
     static GoodsReading read(const QString &fileNameUrl, const QList<Vorel::Goods> &known);
     static GoodsReading readCsv(const QString &path, const QList<Vorel::Goods> &known);
     static GoodsReading readJson(const QString &path, const QList<Vorel::Goods> &known);
+    /**
+     * Refuses, each with its message, the entries that would be saved over a goods item deleted on
+     * the server (known goods are loaded without deleted ones): the save would bring it back. One
+     * question for all of them. False, with nothing ready and the reason in the messages, when the
+     * server cannot be asked.
+     */
+    static bool refuseDeleted(GoodsReading *reading, Dao *dao);
     /** The local path of a "file:" URL; any other text as it stands. */
     static QString localPath(const QString &fileNameUrl);
 };

@@ -509,6 +509,7 @@ QString ModelGoods::loadImportFile(QString fileNameUrl)
 {
     QScopedValueRollback<bool> running(m_importRunning, true);
     GoodsReading reading = GoodsFileReader::read(fileNameUrl, m_rows);
+    GoodsFileReader::refuseDeleted(&reading, dao());
     m_ready = std::move(reading.ready);
     m_readCount = reading.readCount;
     return reading.messages;

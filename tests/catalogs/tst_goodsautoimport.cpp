@@ -27,6 +27,7 @@ private slots:
     void tick_csvThenJsonAgainstTheWholeCatalog();
     void tick_waitsWhileTheServerIsBusy();
     void tick_rejectedFileIsKeptNotDeleted();
+    void tick_deletedGoodsItemIsNotBroughtBack();
     void tick_leavesALinkAlone();
     void tick_fileStillBeingWrittenWaits();
     void tick_fileDroppedDuringAnImportWaitsForItsTurn();
@@ -164,6 +165,27 @@ void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
     m_session->server.clearRecords();
     tick();
     QCOMPARE(m_session->server.records().size(), 0);
+}
+
+void TestGoodsAutoImport::tick_deletedGoodsItemIsNotBroughtBack()
+{
+    // The catalog is read without deleted goods; an entry carrying a deleted item's Id is refused like
+    // a wrong line, and the file is kept with nothing saved.
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.json", R"([{"Barcode": "4810000000017", "Name": "Молоко 3,2% 1 л", "Price": 2.99},
+        {"Id": "2834c339-93ab-50ee-a8a3-daec182cd30a", "Barcode": "4810000000116", "Name": "Прима", "Price": 9.99}])"));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - loaded with error Строка 2: товар \\[Сигареты «Прима»\\] с идентификатором "
+                           "\\[2834c339-93ab-50ee-a8a3-daec182cd30a\\] удалён"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.json\\.failed-"));
+    tick();
+
+    QCOMPARE(QDir(folderPath()).entryList({"goods.json.failed-*"}, QDir::Files).size(), 1);
+    const QJsonObject cigarettes = storedGoods("4810000000116");
+    QCOMPARE(cigarettes.value("Deleted").toBool(), true);
+    QCOMPARE(cigarettes.value("Name").toString(), QStringLiteral("Сигареты «Прима»"));
+    QCOMPARE(cigarettes.value("Price").toDouble(), 2.1);
+    QCOMPARE(storedGoods("4810000000017").value("Price").toDouble(), 2.49);
 }
 
 void TestGoodsAutoImport::tick_leavesALinkAlone()

@@ -176,6 +176,7 @@ private slots:
     void getPeriodicElementPriceCl_latestAtOrBeforeMoment_data();
     void getPeriodicElementPriceCl_latestAtOrBeforeMoment();
     void loadData_thousandsOfGoodsStayExact();
+    void loadImportFile_idOfADeletedGoodsItemIsRefused();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -1224,6 +1225,33 @@ void TestModelGoods::loadData_thousandsOfGoodsStayExact()
     QVERIFY(isEmptyRecord(model, model.getItemById("big-0")));
     QCOMPARE(model.findNext("товар 04321", 0), 4320);
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
+{
+    // The tab loads without deleted goods: an entry with a deleted item's Id would be saved as new,
+    // bringing the item back with the file's fields. The server is asked once for every unknown Id.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("goods.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"Id": "g-new", "Barcode": "777", "Name": "Новый сок", "Price": 4},
+                   {"Id": "g-gone", "Barcode": "12345", "Name": "Сок вернулся", "Price": 9},
+                   {"Barcode": "4810000000017", "Name": "Milk 1 l", "Price": 2.6},
+                   {"Id": "g-other", "Barcode": "778", "Name": "Ещё сок", "Price": 5}])");
+    file.close();
+    ModelGoods model(&m_session->dao);
+    model.loadData();
+    m_session->server.clearRecords();
+
+    const QString messages = model.loadImportFile(QUrl::fromLocalFile(file.fileName()).toString());
+    QCOMPARE(messages,
+        QStringLiteral("Строка 2: товар [Удалённый сок] с идентификатором [g-gone] удалён; импорт не восстанавливает "
+                       "удалённые товары\r\nПрочитано 4 строк, из них готово к загрузке 3 строк"));
+    QCOMPARE(model.getCountReadyToImport(), 3);
+    QCOMPARE(model.getCountImportReaded(), 4);
+    QCOMPARE(actionCount(m_session->server, "find"), 1);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModelGoods)
