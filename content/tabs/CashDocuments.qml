@@ -62,7 +62,7 @@ CatalogPage {
     prpReadOnly: true
     prpButtons: ["refresh", "xls"]
     prpStatusText: ""
-    prpBottomHeight: 70
+    prpBottomHeight: Math.max(70, Math.ceil((totalsBar.implicitHeight + 8) / Sizes.scale()))
     prpFiltersValid: prpDateFrom !== undefined
     fnOpenRow: showSelectedDocument
 
@@ -129,11 +129,15 @@ CatalogPage {
 
     bottomContent: [
         Column {
+            id: totalsBar
             anchors.fill: parent
             anchors.margins: 4
             spacing: 2
 
-            Row {
+            // On a narrow window or with a large font the totals go on in a second line, so
+            // "Итого" is never out of sight.
+            Flow {
+                width: parent.width
                 spacing: 0
                 Repeater {
                     model: root.prpTotals

@@ -490,6 +490,14 @@ void TestCatalogScreens::fontSize_screensGrowWithTheFont()
     QCOMPARE(table->property("rowHeight").toInt(), qRound(30 * fontSize / 9.0));
     QCOMPARE(table->property("lineHeight").toInt(), qRound(12 * fontSize / 9.0));
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1Font%2.png").arg(key).arg(int(fontSize))));
+    // Every total of the journal's bar is in sight, "Итого" last of all (laid out by the grab).
+    for (int column = 0; key == QLatin1String("CashDocuments") && column < 8; ++column) {
+        auto *sum = qobject_cast<QQuickItem *>(findByName(page, QStringLiteral("txtTotalSum%1").arg(column)));
+        QVERIFY(sum);
+        const QRectF shown = sum->mapRectToScene(QRectF(0, 0, sum->width(), sum->height()));
+        QVERIFY2(shown.right() <= m_window->width() && shown.bottom() <= m_window->height(),
+                 qPrintable(QStringLiteral("total %1 at %2,%3").arg(column).arg(shown.right()).arg(shown.bottom())));
+    }
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
