@@ -589,11 +589,9 @@ QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templat
     setLastError(QString());
     // The goods are fetched by their ids: the table's rows are whatever the goods tab's filters left, and
     // reloading them would undo the operator's filters and marks there.
-    QStringList ids;
-    for (const QString &id : qAsConst(lst)) {
-        if (!id.isEmpty() && !ids.contains(id))
-            ids.append(id);
-    }
+    QStringList ids = lst;
+    ids.removeAll(QString());
+    ids.removeDuplicates();
     const QList<Vorel::Goods> found = dao()->getGoodsByIds(ids);
     if (!dao()->errorText.isEmpty()) {
         setLastError(dao()->errorText);
