@@ -129,13 +129,21 @@ QString ServerUpdates::failureOf(Ending ending, QNetworkReply *reply) const
     return QString();
 }
 
-bool ServerUpdates::getServerVersion()
+bool ServerUpdates::startRequest()
 {
     m_error.clear();
+    // Once the operator cancelled, no further request goes out.
     if (m_cancelled) {
         m_error = kCancelled;
         return false;
     }
+    return true;
+}
+
+bool ServerUpdates::getServerVersion()
+{
+    if (!startRequest())
+        return false;
     const QUrl url(m_serverAddr + QStringLiteral("version"), QUrl::TolerantMode);
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1")
@@ -179,11 +187,8 @@ bool ServerUpdates::getServerVersion()
 
 bool ServerUpdates::getServerContentSize()
 {
-    m_error.clear();
-    if (m_cancelled) {
-        m_error = kCancelled;
+    if (!startRequest())
         return false;
-    }
     const QUrl url = installerUrl();
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1")
@@ -237,11 +242,8 @@ bool ServerUpdates::checkServer()
 
 bool ServerUpdates::downloadInstaller()
 {
-    m_error.clear();
-    if (m_cancelled) {
-        m_error = kCancelled;
+    if (!startRequest())
         return false;
-    }
 
     const QString target = m_localData->installerPath();
     QFile file(target);

@@ -49,6 +49,9 @@ public slots:
     void sltCancelledFromUI();
 
 private:
+    /** Clears the last error; false with the cancel text once the operator cancelled. */
+    bool startRequest();
+
     enum class Ending
     {
         Finished, // the reply ended by itself, well or not
