@@ -235,7 +235,8 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
     QVERIFY(QFileInfo(documents).isDir());
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
     QCOMPARE(m_window->property("prpProposedFile").toString(), proposed);
-    QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl(proposed + QStringLiteral(".pdf")));
+    // The dialog adds its default suffix to the proposed name once it has settled.
+    QTRY_COMPARE(dialog->property("selectedFile").toUrl(), QUrl(proposed + QStringLiteral(".pdf")));
     if (docName.isEmpty()) {
         const QImage shot = grabShown(m_window);
         QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmReport_savePdf.png")));
