@@ -1,6 +1,7 @@
 #include "ModelServers.h"
 
 #include "AppInfo.h"
+#include "CredentialStore.h"
 #include "Locparams.h"
 #include "voreldebug.h"
 
@@ -11,7 +12,11 @@ const QString kGroup = QStringLiteral("Servers");
 // per-user settings under the server's position in the list: "<index>__login", "<index>__password".
 const QString kLoginGroup = QStringLiteral("Login");
 const QString kChosenKey = QStringLiteral("settingServersList");
-const QLatin1String kPerServerSuffixes[] = {QLatin1String("__login"), QLatin1String("__password")};
+// Earlier versions kept the password of the last sign-in in a shared key, as typed.
+const QString kSharedPasswordKey = QStringLiteral("settingPassword");
+const QLatin1String kLoginSuffix("__login");
+const QLatin1String kPasswordSuffix("__password");
+const QLatin1String kPerServerSuffixes[] = {kLoginSuffix, kPasswordSuffix};
 
 QString perServerKey(int idx, QLatin1String suffix)
 {
@@ -228,4 +233,46 @@ void ModelServers::clearSelectedCredentials()
 QString ModelServers::getAddrByIdx(int idx)
 {
     return isValidIndex(idx) ? m_servers.at(idx).addr : QString();
+}
+
+QString ModelServers::earlierPassword(int idx) const
+{
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    const bool ownLogin = idx >= 0 && !userStore.value(perServerKey(idx, kLoginSuffix)).toString().isEmpty();
+    if (!ownLogin)
+        return userStore.value(kSharedPasswordKey).toString();
+    // Characters outside the Base64 alphabet are skipped and the bytes read as UTF-8, as the login
+    // form of those versions decoded them.
+    const QByteArray encoded = userStore.value(perServerKey(idx, kPasswordSuffix)).toString().toUtf8();
+    return QString::fromUtf8(QByteArray::fromBase64(encoded));
+}
+
+QString ModelServers::keepPassword(CredentialStore *store, int idx, QString password, bool remember)
+{
+    const QString addr = getAddrByIdx(idx);
+    logDebug(kLogTag, this,
+        QStringLiteral("keepPassword idx:%1 addr:%2 remember:%3 store:%4")
+            .arg(QString::number(idx), addr, remember ? "1" : "0", store ? "1" : "0"));
+    if (!addr.isEmpty() && store && !remember)
+        store->deletePassword(addr);
+    // The file copies go even when the store then fails: no password stays readable on disk.
+    wipeEarlierPasswords(idx);
+    if (!remember || addr.isEmpty() || !store)
+        return {};
+    store->writePassword(addr, password);
+    return addr;
+}
+
+void ModelServers::wipeEarlierPasswords(int idx)
+{
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    const QString perServer = perServerKey(idx, kPasswordSuffix);
+    if (!userStore.value(perServer).toString().isEmpty())
+        userStore.setValue(perServer, QString());
+    if (!userStore.value(kSharedPasswordKey).toString().isEmpty())
+        userStore.setValue(kSharedPasswordKey, QString());
+    userStore.endGroup();
+    userStore.sync();
 }

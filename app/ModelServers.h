@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 
+class CredentialStore;
+
 /** The known servers of the login form (a list model with the one role "text") and the choice made there. */
 class ModelServers : public QAbstractListModel
 {
@@ -51,6 +53,19 @@ public:
     Q_INVOKABLE void clearSelectedCredentials();
     /** The address of an entry; empty for an index outside the list. */
     Q_INVOKABLE QString getAddrByIdx(int idx);
+    /**
+     * The password an earlier version kept in the settings file for the entry: the shared
+     * "settingPassword" as typed when the entry has no login of its own, else its "<idx>__password"
+     * in Base64. Empty when there is none.
+     */
+    Q_INVOKABLE QString earlierPassword(int idx) const;
+    /**
+     * Keeps the password of a sign-in on the entry: remember on asks the store to write it (the store
+     * answers through sgnPasswordWritten), remember off asks it to drop it. The copies earlier
+     * versions left in the settings file are wiped either way. Returns the address written to; empty
+     * when nothing is written (remember off, no entry or no store). The store is not owned.
+     */
+    Q_INVOKABLE QString keepPassword(CredentialStore *store, int idx, QString password, bool remember);
 
 private:
     struct Server
@@ -63,6 +78,8 @@ private:
     void moveLoginKeysUp(int removedIdx, int countBefore);
     /** Removes the per-user login keys of every position from idx on. */
     void forgetLoginKeysFrom(int idx);
+    /** Empties the password copies of earlier versions: the entry's "<idx>__password" and the shared one. */
+    void wipeEarlierPasswords(int idx);
     bool isValidIndex(int idx) const { return idx >= 0 && idx < m_servers.size(); }
 
     QList<Server> m_servers;

@@ -84,35 +84,20 @@ Window {
         prpPendingPasswordAddr = ""
         var idx = cbServers.currentIndex
         var login = idx >= 0 ? settings.value(idx + "__login", "") : ""
-        var fromSharedKeys = false
-        if (login === undefined || login === null || login === "") {
+        if (login === undefined || login === null || login === "")
             login = settings.settingLogin
-            fromSharedKeys = true
-        }
         edtLogin.text = login === undefined || login === null ? "" : login
         if (!chkRemember.checked)
             return
-        // A password found in the settings file ("settingPassword" as typed, or a per-server key in
-        // Base64) is offered once; OK moves it into the credential store and wipes the file copy, so
-        // no password stays readable on disk.
-        var legacy = fromSharedKeys ? settings.settingPassword
-                                    : idx >= 0 ? decodeLegacy(settings.value(idx + "__password", "")) : ""
-        if (legacy !== undefined && legacy !== null && legacy !== "")
-            edtPassword.text = legacy
+        // A password an earlier version left in the settings file is offered once; OK moves it into
+        // the credential store and wipes the file copy.
+        var earlier = hasServers() ? modelServers.earlierPassword(idx) : ""
+        if (earlier !== "")
+            edtPassword.text = earlier
         var addr = serverAddr(idx)
         if (addr !== "" && hasCredentialStore()) {
             prpPendingPasswordAddr = addr
             credentialStore.readPassword(addr)
-        }
-    }
-
-    function decodeLegacy(value) {
-        if (value === undefined || value === null || value === "")
-            return ""
-        try {
-            return Qt.atob(value)
-        } catch (e) {
-            return ""
         }
     }
 
@@ -151,23 +136,23 @@ Window {
         var addr = serverAddr(idx)
         var password = edtPassword.text
         var remember = chkRemember.checked
-        if (addr !== "" && hasCredentialStore() && !remember)
-            credentialStore.deletePassword(addr)
-        wipeLegacyPasswords(idx)
-        if (hasServers())
+        var writeAddr = ""
+        if (hasServers()) {
+            writeAddr = modelServers.keepPassword(hasCredentialStore() ? credentialStore : null, idx, password,
+                                                  remember)
             modelServers.rememberSelectedCredentials(idx, edtLogin.text, password)
+        }
         prpPendingPasswordAddr = ""
         if (!remember || addr === "") {
             root.close()
             return
         }
-        if (!hasCredentialStore()) {
+        if (writeAddr === "") {
             rememberFailed("")
             return
         }
         // The form stays until the store answers, so that a failure can still be told here.
-        prpPendingWriteAddr = addr
-        credentialStore.writePassword(addr, password)
+        prpPendingWriteAddr = writeAddr
     }
 
     function onPasswordWritten(addr, ok) {
@@ -199,14 +184,6 @@ Window {
             if (!form.visible)
                 root.close()
         })
-    }
-
-    function wipeLegacyPasswords(idx) {
-        var stored = settings.value(idx + "__password", "")
-        if (stored !== undefined && stored !== null && stored !== "")
-            settings.setValue(idx + "__password", "")
-        if (settings.settingPassword !== "")
-            settings.settingPassword = ""
     }
 
     function createServer() {
@@ -313,7 +290,6 @@ Window {
         property bool settingStorePassword: false
         property int settingServersList: 0
         property string settingLogin: ""
-        property string settingPassword: ""
     }
 
     Timer {

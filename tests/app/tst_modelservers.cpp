@@ -2,6 +2,7 @@
 
 #include "Locparams.h"
 #include "LogCapture.h"
+#include "MemoryCredentialStore.h"
 #include "vorelutils.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ private slots:
     void rememberSelectedCredentials_passwordNeverLogged();
     void getCurrentUser_emptyBeforeLoginAndCopyAfter();
     void data_edges();
+    void keepPassword_earlierPasswordMovesIntoTheStore_data();
+    void keepPassword_earlierPasswordMovesIntoTheStore();
 
 private:
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("localsettings.conf")); }
@@ -288,6 +291,113 @@ void TestModelServers::data_edges()
     QCOMPARE(model.data(model.index(0), Qt::EditRole).toString(), QStringLiteral("CS-локальный"));
     QCOMPARE(model.rowCount(model.index(0)), 0);
     QCOMPARE(model.roleNames().value(Qt::DisplayRole), QByteArray("text"));
+}
+
+enum class StoreState
+{
+    Working,
+    Failing,
+    Missing
+};
+
+void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore_data()
+{
+    QTest::addColumn<QString>("ownLogin");
+    QTest::addColumn<QString>("perServerValue");
+    QTest::addColumn<QString>("sharedValue");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("storedAfter");
+
+    const QString base64 = QString::fromLatin1(QStringLiteral("старый-pass").toUtf8().toBase64());
+    const int working = int(StoreState::Working);
+    QTest::newRow("per-server password in Base64 is offered and moved")
+        << "kassir" << base64 << "" << "старый-pass" << true << working << "старый-pass";
+    QTest::newRow("shared password as typed, for an entry without its own login")
+        << "" << "" << "plain-old" << "plain-old" << true << working << "plain-old";
+    QTest::newRow("an entry with its own login ignores the shared password, which still goes")
+        << "kassir" << "" << "plain-old" << "" << true << working << "typed-pass";
+    QTest::newRow("an entry without its own login ignores its per-server password, which still goes")
+        << "" << base64 << "" << "" << true << working << "typed-pass";
+    QTest::newRow("text outside the Base64 alphabet offers nothing")
+        << "kassir" << "@@@" << "" << "" << true << working << "typed-pass";
+    QTest::newRow("nothing stored in the file") << "kassir" << "" << "" << "" << true << working << "typed-pass";
+    QTest::newRow("remember off drops the kept password and wipes the file copies")
+        << "kassir" << base64 << "plain-old" << "старый-pass" << false << working << "";
+    QTest::newRow("failing store: nothing kept, the file copies still go")
+        << "kassir" << base64 << "plain-old" << "старый-pass" << true << int(StoreState::Failing) << "kept-before";
+    QTest::newRow("no store: nothing kept, the file copies still go")
+        << "" << "" << "plain-old" << "plain-old" << true << int(StoreState::Missing) << "kept-before";
+}
+
+// Earlier versions kept the password in the settings file; the login form offers it once and OK moves
+// it into the credential store, so no password stays readable on disk whatever the store does.
+void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore()
+{
+    QFETCH(QString, ownLogin);
+    QFETCH(QString, perServerValue);
+    QFETCH(QString, sharedValue);
+    QFETCH(QString, offered);
+    QFETCH(bool, remember);
+    QFETCH(int, store);
+    QFETCH(QString, storedAfter);
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    QSettings userStore;
+    userStore.clear();
+    userStore.setValue(QStringLiteral("Login/settingLogin"), QStringLiteral("shared-user"));
+    if (!ownLogin.isEmpty())
+        userStore.setValue(QStringLiteral("Login/0__login"), ownLogin);
+    if (!perServerValue.isEmpty())
+        userStore.setValue(QStringLiteral("Login/0__password"), perServerValue);
+    if (!sharedValue.isEmpty())
+        userStore.setValue(QStringLiteral("Login/settingPassword"), sharedValue);
+    // Another entry's copy stays until that entry signs in.
+    userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("other"));
+    userStore.setValue(QStringLiteral("Login/1__password"), QStringLiteral("b3RoZXI="));
+
+    ModelServers model(m_settings.get());
+    const QString addr = model.getAddrByIdx(0);
+    MemoryCredentialStore credentials;
+    credentials.writePassword(addr, QStringLiteral("kept-before"));
+    credentials.setFailing(StoreState(store) == StoreState::Failing);
+    CredentialStore *usedStore = StoreState(store) == StoreState::Missing ? nullptr : &credentials;
+    QSignalSpy written(&credentials, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy deleted(&credentials, &CredentialStore::sgnPasswordDeleted);
+    QTRY_COMPARE(written.count(), 1);
+    written.clear();
+    LogCapture log;
+
+    QCOMPARE(model.earlierPassword(0), offered);
+    const QString typed = offered.isEmpty() ? QStringLiteral("typed-pass") : offered;
+    const QString writeAddr = model.keepPassword(usedStore, 0, typed, remember);
+
+    QCOMPARE(writeAddr, remember && usedStore ? addr : QString());
+    if (usedStore && remember) {
+        QTRY_COMPARE(written.count(), 1);
+        QCOMPARE(written.constFirst().at(0).toString(), addr);
+        QCOMPARE(written.constFirst().at(1).toBool(), StoreState(store) == StoreState::Working);
+    } else if (usedStore) {
+        QTRY_COMPARE(deleted.count(), 1);
+    }
+    if (StoreState(store) == StoreState::Failing)
+        QCOMPARE(credentials.getError(), QStringLiteral("Хранилище паролей недоступно"));
+    QCOMPARE(credentials.storedPassword(addr), storedAfter);
+
+    QCOMPARE(userStore.value(QStringLiteral("Login/0__password")).toString(), QString());
+    QCOMPARE(userStore.value(QStringLiteral("Login/settingPassword")).toString(), QString());
+    QCOMPARE(model.earlierPassword(0), QString());
+    QCOMPARE(userStore.value(QStringLiteral("Login/1__password")).toString(), QStringLiteral("b3RoZXI="));
+    QCOMPARE(model.earlierPassword(1), QStringLiteral("other"));
+    QCOMPARE(userStore.value(QStringLiteral("Login/0__login")).toString(), ownLogin);
+
+    QVERIFY(log.contains(QStringLiteral("keepPassword")));
+    for (const QString &secret : {typed, perServerValue, sharedValue}) {
+        if (!secret.isEmpty())
+            QVERIFY2(!log.contains(secret), qPrintable(log.messages().join('\n')));
+    }
+    userStore.clear();
 }
 
 QTEST_GUILESS_MAIN(TestModelServers)
