@@ -17,6 +17,7 @@ const QString kLimitNotice = QStringLiteral("Отображены первые %
 const QString kDeleteFailed = QStringLiteral("Ошибка удаления данных ");
 const QString kPeriodicElements = QStringLiteral("PeriodicElements");
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
+const QString kSetPriceType = QStringLiteral("Setprice");
 
 QList<ColumnLook> columns()
 {
@@ -352,6 +353,15 @@ void ModelWhDocuments::generateReportSalesExcel(QString docId, QString referalId
     }
     setLastError(QString());
     QDesktopServices::openUrl(QUrl::fromLocalFile(priceRegister.filePath()));
+}
+
+QString ModelWhDocuments::getRegisterRefusal(Vorel::WhDocument item)
+{
+    if (item.type() != kSetPriceType)
+        return QStringLiteral("Необходимо указать документ типа \"%1\"").arg(kindCaption(kSetPriceType));
+    if (item.referalId().isEmpty())
+        return QStringLiteral("Документ должен быть создан на основе документа поступления");
+    return {};
 }
 
 QStringList ModelWhDocuments::getLinesGoodsIds(Vorel::WhDocument item)

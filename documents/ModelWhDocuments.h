@@ -89,6 +89,11 @@ public:
      * income document referalId and opens it; a failure is shown through sgnShowError and leaves no file.
      */
     Q_INVOKABLE void generateReportSalesExcel(QString docId, QString referalId);
+    /**
+     * Why the retail-price register cannot be made from the document: it is not a set-price document,
+     * or it was not made from an income document. Empty when it can.
+     */
+    Q_INVOKABLE QString getRegisterRefusal(Vorel::WhDocument item);
     /** The goods Id of every line, in line order, repeats kept. */
     Q_INVOKABLE QStringList getLinesGoodsIds(Vorel::WhDocument item);
 

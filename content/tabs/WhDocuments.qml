@@ -63,16 +63,13 @@ CatalogPage {
         var document = selectedDocument()
         if (document === null)
             return
-        if (String(prpModel.getWhDocumentParam(document, "DocType")) !== WhTypes._WHD_SETPRICE) {
-            showError("Необходимо указать документ типа \"" + modelMetadataWhDocumentsTypes.getDescriptionByWhDocumentType(WhTypes._WHD_SETPRICE) + "\"")
+        var refusal = prpModel.getRegisterRefusal(document)
+        if (refusal !== "") {
+            showError(refusal)
             return
         }
-        var referalId = String(prpModel.getWhDocumentParam(document, "ReferalId"))
-        if (referalId === "") {
-            showError("Документ должен быть создан на основе документа поступления")
-            return
-        }
-        prpModel.generateReportSalesExcel(String(prpModel.getWhDocumentParam(document, "Id")), referalId)
+        prpModel.generateReportSalesExcel(String(prpModel.getWhDocumentParam(document, "Id")),
+                                          String(prpModel.getWhDocumentParam(document, "ReferalId")))
     }
     // The operations of the selected row: the register only for a price-setting document.
     function fillOperations() {

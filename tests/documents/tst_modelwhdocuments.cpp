@@ -166,6 +166,8 @@ private slots:
 
     void exportExcel_writesJournalAsShown();
     void generateReportSalesExcel_opensFileOrShowsError();
+    void getRegisterRefusal_onlyASetPriceDocumentMadeFromAnIncome_data();
+    void getRegisterRefusal_onlyASetPriceDocumentMadeFromAnIncome();
 
 private:
     QTemporaryDir m_home;
@@ -860,6 +862,35 @@ void TestModelWhDocuments::generateReportSalesExcel_opensFileOrShowsError()
     QCOMPARE(error.at(0).at(0).toString(), mismatch);
     QCOMPARE(model.getError(), mismatch);
     QVERIFY(recorder.opened.isEmpty());
+}
+
+void TestModelWhDocuments::getRegisterRefusal_onlyASetPriceDocumentMadeFromAnIncome_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("referalId");
+    QTest::addColumn<QString>("refusal");
+
+    const QString notSetPrice = QStringLiteral("Необходимо указать документ типа \"Установка цен\"");
+    const QString noIncome = QStringLiteral("Документ должен быть создан на основе документа поступления");
+    QTest::newRow("set-price document made from an income") << "Setprice" << "in-2" << "";
+    QTest::newRow("set-price document made from nothing") << "Setprice" << "" << noIncome;
+    QTest::newRow("income document") << "Income" << "" << notSetPrice;
+    QTest::newRow("posting document") << "Posting" << "" << notSetPrice;
+    QTest::newRow("move document, even with a source document") << "Move" << "in-2" << notSetPrice;
+    QTest::newRow("write-off document") << "Writeoff" << "" << notSetPrice;
+    QTest::newRow("kind in another letter case") << "setprice" << "in-2" << notSetPrice;
+}
+
+void TestModelWhDocuments::getRegisterRefusal_onlyASetPriceDocumentMadeFromAnIncome()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, referalId);
+    QFETCH(QString, refusal);
+    ModelWhDocuments model(nullptr);
+    ModelMetadataWhDocumentsTypes kinds;
+    answerKindCaptions(model, kinds);
+    const Vorel::WhDocument document(QJsonObject {{"Id", "sp-2"}, {"Type", type}, {"ReferalId", referalId}});
+    QCOMPARE(model.getRegisterRefusal(document), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestModelWhDocuments)
