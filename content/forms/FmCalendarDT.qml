@@ -16,14 +16,11 @@ Window {
     property date selectedDate: new Date()
     property string selectedDateText: ""
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
-    property int prpShownMonth: new Date().getMonth()
-    property int prpShownYear: new Date().getFullYear()
+    property alias prpShownMonth: picker.shownMonth
+    property alias prpShownYear: picker.shownYear
 
     signal dialogResultYes()
 
-    function sameDay(a, b) {
-        return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate()
-    }
     function formatText(d) {
         return d.toLocaleString(Qt.locale(), Params._DEFLT_DATETIME_FORMAT)
     }
@@ -48,35 +45,6 @@ Window {
     function refreshTime() {
         selectedDate = new Date()
         selectedDateText = formatText(selectedDate)
-    }
-    // The grid's dates stand for calendar days but Qt hands them over as midnight UTC, which is
-    // another day west of Greenwich and never equals a local midnight elsewhere; take the day back.
-    function gridDay(d) {
-        if (d.getUTCHours() === 0 && d.getUTCMinutes() === 0 && d.getUTCSeconds() === 0)
-            return new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate())
-        return new Date(d.getFullYear(), d.getMonth(), d.getDate())
-    }
-    function nextMonth() {
-        if (prpShownMonth === 11) {
-            prpShownMonth = 0
-            prpShownYear++
-        } else {
-            prpShownMonth++
-        }
-    }
-    function prevMonth() {
-        if (prpShownMonth === 0) {
-            prpShownMonth = 11
-            prpShownYear--
-        } else {
-            prpShownMonth--
-        }
-    }
-    function showToday() {
-        var today = new Date()
-        prpShownMonth = today.getMonth()
-        prpShownYear = today.getFullYear()
-        fnOnDateChange(today)
     }
     function accept() {
         root.dialogResultYes()
@@ -117,84 +85,13 @@ Window {
             anchors.topMargin: 40
             spacing: 20
 
-            ColumnLayout {
+            MonthPicker {
+                id: picker
                 Layout.preferredWidth: 380
                 Layout.fillHeight: true
-                spacing: 6
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    OText {
-                        objectName: "btnPrevMonth"
-                        text: "<"
-                        font.bold: true
-                        prpFontPointSize: root.prpFontPointSize * 1.5
-                        MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: root.prevMonth() }
-                    }
-                    OText {
-                        objectName: "txtMonth"
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        text: Qt.locale().standaloneMonthName(root.prpShownMonth, Locale.ShortFormat) + " " + root.prpShownYear
-                        prpFontPointSize: root.prpFontPointSize
-                    }
-                    OText {
-                        objectName: "btnNextMonth"
-                        text: ">"
-                        font.bold: true
-                        prpFontPointSize: root.prpFontPointSize * 1.5
-                        MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: root.nextMonth() }
-                    }
-                }
-
-                DayOfWeekRow {
-                    Layout.fillWidth: true
-                    locale: Qt.locale("ru_RU")
-                    delegate: Text {
-                        required property string shortName
-                        text: shortName
-                        horizontalAlignment: Text.AlignHCenter
-                        font.bold: true
-                        font.pointSize: root.prpFontPointSize
-                        color: "#99ffffff"
-                    }
-                }
-
-                MonthGrid {
-                    id: grid
-                    objectName: "monthGrid"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    month: root.prpShownMonth
-                    year: root.prpShownYear
-                    locale: Qt.locale("ru_RU")
-                    onClicked: (date) => root.fnOnDateChange(root.gridDay(date))
-                    delegate: Rectangle {
-                        required property var model
-                        readonly property bool isSelected: root.sameDay(root.gridDay(model.date), root.selectedDate)
-
-                        color: isSelected ? "white" : Colors.darkGradientColor
-                        border.color: isSelected ? "black" : "transparent"
-                        opacity: model.month === grid.month ? 1.0 : 0.3
-                        Text {
-                            anchors.centerIn: parent
-                            text: model.day
-                            font.bold: true
-                            font.pointSize: root.prpFontPointSize
-                            color: parent.isSelected ? "black" : "white"
-                        }
-                    }
-                }
-
-                Text {
-                    objectName: "lnkToday"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Сегодня " + Qt.formatDate(new Date(), Params._DEFLT_DATE_FORMAT)
-                    font.underline: true
-                    font.pointSize: root.prpFontPointSize
-                    color: "white"
-                    MouseArea { anchors.fill: parent; onClicked: root.showToday() }
-                }
+                selectedDate: root.selectedDate
+                prpFontPointSize: root.prpFontPointSize
+                onPicked: (day) => root.fnOnDateChange(day)
             }
 
             GridLayout {

@@ -34,10 +34,13 @@ private slots:
     void menuCopy_listsNonEmptyFields();
     void calendar_allPeriodOpensToday();
     void calendar_givenDateOpensItsMonth();
+    void calendar_monthArrowsWrapTheYear_data();
     void calendar_monthArrowsWrapTheYear();
     void calendarDT_keepsTimeAcrossDays();
     void calendar_gridDayIsTheLocalDay_data();
     void calendar_gridDayIsTheLocalDay();
+    void calendar_screenshot_data();
+    void calendar_screenshot();
     void query_passwordModeOpensEmpty();
     void query_integerModeRefuses_data();
     void query_integerModeRefuses();
@@ -572,15 +575,25 @@ void TestComponents::calendar_givenDateOpensItsMonth()
     QTRY_VERIFY(!cal->isVisible());
 }
 
+void TestComponents::calendar_monthArrowsWrapTheYear_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("date") << QByteArray("FmCalendar");
+    QTest::newRow("date and time") << QByteArray("FmCalendarDT");
+}
+
 void TestComponents::calendar_monthArrowsWrapTheYear()
 {
-    QVERIFY(loadInline(calendarHarness("FmCalendar")));
+    QFETCH(QByteArray, type);
+    QVERIFY(loadInline(calendarHarness(type.constData())));
+    QObject *picker = find(QStringLiteral("monthPicker"));
+    QVERIFY(picker);
     m_root->setProperty("prpShownMonth", 11);
     m_root->setProperty("prpShownYear", 2026);
-    QMetaObject::invokeMethod(m_root, "nextMonth");
+    QMetaObject::invokeMethod(picker, "nextMonth");
     QCOMPARE(m_root->property("prpShownMonth").toInt(), 0);
     QCOMPARE(m_root->property("prpShownYear").toInt(), 2027);
-    QMetaObject::invokeMethod(m_root, "prevMonth");
+    QMetaObject::invokeMethod(picker, "prevMonth");
     QCOMPARE(m_root->property("prpShownMonth").toInt(), 11);
     QCOMPARE(m_root->property("prpShownYear").toInt(), 2026);
 }
@@ -684,6 +697,33 @@ void TestComponents::calendar_gridDayIsTheLocalDay()
     QTRY_COMPARE(cal->property("selectedDateText").toString(), pickedText);
     QVERIFY(day20->property("isSelected").toBool());
     QVERIFY(!dayCell(QStringLiteral("15"))->property("isSelected").toBool());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::calendar_screenshot_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("selectedText");
+    QTest::newRow("date") << QByteArray("FmCalendar") << QStringLiteral("15.03.2024");
+    QTest::newRow("date and time") << QByteArray("FmCalendarDT") << QStringLiteral("15.03.2024 10:20:30");
+}
+
+// Both calendars show the month the same way: its name, the days of the week, the grid, today's link.
+void TestComponents::calendar_screenshot()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QString, selectedText);
+    QVERIFY(loadInline(calendarHarness(type.constData())));
+    auto *cal = qobject_cast<QQuickWindow *>(m_root);
+    cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+    cal->show();
+    QVERIFY(QTest::qWaitForWindowExposed(cal));
+    QTRY_COMPARE(cal->property("selectedDateText").toString(), selectedText);
+    QCOMPARE(find(QStringLiteral("txtMonth"))->property("text").toString(),
+        QLocale().standaloneMonthName(3, QLocale::ShortFormat) + QStringLiteral(" 2024"));
+    QCOMPARE(find(QStringLiteral("lnkToday"))->property("text").toString(),
+        QStringLiteral("Сегодня ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QVERIFY(grabShown(cal).save(screenshotDir() + QStringLiteral("/%1.png").arg(QString::fromLatin1(type))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
