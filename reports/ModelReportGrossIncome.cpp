@@ -171,8 +171,10 @@ bool ModelReportGrossIncome::buildReport()
     setFilterDescription(describeFilters());
 
     setProgress(0.1, QStringLiteral("Загрузка кассовых операций"));
-    m_rows = dao()->getSaleOperations_Plain(m_dateFrom, m_dateTo, m_storageIds);
-    if (checkLoadStep(QStringLiteral("loadData - getSaleOperationsGrouped_Plain"), int(m_rows.size())))
+    DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> operations
+        = dao()->getSaleOperations_Plain(m_dateFrom, m_dateTo, m_storageIds);
+    m_rows = std::move(operations.value);
+    if (checkLoadStep(QStringLiteral("loadData - getSaleOperationsGrouped_Plain"), operations.error, int(m_rows.size())))
         return false;
 
     setProgress(0.2, QStringLiteral("Строится отчет"));

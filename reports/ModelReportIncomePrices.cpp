@@ -105,15 +105,16 @@ bool ModelReportIncomePrices::buildReport()
     m_rows.clear();
     // The document number is matched here rather than by the Dao: only the number of prices the
     // server sent tells whether its row limit cut the list, whichever document is asked for.
-    const QList<RepIncomePricesRow> received = dao()->getRepIncomePrices(m_dateFrom, m_dateTo.addDays(1), QString());
-    for (const RepIncomePricesRow &row : received) {
+    const DaoResult<QList<RepIncomePricesRow>> received
+        = dao()->getRepIncomePrices(m_dateFrom, m_dateTo.addDays(1), QString());
+    for (const RepIncomePricesRow &row : received.value) {
         if (m_docNum.isEmpty() || row.DocNum == m_docNum)
             m_rows.append(row);
     }
-    if (checkLoadStep(QStringLiteral("loadData"), int(m_rows.size())))
+    if (checkLoadStep(QStringLiteral("loadData"), received.error, int(m_rows.size())))
         return false;
 
-    if (received.size() >= Dao::kIncomePricesLimit) {
+    if (received.value.size() >= Dao::kIncomePricesLimit) {
         logWarning(kLogTag, this,
             QStringLiteral("loadData rows cut at the limit:%1").arg(QString::number(Dao::kIncomePricesLimit)));
         showAfterLoad(kCutNotice.arg(Dao::kIncomePricesLimit));

@@ -282,38 +282,44 @@ bool ModelReportMovementGoods::loadSteps()
     const QDate dayBefore = m_dateFrom.addDays(-1);
 
     setProgress(0.15, QStringLiteral("Данные на начало периода"));
-    const QList<Vorel::RepRestGoodsItemPlain> beginCost = dao()->getRepRestGoodsPlain(dayBefore, m_showDeleted, true);
-    if (checkLoadStep(QStringLiteral("loadData - getRepRestGoods_Plain on Begin"), int(beginCost.size())))
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> beginCost
+        = dao()->getRepRestGoodsPlain(dayBefore, m_showDeleted, true);
+    if (checkLoadStep(
+            QStringLiteral("loadData - getRepRestGoods_Plain on Begin"), beginCost.error, int(beginCost.value.size())))
         return false;
 
     setProgress(0.2, QStringLiteral("Данные на конец периода"));
-    const QList<Vorel::RepRestGoodsItemPlain> endCost = dao()->getRepRestGoodsPlain(m_dateTo, m_showDeleted, true);
-    if (checkLoadStep(QStringLiteral("loadData - getRepRestGoods_Plain on End"), int(endCost.size())))
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> endCost
+        = dao()->getRepRestGoodsPlain(m_dateTo, m_showDeleted, true);
+    if (checkLoadStep(
+            QStringLiteral("loadData - getRepRestGoods_Plain on End"), endCost.error, int(endCost.value.size())))
         return false;
 
     setProgress(0.25, QStringLiteral("Группировка по местам - начало"));
-    const QList<Vorel::RepRestGoodsItemPlain> beginTotals
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> beginTotals
         = dao()->getRepRestGoodsPlain(dayBefore, m_showDeleted, false);
-    if (checkLoadStep(QStringLiteral("loadData - Totals on Begin"), int(beginTotals.size())))
+    if (checkLoadStep(QStringLiteral("loadData - Totals on Begin"), beginTotals.error, int(beginTotals.value.size())))
         return false;
 
     setProgress(0.3, QStringLiteral("Группировка по местам - конец"));
-    const QList<Vorel::RepRestGoodsItemPlain> endTotals = dao()->getRepRestGoodsPlain(m_dateTo, m_showDeleted, false);
-    if (checkLoadStep(QStringLiteral("loadData - Totals on End"), int(endTotals.size())))
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> endTotals
+        = dao()->getRepRestGoodsPlain(m_dateTo, m_showDeleted, false);
+    if (checkLoadStep(QStringLiteral("loadData - Totals on End"), endTotals.error, int(endTotals.value.size())))
         return false;
 
     setProgress(0.35, QStringLiteral("Расчет остатков на начало"));
-    m_data.beginning = generateReport(beginCost, beginTotals, m_storageIds, {}, m_showDeleted, {});
+    m_data.beginning = generateReport(beginCost.value, beginTotals.value, m_storageIds, {}, m_showDeleted, {});
     setProgress(0.4, QStringLiteral("Расчет остатков на конец"));
-    m_data.end = generateReport(endCost, endTotals, m_storageIds, {}, m_showDeleted, {});
+    m_data.end = generateReport(endCost.value, endTotals.value, m_storageIds, {}, m_showDeleted, {});
 
     setProgress(0.45, QStringLiteral("Расчет данных по балансу"));
-    const QList<Vorel::GoodsBalanceGroupedPlain> grouped
+    const DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> grouped
         = dao()->getGoodsBalanceGrouped_Plain(m_dateFrom, m_dateTo, m_storageIds);
-    if (checkLoadStep(QStringLiteral("loadData - getGoodsBalanceGrouped_Plain"), int(grouped.size())))
+    if (checkLoadStep(
+            QStringLiteral("loadData - getGoodsBalanceGrouped_Plain"), grouped.error, int(grouped.value.size())))
         return false;
 
     setProgress(0.5, QStringLiteral("Построение отчета"));
-    buildMovementReport(&m_data, grouped, progressCallback());
+    buildMovementReport(&m_data, grouped.value, progressCallback());
     return true;
 }

@@ -283,17 +283,21 @@ bool ModelReportRestGoods::buildReport()
         m_dateFrom = QDate::currentDate();
 
     setProgress(0.1, QStringLiteral("Загружаются итоги по стоимостям"));
-    const QList<Vorel::RepRestGoodsItemPlain> costRows = dao()->getRepRestGoodsPlain(m_dateFrom, m_showDeleted, true);
-    if (checkLoadStep(QStringLiteral("loadData - RepRestGoods (GoodsBalanceCost)"), int(costRows.size())))
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> costRows
+        = dao()->getRepRestGoodsPlain(m_dateFrom, m_showDeleted, true);
+    if (checkLoadStep(
+            QStringLiteral("loadData - RepRestGoods (GoodsBalanceCost)"), costRows.error, int(costRows.value.size())))
         return false;
 
     setProgress(0.2, QStringLiteral("Группируются итоги по местам"));
-    const QList<Vorel::RepRestGoodsItemPlain> totalRows = dao()->getRepRestGoodsPlain(m_dateFrom, m_showDeleted, false);
-    if (checkLoadStep(QStringLiteral("loadData - RepRestGoods (GoodsBalanceTotal)"), int(totalRows.size())))
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> totalRows
+        = dao()->getRepRestGoodsPlain(m_dateFrom, m_showDeleted, false);
+    if (checkLoadStep(QStringLiteral("loadData - RepRestGoods (GoodsBalanceTotal)"), totalRows.error,
+            int(totalRows.value.size())))
         return false;
 
     setProgress(0.3, QStringLiteral("Строится отчет"));
-    m_result = generateReport(costRows, totalRows, m_storageIds, m_salesGroupIds, m_showDeleted, progressCallback());
+    m_result = generateReport(costRows.value, totalRows.value, m_storageIds, m_salesGroupIds, m_showDeleted, progressCallback());
     setFilterDescription(describeFilters());
     return true;
 }

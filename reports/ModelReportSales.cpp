@@ -365,12 +365,12 @@ bool ModelReportSales::buildReport()
         m_dateTo = m_dateFrom;
 
     setProgress(0.1, QStringLiteral("Загружаются продажи"));
-    QList<Vorel::RepSalesItemPlain> records
+    DaoResult<QList<Vorel::RepSalesItemPlain>> records
         = dao()->getRepSales(m_dateFrom, m_dateTo.addDays(1), m_kassaIds, m_userIds, m_vatRate);
     // A failed request is logged and shown once the reset is closed; the table then holds no rows.
-    checkLoadStep(QStringLiteral("loadData"), int(records.size()));
+    checkLoadStep(QStringLiteral("loadData"), records.error, int(records.value.size()));
 
     setProgress(0.2, QStringLiteral("Строится отчет"));
-    m_pivot = buildSalesPivot(records, m_groupingCode, m_salesGroupIds, progressCallback());
+    m_pivot = buildSalesPivot(records.value, m_groupingCode, m_salesGroupIds, progressCallback());
     return true;
 }

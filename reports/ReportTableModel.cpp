@@ -126,9 +126,9 @@ void ReportTableModel::loadData()
         emit sgnShowError(std::exchange(m_pendingMessage, QString()));
 }
 
-bool ReportTableModel::checkLoadStep(const QString &stepName, int count)
+bool ReportTableModel::checkLoadStep(const QString &stepName, const QString &error, int count)
 {
-    m_lastError = m_dao->errorText;
+    m_lastError = error;
     if (m_lastError.isEmpty()) {
         logDebug(m_logTag, this, QStringLiteral("%1 - loaded cnt:%2").arg(stepName, QString::number(count)));
         return false;

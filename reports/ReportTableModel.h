@@ -137,11 +137,11 @@ protected:
     virtual bool buildReport() = 0;
 
     /**
-     * Takes the Dao's error text after the server request of stepName as the model's. True when the
-     * request failed: the error is logged and shown once the reset is closed (after the kept-rows
-     * notice while rows are kept); the report then stops.
+     * Takes the error of the server request of stepName (empty when it succeeded with count rows) as the
+     * model's. True when the request failed: the error is logged and shown once the reset is closed (after
+     * the kept-rows notice while rows are kept); the report then stops.
      */
-    bool checkLoadStep(const QString &stepName, int count);
+    bool checkLoadStep(const QString &stepName, const QString &error, int count);
     /** Emits the value and the caption, then lets the page repaint. */
     void setProgress(double value, const QString &caption);
     /** What the builders report progress through: sgnSetProgress, then the pending events. */

@@ -89,6 +89,17 @@ QString storageClauseText(const QStringList &storageIds)
         .arg(QString::fromUtf8(QJsonDocument(inList(storageIds)).toJson(QJsonDocument::Compact)));
 }
 
+// Why an answer cannot be read as rows of name; nothing when it can. A failed answer gives the
+// server's message as it stands.
+QString arrayAnswerError(const QString &name, const StorageResult &result)
+{
+    if (result.failed)
+        return result.message;
+    if (result.data.isArray())
+        return QString();
+    return QStringLiteral("Структура полученных данных %1 не является массивом").arg(name);
+}
+
 } // namespace
 
 Dao::Dao(Storage *storage)
@@ -115,50 +126,46 @@ void Dao::stopPing()
     keepAliveTimer = nullptr;
 }
 
-bool Dao::checkArrayAnswer(const QString &name, const StorageResult &result)
-{
-    if (result.failed) {
-        errorText = result.message;
-        return true;
-    }
-    if (result.data.isArray())
-        return false;
-    errorText = QStringLiteral("Структура полученных данных %1 не является массивом").arg(name);
-    return true;
-}
-
-bool Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &name)
+QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &name) const
 {
     if (parseError.error == QJsonParseError::NoError)
-        return false;
-    errorText = QStringLiteral("%1 %2 %3").arg(parseError.errorString(), QString::number(parseError.offset), name);
-    logCritical(kLogTag, this, errorText);
-    return true;
+        return QString();
+    const QString error
+        = QStringLiteral("%1 %2 %3").arg(parseError.errorString(), QString::number(parseError.offset), name);
+    logCritical(kLogTag, this, error);
+    return error;
 }
 
-bool Dao::runFind(const FindQuery &query, QJsonArray *rows, AnswerRows *fastRows)
+bool Dao::takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error)
 {
-    const StorageResult result = storage->find(query, 0, fastRows);
-    if (checkArrayAnswer(query.recordType, result))
+    // A failed answer counts as failed even when the server gave no message; its error is then empty.
+    *error = arrayAnswerError(name, result);
+    if (result.failed || !error->isEmpty())
         return false;
     *rows = result.data.toArray();
     return true;
 }
 
-template <typename T> QList<T> Dao::findList(const FindQuery &query)
+bool Dao::runFind(const FindQuery &query, QJsonArray *rows, QString *error, AnswerRows *fastRows)
+{
+    return takeRows(query.recordType, storage->find(query, 0, fastRows), rows, error);
+}
+
+template <typename T> DaoResult<QList<T>> Dao::findList(const FindQuery &query)
 {
     AnswerRecords<T> records;
     QJsonArray rows;
-    if (!runFind(query, &rows, records.rows()))
-        return {};
-    return records.take(rows);
+    QString error;
+    if (!runFind(query, &rows, &error, records.rows()))
+        return {{}, error};
+    return {records.take(rows), QString()};
 }
 
-bool Dao::findFirst(const FindQuery &query, QJsonObject *first, bool *found)
+bool Dao::findFirst(const FindQuery &query, QJsonObject *first, bool *found, QString *error)
 {
     QJsonArray rows;
     *found = false;
-    if (!runFind(query, &rows))
+    if (!runFind(query, &rows, error))
         return false;
     if (!rows.isEmpty()) {
         *first = rows.first().toObject();
@@ -198,7 +205,7 @@ QString Dao::getFirmName()
     query.conditions = {FindCondition(kId, OpEq, QStringLiteral("FirmAttribs"))};
     QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found) || !found)
+    if (!findFirst(query, &first, &found, &errorText) || !found)
         return QString();
     return first.value(QLatin1String("FirmName")).toString();
 }
@@ -215,7 +222,7 @@ double Dao::getPeriodicElements(const QString &id, const QString &elementType, c
     query.limit = 1;
     QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found) || !found)
+    if (!findFirst(query, &first, &found, &errorText) || !found)
         return -1;
     return first.value(QLatin1String("Value")).toDouble(-1);
 }
@@ -227,7 +234,7 @@ QJsonObject Dao::getDocumentById(const QString &id, const QString &recordType)
     query.conditions = {FindCondition(kId, OpEq, id)};
     QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found))
+    if (!findFirst(query, &first, &found, &errorText))
         return QJsonObject();
     if (!found) {
         errorText = kNotFound;
@@ -248,7 +255,7 @@ bool Dao::recordExists(const QString &recordType, const QString &id, bool *exist
     query.conditions = {FindCondition(kId, OpEq, id)};
     query.limit = 1;
     QJsonObject first;
-    return findFirst(query, &first, exists);
+    return findFirst(query, &first, exists, &errorText);
 }
 
 Vorel::User Dao::getUserById(const QString &id)
@@ -258,7 +265,7 @@ Vorel::User Dao::getUserById(const QString &id)
     query.conditions = {FindCondition(kId, OpEq, id)};
     QJsonObject first;
     bool found = false;
-    findFirst(query, &first, &found);
+    findFirst(query, &first, &found, &errorText);
     return Vorel::User(first);
 }
 
@@ -269,7 +276,7 @@ Vorel::Goods Dao::getGoodsById(const QString &id)
     query.conditions = {FindCondition(kId, OpEq, id)};
     QJsonObject first;
     bool found = false;
-    findFirst(query, &first, &found);
+    findFirst(query, &first, &found, &errorText);
     return Vorel::Goods(first);
 }
 
@@ -280,7 +287,7 @@ QList<Vorel::Goods> Dao::getGoodsByIds(const QStringList &ids)
         return {};
     FindQuery query = makeQuery(QStringLiteral("Goods"));
     query.conditions = {FindCondition(kId, OpIn, ids)};
-    return findList<Vorel::Goods>(query);
+    return keepError(findList<Vorel::Goods>(query));
 }
 
 QList<Vorel::User> Dao::getUsers(const QString &nameFilter)
@@ -291,7 +298,7 @@ QList<Vorel::User> Dao::getUsers(const QString &nameFilter)
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Name")};
-    return findList<Vorel::User>(query);
+    return keepError(findList<Vorel::User>(query));
 }
 
 QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
@@ -313,7 +320,7 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
         query.conditions.append(FindCondition(QStringLiteral("RatingFlag"), OpEq, rating));
     query.orderBy = {QStringLiteral("+Name")};
 
-    QList<Vorel::Goods> goods = findList<Vorel::Goods>(query);
+    QList<Vorel::Goods> goods = keepError(findList<Vorel::Goods>(query));
     dropUnlisted(&goods, salesGroupIds, priceKindIds);
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")
@@ -339,7 +346,7 @@ QList<Vorel::SalesGroup> Dao::getSalesGroups(const QString &nameFilter)
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Id")};
-    return findList<Vorel::SalesGroup>(query);
+    return keepError(findList<Vorel::SalesGroup>(query));
 }
 
 QList<Vorel::Discount> Dao::getDiscounts(const QString &nameFilter)
@@ -349,7 +356,7 @@ QList<Vorel::Discount> Dao::getDiscounts(const QString &nameFilter)
     query.conditions = {notDeleted()};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
-    return findList<Vorel::Discount>(query);
+    return keepError(findList<Vorel::Discount>(query));
 }
 
 QList<Vorel::PredCheck> Dao::getPredChecks(const QString &searchText)
@@ -358,7 +365,7 @@ QList<Vorel::PredCheck> Dao::getPredChecks(const QString &searchText)
     FindQuery query = makeQuery(QStringLiteral("PredCheck"));
     query.conditions = {notDeleted()};
     QList<Vorel::PredCheck> result;
-    for (const Vorel::PredCheck &check : findList<Vorel::PredCheck>(query)) {
+    for (const Vorel::PredCheck &check : keepError(findList<Vorel::PredCheck>(query))) {
         if (searchText.isEmpty() || check.barcode().contains(searchText) || check.author().name().contains(searchText))
             result.append(check);
     }
@@ -372,7 +379,7 @@ QList<Vorel::Contractor> Dao::getContractors(const QString &searchText)
     query.conditions = {notDeleted()};
     query.orderBy = {QStringLiteral("+Name")};
     QList<Vorel::Contractor> result;
-    for (const Vorel::Contractor &contractor : findList<Vorel::Contractor>(query)) {
+    for (const Vorel::Contractor &contractor : keepError(findList<Vorel::Contractor>(query))) {
         if (searchText.isEmpty() || contractor.name().contains(searchText) || contractor.unp().contains(searchText)
             || contractor.addr().contains(searchText) || contractor.memo().contains(searchText))
             result.append(contractor);
@@ -387,7 +394,7 @@ QList<Vorel::RsStorage> Dao::getRsStorages(const QString &searchText)
     query.conditions = {notDeleted()};
     query.orderBy = {QStringLiteral("+Name")};
     QList<Vorel::RsStorage> result;
-    for (const Vorel::RsStorage &place : findList<Vorel::RsStorage>(query)) {
+    for (const Vorel::RsStorage &place : keepError(findList<Vorel::RsStorage>(query))) {
         if (searchText.isEmpty() || place.name().contains(searchText) || place.memo().contains(searchText))
             result.append(place);
     }
@@ -402,7 +409,7 @@ QList<Vorel::PriceCls> Dao::getPrices(const QString &nameFilter)
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Name")};
-    return findList<Vorel::PriceCls>(query);
+    return keepError(findList<Vorel::PriceCls>(query));
 }
 
 QList<Vorel::CashServerSettings> Dao::getCashServers()
@@ -410,7 +417,7 @@ QList<Vorel::CashServerSettings> Dao::getCashServers()
     errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("CashServers"));
     query.conditions = {notDeleted()};
-    return findList<Vorel::CashServerSettings>(query);
+    return keepError(findList<Vorel::CashServerSettings>(query));
 }
 
 QList<Vorel::CashBox> Dao::getCashBoxes()
@@ -419,7 +426,7 @@ QList<Vorel::CashBox> Dao::getCashBoxes()
     FindQuery query = makeQuery(QStringLiteral("CashBox"));
     query.conditions = {notDeleted(), FindCondition(QStringLiteral("IsCashBox"), OpEq, true)};
     query.orderBy = {QStringLiteral("+Serial")};
-    return findList<Vorel::CashBox>(query);
+    return keepError(findList<Vorel::CashBox>(query));
 }
 
 QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
@@ -441,7 +448,7 @@ QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool us
     if (limitOut)
         *limitOut = query.limit;
 
-    QList<Vorel::JCashDocument> found = findList<Vorel::JCashDocument>(query);
+    QList<Vorel::JCashDocument> found = keepError(findList<Vorel::JCashDocument>(query));
     QList<Vorel::JCashDocument> result;
     result.reserve(found.size());
     for (Vorel::JCashDocument &document : found) {
@@ -471,7 +478,7 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
     if (limitOut)
         *limitOut = query.limit;
 
-    QList<Vorel::WhDocument> found = findList<Vorel::WhDocument>(query);
+    QList<Vorel::WhDocument> found = keepError(findList<Vorel::WhDocument>(query));
     QList<Vorel::WhDocument> result;
     for (Vorel::WhDocument &document : found) {
         // Moved, not copied: a copy goes through the short form of the lines, which keeps of each
@@ -483,37 +490,35 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
     return result;
 }
 
-bool Dao::runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, AnswerRows *fastRows)
+bool Dao::runPipeline(
+    const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, QString *error, AnswerRows *fastRows)
 {
     FindQuery query = makeQuery(recordType);
     query.pipeline = pipeline;
-    const StorageResult result = storage->find(query, 1, fastRows);
-    if (checkArrayAnswer(recordType, result))
-        return false;
-    *rows = result.data.toArray();
-    return true;
+    return takeRows(recordType, storage->find(query, 1, fastRows), rows, error);
 }
 
-template <typename T> QList<T> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
+template <typename T>
+DaoResult<QList<T>> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
 {
     AnswerRecords<T> records;
     QJsonArray rows;
-    if (!runPipeline(recordType, pipeline, &rows, records.rows()))
-        return {};
-    return records.take(rows);
+    QString error;
+    if (!runPipeline(recordType, pipeline, &rows, &error, records.rows()))
+        return {{}, error};
+    return {records.take(rows), QString()};
 }
 
-QList<Vorel::RepSalesItemPlain> Dao::getRepSales(
+DaoResult<QList<Vorel::RepSalesItemPlain>> Dao::getRepSales(
     const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate)
 {
-    errorText.clear();
     logDebug(kLogTag, this, QStringLiteral("getRepSales %1 %2").arg(logDate(start), logDate(end)));
     // Written as text, such a rate made the request unparsable; as a JSON value it would turn into null
     // and quietly select the goods without a rate.
     if (!std::isfinite(vatRate)) {
-        errorText = QStringLiteral("Недопустимая ставка НДС: %1").arg(vatRate);
-        logWarning(kLogTag, this, QStringLiteral("getRepSales error:%1").arg(errorText));
-        return {};
+        const QString error = QStringLiteral("Недопустимая ставка НДС: %1").arg(vatRate);
+        logWarning(kLogTag, this, QStringLiteral("getRepSales error:%1").arg(error));
+        return {{}, error};
     }
 
     const QString domain = storage->domain;
@@ -578,9 +583,9 @@ QList<Vorel::RepSalesItemPlain> Dao::getRepSales(
     return pipelineList<Vorel::RepSalesItemPlain>(QStringLiteral("GoodsBalance"), pipeline);
 }
 
-QList<RepIncomePricesRow> Dao::getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber)
+DaoResult<QList<RepIncomePricesRow>> Dao::getRepIncomePrices(
+    const QDate &start, const QDate &end, const QString &docNumber)
 {
-    errorText.clear();
     logDebug(kLogTag, this, QStringLiteral("getRepIncomePrices"));
 
     const QString domain = storage->domain;
@@ -604,21 +609,21 @@ QList<RepIncomePricesRow> Dao::getRepIncomePrices(const QDate &start, const QDat
         stage(QStringLiteral("$limit"), kIncomePricesLimit),
     };
 
-    QList<RepIncomePricesRow> result;
+    DaoResult<QList<RepIncomePricesRow>> result;
     QJsonArray rows;
-    if (!runPipeline(QStringLiteral("PeriodicElements"), pipeline, &rows))
+    if (!runPipeline(QStringLiteral("PeriodicElements"), pipeline, &rows, &result.error))
         return result;
     for (const QJsonValue &value : rows) {
         const RepIncomePricesRow row = RepIncomePricesRow::fromJson(value.toObject());
         if (docNumber.isEmpty() || row.DocNum == docNumber)
-            result.append(row);
+            result.value.append(row);
     }
     return result;
 }
 
-QList<Vorel::RepRestGoodsItemPlain> Dao::getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost)
+DaoResult<QList<Vorel::RepRestGoodsItemPlain>> Dao::getRepRestGoodsPlain(
+    const QDate &date, bool withDeleted, bool isCost)
 {
-    errorText.clear();
     logDebug(kLogTag, this,
         QStringLiteral("getRepRestGoodsPlain on date %1 isCost %2")
             .arg(logDate(date), isCost ? QStringLiteral("1") : QStringLiteral("0")));
@@ -660,19 +665,19 @@ QList<Vorel::RepRestGoodsItemPlain> Dao::getRepRestGoodsPlain(const QDate &date,
     };
 
     const QString recordType = isCost ? QStringLiteral("GoodsBalanceCost") : QStringLiteral("GoodsBalanceTotal");
-    const QList<Vorel::RepRestGoodsItemPlain> result = pipelineList<Vorel::RepRestGoodsItemPlain>(recordType, pipeline);
-    if (!errorText.isEmpty())
-        return {};
+    DaoResult<QList<Vorel::RepRestGoodsItemPlain>> result
+        = pipelineList<Vorel::RepRestGoodsItemPlain>(recordType, pipeline);
+    if (!result.ok())
+        return result;
     logDebug(kLogTag, this,
         QStringLiteral("getRepRestGoodsPlain %1 done, list size is %2 duration %3 ms")
-            .arg(logDate(date), QString::number(result.size()), QString::number(timer.elapsed())));
+            .arg(logDate(date), QString::number(result.value.size()), QString::number(timer.elapsed())));
     return result;
 }
 
-QList<Vorel::GoodsBalanceGroupedPlain> Dao::getGoodsBalanceGrouped_Plain(
+DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> Dao::getGoodsBalanceGrouped_Plain(
     const QDate &start, const QDate &end, const QStringList &storageIds)
 {
-    errorText.clear();
     logDebug(kLogTag, this,
         QStringLiteral("getGoodsBalanceGrouped_Plain from %1 to %2 %3")
             .arg(logDate(start), logDate(end), storageClauseText(storageIds)));
@@ -692,10 +697,9 @@ QList<Vorel::GoodsBalanceGroupedPlain> Dao::getGoodsBalanceGrouped_Plain(
     return pipelineList<Vorel::GoodsBalanceGroupedPlain>(QStringLiteral("GoodsBalance"), pipeline);
 }
 
-QList<Vorel::GoodsSaleOperationsGroupedPlain> Dao::getSaleOperations_Plain(
+DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> Dao::getSaleOperations_Plain(
     const QDate &start, const QDate &end, const QStringList &storageIds)
 {
-    errorText.clear();
     logDebug(kLogTag, this,
         QStringLiteral("getSaleOperations_Plain from %1 to %2 %3")
             .arg(logDate(start), logDate(end), storageClauseText(storageIds)));

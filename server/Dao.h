@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DaoResult.h"
 #include "RepIncomePricesRow.h"
 #include "Storage.h"
 
@@ -51,10 +52,8 @@ public:
     void startPing();
     void stopPing();
 
-    /** True when the answer failed or its data is not an array; errorText then says why. */
-    bool checkArrayAnswer(const QString &name, const StorageResult &result);
-    /** True when parseError reports an error; errorText then says which and where. */
-    bool checkJsonParseError(const QJsonParseError &parseError, const QString &name);
+    /** What parseError reports, with where and name, logged; the empty text when it reports no error. */
+    QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;
 
     /** Saves record without "_id"; warehouse documents also get "FrontInfo". Leaves errorText alone. */
     StorageResult save(const QString &collection, const QString &recordType, QJsonObject record);
@@ -115,22 +114,22 @@ public:
      * Sales per goods item and day in [start, end); empty lists mean every cash box or author, a negative
      * vatRate any rate. A rate that is not a finite number fails without a request.
      */
-    QList<Vorel::RepSalesItemPlain> getRepSales(
+    DaoResult<QList<Vorel::RepSalesItemPlain>> getRepSales(
         const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate);
     /** The most income prices getRepIncomePrices asks the server for; an answer this long may be cut. */
     static constexpr int kIncomePricesLimit = 20000;
     /** Income prices set in [start, end), sorted by goods name; an empty docNumber means every document. */
-    QList<RepIncomePricesRow> getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber);
+    DaoResult<QList<RepIncomePricesRow>> getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber);
     /**
      * The latest balance entry at the end of date: per goods item with its cost when isCost, else per goods
      * item and storage place. Goods marked deleted only when withDeleted.
      */
-    QList<Vorel::RepRestGoodsItemPlain> getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost);
+    DaoResult<QList<Vorel::RepRestGoodsItemPlain>> getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost);
     /** Quantities summed per movement type and goods item from start to end, both days in full. */
-    QList<Vorel::GoodsBalanceGroupedPlain> getGoodsBalanceGrouped_Plain(
+    DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> getGoodsBalanceGrouped_Plain(
         const QDate &start, const QDate &end, const QStringList &storageIds);
     /** Checks, refunds and cancellations summed per existing goods item from start to end, both days in full. */
-    QList<Vorel::GoodsSaleOperationsGroupedPlain> getSaleOperations_Plain(
+    DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> getSaleOperations_Plain(
         const QDate &start, const QDate &end, const QStringList &storageIds);
 
     Storage *storage = nullptr;
@@ -138,17 +137,27 @@ public:
     QTimer *keepAliveTimer = nullptr;
 
 private:
+    /** The array of an answer to a query on name; false with the reason in error when there is none. */
+    static bool takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error);
     /**
-     * Runs query as a "find" and gives the answer's array, or false with errorText set; fastRows may take
-     * the rows instead as they are read (see Storage::find).
+     * Runs query as a "find" and gives the answer's array, or false with the reason in error; fastRows may
+     * take the rows instead as they are read (see Storage::find).
      */
-    bool runFind(const FindQuery &query, QJsonArray *rows, AnswerRows *fastRows = nullptr);
-    /** The first element of a single-record query; false when the query failed. */
-    bool findFirst(const FindQuery &query, QJsonObject *first, bool *found);
+    bool runFind(const FindQuery &query, QJsonArray *rows, QString *error, AnswerRows *fastRows = nullptr);
+    /** The first element of a single-record query; false with the reason in error when the query failed. */
+    bool findFirst(const FindQuery &query, QJsonObject *first, bool *found, QString *error);
 
-    template <typename T> QList<T> findList(const FindQuery &query);
+    template <typename T> DaoResult<QList<T>> findList(const FindQuery &query);
     /** Runs pipeline as a "pipeline" action on recordType, as runFind runs a "find". */
-    bool runPipeline(
-        const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, AnswerRows *fastRows = nullptr);
-    template <typename T> QList<T> pipelineList(const QString &recordType, const QJsonArray &pipeline);
+    bool runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, QString *error,
+        AnswerRows *fastRows = nullptr);
+    template <typename T>
+    DaoResult<QList<T>> pipelineList(const QString &recordType, const QJsonArray &pipeline);
+
+    /** Leaves the outcome in errorText for the queries that still report there. */
+    template <typename T> T keepError(DaoResult<T> result)
+    {
+        errorText = result.error;
+        return std::move(result.value);
+    }
 };

@@ -48,7 +48,7 @@ public:
 
     /** What the next successful load shows. */
     QList<QStringList> rows;
-    /** What the server step leaves in the Dao's error text. */
+    /** The error the server step fails with; empty for success. */
     QString failWith;
     int builds = 0;
 
@@ -68,8 +68,7 @@ protected:
             m_shown.clear();
         setFilterDescription(QStringLiteral("За период с 25.12.2024 по 07.01.2025"));
         setProgress(0.1, QStringLiteral("Загрузка"));
-        dao()->errorText = failWith;
-        if (checkLoadStep(QStringLiteral("loadData - fake"), int(rows.size())))
+        if (checkLoadStep(QStringLiteral("loadData - fake"), failWith, int(rows.size())))
             return false;
         m_shown = rows;
         progressCallback()(0.5);
@@ -138,7 +137,6 @@ void TestReportTableModel::initTestCase()
 void TestReportTableModel::init()
 {
     QTest::failOnWarning(QRegularExpression(".*"));
-    m_dao.errorText.clear();
 }
 
 void TestReportTableModel::columns_looksAndTitles()

@@ -416,13 +416,10 @@ void TestDao::checkJsonParseError_namesErrorAndOffset()
     const QString expected
         = QStringLiteral("%1 %2 GoodsBalance").arg(error.errorString(), QString::number(error.offset));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(expected)));
-    QVERIFY(dao.checkJsonParseError(error, "GoodsBalance"));
-    QCOMPARE(dao.errorText, expected);
+    QCOMPARE(dao.checkJsonParseError(error, "GoodsBalance"), expected);
 
     QJsonDocument::fromJson("[]", &error);
-    dao.errorText = "kept";
-    QVERIFY(!dao.checkJsonParseError(error, "x"));
-    QCOMPARE(dao.errorText, QStringLiteral("kept"));
+    QCOMPARE(dao.checkJsonParseError(error, "x"), QString());
 }
 
 void TestDao::save_roundTripAndDelete()

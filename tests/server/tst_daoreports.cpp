@@ -14,7 +14,7 @@
 #include <functional>
 #include <limits>
 
-using ReportCall = std::function<QStringList(Dao &)>;
+using ReportCall = std::function<DaoResult<QStringList>(Dao &)>;
 Q_DECLARE_METATYPE(ReportCall)
 
 namespace {
@@ -229,6 +229,13 @@ QStringList incomePriceRows(const QList<RepIncomePricesRow> &rows)
     return result;
 }
 
+// A report query's rows as text, with its error beside them.
+template <typename T>
+DaoResult<QStringList> asText(const DaoResult<QList<T>> &result, QStringList (*rowsText)(const QList<T> &))
+{
+    return {rowsText(result.value), result.error};
+}
+
 } // namespace
 
 class TestDaoReports : public QObject
@@ -315,71 +322,71 @@ void TestDaoReports::pipelines_exactRequest_data()
     const QDate mar31(2024, 3, 31);
 
     QTest::newRow("sales without filters")
-        << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {}, {}, -1)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepSales(mar1, mar5, {}, {}, -1), salesRows); }) << false
         << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {}));
     QTest::newRow("sales by one serial")
-        << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {"K1"}, {}, -1)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepSales(mar1, mar5, {"K1"}, {}, -1), salesRows); }) << false
         << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {{"c.SerialId", in({"K1"})}}));
     QTest::newRow("sales at rate 0.1") << ReportCall([=](Dao &d) {
-        return salesRows(d.getRepSales(mar1, mar5, {}, {}, 0.1));
+        return asText(d.getRepSales(mar1, mar5, {}, {}, 0.1), salesRows);
     }) << false << pipelineRequest("GoodsBalance", salesPipeline("", "2024-03-01", "2024-03-05", {{"g.VATrate", 0.1}}));
     QTest::newRow("sales by serials A and B at rate 0.2")
         << ReportCall([=](Dao &d) {
-               return salesRows(d.getRepSales(mar1, mar5, {"A", "B"}, {}, 0.2));
+               return asText(d.getRepSales(mar1, mar5, {"A", "B"}, {}, 0.2), salesRows);
            })
         << false
         << pipelineRequest("GoodsBalance",
                salesPipeline("", "2024-03-01", "2024-03-05", {{"c.SerialId", in({"A", "B"})}, {"g.VATrate", 0.2}}));
     QTest::newRow("sales by one author at rate 0, which is a filter too")
-        << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {}, {"u1"}, 0)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepSales(mar1, mar5, {}, {"u1"}, 0), salesRows); }) << false
         << pipelineRequest("GoodsBalance",
                salesPipeline("", "2024-03-01", "2024-03-05", {{"c.Author.Id", in({"u1"})}, {"g.VATrate", 0}}));
     QTest::newRow("sales with all three filters")
         << ReportCall([=](Dao &d) {
-               return salesRows(d.getRepSales(mar1, mar5, {"K1"}, {"u1", "u2"}, 0.25));
+               return asText(d.getRepSales(mar1, mar5, {"K1"}, {"u1", "u2"}, 0.25), salesRows);
            })
         << false
         << pipelineRequest("GoodsBalance",
                salesPipeline("", "2024-03-01", "2024-03-05",
                    {{"c.SerialId", in({"K1"})}, {"c.Author.Id", in({"u1", "u2"})}, {"g.VATrate", 0.25}}));
     QTest::newRow("sales in a domain") << ReportCall([=](Dao &d) {
-        return salesRows(d.getRepSales(QDate(2024, 2, 29), mar31, {}, {}, -0.5));
+        return asText(d.getRepSales(QDate(2024, 2, 29), mar31, {}, {}, -0.5), salesRows);
     }) << true << pipelineRequest("GoodsBalance", salesPipeline("shop1", "2024-02-29", "2024-03-31", {}));
 
     QTest::newRow("income prices") << ReportCall([=](Dao &d) {
-        return incomePriceRows(d.getRepIncomePrices(mar1, mar5, {}));
+        return asText(d.getRepIncomePrices(mar1, mar5, {}), incomePriceRows);
     }) << false << pipelineRequest("PeriodicElements", incomePricesPipeline("", "2024-03-01", "2024-03-05"));
     QTest::newRow("income prices of one document in a domain: the number is no part of the pipeline")
-        << ReportCall([=](Dao &d) { return incomePriceRows(d.getRepIncomePrices(mar1, mar5, "15")); }) << true
+        << ReportCall([=](Dao &d) { return asText(d.getRepIncomePrices(mar1, mar5, "15"), incomePriceRows); }) << true
         << pipelineRequest("PeriodicElements", incomePricesPipeline("shop1", "2024-03-01", "2024-03-05"));
 
     QTest::newRow("cost rests without deleted goods")
-        << ReportCall([=](Dao &d) { return restRows(d.getRepRestGoodsPlain(mar5, false, true)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepRestGoodsPlain(mar5, false, true), restRows); }) << false
         << pipelineRequest("GoodsBalanceCost", restsPipeline("", "2024-03-05", false, true));
     QTest::newRow("cost rests with deleted goods")
-        << ReportCall([=](Dao &d) { return restRows(d.getRepRestGoodsPlain(mar5, true, true)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepRestGoodsPlain(mar5, true, true), restRows); }) << false
         << pipelineRequest("GoodsBalanceCost", restsPipeline("", "2024-03-05", true, true));
     QTest::newRow("rests per storage without deleted goods")
-        << ReportCall([=](Dao &d) { return restRows(d.getRepRestGoodsPlain(mar5, false, false)); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getRepRestGoodsPlain(mar5, false, false), restRows); }) << false
         << pipelineRequest("GoodsBalanceTotal", restsPipeline("", "2024-03-05", false, false));
     QTest::newRow("rests per storage with deleted goods in a domain")
-        << ReportCall([=](Dao &d) { return restRows(d.getRepRestGoodsPlain(mar1, true, false)); }) << true
+        << ReportCall([=](Dao &d) { return asText(d.getRepRestGoodsPlain(mar1, true, false), restRows); }) << true
         << pipelineRequest("GoodsBalanceTotal", restsPipeline("shop1", "2024-03-01", true, false));
 
     QTest::newRow("movement of March in all storage places")
-        << ReportCall([=](Dao &d) { return movementRows(d.getGoodsBalanceGrouped_Plain(mar1, mar31, {})); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar31, {}), movementRows); }) << false
         << pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-04-01", {}));
     QTest::newRow("movement in places S1 and S2, in a domain, where no collection is joined") << ReportCall(
         [=](Dao &d) {
-            return movementRows(d.getGoodsBalanceGrouped_Plain(mar1, mar5, {"S1", "S2"}));
+            return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar5, {"S1", "S2"}), movementRows);
         }) << true << pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-03-06", {"S1", "S2"}));
 
     QTest::newRow("sale operations in all storage places")
-        << ReportCall([=](Dao &d) { return saleOperationRows(d.getSaleOperations_Plain(mar1, mar5, {})); }) << false
+        << ReportCall([=](Dao &d) { return asText(d.getSaleOperations_Plain(mar1, mar5, {}), saleOperationRows); }) << false
         << pipelineRequest("GoodsBalance", saleOperationsPipeline("", "2024-03-01", "2024-03-06", {}));
     QTest::newRow("sale operations in places S1 and S2 in a domain")
         << ReportCall([=](Dao &d) {
-               return saleOperationRows(d.getSaleOperations_Plain(mar1, mar31, {"S1", "S2"}));
+               return asText(d.getSaleOperations_Plain(mar1, mar31, {"S1", "S2"}), saleOperationRows);
            })
         << true
         << pipelineRequest("GoodsBalance", saleOperationsPipeline("shop1", "2024-03-01", "2024-04-01", {"S1", "S2"}));
@@ -392,10 +399,9 @@ void TestDaoReports::pipelines_exactRequest()
     QFETCH(QJsonObject, request);
 
     Dao dao(inShop ? m_shopStorage : m_storage);
-    dao.errorText = QStringLiteral("old failure");
-    call(dao);
+    const DaoResult<QStringList> got = call(dao);
     QCOMPARE(m_server->lastRequest(), request);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    QVERIFY2(got.ok(), qPrintable(got.error));
 }
 
 void TestDaoReports::pipelines_quotesAndBackslashesArriveIntact()
@@ -404,19 +410,25 @@ void TestDaoReports::pipelines_quotesAndBackslashesArriveIntact()
     Dao dao(m_storage);
 
     // Spliced into JSON text these values broke the request or added conditions of their own.
-    QVERIFY(dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd}, {odd}, -1).isEmpty());
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::RepSalesItemPlain>> sales
+        = dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd}, {odd}, -1);
+    QVERIFY(sales.value.isEmpty());
+    QVERIFY2(sales.ok(), qPrintable(sales.error));
     QCOMPARE(m_server->lastRequest(),
         pipelineRequest("GoodsBalance",
             salesPipeline("", "2024-03-01", "2024-03-05", {{"c.SerialId", in({odd})}, {"c.Author.Id", in({odd})}})));
 
-    QVERIFY(dao.getGoodsBalanceGrouped_Plain(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd}).isEmpty());
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> movement
+        = dao.getGoodsBalanceGrouped_Plain(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd});
+    QVERIFY(movement.value.isEmpty());
+    QVERIFY2(movement.ok(), qPrintable(movement.error));
     QCOMPARE(
         m_server->lastRequest(), pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-03-06", {odd})));
 
-    QVERIFY(dao.getSaleOperations_Plain(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd}).isEmpty());
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> operations
+        = dao.getSaleOperations_Plain(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd});
+    QVERIFY(operations.value.isEmpty());
+    QVERIFY2(operations.ok(), qPrintable(operations.error));
     QCOMPARE(m_server->lastRequest(),
         pipelineRequest("GoodsBalance", saleOperationsPipeline("", "2024-03-01", "2024-03-06", {odd})));
 
@@ -427,8 +439,10 @@ void TestDaoReports::pipelines_quotesAndBackslashesArriveIntact()
     storage.domain = QStringLiteral("a\"b\\");
     Dao domainDao(&storage);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(domainDao.getRepRestGoodsPlain(QDate(2024, 3, 5), false, true).isEmpty());
-    QVERIFY(!domainDao.errorText.isEmpty());
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> rests
+        = domainDao.getRepRestGoodsPlain(QDate(2024, 3, 5), false, true);
+    QVERIFY(rests.value.isEmpty());
+    QVERIFY(!rests.ok());
     const QJsonArray sent = m_server->lastRequest().value("Pipeline").toArray();
     QCOMPARE(sent.at(3).toObject().value("$lookup").toObject().value("from").toString(), QStringLiteral("a\"b\\Goods"));
 }
@@ -482,8 +496,9 @@ void TestDaoReports::getRepSales_rows()
     QFETCH(QStringList, rows);
 
     Dao dao(m_shopStorage);
-    QCOMPARE(salesRows(dao.getRepSales(start, end, serials, authors, vatRate)), rows);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::RepSalesItemPlain>> sales = dao.getRepSales(start, end, serials, authors, vatRate);
+    QCOMPARE(salesRows(sales.value), rows);
+    QVERIFY2(sales.ok(), qPrintable(sales.error));
 }
 
 void TestDaoReports::getRepSales_notFiniteVatRate_data()
@@ -500,8 +515,10 @@ void TestDaoReports::getRepSales_notFiniteVatRate()
     Dao dao(m_storage);
     m_server->clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("getRepSales error:Недопустимая ставка НДС"));
-    QVERIFY(dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {}, {}, vatRate).isEmpty());
-    QVERIFY2(dao.errorText.startsWith("Недопустимая ставка НДС: "), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::RepSalesItemPlain>> sales
+        = dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {}, {}, vatRate);
+    QVERIFY(sales.value.isEmpty());
+    QVERIFY2(sales.error.startsWith("Недопустимая ставка НДС: "), qPrintable(sales.error));
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -531,8 +548,9 @@ void TestDaoReports::getRepIncomePrices_rows()
     QFETCH(QStringList, rows);
 
     Dao dao(m_storage);
-    const QStringList got = incomePriceRows(dao.getRepIncomePrices(QDate(2024, 3, 1), end, docNumber));
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<RepIncomePricesRow>> prices = dao.getRepIncomePrices(QDate(2024, 3, 1), end, docNumber);
+    QVERIFY2(prices.ok(), qPrintable(prices.error));
+    const QStringList got = incomePriceRows(prices.value);
     // The server sorts by goods name only; within one name the order is its own.
     for (int i = 1; i < got.size(); ++i)
         QVERIFY(got.at(i - 1).section(' ', 1, 1) <= got.at(i).section(' ', 1, 1));
@@ -575,8 +593,9 @@ void TestDaoReports::getRepRestGoodsPlain_latestEntry()
     QFETCH(QStringList, rows);
 
     Dao dao(m_storage);
-    const QList<Vorel::RepRestGoodsItemPlain> got = dao.getRepRestGoodsPlain(date, withDeleted, isCost);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::RepRestGoodsItemPlain>> rests = dao.getRepRestGoodsPlain(date, withDeleted, isCost);
+    QVERIFY2(rests.ok(), qPrintable(rests.error));
+    const QList<Vorel::RepRestGoodsItemPlain> &got = rests.value;
     QCOMPARE(restRows(got), rows);
     for (const Vorel::RepRestGoodsItemPlain &row : got) {
         if (row.goodsId() == QLatin1String("G1")) {
@@ -609,8 +628,10 @@ void TestDaoReports::getGoodsBalanceGrouped_Plain_rows()
     QFETCH(QStringList, rows);
 
     Dao dao(m_storage);
-    QCOMPARE(movementRows(dao.getGoodsBalanceGrouped_Plain(QDate(2024, 3, 1), QDate(2024, 3, 2), storages)), rows);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> movement
+        = dao.getGoodsBalanceGrouped_Plain(QDate(2024, 3, 1), QDate(2024, 3, 2), storages);
+    QCOMPARE(movementRows(movement.value), rows);
+    QVERIFY2(movement.ok(), qPrintable(movement.error));
 }
 
 void TestDaoReports::getSaleOperations_Plain_rows_data()
@@ -632,9 +653,10 @@ void TestDaoReports::getSaleOperations_Plain_rows()
     QFETCH(QStringList, rows);
 
     Dao dao(m_storage);
-    const QList<Vorel::GoodsSaleOperationsGroupedPlain> got
+    const DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> operations
         = dao.getSaleOperations_Plain(QDate(2024, 3, 1), QDate(2024, 3, 3), storages);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    QVERIFY2(operations.ok(), qPrintable(operations.error));
+    const QList<Vorel::GoodsSaleOperationsGroupedPlain> &got = operations.value;
     QCOMPARE(saleOperationRows(got), rows);
     for (const Vorel::GoodsSaleOperationsGroupedPlain &row : got) {
         if (row.goodsId() == QLatin1String("G1")) {
@@ -681,21 +703,28 @@ void TestDaoReports::movement_openingPlusMovesGivesClosing()
     QHash<QString, double> closing;
     QHash<QString, double> moved;
     QSet<QString> goods;
-    for (const Vorel::RepRestGoodsItemPlain &row : dao.getRepRestGoodsPlain(start.addDays(-1), true, true)) {
+    // Every query's rows; the errors are kept for the checks below.
+    QStringList errors;
+    const auto rowsOf = [&errors](auto result) {
+        if (!result.ok())
+            errors << result.error;
+        return result.value;
+    };
+    for (const Vorel::RepRestGoodsItemPlain &row : rowsOf(dao.getRepRestGoodsPlain(start.addDays(-1), true, true))) {
         opening[row.goodsId()] += row.quantity();
         goods << row.goodsId();
     }
-    for (const Vorel::RepRestGoodsItemPlain &row : dao.getRepRestGoodsPlain(end, true, true)) {
+    for (const Vorel::RepRestGoodsItemPlain &row : rowsOf(dao.getRepRestGoodsPlain(end, true, true))) {
         closing[row.goodsId()] += row.quantity();
         goods << row.goodsId();
     }
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QVERIFY(!closing.isEmpty());
 
     // Every kind of movement counts: incomes and postings add, sales and write-offs subtract.
-    for (const Vorel::GoodsBalanceGroupedPlain &row : dao.getGoodsBalanceGrouped_Plain(start, end, {}))
+    for (const Vorel::GoodsBalanceGroupedPlain &row : rowsOf(dao.getGoodsBalanceGrouped_Plain(start, end, {})))
         moved[row.goodsId()] += row.quantity();
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QVERIFY(!moved.isEmpty());
     for (const QString &id : std::as_const(goods))
         QVERIFY2(qFuzzyCompare(1 + opening.value(id) + moved.value(id), 1 + closing.value(id)),
@@ -706,17 +735,17 @@ void TestDaoReports::movement_openingPlusMovesGivesClosing()
     QHash<QString, double> placeOpening;
     QHash<QString, double> placeClosing;
     QSet<QString> places;
-    for (const Vorel::RepRestGoodsItemPlain &row : dao.getRepRestGoodsPlain(start.addDays(-1), true, false)) {
+    for (const Vorel::RepRestGoodsItemPlain &row : rowsOf(dao.getRepRestGoodsPlain(start.addDays(-1), true, false))) {
         placeOpening[row.goodsId() + '/' + row.storageId()] = row.quantity();
         places << row.storageId();
     }
-    for (const Vorel::RepRestGoodsItemPlain &row : dao.getRepRestGoodsPlain(end, true, false)) {
+    for (const Vorel::RepRestGoodsItemPlain &row : rowsOf(dao.getRepRestGoodsPlain(end, true, false))) {
         placeClosing[row.goodsId() + '/' + row.storageId()] = row.quantity();
         places << row.storageId();
     }
     for (const QString &place : std::as_const(places)) {
         QHash<QString, double> placeMoved;
-        for (const Vorel::GoodsBalanceGroupedPlain &row : dao.getGoodsBalanceGrouped_Plain(start, end, {place}))
+        for (const Vorel::GoodsBalanceGroupedPlain &row : rowsOf(dao.getGoodsBalanceGrouped_Plain(start, end, {place})))
             placeMoved[row.goodsId()] += row.quantity();
         for (const QString &id : std::as_const(goods)) {
             const QString key = id + '/' + place;
@@ -724,7 +753,7 @@ void TestDaoReports::movement_openingPlusMovesGivesClosing()
                 qPrintable(key));
         }
     }
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 }
 
 void TestDaoReports::rows_malformedAnswerRows()
@@ -748,8 +777,10 @@ void TestDaoReports::rows_malformedAnswerRows()
     QVERIFY(login(storage, server));
     Dao dao(&storage);
 
-    const QList<Vorel::RepSalesItemPlain> sales = dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {}, {}, -1);
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<Vorel::RepSalesItemPlain>> salesResult
+        = dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {}, {}, -1);
+    QVERIFY2(salesResult.ok(), qPrintable(salesResult.error));
+    const QList<Vorel::RepSalesItemPlain> &sales = salesResult.value;
     QCOMPARE(sales.size(), 4);
     for (int i = 0; i < 3; ++i) {
         QVERIFY(sales.at(i).goods().isEmpty());
@@ -759,8 +790,10 @@ void TestDaoReports::rows_malformedAnswerRows()
     QCOMPARE(sales.at(3).goods(), QStringLiteral("A"));
     QCOMPARE(sales.at(3).sum(), 0.0); // a number sent as text is no number
 
-    const QList<RepIncomePricesRow> prices = dao.getRepIncomePrices(QDate(2024, 3, 1), QDate(2024, 3, 5), {});
-    QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    const DaoResult<QList<RepIncomePricesRow>> pricesResult
+        = dao.getRepIncomePrices(QDate(2024, 3, 1), QDate(2024, 3, 5), {});
+    QVERIFY2(pricesResult.ok(), qPrintable(pricesResult.error));
+    const QList<RepIncomePricesRow> &prices = pricesResult.value;
     QCOMPARE(prices.size(), 2);
     QVERIFY(prices.at(0).Goods.isEmpty() && prices.at(0).DocNum.isEmpty());
     QVERIFY(!prices.at(0).Position.isValid());
@@ -770,7 +803,7 @@ void TestDaoReports::rows_malformedAnswerRows()
     QVERIFY(!prices.at(1).Position.isValid());
     QCOMPARE(prices.at(1).Price, 0.0);
 
-    const QList<Vorel::RepRestGoodsItemPlain> rests = dao.getRepRestGoodsPlain(QDate(2024, 3, 5), false, true);
+    const QList<Vorel::RepRestGoodsItemPlain> rests = dao.getRepRestGoodsPlain(QDate(2024, 3, 5), false, true).value;
     QCOMPARE(rests.size(), 2);
     QVERIFY(rests.at(0).goodsId().isEmpty());
     QVERIFY(rests.at(1).goodsId().isEmpty()); // "_id" must be an object here
@@ -812,22 +845,22 @@ void TestDaoReports::reports_failuresLeaveTheirText_data()
 
     const QDate mar1(2024, 3, 1);
     const QDate mar5(2024, 3, 5);
-    QTest::newRow("sales") << ReportCall([=](Dao &d) { return salesRows(d.getRepSales(mar1, mar5, {}, {}, -1)); })
+    QTest::newRow("sales") << ReportCall([=](Dao &d) { return asText(d.getRepSales(mar1, mar5, {}, {}, -1), salesRows); })
                            << "GoodsBalance";
     QTest::newRow("income prices") << ReportCall([=](Dao &d) {
-        return incomePriceRows(d.getRepIncomePrices(mar1, mar5, {}));
+        return asText(d.getRepIncomePrices(mar1, mar5, {}), incomePriceRows);
     }) << "PeriodicElements";
     QTest::newRow("cost rests") << ReportCall([=](Dao &d) {
-        return restRows(d.getRepRestGoodsPlain(mar5, true, true));
+        return asText(d.getRepRestGoodsPlain(mar5, true, true), restRows);
     }) << "GoodsBalanceCost";
     QTest::newRow("rests per place") << ReportCall([=](Dao &d) {
-        return restRows(d.getRepRestGoodsPlain(mar5, true, false));
+        return asText(d.getRepRestGoodsPlain(mar5, true, false), restRows);
     }) << "GoodsBalanceTotal";
     QTest::newRow("movement") << ReportCall([=](Dao &d) {
-        return movementRows(d.getGoodsBalanceGrouped_Plain(mar1, mar5, {}));
+        return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar5, {}), movementRows);
     }) << "GoodsBalance";
     QTest::newRow("sale operations") << ReportCall([=](Dao &d) {
-        return saleOperationRows(d.getSaleOperations_Plain(mar1, mar5, {}));
+        return asText(d.getSaleOperations_Plain(mar1, mar5, {}), saleOperationRows);
     }) << "GoodsBalance";
 }
 
@@ -843,17 +876,19 @@ void TestDaoReports::reports_failuresLeaveTheirText()
     Dao dao(&storage);
 
     // "Data" that is not an array.
-    QVERIFY(call(dao).isEmpty());
-    QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных %1 не является массивом").arg(recordType));
+    const DaoResult<QStringList> notArray = call(dao);
+    QVERIFY(notArray.value.isEmpty());
+    QCOMPARE(notArray.error, QStringLiteral("Структура полученных данных %1 не является массивом").arg(recordType));
 
     // No server any more: the transport's message replaces the older text. The request may still go
     // out on the connection the server closed (and again on a fresh one), or find no server at all.
     server.stop();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(call(dao).isEmpty());
-    QVERIFY2(dao.errorText.contains("refused") || dao.errorText.contains(ServerExchange::closedText())
-            || dao.errorText.contains(ServerExchange::resentClosedText()),
-        qPrintable(dao.errorText));
+    const DaoResult<QStringList> gone = call(dao);
+    QVERIFY(gone.value.isEmpty());
+    QVERIFY2(gone.error.contains("refused") || gone.error.contains(ServerExchange::closedText())
+            || gone.error.contains(ServerExchange::resentClosedText()),
+        qPrintable(gone.error));
 }
 
 void TestDaoReports::reports_debugLines()
@@ -863,18 +898,18 @@ void TestDaoReports::reports_debugLines()
     const QDate mar1(2024, 3, 1);
     const QDate mar5(2024, 3, 5);
 
-    dao.getRepSales(mar1, mar5, {}, {}, -1);
+    (void)dao.getRepSales(mar1, mar5, {}, {}, -1);
     QVERIFY(log.contains("getRepSales Fri Mar 1 2024 Tue Mar 5 2024"));
-    dao.getRepIncomePrices(mar1, mar5, {});
+    (void)dao.getRepIncomePrices(mar1, mar5, {});
     QVERIFY(log.contains("getRepIncomePrices"));
-    dao.getRepRestGoodsPlain(mar5, false, true);
+    (void)dao.getRepRestGoodsPlain(mar5, false, true);
     QVERIFY(log.contains("getRepRestGoodsPlain on date Tue Mar 5 2024 isCost 1"));
     QVERIFY(log.contains("getRepRestGoodsPlain Tue Mar 5 2024 done, list size is 2 duration "));
-    dao.getRepRestGoodsPlain(mar5, false, false);
+    (void)dao.getRepRestGoodsPlain(mar5, false, false);
     QVERIFY(log.contains("getRepRestGoodsPlain on date Tue Mar 5 2024 isCost 0"));
-    dao.getGoodsBalanceGrouped_Plain(mar1, mar5, {});
+    (void)dao.getGoodsBalanceGrouped_Plain(mar1, mar5, {});
     QVERIFY(log.contains("getGoodsBalanceGrouped_Plain from Fri Mar 1 2024 to Tue Mar 5 2024 "));
-    dao.getSaleOperations_Plain(mar1, mar5, {"S1", "S2"});
+    (void)dao.getSaleOperations_Plain(mar1, mar5, {"S1", "S2"});
     QVERIFY(log.contains(
         "getSaleOperations_Plain from Fri Mar 1 2024 to Tue Mar 5 2024 ,\"StorageId\": {\"$in\":[\"S1\",\"S2\"]}"));
 }
