@@ -44,7 +44,8 @@ ReportSetup grossIncomeSetup()
             {QStringLiteral("Розничная стоим"), 120, false, black, right},
             {QStringLiteral("Реализ/приб"), 120, true, emphasisColor(), right},
             {QStringLiteral("Цена реализ."), 120, false, black, right},
-        }};
+        },
+        QString()}; // a failed load of this report leaves no rows
 }
 
 // Colours follow the shown figures, so a sum that is 0 to the kopeck is never red.

@@ -35,7 +35,8 @@ ReportSetup incomePricesSetup()
             {QStringLiteral("Дата и время установки"), 170, false, black, centre},
             {QStringLiteral("№ документа"), 120, false, black, Qt::AlignLeft},
             {QStringLiteral("Цена поступления"), 100, true, emphasisColor(), Qt::AlignRight},
-        }};
+        },
+        QString()}; // a failed load of this report leaves no rows
 }
 } // namespace
 

@@ -50,7 +50,8 @@ ReportSetup movementSetup()
             {QStringLiteral("Продажи"), 90, false, black, right},
             {QStringLiteral("Возвр/Отмен"), 90, false, black, right},
             {QStringLiteral("На конец"), 90, true, emphasisColor(), right},
-        }};
+        },
+        QString()}; // a failed load of this report leaves no rows
 }
 
 /** Goods id to its first line, so that a report of many goods items is not quadratic. */

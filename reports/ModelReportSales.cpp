@@ -47,7 +47,8 @@ ReportSetup salesSetup()
             {fixedTitles().at(ColGoods), 450, false, black, Qt::AlignLeft},
             {fixedTitles().at(ColBarcode), 120, false, black, Qt::AlignLeft},
             {fixedTitles().at(ColVendorCode), 120, false, black, Qt::AlignLeft},
-        }};
+        },
+        QString()}; // a failed load of this report leaves no rows
 }
 
 // Half up to the kopeck after every addition, so that a cell and the total are what a cashier adds up.

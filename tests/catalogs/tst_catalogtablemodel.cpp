@@ -653,7 +653,7 @@ void TestCatalogTableModel::exportExcel_writesFileNamedAfterTitle()
     reader.start(unzip, {"-p", file, "xl/sharedStrings.xml"});
     QVERIFY(reader.waitForFinished(10000));
     const QString strings = QString::fromUtf8(reader.readAllStandardOutput());
-    for (const QString &text : {"Группы продаж", "Отдел/Секция", "Большая А", "Вторая седьмая"})
+    for (const QString &text : QStringList {"Группы продаж", "Отдел/Секция", "Большая А", "Вторая седьмая"})
         QVERIFY2(strings.contains(text), qPrintable(text));
 }
 

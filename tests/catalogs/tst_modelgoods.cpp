@@ -1208,7 +1208,7 @@ void TestModelGoods::loadData_thousandsOfGoodsStayExact()
     model.loadData();
     QCOMPARE(model.getLastError(), QString());
     QCOMPARE(model.rowCount(), kCount);
-    for (const QString &barcode : {"1", "12", "600", "5999", "6000"}) {
+    for (const QString &barcode : QStringList {"1", "12", "600", "5999", "6000"}) {
         const Vorel::Goods found = model.findGoodsByBarcode(barcode);
         QCOMPARE(found.barcode(), QString(barcode));
         QCOMPARE(found.id(), QStringLiteral("big-%1").arg(kCount + 1 - QString(barcode).toInt()));

@@ -233,8 +233,8 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
     const QStringList reports {"ReportSales", "ReportRestGoods", "ReportMovementGoods", "ReportGrossIncome",
         "ReportIncomePrices"};
     const QStringList settingsScreens {"Users", "RsStorages", "CashServers", "Prices"};
-    for (const QString &screen : {"CashDocuments", "Goods", "SalesGroup", "PredChecks", "Discount", "Contractors",
-             "WhDocuments"}) {
+    for (const QString &screen :
+        QStringList {"CashDocuments", "Goods", "SalesGroup", "PredChecks", "Discount", "Contractors", "WhDocuments"}) {
         QQuickItem *button = item(QStringLiteral("btn") + screen);
         QVERIFY2(button, qPrintable(screen));
         QCOMPARE(button->isEnabled(), !missing.contains(screen));

@@ -831,7 +831,7 @@ void TestModelWhDocuments::exportExcel_writesJournalAsShown()
     QCOMPARE(sheet.cells.value("A1").value, QString("Складские документы"));
     QCOMPARE(sheet.cells.value("F2").value, QString("Места хранения"));
     QStringList shown;
-    for (const QString &column : {"A", "B", "C", "D", "E", "F", "G"})
+    for (const QString &column : QStringList {"A", "B", "C", "D", "E", "F", "G"})
         shown << sheet.cells.value(column + QStringLiteral("4")).value;
     QCOMPARE(shown,
         (QStringList {"10.04.2024 12:00:00", "102", "Перемещение", "49.80", "Ковалёва Наталья Николаевна",

@@ -357,7 +357,7 @@ void TestModelReportGrossIncome::exportExcel_reportAsShown()
     QCOMPARE(sheet.cells.value("H3").value, QString("Реализ/приб"));
     QStringList milk;
     QStringList totals;
-    for (const QString &column : {"B", "C", "D", "E", "F", "G", "H", "I"}) {
+    for (const QString &column : QStringList {"B", "C", "D", "E", "F", "G", "H", "I"}) {
         milk << sheet.cells.value(column + QStringLiteral("5")).value;
         totals << sheet.cells.value(column + QStringLiteral("10")).value;
     }

@@ -335,7 +335,7 @@ void TestModelReportIncomePrices::exportExcel_noSubtitleRow()
     QCOMPARE(sheet.cells.value("A2").value, QString("Товар"));
     QCOMPARE(sheet.cells.value("F2").value, QString("Цена поступления"));
     QStringList cheese;
-    for (const QString &column : {"A", "B", "C", "D", "E", "F"})
+    for (const QString &column : QStringList {"A", "B", "C", "D", "E", "F"})
         cheese << sheet.cells.value(column + QStringLiteral("3")).value;
     QCOMPARE(cheese.join(QLatin1Char('|')), kCheese7);
     QCOMPARE(sheet.rowCount, 3);

@@ -407,7 +407,7 @@ void TestModelReportRestGoods::exportExcel_reportAsShown()
     QCOMPARE(sheet.cells.value("A1").value, QString("Отчет Остатки товаров"));
     QCOMPARE(sheet.cells.value("A2").value, QString("На дату: 05.01.2025 по местам хранения:Склад №2"));
     QStringList milk;
-    for (const QString &column : {"A", "B", "C", "D", "E", "F", "G", "H"})
+    for (const QString &column : QStringList {"A", "B", "C", "D", "E", "F", "G", "H"})
         milk << sheet.cells.value(column + QStringLiteral("4")).value;
     QCOMPARE(milk, (QStringList {"1", kMilk, kMilkCode, "A-001", "03.01.2025", "15.000", "27.92", "37.35"}));
     QCOMPARE(sheet.rowCount, 5);
