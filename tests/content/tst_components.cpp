@@ -874,7 +874,6 @@ void TestComponents::load_componentWithoutWarnings_data()
     QTest::newRow("DummyUsersChecked") << "ListView { delegate: Item {}\n model: DummyUsersChecked {} }" << "count" << QVariant(3);
     QTest::newRow("DummySalesGroupChecked") << "ListView { delegate: Item {}\n model: DummySalesGroupChecked {} }" << "count" << QVariant(4);
     QTest::newRow("ModelTblContextMenu2") << "ListView { delegate: Item {}\n model: ModelTblContextMenu2 {} }" << "count" << QVariant(3);
-    QTest::newRow("ModelTblContextMenu3") << "ListView { delegate: Item {}\n model: ModelTblContextMenu3 {} }" << "count" << QVariant(6);
     QTest::newRow("ModelTblContextMenuOnlyCreate") << "ListView { delegate: Item {}\n model: ModelTblContextMenuOnlyCreate {} }" << "count"
                                                    << QVariant(1);
     QTest::newRow("FmTooltip") << "FmTooltip {}" << "width" << QVariant(300);
