@@ -49,7 +49,8 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
 {
     add(QStringLiteral("modelCashdocTypes"), new ModelCashdocTypes());
     add(QStringLiteral("modelPaymentTypes"), new ModelPaymentTypes());
-    add(QStringLiteral("modelVat"), new ModelVAT());
+    auto *vat = new ModelVAT();
+    add(QStringLiteral("modelVat"), vat);
     m_whDocumentTypes = new ModelMetadataWhDocumentsTypes();
     add(QStringLiteral("modelMetadataWhDocumentsTypes"), m_whDocumentTypes);
     m_cashboxes = new ModelCashboxesLst(dao);
@@ -68,6 +69,7 @@ ScreenModels::ScreenModels(Dao *dao, const Register &registerModel)
     m_checkLines = new ModelCheckLines(dao);
     add(QStringLiteral("modelCheckLines"), m_checkLines);
     m_sales = new ModelReportSales(dao);
+    m_sales->setVatList(vat);
     add(QStringLiteral("modelReportSales"), m_sales);
     m_restGoods = new ModelReportRestGoods(dao);
     add(QStringLiteral("modelReportRestGoods"), m_restGoods);

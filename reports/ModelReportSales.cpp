@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "DataObject.h"
+#include "ModelVAT.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
@@ -20,6 +21,7 @@ namespace {
 const QString kLogTag = QStringLiteral("Model_RepS");
 const QString kExportTitle = QStringLiteral("Продажи товаров");
 const QString kNoName = QStringLiteral("ТОВАР/УСЛУГА");
+const QString kAnyVat = QStringLiteral("Любые НДС");
 constexpr int kFixedColumns = 4;
 
 enum Column
@@ -341,6 +343,25 @@ void ModelReportSales::setFilterVAT(double value, QString text)
     m_vatRate = value;
     m_vatText = text;
     logDebug(kLogTag, this, QStringLiteral("setFilterVAT>: [%1] [%2]").arg(QString::number(value), text));
+}
+
+QVariantList ModelReportSales::getVatChoices() const
+{
+    const auto choice = [](const QVariant &text, const QVariant &rate) {
+        return QVariantMap {{QStringLiteral("fldText"), text}, {QStringLiteral("fldValue"), rate}};
+    };
+    QVariantList choices {choice(kAnyVat, -1.0)};
+    if (!m_vatList)
+        return choices;
+    for (int row = 0; row < m_vatList->rowCount(); ++row) {
+        const QModelIndex index = m_vatList->index(row);
+        const QVariant rate = index.data(TextValueListModel::ValueRole);
+        // "No VAT" shares the value -1 with "any rate", which stands first in its place.
+        if (rate.toDouble() < 0)
+            continue;
+        choices.append(choice(index.data(TextValueListModel::TextRole), rate));
+    }
+    return choices;
 }
 
 bool ModelReportSales::exportExcel()

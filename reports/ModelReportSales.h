@@ -13,6 +13,7 @@
 #include <functional>
 
 class Dao;
+class ModelVAT;
 
 /** Sales per goods item and period: the table of the sales report and what its spreadsheet is made of. */
 struct RepSalesPivot
@@ -95,6 +96,13 @@ public:
     Q_INVOKABLE void setFilterGroupByDays(QString value, QString text);
     /** value: the rate, -1 for any. */
     Q_INVOKABLE void setFilterVAT(double value, QString text);
+    /** The list of VAT rates the filter offers (not owned; it outlives this model). */
+    void setVatList(const ModelVAT *vatList) { m_vatList = vatList; }
+    /**
+     * The choices of the VAT filter as {fldText, fldValue}: "Любые НДС" (-1) first, then every rate
+     * of the VAT list but its "no VAT" entry. Only the first without a VAT list.
+     */
+    Q_INVOKABLE QVariantList getVatChoices() const;
     /**
      * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, opens it and tells where it
      * went through sgnShowInfo; false, with the reason in getError() and sgnShowError, when nothing was written.
@@ -124,4 +132,5 @@ private:
     QString m_groupingText;
     double m_vatRate = -1.0;
     QString m_vatText;
+    const ModelVAT *m_vatList = nullptr;
 };

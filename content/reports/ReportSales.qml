@@ -102,13 +102,7 @@ ReportPage {
             height: Sizes.px(25)
             textRole: "fldText"
             valueRole: "fldValue"
-            model: ListModel {
-                ListElement { fldText: "Любые НДС"; fldValue: -1 }
-                ListElement { fldText: "НДС 0%"; fldValue: 0.0 }
-                ListElement { fldText: "НДС 10%"; fldValue: 0.1 }
-                ListElement { fldText: "НДС 20%"; fldValue: 0.2 }
-                ListElement { fldText: "НДС 25%"; fldValue: 0.25 }
-            }
+            model: root.prpModel ? root.prpModel.getVatChoices() : []
         },
         SalesGroupsChoice {
             id: cbxSalesGroups

@@ -492,6 +492,23 @@ void TestReportScreens::sales_groupingKeptVatChoiceNot()
     QCOMPARE(findByName(sales, "cbxGroupDays")->property("currentIndex").toInt(), 3);
     QCOMPARE(findByName(sales, "cbxVat")->property("currentText").toString(), QStringLiteral("Любые НДС"));
     QCOMPARE(fieldText(sales, "dayFrom"), kMonthStart);
+
+    // The rates are those of the goods form's VAT list, with any rate in place of its "нет".
+    QObject *vat = findByName(sales, "cbxVat");
+    QStringList rates;
+    for (int row = 0; row < vat->property("count").toInt(); ++row) {
+        QString text;
+        QVERIFY(QMetaObject::invokeMethod(vat, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, row)));
+        rates << text;
+    }
+    QCOMPARE(rates, (QStringList {"Любые НДС", "НДС 0%", "НДС 10%", "НДС 20%", "НДС 25%"}));
+    QObject *popup = qvariant_cast<QObject *>(vat->property("popup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(!find(QStringLiteral("stack"))->property("busy").toBool());
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/scrReportSales_vat.png")));
+    QMetaObject::invokeMethod(popup, "close");
 }
 
 void TestReportScreens::restGoods_oneDateAndTheMemoColumn()

@@ -2,6 +2,7 @@
 
 #include "FileOpenRecorder.h"
 #include "LogCapture.h"
+#include "ModelVAT.h"
 #include "ReportChecks.h"
 #include "ServerSession.h"
 #include "TableCells.h"
@@ -109,6 +110,8 @@ private slots:
     void buildSalesPivot_roundingRowsAndGroups();
     void exportExcel_numbersAsNumbers();
     void exportExcel_failureIsShown();
+    void getVatChoices_anyRateThenTheVatList_data();
+    void getVatChoices_anyRateThenTheVatList();
 
 private:
     void load(ModelReportSales &model, const QDate &from, const QDate &to, const QString &grouping,
@@ -458,6 +461,34 @@ void TestModelReportSales::exportExcel_failureIsShown()
     QVERIFY(shown.at(0).at(0).toString().contains("Продажи товаров.xlsx"));
     QVERIFY(recorder.opened.isEmpty());
     QCOMPARE(model.rowCount(), 7);
+}
+
+void TestModelReportSales::getVatChoices_anyRateThenTheVatList_data()
+{
+    QTest::addColumn<bool>("withVatList");
+    QTest::addColumn<QStringList>("choices");
+    QTest::newRow("the rates of the VAT list after any rate")
+        << true << QStringList {"Любые НДС=-1", "НДС 0%=0", "НДС 10%=0.1", "НДС 20%=0.2", "НДС 25%=0.25"};
+    QTest::newRow("no VAT list: any rate alone") << false << QStringList {"Любые НДС=-1"};
+}
+
+// The filter offers the rates of the program's one VAT list; its "no VAT" entry becomes "any rate".
+void TestModelReportSales::getVatChoices_anyRateThenTheVatList()
+{
+    QFETCH(bool, withVatList);
+    QFETCH(QStringList, choices);
+    ModelVAT vat;
+    ModelReportSales model(&m_session->dao);
+    if (withVatList)
+        model.setVatList(&vat);
+    QStringList shown;
+    for (const QVariant &choice : model.getVatChoices()) {
+        const QVariantMap map = choice.toMap();
+        QCOMPARE(map.keys(), (QStringList {"fldText", "fldValue"}));
+        QCOMPARE(map.value("fldValue").typeId(), QMetaType::Double);
+        shown << map.value("fldText").toString() + "=" + QString::number(map.value("fldValue").toDouble());
+    }
+    QCOMPARE(shown, choices);
 }
 
 QTEST_MAIN(TestModelReportSales)
