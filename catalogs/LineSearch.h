@@ -4,12 +4,11 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
 
 /**
  * One text per row, held one after another with a zero between, so that a search over a hundred
- * thousand rows is one pass of memmem instead of a call per row. A match never runs from one row's
- * text into the next.
+ * thousand rows is one pass over one text, not a call per row. A match never runs from one row's text
+ * into the next.
  */
 class LineSearch
 {
@@ -85,26 +84,42 @@ public:
     }
 
 private:
-    // memmem runs over the text as bytes; a match that begins inside a code unit is passed over.
+    // Blocks of code units are tested for the first and the last unit of wanted at once, a loop without
+    // branches that the compiler turns into vector compares; only a block holding such a pair is looked
+    // at unit by unit. On a big catalog this runs at the speed of reading the text.
     qsizetype indexOf(QStringView wanted, qsizetype from) const
     {
-        const char *bytes = reinterpret_cast<const char *>(m_text.constData());
-        const size_t size = size_t(m_text.size()) * 2;
-        const char *needle = reinterpret_cast<const char *>(wanted.data());
-        const size_t needleSize = size_t(wanted.size()) * 2;
-        size_t at = size_t(from) * 2;
-        while (at <= size) {
-            const void *found = memmem(bytes + at, size - at, needle, needleSize);
-            if (!found)
-                return -1;
-            const size_t offset = size_t(static_cast<const char *>(found) - bytes);
-            if (offset % 2 == 0)
-                return qsizetype(offset / 2);
-            at = offset + 1;
+        const qsizetype size = wanted.size();
+        if (size == 0)
+            return from;
+        const char16_t *text = QStringView(m_text).utf16();
+        const char16_t *needle = wanted.utf16();
+        const char16_t first = needle[0];
+        const char16_t last = needle[size - 1];
+        const qsizetype lastStart = m_text.size() - size;
+        const auto startsAt = [&](qsizetype at) { return std::equal(needle, needle + size, text + at); };
+        qsizetype at = from;
+        for (; at + kBlock - 1 <= lastStart; at += kBlock) {
+            const char16_t *firsts = text + at;
+            const char16_t *lasts = text + at + size - 1;
+            unsigned short pairs = 0;
+            for (int i = 0; i < kBlock; ++i)
+                pairs |= static_cast<unsigned short>((firsts[i] == first) & (lasts[i] == last));
+            if (pairs == 0)
+                continue;
+            for (int i = 0; i < kBlock; ++i) {
+                if (startsAt(at + i))
+                    return at + i;
+            }
+        }
+        for (; at <= lastStart; ++at) {
+            if (startsAt(at))
+                return at;
         }
         return -1;
     }
 
+    static constexpr int kBlock = 32;
     QString m_text;
     QList<qsizetype> m_starts;
 };

@@ -29,7 +29,7 @@ void ModelGoodsLst::loadData()
     m_filtered = !m_filter.isEmpty();
     if (m_filtered) {
         // A picker is filtered keystroke after keystroke over the same rows: the texts searched are made once
-        // per set of rows, and each filter is then three passes of memmem over a hundred thousand goods.
+        // per set of rows, and each filter is then three passes of LineSearch over a hundred thousand goods.
         indexRows();
         const QString foldedFilter = m_filter.toCaseFolded();
         const bool folded = !m_foldedNames.isEmpty() && foldedFilter.size() == m_filter.size();
