@@ -165,3 +165,8 @@ double MainHelper::roundTo(double value, int decimals)
 {
     return Vorel::roundTo(value, decimals);
 }
+
+double MainHelper::parsedNumber(QString text, int decimals, bool emptyIsZero)
+{
+    return Vorel::parsedNumber(text, decimals, emptyIsZero);
+}

@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE QString getCompanyName();
     /** The records' rounding (Vorel::roundTo), so that the forms round exactly as the records do. */
     Q_INVOKABLE double roundTo(double value, int decimals);
+    /** The forms' one number parser (Vorel::parsedNumber): NaN while a field holds no number. */
+    Q_INVOKABLE double parsedNumber(QString text, int decimals, bool emptyIsZero);
 
 private:
     bool runForm(const char *url);

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cmath>
@@ -54,6 +55,28 @@ double truncTo(double value, int decimals)
 {
     const double factor = powerOfTen(decimals);
     return std::trunc(value * factor) / factor;
+}
+
+double parsedNumber(const QString &text, int decimals, bool emptyIsZero)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return emptyIsZero ? 0 : qQNaN();
+    // Two commas make no number either way, so every comma may become a point.
+    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The forms read numbers as JavaScript's Number() does, less its hexadecimal, octal and binary forms; the
+    // pattern also keeps out what QString::toDouble takes besides ("nan", "inf").
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!decimal.match(trimmed).hasMatch())
+        return qQNaN();
+    bool ok = false;
+    double value = trimmed.toDouble(&ok);
+    // Out of range: too large is infinite and refused below; too small is zero, as Number() gives it.
+    if (!ok && value == 0)
+        value = trimmed.startsWith(QLatin1Char('-')) ? -0.0 : 0.0;
+    if (!qIsFinite(value))
+        return qQNaN();
+    return decimals < 0 ? value : roundTo(value, decimals);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,12 @@ class FieldSource;
 double roundTo(double value, int decimals);
 /** trunc(value * 10^decimals) / 10^decimals on doubles: cut towards zero. */
 double truncTo(double value, int decimals);
+/**
+ * A number typed into a form: blanks around it ignored, a decimal comma read as a point, an exponent
+ * allowed, then rounded with roundTo (decimals below 0: as typed). An empty text gives 0 when emptyIsZero,
+ * else NaN; anything else that is no finite decimal number ("abc", "nan", "inf", "1e999", "0x10") gives NaN.
+ */
+double parsedNumber(const QString &text, int decimals, bool emptyIsZero);
 
 /**
  * Root of every server record. Holds the kept object: the JSON object the record was read from,

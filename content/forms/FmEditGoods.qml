@@ -19,12 +19,12 @@ EditFormWindow {
     property int prpLoadedVatIndex: -1
     readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
 
-    // Parsed fields: NaN while a number field holds no finite number.
-    readonly property real prpPrice: parsedNumber(edtPrice.text, 2, false)
-    readonly property real prpMaxMarkup: parsedNumber(edtMaxMarkup.text, 1, true)
-    readonly property real prpSupplierMarkup: parsedNumber(edtSupplierMarkup.text, 1, true)
+    // Parsed fields, rounded: NaN while a number field holds no finite number; empty mark-ups and mass are 0.
+    readonly property real prpPrice: main_helper.parsedNumber(edtPrice.text, 2, false)
+    readonly property real prpMaxMarkup: main_helper.parsedNumber(edtMaxMarkup.text, 1, true)
+    readonly property real prpSupplierMarkup: main_helper.parsedNumber(edtSupplierMarkup.text, 1, true)
     readonly property real prpNetto: {
-        var value = parsedNumber(edtNetto.text, 3, true)
+        var value = main_helper.parsedNumber(edtNetto.text, 3, true)
         return isNaN(value) ? 0 : value
     }
     readonly property int prpRating: {
@@ -41,16 +41,6 @@ EditFormWindow {
     signal show1()
     signal hide1()
 
-    // A number with "," read as ".", rounded; an empty text is 0 when emptyIsZero, else NaN.
-    function parsedNumber(text, decimals, emptyIsZero) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return emptyIsZero ? 0 : NaN
-        var value = Number(trimmed.replace(",", "."))
-        if (!isFinite(value))
-            return NaN
-        return main_helper.roundTo(value, decimals)
-    }
     // The default date for an empty text, a date for "dd.MM.yyyy", undefined for anything else.
     function parsedDate(text) {
         var trimmed = String(text).trim()

@@ -43,17 +43,13 @@ EditFormWindow {
     function roundTo(value, decimals) {
         return main_helper.roundTo(value, decimals)
     }
+    // A number as typed, NaN while it is no number.
     function parsedNumber(text) {
-        var trimmed = String(text).trim()
-        var value = trimmed === "" ? NaN : Number(trimmed)
-        return isFinite(value) ? value : NaN
+        return main_helper.parsedNumber(text, -1, false)
     }
+    // A mark-up rounded to one decimal, an empty one as 0.
     function parsedMarkup(text) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return 0
-        var value = Number(trimmed)
-        return isFinite(value) ? roundTo(value, 1) : NaN
+        return main_helper.parsedNumber(text, 1, true)
     }
     function formulaPrice() {
         if (!linesReady || !(prpInitialPrice > 0) || isNaN(prpMaxMarkup) || prpMaxMarkup === 0

@@ -204,6 +204,12 @@ void TestMainHelper::roundTo_fromQmlIsTheRecordsRounding_data()
     QTest::newRow("2.5 to whole") << "main_helper.roundTo(2.5, 0)" << 3.0;
     QTest::newRow("-2.5 to whole") << "main_helper.roundTo(-2.5, 0)" << -2.0;
     QTest::newRow("a quantity to grams") << "main_helper.roundTo(1.2345, 3)" << 1.235;
+    // The forms' number parser: what it gives a form is the C++ value, NaN included.
+    QTest::newRow("a typed price with a comma, as typed") << "main_helper.parsedNumber(' 2,01 ', -1, false)" << 2.01;
+    QTest::newRow("a typed mark-up rounded to one decimal") << "main_helper.parsedNumber('25.05', 1, true)" << 25.1;
+    QTest::newRow("an empty mark-up as 0") << "main_helper.parsedNumber('', 1, true)" << 0.0;
+    QTest::newRow("an empty price is no number") << "isNaN(main_helper.parsedNumber('', 2, false)) ? -1 : 0" << -1.0;
+    QTest::newRow("letters are no number") << "isNaN(main_helper.parsedNumber('1x', 2, true)) ? -1 : 0" << -1.0;
 }
 
 void TestMainHelper::roundTo_fromQmlIsTheRecordsRounding()

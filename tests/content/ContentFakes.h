@@ -46,6 +46,10 @@ public:
     Q_INVOKABLE QString getCompanyName() { return QStringLiteral("halvikorg"); }
     // The forms round through the program's own function, here as in the program.
     Q_INVOKABLE double roundTo(double value, int decimals) { return Vorel::roundTo(value, decimals); }
+    Q_INVOKABLE double parsedNumber(QString text, int decimals, bool emptyIsZero)
+    {
+        return Vorel::parsedNumber(text, decimals, emptyIsZero);
+    }
 
     QStringList errors;
     float baseSize = 9.0f;

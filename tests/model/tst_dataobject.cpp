@@ -136,6 +136,8 @@ private slots:
     void truncTo_cutsTowardsZero_data();
     void truncTo_cutsTowardsZero();
     void roundingGivesThePlainFormulasDouble();
+    void parsedNumber_typedTexts_data();
+    void parsedNumber_typedTexts();
 
     void read_emptyObject();
     void read_id_data();
@@ -195,6 +197,62 @@ void TestDataObject::roundTo_edgeValues()
     QFETCH(double, expected);
     QCOMPARE(roundTo(value, decimals), expected);
     QCOMPARE(Vorel::roundTo(value, decimals), expected);
+}
+
+void TestDataObject::parsedNumber_typedTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("emptyIsZero");
+    QTest::addColumn<double>("expected");
+
+    const double nan = qQNaN();
+    // The values JavaScript's Number() gives the forms for these texts, rounded with roundTo.
+    // clang-format off
+    QTest::newRow("a price as typed")                             << "2.01"     << -1 << false << 2.01;
+    QTest::newRow("blanks around it")                             << "  2.01 "  << -1 << false << 2.01;
+    QTest::newRow("a decimal comma")                              << "2,01"     << -1 << false << 2.01;
+    QTest::newRow("a point at the end")                           << "5."       << -1 << false << 5.0;
+    QTest::newRow("no digit before the point")                    << ".5"       << -1 << false << 0.5;
+    QTest::newRow("signs")                                        << "-.5"      << -1 << false << -0.5;
+    QTest::newRow("a plus sign")                                  << "+5"       << -1 << false << 5.0;
+    QTest::newRow("leading zeros")                                << "00012"    << -1 << false << 12.0;
+    QTest::newRow("an exponent")                                  << "1e3"      << -1 << false << 1000.0;
+    QTest::newRow("an exponent too small for a double is 0")      << "1e-400"   << -1 << false << 0.0;
+    QTest::newRow("an exponent too large is no number")           << "1e400"    << -1 << false << nan;
+    QTest::newRow("empty, no number")                             << ""         << -1 << false << nan;
+    QTest::newRow("blanks only, no number")                       << "   "      << 2  << false << nan;
+    QTest::newRow("empty as zero")                                << ""         << 1  << true  << 0.0;
+    QTest::newRow("letters")                                      << "abc"      << -1 << true  << nan;
+    QTest::newRow("a number with letters after it")               << "1x"       << 1  << true  << nan;
+    QTest::newRow("two points")                                   << "1.2.3"    << -1 << false << nan;
+    QTest::newRow("two commas")                                   << "1,2,3"    << -1 << false << nan;
+    QTest::newRow("a sign alone")                                 << "-"        << -1 << false << nan;
+    QTest::newRow("a point alone")                                << "."        << -1 << false << nan;
+    QTest::newRow("a blank inside")                               << "1 2"      << -1 << false << nan;
+    QTest::newRow("nan is no number")                             << "nan"      << -1 << false << nan;
+    QTest::newRow("inf is no number")                             << "inf"      << -1 << false << nan;
+    QTest::newRow("Infinity is no finite number")                 << "Infinity" << -1 << false << nan;
+    QTest::newRow("a hexadecimal code is no number")              << "0x10"     << -1 << false << nan;
+    QTest::newRow("a mark-up rounded to one decimal")             << "25.04"    << 1  << true  << 25.0;
+    QTest::newRow("a price rounded to two, 1.005 held below")     << "1.005"    << 2  << false << 1.0;
+    QTest::newRow("a half goes up")                               << "0,125"    << 2  << false << 0.13;
+    QTest::newRow("a mass rounded to three decimals")             << "0.3335"   << 3  << true  << 0.334;
+    QTest::newRow("a negative half goes up")                      << "-0.125"   << 2  << false << -0.12;
+    // clang-format on
+}
+
+void TestDataObject::parsedNumber_typedTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(bool, emptyIsZero);
+    QFETCH(double, expected);
+    const double value = Vorel::parsedNumber(text, decimals, emptyIsZero);
+    if (qIsNaN(expected))
+        QVERIFY2(qIsNaN(value), qPrintable(QString::number(value)));
+    else
+        QCOMPARE(value, expected);
 }
 
 void TestDataObject::truncTo_cutsTowardsZero_data()
