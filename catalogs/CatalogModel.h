@@ -65,7 +65,7 @@ protected:
         endInsertRows();
     }
 
-    int loadedCount() const override { return int(m_rows.size()); }
+    int tableRowCount() const override { return int(m_rows.size()); }
     void fetchRows(const QString &filter) override { m_fetched = query(filter); }
     void takeFetchedRows() override
     {

@@ -165,9 +165,8 @@ FocusScope {
     function exportExcel() {
         if (!modelReady)
             return
-        // A model that reports no outcome shows its own failures.
-        if (prpModel.exportExcel() === false)
-            showError(prpModel.getError())
+        // A failure comes through the model's sgnShowError.
+        prpModel.exportExcel()
     }
 
     function showError(text) {
