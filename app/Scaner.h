@@ -53,8 +53,9 @@ private:
     void dropNoise(const QString &text);
 
     QString m_errorText;
-    QTimer m_pollTimer;
-    QSerialPort m_port;
+    // Children, so that a test can wait for a poll and for the bytes the port has taken in.
+    QTimer m_pollTimer {this};
+    QSerialPort m_port {this};
     // One decoder for the whole stream: a letter whose bytes come in two reads is decoded whole.
     QStringDecoder m_decoder {QStringDecoder::Utf8};
     QString m_buffer;

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "Scaner.h"
 
@@ -85,17 +86,21 @@ void TestScaner::initCommScanner_settings()
 
 void TestScaner::initCommScanner_missingPortFails()
 {
+    // The pty is made only after the scanner tried its name.
+    PtyPair pty(m_dir.path());
     Scaner scaner;
-    const QString port = m_dir.filePath("no-such-tty");
+    const QString port = pty.scannerEnd();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SCANNER +Open port .*no-such-tty error "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SCANNER +Open port .*/scanner error "));
     QVERIFY(!scaner.initCommScanner(portSettings(port)));
     QCOMPARE(scaner.getErrorText(), QStringLiteral("Ошибка открытия COM порта сканера штрихкодов ") + port);
 
-    // It stays silent afterwards: no timer polls a port that never opened.
+    // It stays silent afterwards: no timer polls a port that never opened, so a device that turns up
+    // under its name later is not read.
     QSignalSpy events(&scaner, &Scaner::scanerEvent);
-    QTest::qWait(400);
-    QCOMPARE(events.count(), 0);
+    QVERIFY(pty.start());
+    QVERIFY(pty.send("111\r\n"));
+    QVERIFY(!events.wait(1000));
 }
 
 void TestScaner::normalizeCode_cases_data()
@@ -176,10 +181,16 @@ void TestScaner::pollPort_reads()
     QSignalSpy events(&scaner, &Scaner::scanerEvent);
     for (int i = 0; i < noiseDropped; ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SCANNER +Scanner COMM noise dropped, "));
+    const QSerialPort *port = scaner.findChild<QSerialPort *>();
+    QVERIFY(port);
+    QSignalSpy arrived(port, &QIODevice::readyRead);
 
+    // Each write is its own read: the next goes out once the port has taken this one's bytes in and
+    // a poll has read them all.
     for (const QByteArray &bytes : writes) {
+        arrived.clear();
         QVERIFY(pty.send(bytes));
-        QTest::qWait(450); // more than one poll interval, so each write is its own read
+        QTRY_VERIFY(!arrived.isEmpty() && port->bytesAvailable() == 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(events.count(), expected.size(), 2000);
     QStringList codes;
@@ -197,20 +208,26 @@ void TestScaner::pollPort_unplugAndReplug()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Init with port"));
     QVERIFY(scaner.initCommScanner(portSettings(pty.scannerEnd())));
     QSignalSpy events(&scaner, &Scaner::scanerEvent);
+    LogCapture log;
 
     QVERIFY(pty.send("111\n"));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 2000);
 
-    // Unplugged for a few poll intervals: the loss and the failing reopen are reported once each.
+    // Unplugged until a reopen has failed, and a few poll intervals more: the loss and the failing
+    // reopen are reported once each.
     QTest::ignoreMessage(QtWarningMsg, "Serial port scanner resoucre error - try close");
     QTest::ignoreMessage(QtWarningMsg, "Serial port scanner - try reopen");
     QTest::ignoreMessage(QtWarningMsg, "Serial port scanner - unable open port");
-    pty.stop();
-    QTest::qWait(1500);
+    QVERIFY(pty.stop());
+    QTRY_VERIFY(log.contains(QStringLiteral("Serial port scanner - unable open port")));
+    const QTimer *poll = scaner.findChild<QTimer *>();
+    QVERIFY(poll);
+    QSignalSpy polls(poll, &QTimer::timeout);
+    QTRY_COMPARE(polls.count(), 3);
 
     QTest::ignoreMessage(QtInfoMsg, "Serial port scanner - sucess reopened port");
     QVERIFY(pty.start());
-    QTest::qWait(700);
+    QTRY_VERIFY(log.contains(QStringLiteral("Serial port scanner - sucess reopened port")));
     QVERIFY(pty.send("222\n"));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 3000);
     QCOMPARE(events.at(1).at(0).toString(), QStringLiteral("222"));

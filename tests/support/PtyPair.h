@@ -23,22 +23,17 @@ public:
                        QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
         if (!m_socat.waitForStarted(5000))
             return false;
-        for (int i = 0; i < 100; ++i) {
-            if (QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor([this] { return QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd); }, 5000);
     }
-    void stop()
+    /** False when socat's links outlive it, so that a restart could not make them again. */
+    bool stop()
     {
         if (m_socat.state() == QProcess::NotRunning)
-            return;
+            return true;
         m_socat.terminate();
         m_socat.waitForFinished(5000);
-        // socat removes its links on exit; wait for that so a restart can make them again.
-        for (int i = 0; i < 100 && QFile::exists(m_scannerEnd); ++i)
-            QTest::qWait(20);
+        // socat removes its links on exit.
+        return QTest::qWaitFor([this] { return !QFile::exists(m_scannerEnd); }, 2000);
     }
     bool send(const QByteArray &bytes)
     {
