@@ -24,14 +24,6 @@ const QString kRecalcPricesFailed = QStringLiteral(
 const QString kNoInitialPrice
     = QStringLiteral("Ошибка автоматического рассчета цен: нет исходной цены в следующих строках:\n\n");
 
-/** (100 + maximum) / (100 + supplier's); not a number when the supplier's markup is -100 % or below. */
-double markupRatio(double maximumMarkup, double supplierMarkup)
-{
-    // -100 % would divide by zero and below it every price would turn negative.
-    const double divisor = supplierMarkup + 100;
-    return divisor > 0 ? (maximumMarkup + 100) / divisor : qQNaN();
-}
-
 /** A record for the log with every password and secret masked (a pre-check's author is a user record). */
 QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
 {
@@ -44,6 +36,7 @@ ModelCheckLines::ModelCheckLines(Dao *dao)
     , m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
+    qRegisterMetaType<GoodsLineEditor>("GoodsLineEditor");
     const QColor black("black");
     const QColor teal(0x06, 0x5d, 0x6f);
     // The last column is not shown in set-price mode; its set-price title is never seen.
@@ -466,9 +459,63 @@ bool ModelCheckLines::recalcPrices()
 
 double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)
 {
-    const double coefficient = roundTo(markupRatio(maximumMarkup, supplierMarkup), 4);
-    const double price = roundTo(truncTo(coefficient * originalPrice, 3), 2);
-    return qIsFinite(price) ? price : 0;
+    return GoodsLineEditor::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
+}
+
+GoodsLineEditor ModelCheckLines::getLineEditor(
+    int pricePrecision, bool quantityEdited, bool markupsShown, bool initialPriceKept)
+{
+    return GoodsLineEditor(pricePrecision, quantityEdited, markupsShown, initialPriceKept);
+}
+
+GoodsLineEditor ModelCheckLines::setLineToEditor(GoodsLineEditor editor, Vorel::CheckLine item)
+{
+    return editor.withNumbers(
+        priceText(item.price()), GoodsLineEditor::fixedText(item.quantity(), 3), fixedToText(item.totalSum(), 2));
+}
+
+Vorel::CheckLine ModelCheckLines::setEditorToLine(Vorel::CheckLine item, GoodsLineEditor editor)
+{
+    const bool edited = editor.quantityEdited();
+    if (edited && !qIsNaN(editor.quantity()))
+        item = setCheckLineParam(item, Vorel::CheckLine::kQuantity, editor.quantity());
+    item = setCheckLineParam(item, Vorel::CheckLine::kPrice, editor.price());
+    // The cost goes after the price, which works out a cost of its own: the typed one stands.
+    if (edited && !qIsNaN(editor.cost()))
+        item = setCheckLineParam(item, Vorel::CheckLine::kTotalSum, editor.cost());
+    if (editor.initialPrice() > 0)
+        item = setCheckLineParam(item, Vorel::CheckLine::kDiscountSum, editor.initialPrice());
+    return item;
+}
+
+GoodsLineEditor ModelCheckLines::loadLineMarkups(GoodsLineEditor editor, Vorel::CheckLine item)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnRefreshItemFromDb)))
+        return editor;
+    const Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(item.goods().toJson(false)));
+    return editor.withLoadedMarkups(goods.maximumMarkup(), goods.supplierMarkup(), goods.id());
+}
+
+bool ModelCheckLines::saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor editor)
+{
+    m_lastError.clear();
+    if (!editor.markupsChanged() || !isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnSaveGoods)))
+        return true;
+    Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(item.goods().toJson(false)));
+    // Other goods by now: the mark-ups belong to the item they were loaded from, not to these.
+    if (goods.id() != editor.markupGoodsId())
+        return true;
+    // A saveable line has mark-ups that are numbers; a record never takes "nan".
+    if (qIsFinite(editor.maximumMarkup()))
+        goods.setMaximumMarkup(editor.maximumMarkup());
+    if (qIsFinite(editor.supplierMarkup()))
+        goods.setSupplierMarkup(editor.supplierMarkup());
+    const QString failure = emit sgnSaveGoods(goods);
+    if (failure.isEmpty())
+        return true;
+    m_lastError = failure;
+    logWarning(kLogTag, this, QStringLiteral("saveLineMarkups error:%1").arg(failure));
+    return false;
 }
 
 bool ModelCheckLines::isLine(int idx, const char *operation) const
@@ -486,7 +533,7 @@ void ModelCheckLines::recalcLine(Vorel::CheckLine &line) const
     // The line's own recalculation subtracts DiscountSum; in a warehouse document that is the
     // initial price, so the cost there is the plain price times quantity.
     if (m_discountIsInitialPrice)
-        line.setTotalSum(line.amount());
+        line.setTotalSum(GoodsLineEditor::costOf(line.price(), line.quantity()));
     else
         line.recalc();
 }

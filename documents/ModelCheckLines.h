@@ -3,6 +3,7 @@
 #include "CheckLine.h"
 #include "Contractor.h"
 #include "Goods.h"
+#include "GoodsLineEditor.h"
 #include "PredCheck.h"
 #include "WhDocument.h"
 
@@ -150,6 +151,26 @@ public:
      * that is not a number.
      */
     Q_INVOKABLE double calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup);
+    /** An editor of a new warehouse line for the line form, its fields empty (see GoodsLineEditor). */
+    Q_INVOKABLE GoodsLineEditor getLineEditor(
+        int pricePrecision, bool quantityEdited, bool markupsShown, bool initialPriceKept);
+    /** The editor with the line's numbers as the line form shows them: "Price", the quantity to 3 decimals,
+     * "TotalSum". */
+    Q_INVOKABLE GoodsLineEditor setLineToEditor(GoodsLineEditor editor, Vorel::CheckLine item);
+    /**
+     * The line with the editor's numbers: the quantity and cost where the line has them and they are numbers,
+     * the price, and the initial price when there is one.
+     */
+    Q_INVOKABLE Vorel::CheckLine setEditorToLine(Vorel::CheckLine item, GoodsLineEditor editor);
+    /** The editor with the mark-ups of the line's goods item as the goods catalog holds it
+     * (sgnRefreshItemFromDb); unchanged without a catalog. */
+    Q_INVOKABLE GoodsLineEditor loadLineMarkups(GoodsLineEditor editor, Vorel::CheckLine item);
+    /**
+     * Changed mark-ups of the editor written to the goods item they were loaded from and saved
+     * (sgnSaveGoods). Nothing is saved when they did not change, the line holds other goods by now, or there
+     * is no catalog. False when the save failed: getError() says why.
+     */
+    Q_INVOKABLE bool saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor editor);
 
 private:
     struct Column

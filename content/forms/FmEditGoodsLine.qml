@@ -19,74 +19,35 @@ EditFormWindow {
     property string prpPriceSuffix: ""
     property bool prpNewAndEditEnabled: false
 
-    // The price the goods had before this document; 0 when there is none.
-    property real prpInitialPrice: 0
     readonly property bool prpMarkupsShown: editPriceEnabled && !editQuantEnabled
-    // The mark-ups as loaded and the goods item they belong to: a change is written back to it.
-    property string prpLoadedMaxMarkup: ""
-    property string prpLoadedSupplierMarkup: ""
-    property string prpMarkupGoodsId: ""
-    // False while the form fills its own fields: nothing is worked out from them then.
-    property bool prpFilled: false
-    property bool prpCalculating: false
     readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
+    // The line's numbers and the rules between them (GoodsLineEditor): price, quantity and cost each worked
+    // out from the others, the initial price, the mark-ups and the highest price they allow. The fields
+    // show its texts and hand it what is typed; it is made afresh when the form opens.
+    property var prpLine: linesReady ? newLine() : undefined
+    // The price the goods had before this document; 0 when there is none.
+    readonly property real prpInitialPrice: linesReady ? prpLine.initialPrice : 0
+    // True while the form puts the line's texts into the fields: their handlers take no notice then.
+    property bool prpShowing: false
 
-    readonly property real prpPrice: parsedNumber(edtPrice.text)
-    readonly property real prpQuantity: parsedNumber(edtQuantity.text)
-    readonly property real prpCost: parsedNumber(edtCost.text)
-    // Mark-ups rounded to one decimal, an empty field as 0; NaN while a field holds no number.
-    readonly property real prpMaxMarkup: parsedMarkup(edtMaxMarkup.text)
-    readonly property real prpSupplierMarkup: parsedMarkup(edtSupplierMarkup.text)
-    // The highest price the mark-ups allow, or 0 when they give none.
-    readonly property real prpFormulaPrice: formulaPrice()
-
-    function roundTo(value, decimals) {
-        return main_helper.roundTo(value, decimals)
+    function newLine() {
+        return modelCheckLines.getLineEditor(prpPricePrc, editQuantEnabled, prpMarkupsShown, periodicPricesEnabled)
     }
-    // A number as typed, NaN while it is no number.
-    function parsedNumber(text) {
-        return main_helper.parsedNumber(text, -1, false)
-    }
-    // A mark-up rounded to one decimal, an empty one as 0.
-    function parsedMarkup(text) {
-        return main_helper.parsedNumber(text, 1, true)
-    }
-    function formulaPrice() {
-        if (!linesReady || !(prpInitialPrice > 0) || isNaN(prpMaxMarkup) || prpMaxMarkup === 0
-                || isNaN(prpSupplierMarkup) || prpSupplierMarkup < 0)
-            return 0
-        return modelCheckLines.calcPricesProcent(prpInitialPrice, prpMaxMarkup, prpSupplierMarkup)
-    }
-    function priceText(value) {
-        return roundTo(value, prpPricePrc).toFixed(prpPricePrc)
+    // Takes the line and puts its texts into the fields.
+    function showLine(line) {
+        prpLine = line
+        prpShowing = true
+        edtPrice.text = line.priceText
+        edtQuantity.text = line.quantityText
+        edtCost.text = line.costText
+        edtMaxMarkup.text = line.maxMarkupText
+        edtSupplierMarkup.text = line.supplierMarkupText
+        prpShowing = false
     }
     function numberColor(field) {
         if (field.acceptableInput || field.text === "")
             return field.enabled ? "black" : "white"
         return field.enabled ? "red" : "hotpink"
-    }
-
-    // These run from the fields' own change handlers, before prpPrice and the like have caught up
-    // with the new text: the texts are read afresh.
-    function priceOrQuantityChanged() {
-        if (!prpFilled || prpCalculating || !editQuantEnabled)
-            return
-        var price = parsedNumber(edtPrice.text)
-        var quantity = parsedNumber(edtQuantity.text)
-        var cost = isNaN(price) || isNaN(quantity) ? 0 : roundTo(price * quantity, 2)
-        prpCalculating = true
-        edtCost.text = cost.toFixed(2)
-        prpCalculating = false
-    }
-    function costChanged() {
-        if (!prpFilled || prpCalculating)
-            return
-        var cost = parsedNumber(edtCost.text)
-        var quantity = parsedNumber(edtQuantity.text)
-        var price = isNaN(cost) || isNaN(quantity) || quantity === 0 ? 0 : roundTo(cost / quantity, prpPricePrc)
-        prpCalculating = true
-        edtPrice.text = price.toFixed(prpPricePrc)
-        prpCalculating = false
     }
 
     function showGoods(withBarcode) {
@@ -96,64 +57,21 @@ EditFormWindow {
     }
     function clearGoods() {
         edtName.text = ""
-        prpInitialPrice = 0
-        clearMarkups()
+        showLine(prpLine.withoutGoods())
     }
-    function clearMarkups() {
-        edtMaxMarkup.text = ""
-        edtSupplierMarkup.text = ""
-        prpLoadedMaxMarkup = ""
-        prpLoadedSupplierMarkup = ""
-        prpMarkupGoodsId = ""
-    }
-    // The initial price of the line: its own, else the last income price of its goods at the
-    // document's date (which also becomes the price), else its current price.
+    // The initial price of the line: its own, else the income price of its goods at the document's date
+    // (asked for only then), else its price; with it the mark-ups of its goods.
     function takeInitialPrice() {
-        prpInitialPrice = 0
-        clearMarkups()
-        if (!periodicPricesEnabled)
-            return
-        var initial = modelCheckLines.getCheckLineParam(dataItem, "DiscountSum")
-        if (!(initial > 0)) {
-            var income = typeof modelGoods !== "undefined" ? modelGoods.getPeriodicElementPriceCl(dataItem, prpPosition) : 0
-            if (income > 0) {
-                initial = income
-                edtPrice.text = priceText(income)
-            } else {
-                initial = parsedNumber(modelCheckLines.getCheckLineParam(dataItem, "Price"))
-            }
-        }
-        prpInitialPrice = isFinite(initial) && initial > 0 ? initial : 0
-        if (prpInitialPrice > 0)
-            loadMarkups()
-    }
-    function loadMarkups() {
-        if (typeof modelGoods === "undefined")
-            return
-        var goods = modelGoods.refreshItemFromDb(modelCheckLines.getGoods(dataItem))
-        prpLoadedMaxMarkup = String(modelGoods.getGoodsParam(goods, "MaximumMarkup"))
-        prpLoadedSupplierMarkup = String(modelGoods.getGoodsParam(goods, "SupplierMarkup"))
-        prpMarkupGoodsId = String(modelGoods.getGoodsParam(goods, "Id"))
-        edtMaxMarkup.text = prpLoadedMaxMarkup
-        edtSupplierMarkup.text = prpLoadedSupplierMarkup
+        var line = prpLine.withInitialPrice(modelCheckLines.getCheckLineParam(dataItem, "DiscountSum"),
+                                            modelCheckLines.getCheckLineParam(dataItem, "Price"))
+        if (line.incomePriceWanted)
+            line = line.withIncomePrice(typeof modelGoods !== "undefined" ? modelGoods.getPeriodicElementPriceCl(dataItem, prpPosition) : 0)
+        if (line.initialPrice > 0)
+            line = modelCheckLines.loadLineMarkups(line, dataItem)
+        showLine(line)
     }
     function putFormulaPrice() {
-        if (prpFormulaPrice > 0)
-            edtPrice.text = priceText(prpFormulaPrice)
-    }
-    // A changed mark-up is written to the goods item it was loaded from and saved.
-    function saveMarkups() {
-        if (!prpMarkupsShown || prpMarkupGoodsId === "" || typeof modelGoods === "undefined")
-            return
-        if (edtMaxMarkup.text === prpLoadedMaxMarkup && edtSupplierMarkup.text === prpLoadedSupplierMarkup)
-            return
-        var goods = modelGoods.refreshItemFromDb(modelCheckLines.getGoods(dataItem))
-        if (String(modelGoods.getGoodsParam(goods, "Id")) !== prpMarkupGoodsId)
-            return
-        goods = modelGoods.setGoodsParam(goods, "MaximumMarkup", prpMaxMarkup)
-        goods = modelGoods.setGoodsParam(goods, "SupplierMarkup", prpSupplierMarkup)
-        if (!modelGoods.saveItem(goods))
-            main_helper.showError(modelGoods.getLastError())
+        showLine(prpLine.withMaximumPrice())
     }
 
     // A new line starts with its goods; an existing one with the number the operator came to change
@@ -211,53 +129,29 @@ EditFormWindow {
     height: Sizes.fit(400, Screen.desktopAvailableHeight)
     prpTitleNew: "Создание строки товара"
     prpTitleEdit: "Редактирование строки товара"
-    prpCanSave: edtBarcode.text.trim().length >= 3 && edtName.text !== ""
-                && !isNaN(prpPrice) && prpPrice !== 0
-                && (!editQuantEnabled || (!isNaN(prpQuantity) && prpQuantity !== 0 && !isNaN(prpCost) && prpCost !== 0))
-                && (!prpMarkupsShown || (!isNaN(prpMaxMarkup) && !isNaN(prpSupplierMarkup)))
-    prpRefusal: prpMarkupsShown && prpFormulaPrice > 0 && prpPrice > prpFormulaPrice
-                ? "Введенная цена " + edtPrice.text + " превышает максимально допустимую цену " + prpFormulaPrice
-                : ""
+    prpCanSave: edtBarcode.text.trim().length >= 3 && edtName.text !== "" && linesReady && prpLine.complete
+    prpRefusal: linesReady ? prpLine.refusal : ""
 
     onOpened: {
         if (!linesReady)
             return
-        prpFilled = false
-        prpInitialPrice = 0
-        clearMarkups()
+        showLine(newLine())
         edtBarcode.prepare()
         if (modeNew) {
             dataItem = modelCheckLines.getEmpty()
             edtBarcode.setTextQuietly("")
             edtName.text = ""
-            edtPrice.text = ""
-            edtQuantity.text = ""
-            edtCost.text = ""
         } else {
             showGoods(true)
-            edtQuantity.text = Number(modelCheckLines.getCheckLineParam(dataItem, "Quantity")).toFixed(3)
-            edtPrice.text = modelCheckLines.getCheckLineParam(dataItem, "Price")
-            edtCost.text = modelCheckLines.getCheckLineParam(dataItem, "TotalSum")
-            var linePrice = edtPrice.text
+            prpLine = modelCheckLines.setLineToEditor(prpLine, dataItem)
             takeInitialPrice()
-            prpFilled = true
-            // An income price that took the place of the line's price takes its cost with it; a
-            // cost the operator typed stays as it was.
-            if (edtPrice.text !== linePrice)
-                priceOrQuantityChanged()
         }
-        prpFilled = true
         focusFirstField()
     }
     onWriteFields: {
-        if (editQuantEnabled && !isNaN(prpQuantity))
-            dataItem = modelCheckLines.setCheckLineParam(dataItem, "Quantity", prpQuantity)
-        dataItem = modelCheckLines.setCheckLineParam(dataItem, "Price", prpPrice)
-        if (editQuantEnabled && !isNaN(prpCost))
-            dataItem = modelCheckLines.setCheckLineParam(dataItem, "TotalSum", prpCost)
-        if (prpInitialPrice > 0)
-            dataItem = modelCheckLines.setCheckLineParam(dataItem, "DiscountSum", prpInitialPrice)
-        saveMarkups()
+        dataItem = modelCheckLines.setEditorToLine(dataItem, prpLine)
+        if (!modelCheckLines.saveLineMarkups(dataItem, prpLine))
+            main_helper.showError(modelCheckLines.getError())
         modelCheckLines.dumpToLog(dataItem)
     }
 
@@ -289,13 +183,10 @@ EditFormWindow {
             fieldWidth: 200
             prpPaused: fmGoods.visible
             onGoodsChosen: (goods, fromList) => {
-                root.prpFilled = false
                 root.dataItem = modelCheckLines.setGoods(root.dataItem, goods)
                 root.showGoods(fromList)
-                edtPrice.text = root.priceText(root.parsedNumber(modelCheckLines.getCheckLineParam(root.dataItem, "Price")))
+                root.prpLine = root.prpLine.withGoodsPrice(modelCheckLines.getCheckLineParam(root.dataItem, "Price"))
                 root.takeInitialPrice()
-                root.prpFilled = true
-                root.priceOrQuantityChanged()
             }
             onGoodsCleared: root.clearGoods()
             onAccepted: {
@@ -305,14 +196,8 @@ EditFormWindow {
                 root.showGoods(true)
                 // Goods shown again after a text that found nothing get back the initial price and
                 // mark-ups that clearing them took away.
-                if (cleared) {
-                    var price = edtPrice.text
-                    root.prpFilled = false
+                if (cleared)
                     root.takeInitialPrice()
-                    root.prpFilled = true
-                    if (edtPrice.text !== price)
-                        root.priceOrQuantityChanged()
-                }
             }
         }
         SButton {
@@ -358,15 +243,15 @@ EditFormWindow {
             onTextChanged: {
                 if (text.indexOf(",") >= 0)
                     text = text.replace(",", ".")
-                else
-                    root.priceOrQuantityChanged()
+                else if (!root.prpShowing)
+                    root.showLine(root.prpLine.withPrice(text))
             }
         }
         OText {
             objectName: "txtInitialPrice"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.periodicPricesEnabled
-            text: "Пред. (исходная) цена: " + (root.prpInitialPrice > 0 ? root.roundTo(root.prpInitialPrice, 2).toFixed(2) : "")
+            text: "Пред. (исходная) цена: " + (root.linesReady ? root.prpLine.initialPriceText : "")
         }
     }
     FormTextRow {
@@ -386,8 +271,8 @@ EditFormWindow {
         onTextChanged: {
             if (text.indexOf(",") >= 0)
                 text = text.replace(",", ".")
-            else
-                root.priceOrQuantityChanged()
+            else if (!root.prpShowing)
+                root.showLine(root.prpLine.withQuantity(text))
         }
     }
     FormTextRow {
@@ -408,8 +293,8 @@ EditFormWindow {
         onTextChanged: {
             if (text.indexOf(",") >= 0)
                 text = text.replace(",", ".")
-            else
-                root.costChanged()
+            else if (!root.prpShowing)
+                root.showLine(root.prpLine.withCost(text))
         }
     }
     Row {
@@ -433,7 +318,12 @@ EditFormWindow {
                     locale: "C"
                 }
                 onAccepted: root.putFormulaPrice()
-                onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+                onTextChanged: {
+                    if (text.indexOf(",") >= 0)
+                        text = text.replace(",", ".")
+                    else if (!root.prpShowing)
+                        root.prpLine = root.prpLine.withMarkups(edtMaxMarkup.text, edtSupplierMarkup.text)
+                }
             }
             FormTextRow {
                 id: edtSupplierMarkup
@@ -449,7 +339,12 @@ EditFormWindow {
                     locale: "C"
                 }
                 onAccepted: root.putFormulaPrice()
-                onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
+                onTextChanged: {
+                    if (text.indexOf(",") >= 0)
+                        text = text.replace(",", ".")
+                    else if (!root.prpShowing)
+                        root.prpLine = root.prpLine.withMarkups(edtMaxMarkup.text, edtSupplierMarkup.text)
+                }
             }
         }
         SButton {

@@ -217,6 +217,11 @@ private slots:
     void takeFromWhDocument_initialPricesFromTheReferencedDocument();
     void calcPricesProcent_roundsAsStated_data();
     void calcPricesProcent_roundsAsStated();
+    void lineEditor_showsTheLineAndWritesItBack_data();
+    void lineEditor_showsTheLineAndWritesItBack();
+    void lineEditor_markupsLoadedFromAndSavedToTheGoods_data();
+    void lineEditor_markupsLoadedFromAndSavedToTheGoods();
+    void lineEditor_unansweredCatalogLeavesTheMarkups();
     void recalcPrices_priceFromInitialPriceAndMarkups_data();
     void recalcPrices_priceFromInitialPriceAndMarkups();
     void recalcPrices_namesEveryFailedLine();
@@ -924,6 +929,143 @@ void TestModelCheckLines::calcPricesProcent_roundsAsStated()
 
     ModelCheckLines model(nullptr);
     QCOMPARE(model.calcPricesProcent(price, maximumMarkup, supplierMarkup), result);
+}
+
+void TestModelCheckLines::lineEditor_showsTheLineAndWritesItBack_data()
+{
+    QTest::addColumn<bool>("quantityEdited");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("totalSum");
+    QTest::addColumn<double>("initialPrice");
+
+    // Milk 2.3 x 2 in a warehouse document, costing 4.61 as typed, initial price 1.75; the form shows the
+    // quantity at grams and the price at four decimals. Steps: "price=", "quantity=", "cost=", "initial="
+    // (the initial price from the line again, no income price).
+    // clang-format off
+    QTest::newRow("nothing typed: the line comes back as it was")
+        << true << QStringList {} << QStringList {"2.3000", "2.000", "4.61"} << 2.0 << 2.3 << 4.61 << 1.75;
+    QTest::newRow("a typed quantity gives the cost")
+        << true << QStringList {"quantity=3"} << QStringList {"2.3000", "3", "6.90"} << 3.0 << 2.3 << 6.9 << 1.75;
+    QTest::newRow("a typed cost stays as typed, the price to four decimals")
+        << true << QStringList {"quantity=3", "cost=10"} << QStringList {"3.3333", "3", "10"} << 3.0 << 3.3333 << 10.0 << 1.75;
+    QTest::newRow("a quantity that is no number keeps the line's quantity, its worked-out cost 0 is written")
+        << true << QStringList {"quantity=abc"} << QStringList {"2.3000", "abc", "0.00"} << 2.0 << 2.3 << 0.0 << 1.75;
+    QTest::newRow("set price: the quantity and the cost are not the form's")
+        << false << QStringList {"price=2.50"} << QStringList {"2.50", "2.000", "4.61"} << 2.0 << 2.5 << 5.0 << 1.75;
+    // clang-format on
+}
+
+void TestModelCheckLines::lineEditor_showsTheLineAndWritesItBack()
+{
+    QFETCH(bool, quantityEdited);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, totalSum);
+    QFETCH(double, initialPrice);
+
+    ModelCheckLines model(nullptr);
+    model.takeFromWhDocument(Vorel::WhDocument());
+    model.setPricePrecision(4);
+    const Vorel::CheckLine stored
+        = typed(model, line(goods("Молоко", "4810000000017", 2.3), 2), {"TotalSum=4.61", "DiscountSum=1.75"});
+    GoodsLineEditor editor = model.setLineToEditor(model.getLineEditor(4, quantityEdited, false, true), stored);
+    editor = editor.withInitialPrice(stored.discountSum(), model.getCheckLineParam(stored, "Price").toString());
+    QVERIFY(!editor.incomePriceWanted());
+    for (const QString &step : steps) {
+        const QString text = step.section('=', 1);
+        if (step.startsWith("price="))
+            editor = editor.withPrice(text);
+        else if (step.startsWith("quantity="))
+            editor = editor.withQuantity(text);
+        else
+            editor = editor.withCost(text);
+    }
+    QCOMPARE((QStringList {editor.priceText(), editor.quantityText(), editor.costText()}), shown);
+
+    const Vorel::CheckLine written = model.setEditorToLine(stored, editor);
+    QCOMPARE(written.quantity(), quantity);
+    QCOMPARE(written.price(), price);
+    QCOMPARE(written.totalSum(), totalSum);
+    QCOMPARE(written.discountSum(), initialPrice);
+    QCOMPARE(written.goods().name(), QStringLiteral("Молоко"));
+}
+
+void TestModelCheckLines::lineEditor_markupsLoadedFromAndSavedToTheGoods_data()
+{
+    QTest::addColumn<QString>("maxMarkup");
+    QTest::addColumn<QString>("supplierMarkup");
+    QTest::addColumn<bool>("otherGoods");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<bool>("result");
+
+    // The catalog holds 30 and 0 for the goods item; the set-price form shows "30" and "0".
+    // clang-format off
+    QTest::newRow("unchanged mark-ups save nothing")          << "30"   << "0"  << false << ""          << 0 << true;
+    QTest::newRow("changed ones go to the goods item")        << "25.5" << "10" << false << ""          << 1 << true;
+    QTest::newRow("the line holds other goods by now")        << "25.5" << "10" << true  << ""          << 0 << true;
+    QTest::newRow("a failed save is told")                    << "25.5" << "10" << false << "нет связи" << 1 << false;
+    // clang-format on
+}
+
+void TestModelCheckLines::lineEditor_markupsLoadedFromAndSavedToTheGoods()
+{
+    QFETCH(QString, maxMarkup);
+    QFETCH(QString, supplierMarkup);
+    QFETCH(bool, otherGoods);
+    QFETCH(QString, answer);
+    QFETCH(int, saves);
+    QFETCH(bool, result);
+
+    ModelCheckLines model(nullptr);
+    model.takeFromWhDocument(Vorel::WhDocument());
+    answerMarkups(model, this, 30, 0);
+    QList<Vorel::Goods> saved;
+    connect(&model, &ModelCheckLines::sgnSaveGoods, this, [&](Vorel::Goods item) {
+        saved << item;
+        return answer;
+    });
+    const Vorel::CheckLine milk = typed(model, line(goods("Молоко", "4810000000017", 12), 0), {"DiscountSum=10"});
+    // As the form takes them: the initial price first, which clears the mark-ups, then the goods item's ones.
+    GoodsLineEditor editor = model.getLineEditor(2, false, true, true).withInitialPrice(10, QString());
+    editor = model.loadLineMarkups(editor, milk);
+    QCOMPARE(editor.maxMarkupText(), QStringLiteral("30"));
+    QCOMPARE(editor.supplierMarkupText(), QStringLiteral("0"));
+    QCOMPARE(editor.markupGoodsId(), milk.goods().id());
+    editor = editor.withMarkups(maxMarkup, supplierMarkup);
+
+    const Vorel::CheckLine confirmed
+        = otherGoods ? model.setGoods(milk, goods("Кефир", "4810000000024", 2.15)) : milk;
+    if (!result)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveLineMarkups error:нет связи"));
+    QCOMPARE(model.saveLineMarkups(confirmed, editor), result);
+    QCOMPARE(model.getError(), answer);
+    QCOMPARE(saved.size(), saves);
+    if (saves == 0)
+        return;
+    QCOMPARE(saved.first().id(), milk.goods().id());
+    QCOMPARE(saved.first().maximumMarkup(), 25.5);
+    QCOMPARE(saved.first().supplierMarkup(), 10.0);
+    QCOMPARE(saved.first().name(), QStringLiteral("Молоко"));
+}
+
+void TestModelCheckLines::lineEditor_unansweredCatalogLeavesTheMarkups()
+{
+    // Without a goods catalog there is nothing to load the mark-ups from or to save them to.
+    ModelCheckLines model(nullptr);
+    const Vorel::CheckLine milk = line(goods("Молоко", "4810000000017", 12), 0);
+    const GoodsLineEditor editor = model.loadLineMarkups(model.getLineEditor(2, false, true, true), milk);
+    QCOMPARE(editor.maxMarkupText(), QString());
+    QCOMPARE(editor.markupGoodsId(), QString());
+    const GoodsLineEditor changed = editor.withLoadedMarkups(30, 0, milk.goods().id()).withMarkups("25", "0");
+    QVERIFY(changed.markupsChanged());
+    QVERIFY(model.saveLineMarkups(milk, changed));
+    QCOMPARE(model.getError(), QString());
 }
 
 void TestModelCheckLines::recalcPrices_priceFromInitialPriceAndMarkups_data()
