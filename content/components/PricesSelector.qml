@@ -9,17 +9,11 @@ Rectangle {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     readonly property bool prpHasRows: lstPrices.count > 0
 
-    // The typed price with a comma read as a point, rounded to two decimals; NaN when it is no
-    // finite number ("nan" and "inf" included).
-    function parsedPrice(text) {
-        var value = parseFloat(String(text).replace(",", "."))
-        return isFinite(value) ? Number(value.toFixed(2)) : NaN
-    }
+    // The typed price rounded to two decimals as the records round; NaN when it is no number.
     function setSpecialPrice(text) {
-        var value = parsedPrice(text)
+        var value = main_helper.parsedNumber(text, 2, false)
         if (isNaN(value)) {
-            if (typeof main_helper !== "undefined")
-                main_helper.showError("Введена неверная сумма")
+            main_helper.showError("Введена неверная сумма")
             return
         }
         modelPricesInGoodLst.setPriceByIdx(lstPrices.currentIndex, true, value)

@@ -10,11 +10,7 @@ EditFormWindow {
     property bool isPredCheck: true
     property int dataRow: -1
     // The typed quantity; NaN while it is no number.
-    readonly property real prpQuantity: {
-        var text = edtQuantity.text.trim()
-        var value = text === "" ? NaN : Number(text)
-        return isFinite(value) ? value : NaN
-    }
+    readonly property real prpQuantity: main_helper.parsedNumber(edtQuantity.text, -1, false)
     readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
 
     function showGoods(withBarcode) {

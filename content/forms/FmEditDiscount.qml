@@ -7,10 +7,7 @@ EditFormWindow {
     id: root
 
     // The typed rate rounded to one decimal; NaN while the text is no number.
-    readonly property real prpRate: {
-        var value = parseFloat(edtRate.text.replace(",", "."))
-        return isFinite(value) ? main_helper.roundTo(value, 1) : NaN
-    }
+    readonly property real prpRate: main_helper.parsedNumber(edtRate.text, 1, false)
 
     log_id: "EDIT_DISCNT"
     prpTitleNew: "Создание новой скидки/надбавки"

@@ -19,10 +19,8 @@ CatalogPage {
 
     // The price typed in the filter, "," read as "."; 0 (no filter) for no finite number or a negative one.
     function priceFilter() {
-        var value = Number(edtPrice.text.trim().replace(",", "."))
-        if (edtPrice.text.trim() === "" || !isFinite(value) || value < 0)
-            return 0
-        return main_helper.roundTo(value, 2)
+        var value = main_helper.parsedNumber(edtPrice.text, 2, true)
+        return isNaN(value) || value < 0 ? 0 : value
     }
     // The rating typed in the filter; 0 (no filter) for no number or one below -1.
     function ratingFilter() {
