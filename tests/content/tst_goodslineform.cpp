@@ -83,6 +83,7 @@ private slots:
     void save_rules();
     void lookup_goodsShownAgainKeepTheirInitialPrice();
     void setPrice_markupsCapThePrice();
+    void setPrice_failedMarkupSaveIsToldAndTheLineKept();
     void setPrice_formulaFromTheMarkups_data();
     void setPrice_formulaFromTheMarkups();
     void goodsButtons_onlyWhereGoodsMayBeMade_data();
@@ -719,6 +720,27 @@ void TestGoodsLineForm::setPrice_markupsCapThePrice()
     QVERIFY(confirm(form, &line));
     QCOMPARE(line.price(), 11.0);
     QCOMPARE(goodsSaves(), savesBefore + 1);
+}
+
+void TestGoodsLineForm::setPrice_failedMarkupSaveIsToldAndTheLineKept()
+{
+    // Milk came in at 10.00; 12.00 is within the 25 % typed as its new maximum mark-up.
+    const Vorel::CheckLine edited = lineOf(kMilk, 12, 0, 10);
+    QQuickWindow *form = open(QStringLiteral("Setprice"), &edited);
+    QVERIFY(form);
+    fill(form, {{"edtMaxMarkupField", "25"}});
+    QCOMPARE(text(form, "edtMaxMarkupField"), QStringLiteral("25"));
+
+    m_server->stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveLineMarkups error:"));
+    Vorel::CheckLine line;
+    QVERIFY(confirm(form, &line));
+    // The goods item's save failed and says so; the line the operator made is kept all the same.
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY(!m_helper->errors.first().isEmpty());
+    QCOMPARE(line.price(), 12.0);
+    QCOMPARE(line.discountSum(), 10.0);
 }
 
 void TestGoodsLineForm::setPrice_formulaFromTheMarkups_data()
