@@ -25,8 +25,6 @@ EditFormWindow {
     // out from the others, the initial price, the mark-ups and the highest price they allow. The fields
     // show its texts and hand it what is typed; it is made afresh when the form opens.
     property var prpLine: linesReady ? newLine() : undefined
-    // The price the goods had before this document; 0 when there is none.
-    readonly property real prpInitialPrice: linesReady ? prpLine.initialPrice : 0
     // True while the form puts the line's texts into the fields: their handlers take no notice then.
     property bool prpShowing: false
 
