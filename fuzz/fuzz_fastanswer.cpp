@@ -8,6 +8,8 @@
 // and price entries included; a plain body and its gzip form read alike. The rows of a plain body read
 // as records of other kinds (journal documents, rest and sales rows, checks, shifts and warehouse
 // documents with their nested records, cash server settings) give the records of the ordinary reading too.
+// The piecewise reading (Qt's parser a batch of rows at a time) of a plain body reads what Qt reads of it
+// whole: the same head and goods, and a refusal only where Qt refuses the text.
 
 #include "AnswerRows.h"
 #include "CashServerSettings.h"
@@ -15,9 +17,10 @@
 #include "Check.h"
 #include "FastAnswerReader.h"
 #include "FuzzSupport.h"
-#include "GoodsDifference.h"
 #include "Goods.h"
+#include "GoodsDifference.h"
 #include "JCashDocument.h"
+#include "PiecewiseAnswerReader.h"
 #include "RecordDifference.h"
 #include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
@@ -158,6 +161,44 @@ template <typename R> void compareAs(const QByteArray &body, const QJsonArray &r
     }
 }
 
+/** The piecewise reading of a plain body against Qt's reading of it whole. */
+void comparePiecewise(const QByteArray &text)
+{
+    RecordRows<Vorel::Goods> rows;
+    QJsonObject answer;
+    const PiecewiseAnswerReader::Outcome outcome = PiecewiseAnswerReader::read(text, &answer, &rows);
+    const bool received = rows.received();
+    const QList<Vorel::Goods> goods = rows.take();
+    if (outcome != PiecewiseAnswerReader::Outcome::Read) {
+        if (!answer.isEmpty() || received || !goods.isEmpty())
+            VrFuzz::fail("the piecewise reading left rows or a head behind", QString());
+    }
+    if (outcome == PiecewiseAnswerReader::Outcome::NotSplit)
+        return;
+    QJsonParseError error;
+    const QJsonObject whole = QJsonDocument::fromJson(text, &error).object();
+    if (outcome == PiecewiseAnswerReader::Outcome::Refused) {
+        if (error.error == QJsonParseError::NoError)
+            VrFuzz::fail("the piecewise reading refuses an answer Qt reads", QString());
+        return;
+    }
+    if (error.error != QJsonParseError::NoError)
+        VrFuzz::fail("the piecewise reading took an answer Qt refuses", error.errorString());
+    QJsonObject head = whole;
+    head.insert(QStringLiteral("Data"), QJsonArray());
+    if (answer != head || !received)
+        VrFuzz::fail("the piecewise reading gives another head than Qt", QString());
+    const QJsonArray qtRows = whole.value(QLatin1String("Data")).toArray();
+    if (goods.size() != qtRows.size())
+        VrFuzz::fail("the piecewise reading gives another number of goods than Qt",
+            QStringLiteral("%1 against %2").arg(goods.size()).arg(qtRows.size()));
+    for (qsizetype i = 0; i < goods.size(); ++i) {
+        const QString why = difference(goods.at(i), Vorel::Goods(qtRows.at(i).toObject()));
+        if (!why.isEmpty())
+            VrFuzz::fail("a goods item read piecewise differs from Qt's", QStringLiteral("row %1: %2").arg(i).arg(why));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -189,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (fast.ok)
             compare(fast, body, "plain");
+        comparePiecewise(body);
         checkSame(fast, fastRead(gzip(body)));
         if (fast.ok && fast.hasGoods && !retail) {
             const QJsonArray rows = QJsonDocument::fromJson(body).object().value(QLatin1String("Data")).toArray();

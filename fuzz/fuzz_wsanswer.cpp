@@ -4,12 +4,14 @@
 //
 // Properties: send() always answers with "Status" "OK" or "ERR"; an "ERR" answer has a text
 // "Message"; given rows to read into, the answer is the same, except that rows it took leave an empty
-// array in "Data"; compress() followed by uncompress() gives the input back.
+// array in "Data", and the goods it took equal those made of the rows of the answer read without rows;
+// compress() followed by uncompress() gives the input back.
 
 #include "AnswerRows.h"
 #include "CannedNetwork.h"
 #include "FuzzSupport.h"
 #include "Goods.h"
+#include "GoodsDifference.h"
 #include "WsRequester.h"
 
 #include <QJsonArray>
@@ -36,8 +38,15 @@ void checkWithRows(WsRequester *requester, const QJsonObject &request, const QJs
     if (rows.received() && answer.value(QLatin1String("Status")).toString() == QLatin1String("OK")) {
         if (answer.value(QLatin1String("Data")) != QJsonValue(QJsonArray()))
             VrFuzz::fail("rows taken, but \"Data\" holds more than an empty array", QString());
-        if (rows.take().size() != plain.value(QLatin1String("Data")).toArray().size())
+        const QList<Vorel::Goods> goods = rows.take();
+        const QJsonArray plainRows = plain.value(QLatin1String("Data")).toArray();
+        if (goods.size() != plainRows.size())
             VrFuzz::fail("another number of rows taken than the answer holds", QString());
+        for (qsizetype i = 0; i < goods.size(); ++i) {
+            const QString why = GoodsDifference::difference(goods.at(i), Vorel::Goods(plainRows.at(i).toObject()));
+            if (!why.isEmpty())
+                VrFuzz::fail("a row taken differs from the answer's", QStringLiteral("row %1: %2").arg(i).arg(why));
+        }
         answer.insert(QStringLiteral("Data"), plain.value(QLatin1String("Data")));
     }
     if (answer != plain)

@@ -153,6 +153,7 @@ bool Dao::runFind(const FindQuery &query, QJsonArray *rows, QString *error, Answ
 
 template <typename T> DaoResult<QList<T>> Dao::findList(const FindQuery &query)
 {
+    static_assert(AnswerRecords<T>::kReadsFields, "a list is read row by row, never held whole as JSON");
     AnswerRecords<T> records;
     QJsonArray rows;
     QString error;
@@ -501,6 +502,7 @@ bool Dao::runPipeline(
 template <typename T>
 DaoResult<QList<T>> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
 {
+    static_assert(AnswerRecords<T>::kReadsFields, "a list is read row by row, never held whole as JSON");
     AnswerRecords<T> records;
     QJsonArray rows;
     QString error;
@@ -609,15 +611,10 @@ DaoResult<QList<RepIncomePricesRow>> Dao::getRepIncomePrices(
         stage(QStringLiteral("$limit"), kIncomePricesLimit),
     };
 
-    DaoResult<QList<RepIncomePricesRow>> result;
-    QJsonArray rows;
-    if (!runPipeline(QStringLiteral("PeriodicElements"), pipeline, &rows, &result.error))
-        return result;
-    for (const QJsonValue &value : rows) {
-        const RepIncomePricesRow row = RepIncomePricesRow::fromJson(value.toObject());
-        if (docNumber.isEmpty() || row.DocNum == docNumber)
-            result.value.append(row);
-    }
+    DaoResult<QList<RepIncomePricesRow>> result
+        = pipelineList<RepIncomePricesRow>(QStringLiteral("PeriodicElements"), pipeline);
+    if (!docNumber.isEmpty())
+        result.value.removeIf([&docNumber](const RepIncomePricesRow &row) { return row.DocNum != docNumber; });
     return result;
 }
 

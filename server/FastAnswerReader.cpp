@@ -692,6 +692,10 @@ bool FastAnswerReader::read(QByteArray *taken, QJsonObject *head, qint64 maxByte
         rows->clear();
         m_rowCount = 0;
         *head = QJsonObject();
+        // A parse of a big text whole holds its tape and texts besides the text and the records; when the
+        // batches cannot take it (a value simdjson refuses, mostly), Qt's reading in pieces holds less.
+        if (m_text->size() > kBigAnswerBytes)
+            return decline(QStringLiteral("a big answer the batches cannot read"));
         how = QStringLiteral("in one piece");
         if (!readWhole(shared, head, rows)) {
             rows->clear();
@@ -718,17 +722,6 @@ bool FastAnswerReader::readWhole(Shared &shared, QJsonObject *head, AnswerRows *
         return decline(QString::fromLatin1(simdjson::error_message(parsed)));
     if (root.type() != element_type::OBJECT)
         return decline(QStringLiteral("the answer is no JSON object"));
-    // Without rows there is nothing to gain here, and a big value would be made once more as JSON in
-    // UTF-16, on top of the text and the parsed document: the ordinary reading holds it more compactly.
-    if (m_text->size() > kBigAnswerBytes) {
-        bool hasRows = false;
-        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
-            if (field.key == "Data")
-                hasRows = field.value.type() == element_type::ARRAY;
-        }
-        if (!hasRows)
-            return decline(QStringLiteral("a big answer without rows"));
-    }
     // The parsed document holds every text it needs: the text goes before the records are made.
     m_expanded = false;
     m_text->release();

@@ -15,7 +15,8 @@ class AnswerRows;
  * both readers serve the same constructors; only the keys a record leaves unread become JSON values.
  *
  * Anything it cannot read exactly as Qt would (damaged or multi-member gzip, text Qt may read otherwise,
- * a body beyond the size limit) it leaves alone, and the caller reads it the ordinary way.
+ * a body beyond the size limit, a big answer whose rows it cannot read in batches) it leaves alone, and the
+ * caller reads it the ordinary way.
  */
 class FastAnswerReader
 {
@@ -55,7 +56,10 @@ private:
     bool decline(const QString &why);
     /** Reads the text a batch of rows at a time; false, with nothing read, when its shape does not allow it. */
     bool readInBatches(Shared &shared, QJsonObject *head, AnswerRows *rows);
-    /** Reads the text in one parse, releasing it; false (declined) when simdjson cannot read it as a JSON object. */
+    /**
+     * Reads a small text in one parse, releasing it; false (declined) when simdjson cannot read it as a JSON
+     * object.
+     */
     bool readWhole(Shared &shared, QJsonObject *head, AnswerRows *rows);
     /** The expanded text with simdjson's padding behind it; false when body is not a single gzip member that expands. */
     bool expand(const QByteArray &body, qint64 maxBytes);

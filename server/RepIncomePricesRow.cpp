@@ -1,16 +1,19 @@
 #include "RepIncomePricesRow.h"
 
-#include <QJsonValue>
+#include "FieldSource.h"
 
-RepIncomePricesRow RepIncomePricesRow::fromJson(const QJsonObject &object)
+RepIncomePricesRow::RepIncomePricesRow(Vorel::FieldSource &fields)
+    : GoodsId(fields.text(QLatin1String("GoodsId")))
+    , Goods(fields.text(QLatin1String("Goods")))
+    , Barcode(fields.text(QLatin1String("Barcode")))
+    , VendorCode(fields.text(QLatin1String("VendorCode")))
+    , DocNum(fields.text(QLatin1String("DocNum")))
+    , Position(QDateTime::fromString(fields.text(QLatin1String("Position")), Qt::ISODate))
+    , Price(fields.number(QLatin1String("Price")))
 {
-    RepIncomePricesRow row;
-    row.GoodsId = object.value(QLatin1String("GoodsId")).toString();
-    row.Goods = object.value(QLatin1String("Goods")).toString();
-    row.Barcode = object.value(QLatin1String("Barcode")).toString();
-    row.VendorCode = object.value(QLatin1String("VendorCode")).toString();
-    row.DocNum = object.value(QLatin1String("DocNum")).toString();
-    row.Position = QDateTime::fromString(object.value(QLatin1String("Position")).toString(), Qt::ISODate);
-    row.Price = object.value(QLatin1String("Price")).toDouble(0);
-    return row;
+}
+
+RepIncomePricesRow::RepIncomePricesRow(const QJsonObject &json)
+    : RepIncomePricesRow(Vorel::JsonObjectFields(json).self())
+{
 }

@@ -4,6 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace Vorel {
+class FieldSource;
+}
+
 /** One row of the income-prices report: an income price of a goods item and the document that set it. */
 struct RepIncomePricesRow
 {
@@ -18,6 +22,8 @@ struct RepIncomePricesRow
     /** 0 when the row has none. */
     double Price = 0;
 
-    /** Reads the answer object's keys of the same names; other keys are ignored. */
-    static RepIncomePricesRow fromJson(const QJsonObject &object);
+    RepIncomePricesRow() = default;
+    /** Reads the answer row's keys of the same names; other keys are ignored. */
+    explicit RepIncomePricesRow(Vorel::FieldSource &fields);
+    explicit RepIncomePricesRow(const QJsonObject &json);
 };

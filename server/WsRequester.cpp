@@ -1,6 +1,7 @@
 #include "WsRequester.h"
 
 #include "FastAnswerReader.h"
+#include "PiecewiseAnswerReader.h"
 #include "SecretMask.h"
 #include "voreldebug.h"
 
@@ -437,7 +438,16 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     logDebug(kLogTag, this,
         QStringLiteral("Received answer: ") + QString::fromUtf8(excerpt.toUtf8().left(kLoggedAnswerBytes)));
 
-    const QJsonObject parsed = rawRead ? readRaw : QJsonDocument::fromJson(expanded).object();
+    QJsonObject parsed = readRaw;
+    // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer
+    // holds several times its text.
+    const PiecewiseAnswerReader::Outcome piecewise = !rawRead && rows && !expanded.isEmpty()
+        ? PiecewiseAnswerReader::read(expanded, &parsed, rows)
+        : PiecewiseAnswerReader::Outcome::NotSplit;
+    if (piecewise == PiecewiseAnswerReader::Outcome::Read)
+        logDebug(kLogTag, this, QStringLiteral("Answer rows read in pieces"));
+    else if (!rawRead && piecewise == PiecewiseAnswerReader::Outcome::NotSplit)
+        parsed = QJsonDocument::fromJson(expanded).object();
     // The answer is held once, as parsed: its text goes before the caller makes records of it.
     expanded = QByteArray();
     received.body = QByteArray();

@@ -105,7 +105,8 @@ public:
     /**
      * Sends one action and waits for its answer; "Status" is always "OK" or "ERR". Given rows, the rows of
      * an answer's "Data" array go there as they are read, and "Data" holds an empty array, when the fast
-     * reader can read the answer (rows->received()); else "Data" holds them as usual.
+     * reader or, after it, Qt's parser a batch of rows at a time can read the answer (rows->received());
+     * else "Data" holds them as usual.
      */
     QJsonObject send(const QJsonObject &request, AnswerRows *rows = nullptr);
     /** Replaces body with its gzip form; an empty body stays empty. */

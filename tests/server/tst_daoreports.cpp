@@ -1,4 +1,6 @@
+#include "AnswerRows.h"
 #include "Dao.h"
+#include "FastAnswerReader.h"
 #include "WsRequester.h"
 #include "DemoServer.h"
 #include "LogCapture.h"
@@ -264,8 +266,8 @@ private slots:
     void movement_openingPlusMovesGivesClosing_data();
     void movement_openingPlusMovesGivesClosing();
     void rows_malformedAnswerRows();
-    void incomePricesRow_fromJson_data();
-    void incomePricesRow_fromJson();
+    void incomePricesRow_read_data();
+    void incomePricesRow_read();
     void reports_failuresLeaveTheirText_data();
     void reports_failuresLeaveTheirText();
     void reports_debugLines();
@@ -810,7 +812,7 @@ void TestDaoReports::rows_malformedAnswerRows()
     QCOMPARE(rests.at(1).quantity(), 0.0);
 }
 
-void TestDaoReports::incomePricesRow_fromJson_data()
+void TestDaoReports::incomePricesRow_read_data()
 {
     QTest::addColumn<QJsonObject>("object");
     QTest::addColumn<QString>("row");
@@ -827,15 +829,35 @@ void TestDaoReports::incomePricesRow_fromJson_data()
     QTest::newRow("a date alone") << QJsonObject {{"Position", "2024-03-01"}} << "|||||2024-03-01T00:00:00.000|0";
 }
 
-void TestDaoReports::incomePricesRow_fromJson()
+namespace {
+
+QString incomePricesRowText(const RepIncomePricesRow &read)
+{
+    const QStringList fields {read.GoodsId, read.Goods, read.Barcode, read.VendorCode, read.DocNum,
+        read.Position.isValid() ? read.Position.toString("yyyy-MM-ddThh:mm:ss.zzz") : QString(), num(read.Price)};
+    return fields.join('|');
+}
+
+} // namespace
+
+// The row as its JSON object gives it, and the same read straight from the answer's text by the fast reader.
+void TestDaoReports::incomePricesRow_read()
 {
     QFETCH(QJsonObject, object);
     QFETCH(QString, row);
 
-    const RepIncomePricesRow read = RepIncomePricesRow::fromJson(object);
-    const QStringList fields {read.GoodsId, read.Goods, read.Barcode, read.VendorCode, read.DocNum,
-        read.Position.isValid() ? read.Position.toString("yyyy-MM-ddThh:mm:ss.zzz") : QString(), num(read.Price)};
-    QCOMPARE(fields.join('|'), row);
+    QCOMPARE(incomePricesRowText(RepIncomePricesRow(object)), row);
+
+    const QByteArray answer
+        = QJsonDocument(QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {object}}}).toJson(QJsonDocument::Compact);
+    FastAnswerReader reader;
+    RecordRows<RepIncomePricesRow> rows;
+    QJsonObject head;
+    QVERIFY2(reader.read(answer, &head, defaultMaxAnswerBytes, &rows), qPrintable(reader.declined()));
+    QVERIFY(rows.received());
+    const QList<RepIncomePricesRow> fast = rows.take();
+    QCOMPARE(fast.size(), 1);
+    QCOMPARE(incomePricesRowText(fast.first()), row);
 }
 
 void TestDaoReports::reports_failuresLeaveTheirText_data()

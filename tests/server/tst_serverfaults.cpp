@@ -579,6 +579,19 @@ void releaseFreeMemory()
 #endif
 }
 
+// The memory the heap holds for live allocations, in KiB: freed memory among live records stays resident,
+// so the resident size overstates what a find hands over. Without glibc, the resident size.
+long heldKiB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+#else
+    releaseFreeMemory();
+    return statusKiB("VmRSS:");
+#endif
+}
+
 bool resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -587,30 +600,48 @@ bool resetPeak()
 
 } // namespace
 
+namespace {
+
+// How a find takes its answer: records read by the fast reader, records read by Qt's parser a batch at a
+// time (an answer the fast reader leaves to Qt), or the answer's JSON for the caller to make records of.
+enum class Reading
+{
+    Fast,
+    Pieces,
+    Json,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reading)
+
 void TestServerFaults::bigAnswer_memoryStaysNearItsSize_data()
 {
     QTest::addColumn<QString>("gzipAnswers");
-    QTest::addColumn<bool>("fast");
+    QTest::addColumn<Reading>("reading");
     QTest::addColumn<int>("capMB");
 
     // 100,000 goods of 700 bytes: about 67 MiB of text.
-    QTest::newRow("plain, read as goods") << "never" << true << 1024;
-    QTest::newRow("plain, read as JSON") << "never" << false << 1024;
-    QTest::newRow("gzip, read as goods") << "always" << true << 1024;
-    QTest::newRow("gzip, read as JSON") << "always" << false << 1024;
-    QTest::newRow("plain past the limit, read as goods") << "never" << true << 40;
-    QTest::newRow("plain past the limit, read as JSON") << "never" << false << 40;
-    QTest::newRow("gzip past the limit, read as goods") << "always" << true << 40;
-    QTest::newRow("gzip past the limit, read as JSON") << "always" << false << 40;
+    QTest::newRow("plain, read as goods") << "never" << Reading::Fast << 1024;
+    QTest::newRow("plain, read as goods by Qt's parser") << "never" << Reading::Pieces << 1024;
+    QTest::newRow("plain, read as JSON") << "never" << Reading::Json << 1024;
+    QTest::newRow("gzip, read as goods") << "always" << Reading::Fast << 1024;
+    QTest::newRow("gzip, read as goods by Qt's parser") << "always" << Reading::Pieces << 1024;
+    QTest::newRow("gzip, read as JSON") << "always" << Reading::Json << 1024;
+    QTest::newRow("plain past the limit, read as goods") << "never" << Reading::Fast << 40;
+    QTest::newRow("plain past the limit, read as JSON") << "never" << Reading::Json << 40;
+    QTest::newRow("gzip past the limit, read as goods") << "always" << Reading::Fast << 40;
+    QTest::newRow("gzip past the limit, read as JSON") << "always" << Reading::Json << 40;
 }
 
 // The memory of a find, measured as the process's peak: an answer refused at the limit costs no more than
-// the limit and its packed text; one accepted, no more than three times its text besides what the find
-// hands over (goods of short texts take several times their text as records, and more as Qt's JSON).
+// the limit and its packed text. One accepted costs no more than twice its text besides the records the
+// find hands over, whichever reader reads them, and three times its text besides the JSON it hands over
+// (goods of short texts take several times their text as records, and more as Qt's JSON).
 void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
 {
     QFETCH(QString, gzipAnswers);
-    QFETCH(bool, fast);
+    QFETCH(Reading, reading);
     QFETCH(int, capMB);
     if (statusKiB("VmHWM:") < 0 || !resetPeak())
         QSKIP("the peak memory of a process is read on Linux only");
@@ -623,8 +654,10 @@ void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
     QVERIFY2(server.start({"--gzip-answers", gzipAnswers}), qPrintable(server.errorString()));
     Storage storage {QJsonObject {{"MaxAnswerSizeMB", capMB}}};
     QVERIFY(signIn(storage, server));
-    // Made by the server as the fault is armed, so that the find only waits for its sending.
-    QVERIFY(server.addFault({{"fault", "big-goods"}, {"rows", kRows}, {"action", "find"}}));
+    // Made by the server as the fault is armed, so that the find only waits for its sending. A name with
+    // half an emoji is one the fast reader leaves to Qt.
+    const bool brokenName = reading == Reading::Pieces;
+    QVERIFY(server.addFault({{"fault", "big-goods"}, {"rows", kRows}, {"action", "find"}, {"brokenName", brokenName}}));
     const bool refused = capMB * 1024L < kTextKiB;
 
     FindQuery query;
@@ -634,19 +667,26 @@ void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip stopped"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     }
+    const bool asRecords = reading != Reading::Json;
+    LogCapture log;
     releaseFreeMemory();
     QVERIFY(resetPeak());
     const long before = statusKiB("VmRSS:");
+    const long heldBefore = heldKiB();
     AnswerRecords<Vorel::Goods> records;
-    const StorageResult result = storage.find(query, 0, fast ? records.rows() : nullptr);
+    StorageResult result = storage.find(query, 0, asRecords ? records.rows() : nullptr);
     QCOMPARE(result.failed, refused ? 1 : 0);
     if (refused)
         QCOMPARE(result.message, ServerExchange::tooLargeText(qint64(capMB) * 1024 * 1024));
-    // Read fast, the find hands over records; else the JSON of the answer, which the caller makes records of.
-    const QList<Vorel::Goods> goods = fast ? records.take(result.data.toArray()) : QList<Vorel::Goods>();
+    // Read as records, the find hands over records and its answer goes; else it hands over the JSON of the
+    // answer, which the caller makes records of.
+    QList<Vorel::Goods> goods;
+    if (asRecords) {
+        goods = records.take(result.data.toArray());
+        result = StorageResult();
+    }
     const long peakKiB = statusKiB("VmHWM:") - before;
-    releaseFreeMemory();
-    const long keptKiB = statusKiB("VmRSS:") - before;
+    const long keptKiB = heldKiB() - heldBefore;
     const QString measured = QStringLiteral("peak %1 MiB, kept %2 MiB, text %3 MiB")
                                  .arg(peakKiB / 1024)
                                  .arg(keptKiB / 1024)
@@ -656,12 +696,16 @@ void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
         QVERIFY(goods.isEmpty());
         // The packed text of these goods is a few MiB; a little more for the network layer's buffers.
         QVERIFY2(peakKiB < capMB * 1024L + 16 * 1024, qPrintable(measured));
-    } else {
-        QVERIFY2(peakKiB - keptKiB <= 3 * kTextKiB, qPrintable(measured));
-        const QList<Vorel::Goods> all = fast ? goods : records.take(result.data.toArray());
-        QCOMPARE(all.size(), kRows);
-        QCOMPARE(all.last().barcode(), QString::number(4810000000000LL + kRows - 1));
+        return;
     }
+    // Read as records, an answer costs its text and a batch or two of rows besides them; the JSON of a whole
+    // answer holds the rows several times over.
+    QVERIFY2(peakKiB - keptKiB <= (asRecords ? 2 : 3) * kTextKiB, qPrintable(measured));
+    QCOMPARE(log.contains(QStringLiteral("Answer rows read in pieces")), reading == Reading::Pieces);
+    const QList<Vorel::Goods> all = asRecords ? goods : records.take(result.data.toArray());
+    QCOMPARE(all.size(), kRows);
+    QCOMPARE(all.last().barcode(), QString::number(4810000000000LL + kRows - 1));
+    QCOMPARE(all.last().name().endsWith(QChar(0xD83D)), brokenName);
 }
 
 void TestServerFaults::uncompress_stopsAtTheLimitWhileExpanding()

@@ -1,4 +1,6 @@
+#include "AnswerRows.h"
 #include "DemoServer.h"
+#include "GoodsDifference.h"
 #include "LogCapture.h"
 #include "WsRequester.h"
 
@@ -18,6 +20,8 @@ private slots:
     void adviceText_shape();
     void send_normalisesAnswer_data();
     void send_normalisesAnswer();
+    void send_rowsTheFastReaderLeaves_data();
+    void send_rowsTheFastReaderLeaves();
     void send_refusedConnectionGivesQtText();
     void send_gzipBothWays_data();
     void send_gzipBothWays();
@@ -105,6 +109,52 @@ void TestWsRequester::send_normalisesAnswer()
     WsRequester requester;
     requester.setTokenContext(QString(), m_server->url());
     QCOMPARE(requester.send(hook(http, body)), expected);
+}
+
+void TestWsRequester::send_rowsTheFastReaderLeaves_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("received");
+    QTest::addColumn<QString>("status");
+
+    const QString goods = R"({"Status":"OK","Message":"","Data":[{"Id":"1","Name":"Чай","Price":2.5},{"Id":"2"}]})";
+    QTest::newRow("after a byte order mark") << QStringLiteral("\uFEFF") + goods << true << "OK";
+    QTest::newRow("a name with half an emoji")
+        << R"({"Status":"OK","Data":[{"Id":"1","Name":"Чай \ud83d"},{"Id":"2"}]})" << true << "OK";
+    QTest::newRow("an escaped key that reads as Data")
+        << QStringLiteral("\uFEFF") + R"({"Status":"OK","D\u0061ta":[{"Id":"1"}]})" << false << "OK";
+    QTest::newRow("a row Qt refuses") << QStringLiteral("\uFEFF") + R"({"Status":"OK","Data":[{"Id":01}]})" << false
+                                      << "ERR";
+}
+
+// An answer the fast reader leaves to Qt gives with rows what it gives without them: its rows as records
+// where Qt's parser reads them a batch at a time, else the answer as Qt reads it whole.
+void TestWsRequester::send_rowsTheFastReaderLeaves()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, received);
+    QFETCH(QString, status);
+
+    WsRequester requester;
+    requester.setTokenContext(QString(), m_server->url());
+    const QJsonObject plain = requester.send(hook(200, body));
+    RecordRows<Vorel::Goods> rows;
+    const QJsonObject answer = requester.send(hook(200, body), &rows);
+    QCOMPARE(answer.value("Status").toString(), status);
+    QCOMPARE(rows.received(), received);
+    const QList<Vorel::Goods> goods = rows.take();
+    if (!received) {
+        QVERIFY(goods.isEmpty());
+        QCOMPARE(answer, plain);
+        return;
+    }
+    QJsonObject expected = plain;
+    expected.insert("Data", QJsonArray());
+    QCOMPARE(answer, expected);
+    const QJsonArray plainRows = plain.value("Data").toArray();
+    QCOMPARE(goods.size(), plainRows.size());
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        QCOMPARE(GoodsDifference::difference(goods.at(i), Vorel::Goods(plainRows.at(i).toObject())), QString());
 }
 
 void TestWsRequester::send_refusedConnectionGivesQtText()

@@ -424,9 +424,10 @@ function gzipBomb(sizeMB) {
 const bigGoodsCache = new Map();
 const BIG_GOODS_ROW_BYTES = 700;
 // An "OK" answer of rows goods items in the shape of the sample ones, each 700 bytes, gzipped or not;
-// the last one made is kept for the next request.
-function bigGoods(rows, gzipped) {
-    const key = `${rows}/${gzipped}`;
+// the last one made is kept for the next request. With brokenName, the last item's name ends in half an
+// emoji (a lone surrogate escape), as a name cut in a till's database comes.
+function bigGoods(rows, gzipped, brokenName) {
+    const key = `${rows}/${gzipped}/${Boolean(brokenName)}`;
     if (!bigGoodsCache.has(key)) {
         bigGoodsCache.clear();
         const parts = [Buffer.from('{"Status":"OK","Message":"","Data":[', 'utf8')];
@@ -435,7 +436,8 @@ function bigGoods(rows, gzipped) {
             const price = ((i % 9973) / 100 + 0.49).toFixed(2);
             const row = {
                 Id: `b16e${String(i).padStart(8, '0')}-3b06-5c54-bf00-0d4fe603d3bf`, Deleted: false,
-                Name: `Товар ${i} молочный 3,2% 1 л`, FractionFlag: 0, Measure: 'шт', FractionMeasure: '',
+                Name: `Товар ${i} молочный 3,2% 1 л` + (brokenName && i === rows - 1 ? '\ud83d' : ''),
+                FractionFlag: 0, Measure: 'шт', FractionMeasure: '',
                 Price: Number(price), Barcode: String(4810000000000 + i), Country: 'Беларусь',
                 Manufacturer: 'ОАО «Пример»', ExpDate: '', SalesGroup: String(i % 7), VendorCode: `A-${i}`,
                 Sale: false, RatingFlag: 1, MarkType: 0, VATrate: 0.2, Departament: 0, Netto: 0,
@@ -540,7 +542,7 @@ class DemoServer {
             return res.end(body);
         }
         case 'big-goods': {
-            const body = bigGoods(rule.rows === undefined ? 1000 : rule.rows, answer && answer.gzipped);
+            const body = bigGoods(rule.rows === undefined ? 1000 : rule.rows, answer && answer.gzipped, rule.brokenName);
             res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
             return res.end(body);
         }
@@ -635,7 +637,8 @@ class DemoServer {
                     // for its sending.
                     for (const rule of rules) {
                         if (rule.fault === 'big-goods' && this.options.gzipAnswers !== 'auto')
-                            bigGoods(rule.rows === undefined ? 1000 : rule.rows, this.options.gzipAnswers === 'always');
+                            bigGoods(rule.rows === undefined ? 1000 : rule.rows, this.options.gzipAnswers === 'always',
+                                rule.brokenName);
                     }
                     return json(200, { Status: 'OK' });
                 } catch (e) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+
+class AnswerRows;
+
+/**
+ * Reads an answer's text with Qt's own parser, as QJsonDocument::fromJson(text).object() reads it, but a
+ * piece at a time: the answer around its "Data" array in one piece, the rows of the array a batch of about
+ * a megabyte at a time, each batch's rows handed to rows and dropped. A whole document of a big answer
+ * holds several times its text (short texts cost Qt most); this way the answer costs its text, its
+ * records and one batch.
+ *
+ * The pieces are cut where a scan of the text finds the array's element separators. Qt reads each piece
+ * as it reads the same place of the whole text: the texts, numbers and nesting depth are the same, so the
+ * rows are the rows of the whole document, and the text is refused exactly when a piece is.
+ */
+namespace PiecewiseAnswerReader {
+
+enum class Outcome
+{
+    Read, ///< the rows went to rows (marked received); the answer holds "Data" as an empty array
+    Refused, ///< Qt's parser refuses the text, as it would refuse it whole; rows hold nothing
+    NotSplit, ///< no top object with one "Data" array whose keys are written plainly: read it whole
+};
+
+/** Reads text into answer and rows; see Outcome. answer is empty unless the outcome is Read. */
+Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows);
+
+} // namespace PiecewiseAnswerReader
