@@ -96,7 +96,7 @@ ModelReportGrossIncome::ModelReportGrossIncome(Dao *dao)
 
 ModelReportGrossIncome::~ModelReportGrossIncome() = default;
 
-int ModelReportGrossIncome::reportRowCount() const
+int ModelReportGrossIncome::tableRowCount() const
 {
     return int(m_rows.size());
 }

@@ -46,7 +46,7 @@ public:
     void resetFilters() override;
 
 protected:
-    int reportRowCount() const override;
+    int tableRowCount() const override;
     QString cellText(int row, int column) const override;
     QVariant cellColor(int row, int column) const override;
     bool cellBold(int row, int column) const override;

@@ -48,7 +48,7 @@ ModelReportIncomePrices::ModelReportIncomePrices(Dao *dao)
 
 ModelReportIncomePrices::~ModelReportIncomePrices() = default;
 
-int ModelReportIncomePrices::reportRowCount() const
+int ModelReportIncomePrices::tableRowCount() const
 {
     return int(m_rows.size());
 }

@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE void setFilterDocNum(QString docNum);
 
 protected:
-    int reportRowCount() const override;
+    int tableRowCount() const override;
     /** An end that is no date counts as before the start, which the report replaces by its default. */
     bool needsEndDate() const override { return false; }
     QString cellText(int row, int column) const override;

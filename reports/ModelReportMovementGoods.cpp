@@ -173,7 +173,7 @@ ModelReportMovementGoods::ModelReportMovementGoods(Dao *dao)
 
 ModelReportMovementGoods::~ModelReportMovementGoods() = default;
 
-int ModelReportMovementGoods::reportRowCount() const
+int ModelReportMovementGoods::tableRowCount() const
 {
     return int(m_data.beginning.lines.size());
 }

@@ -91,14 +91,14 @@ public:
     RepMovementItem movement(int row) const;
 
 protected:
-    int reportRowCount() const override;
+    int tableRowCount() const override;
     QString cellText(int row, int column) const override;
     QVariant cellColor(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
 
 private:
-    bool isRow(int row) const { return row >= 0 && row < reportRowCount(); }
+    bool isRow(int row) const { return row >= 0 && row < tableRowCount(); }
     QString describeFilters();
     bool loadSteps();
 

@@ -186,7 +186,7 @@ int ModelReportRestGoods::columnCount(const QModelIndex &) const
     return m_columnCount;
 }
 
-int ModelReportRestGoods::reportRowCount() const
+int ModelReportRestGoods::tableRowCount() const
 {
     return int(m_result.lines.size());
 }

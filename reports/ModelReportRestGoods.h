@@ -102,7 +102,7 @@ public:
     Q_INVOKABLE double getCostRetail();
 
 protected:
-    int reportRowCount() const override;
+    int tableRowCount() const override;
     bool needsEndDate() const override { return false; }
     QString cellText(int row, int column) const override;
     QVariant cellColor(int row, int column) const override;

@@ -217,13 +217,6 @@ int ModelReportSales::columnCount(const QModelIndex &) const
     return kFixedColumns + int(m_pivot.labels.size());
 }
 
-QVariant ModelReportSales::data(const QModelIndex &index, int) const
-{
-    if (!index.isValid() || !isCell(index.row(), index.column()))
-        return {};
-    return cellText(index.row(), index.column());
-}
-
 QVariant ModelReportSales::headerData(int section, Qt::Orientation, int role) const
 {
     if (role != Qt::DisplayRole || !isColumn(section))
@@ -254,12 +247,12 @@ QString ModelReportSales::getTotalSum()
 
 QString ModelReportSales::getGoodsOfRow(int row)
 {
-    if (row < 0 || row >= reportRowCount())
+    if (row < 0 || row >= tableRowCount())
         return QString();
     return m_pivot.goods.at(row).goods();
 }
 
-int ModelReportSales::reportRowCount() const
+int ModelReportSales::tableRowCount() const
 {
     return int(m_pivot.goods.size());
 }
@@ -364,18 +357,9 @@ QVariantList ModelReportSales::getVatChoices() const
     return choices;
 }
 
-bool ModelReportSales::exportExcel()
+bool ModelReportSales::writeSpreadsheet(QString *reason, QString *path)
 {
-    QString reason;
-    QString path;
-    if (exportSalesPivotToXlsx(m_pivot, &reason, &path)) {
-        emit sgnShowInfo(savedFileText(path));
-        return true;
-    }
-    const QString message = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
-    logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
-    emit sgnShowError(message);
-    return false;
+    return exportSalesPivotToXlsx(m_pivot, reason, path);
 }
 
 bool ModelReportSales::buildReport()

@@ -74,8 +74,6 @@ public:
     ~ModelReportSales() override;
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** Any role: the cell text; a zero sum is empty; nothing outside the table. */
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     /** Display role, any orientation: the fixed titles, then the period labels; nothing outside the columns. */
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -103,19 +101,16 @@ public:
      * of the VAT list but its "no VAT" entry. Only the first without a VAT list.
      */
     Q_INVOKABLE QVariantList getVatChoices() const;
-    /**
-     * Writes the pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers, opens it and tells where it
-     * went through sgnShowInfo; false, with the reason in getError() and sgnShowError, when nothing was written.
-     */
-    bool exportExcel() override;
-
     const RepSalesPivot &pivot() const { return m_pivot; }
 
 protected:
-    int reportRowCount() const override;
+    int tableRowCount() const override;
     /** An end that is no date counts as before the start, which the report replaces by its default. */
     bool needsEndDate() const override { return false; }
+    /** A zero sum is empty. */
     QString cellText(int row, int column) const override;
+    /** The pivot to "<Documents>/Продажи товаров.xlsx", sums as numbers. */
+    bool writeSpreadsheet(QString *reason, QString *path) override;
     /** Gray for a deleted goods item; red for a sum below 0, teal for other sums. */
     QVariant cellColor(int row, int column) const override;
     /** The period cells. */

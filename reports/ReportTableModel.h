@@ -1,8 +1,7 @@
 #pragma once
 
-#include "CatalogTableModel.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -30,32 +29,20 @@ struct ReportSetup
 };
 
 /**
- * What every report table model shares: the columns and their looks, the period, the error text
- * and the filter description of the last load, the load itself (one model reset around the
- * report's own steps, progress, the step check after each server request), the search over the
- * rows and the spreadsheet export. A report adds its rows, its requests and its cells.
- *
- * Every getter answers for any row and column: outside the table it gives an empty value, since a
- * page may ask while a load runs.
+ * What every report table model shares beyond the table: the period, the filter description of
+ * the last load, the load itself (one model reset around the report's own steps, progress, the
+ * step check after each server request) and the search over the rows. A report adds its rows, its
+ * requests and its cells. A cell outside the rows has no look, since a page may ask while a load
+ * runs.
  */
-class ReportTableModel : public QAbstractTableModel
+class ReportTableModel : public TableModel
 {
     Q_OBJECT
 
 public:
     ~ReportTableModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** The cell text of the index's column for any role; "???" past the last column, nothing outside the rows. */
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    /** The column title for the display role, whatever the orientation; nothing outside the columns. */
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
 signals:
-    void sgnShowError(QString errorText);
-    /** After an export: the written file's name and folder. */
-    void sgnShowInfo(QString text);
     /** Progress of a load, 0.0 to 1.0. */
     void sgnSetProgress(double value);
     /** Caption of the current load step. */
@@ -65,22 +52,13 @@ public slots:
     void refresh();
 
 public:
-    /** The error of the last load's failed server request (empty after a successful load), or of a failed export. */
-    Q_INVOKABLE QString getError();
     /**
-     * Runs the report. Asked again while it runs (from an event handled during the load), it does nothing.
-     * A date of the period that is no date (an unreadable field) runs nothing: the rows stay and the
+     * Runs the report; asked again while it runs (from an event handled during the load), it runs once
+     * more afterwards. getError() then holds the error of the load's failed server request, empty after
+     * a successful load. A date of the period that is no date (an unreadable field) runs nothing: the rows stay and the
      * operator is asked to choose the dates (kChooseDates, through sgnShowError and getError()).
      */
     Q_INVOKABLE void loadData();
-    /** Width in pixels; 0 outside the columns. */
-    Q_INVOKABLE virtual int getColWidth(int columnId);
-    /** Text colour of a cell (a QColor); nothing outside the table. */
-    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
-    /** False outside the table. */
-    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
-    /** Qt alignment flags as an int; nothing outside the columns. */
-    Q_INVOKABLE virtual QVariant getAlignOfColumn(int columnId);
     /** Start date unset; the rest per report. Does not reload. */
     Q_INVOKABLE virtual void resetFilters();
     /** 31 Dec 1899 (an empty date field) means the report's default; an invalid date is kept as it is. */
@@ -88,13 +66,12 @@ public:
     Q_INVOKABLE void setFilterDateTo(QDate dtto);
     /** The filters of the last load in words; empty before the first load and in reports that keep none. */
     Q_INVOKABLE QString getFilterTextDescription();
-    Q_INVOKABLE int getRowsCount();
     /**
      * Writes the table to "<Documents>/<report title>.xlsx", with the filter description under the
      * title, opens it and tells its name and folder through sgnShowInfo; false, with the reason in getError()
      * and sgnShowError, when nothing was written.
      */
-    Q_INVOKABLE virtual bool exportExcel();
+    Q_INVOKABLE bool exportExcel();
     /**
      * The first row after fromRowIdx whose goods name, barcode and vendor code contain text, without
      * regard to case; -1 when none. Does not wrap around.
@@ -116,7 +93,6 @@ protected:
     /** dao is not owned. */
     ReportTableModel(Dao *dao, const ReportSetup &setup);
 
-    virtual int reportRowCount() const = 0;
     /**
      * Whether an end date that is no date leaves the report without a period; false for a report of
      * one day and for one whose rules put its default end in place of such a date.
@@ -124,10 +100,10 @@ protected:
     virtual bool needsEndDate() const { return true; }
     /** The text of a cell; row and column are within the table. */
     virtual QString cellText(int row, int column) const = 0;
-    /** The text colour of a cell within the table; by default the column's colour. */
-    virtual QVariant cellColor(int row, int column) const;
-    /** Whether a cell within the table is bold; by default the column's flag. */
-    virtual bool cellBold(int row, int column) const;
+    QVariant cellValue(int row, int column) const override { return cellText(row, column); }
+    bool looksNeedRow() const override { return true; }
+    void loadRows() override;
+    QString exportSubtitle() const override { return m_filterDescription; }
     /** The goods name, barcode and vendor code of a row, which findNext looks in. */
     virtual QStringList searchFields(int row) const = 0;
     /**
@@ -151,28 +127,15 @@ protected:
     /** The ticked keys of a multi-choice box's map, with the setter's debug line. */
     QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
 
-    /** For a column whose width follows a report option; nothing outside the columns. */
-    void setColumnWidth(int column, int width);
-
     Dao *dao() const { return m_dao; }
-    const QString &logTag() const { return m_logTag; }
     void setFilterDescription(const QString &text) { m_filterDescription = text; }
-
-    // Against the columns the view has (a report may show fewer than it lists, or add its own).
-    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
-    bool isCell(int row, int column) const { return isColumn(column) && row >= 0 && row < reportRowCount(); }
 
     QDate m_dateFrom;
     QDate m_dateTo;
 
 private:
-    QString m_lastError;
     Dao *m_dao = nullptr;
     QString m_filterDescription;
-    QList<ColumnLook> m_columns;
-    QString m_logTag;
-    QString m_exportTitle;
     QString m_keptRowsNotice;
     QString m_pendingMessage;
-    bool m_loading = false;
 };

@@ -188,7 +188,7 @@ void TestModelReportMovementGoods::columns_asTheTableDrawsThem()
         (QList<QColor> {kBlack, kBlack, kBlack, kBlack, kTeal, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kTeal}));
     QCOMPARE(rowBold(model, 0),
         (QList<bool> {false, false, false, false, true, false, false, false, false, false, false, true}));
-    QCOMPARE(model.data(model.createIndex(0, 12)).toString(), QString("???"));
+    QCOMPARE(model.data(model.createIndex(0, 12)).toString(), QString("--?--"));
 }
 
 void TestModelReportMovementGoods::loadData_periodsPlacesAndDeleted_data()

@@ -104,7 +104,7 @@ private slots:
     void loadData_datesAndRequest();
     void loadData_salesGroupWithoutSalesKeepsItsColumns();
     void getters_outsideTheTable();
-    void loadData_whileRunningReturnsAtOnce();
+    void loadData_whileRunningRunsOnceMoreAfter();
     void loadData_serverErrorShownOnce();
     void findNext_nameBarcodeVendorCode();
     void buildSalesPivot_roundingRowsAndGroups();
@@ -343,20 +343,26 @@ void TestModelReportSales::getters_outsideTheTable()
         model.data(model.index(rows - 1, columns - 1)));
 }
 
-void TestModelReportSales::loadData_whileRunningReturnsAtOnce()
+void TestModelReportSales::loadData_whileRunningRunsOnceMoreAfter()
 {
     ModelReportSales model(&m_session->dao);
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     int nested = 0;
     connect(&model, &ModelReportSales::sgnSetProgressCaption, &model, [&] {
+        // Asked during the first run only; the second run starts once the first has closed its reset.
+        if (reset.count() > 0)
+            return;
+        QCOMPARE(aboutToReset.count(), 1);
         ++nested;
         model.loadData();
     });
     LogCapture log;
     load(model, kChristmas, kLastDay, "w");
     QCOMPARE(nested, 2);
-    QCOMPARE(log.count("loadData skipped: a load is running"), 2);
-    QCOMPARE(reset.count(), 1);
+    QCOMPARE(log.count("loadData again after the running load"), 2);
+    QCOMPARE(aboutToReset.count(), 2);
+    QCOMPARE(reset.count(), 2);
     QCOMPARE(model.rowCount(), 7);
     QCOMPARE(model.getTotalSum(), QString("48.15"));
 }

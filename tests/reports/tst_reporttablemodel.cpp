@@ -58,7 +58,7 @@ public:
     QDate dateTo() const { return m_dateTo; }
 
 protected:
-    int reportRowCount() const override { return int(m_shown.size()); }
+    int tableRowCount() const override { return int(m_shown.size()); }
     QString cellText(int row, int column) const override { return m_shown.at(row).at(column); }
     QStringList searchFields(int row) const override { return m_shown.at(row); }
     bool buildReport() override
@@ -105,8 +105,8 @@ private slots:
     void loadData_stepCheck();
     void loadData_noPeriodAsksForTheDates_data();
     void loadData_noPeriodAsksForTheDates();
-    void loadData_askedAgainWhileRunningDoesNothing_data();
-    void loadData_askedAgainWhileRunningDoesNothing();
+    void loadData_askedAgainWhileRunning_runsOnceMoreAfter_data();
+    void loadData_askedAgainWhileRunning_runsOnceMoreAfter();
     void refresh_reloads();
 
     void filterMaps_tickedKeysInKeyOrder_data();
@@ -173,7 +173,7 @@ void TestReportTableModel::getters_outsideTheTableAnswerEmpty_data()
 
     QTest::newRow("a cell of the table") << 1 << 1 << true << QVariant(QStringLiteral("4810000000109"));
     QTest::newRow("a column before the first") << 0 << -1 << false << QVariant();
-    QTest::newRow("a column past the last") << 0 << 3 << false << QVariant(QStringLiteral("???"));
+    QTest::newRow("a column past the last") << 0 << 3 << false << QVariant(QStringLiteral("--?--"));
     QTest::newRow("a row before the first") << -1 << 0 << true << QVariant();
     QTest::newRow("a row past the last") << 3 << 0 << true << QVariant();
     QTest::newRow("far past both ends") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << false
@@ -312,20 +312,23 @@ void TestReportTableModel::loadData_noPeriodAsksForTheDates()
         QCOMPARE(shown.at(0).at(0).toString(), ReportTableModel::kChooseDates);
 }
 
-void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing_data()
+void TestReportTableModel::loadData_askedAgainWhileRunning_runsOnceMoreAfter_data()
 {
     QTest::addColumn<bool>("fromTimer");
     QTest::newRow("from a handler of the progress signal") << false;
     QTest::newRow("from an event handled while the page repaints") << true;
 }
 
-void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing()
+void TestReportTableModel::loadData_askedAgainWhileRunning_runsOnceMoreAfter()
 {
     QFETCH(bool, fromTimer);
     FakeReport model(&m_dao);
     model.rows = kRows;
     QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QStringList resetOrder;
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [&]() { resetOrder << "begin"; });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&]() { resetOrder << "end"; });
     bool asked = false;
     connect(&model, &ReportTableModel::sgnSetProgressCaption, this, [&]() {
         if (asked)
@@ -340,15 +343,17 @@ void TestReportTableModel::loadData_askedAgainWhileRunningDoesNothing()
     model.loadData();
 
     QVERIFY(asked);
-    QCOMPARE(model.builds, 1);
-    QCOMPARE(aboutToReset.count(), 1);
-    QCOMPARE(reset.count(), 1);
-    QCOMPARE(log.count("loadData skipped: a load is running"), 1);
+    // The second run starts after the first closed its reset: the resets never nest.
+    QCOMPARE(model.builds, 2);
+    QCOMPARE(aboutToReset.count(), 2);
+    QCOMPARE(reset.count(), 2);
+    QCOMPARE(resetOrder, QStringList({"begin", "end", "begin", "end"}));
+    QCOMPARE(log.count("loadData again after the running load"), 1);
     QCOMPARE(model.rowCount(), 3);
 
-    // Once it has ended, a load runs again.
+    // Once it has ended, a load runs again, once.
     model.loadData();
-    QCOMPARE(model.builds, 2);
+    QCOMPARE(model.builds, 3);
 }
 
 void TestReportTableModel::refresh_reloads()
