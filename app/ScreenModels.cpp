@@ -106,21 +106,15 @@ template <typename Model, typename List> Model *ScreenModels::addWithList(const 
 void ScreenModels::add(const QString &name, QObject *model)
 {
     m_register(name, model);
-    if (auto *table = qobject_cast<CatalogTableModel *>(model))
+    if (auto *table = qobject_cast<TableModel *>(model))
         m_errorReporters.append(table);
 }
 
 void ScreenModels::connectSignals(QObject *errorReceiver)
 {
-    for (CatalogTableModel *table : qAsConst(m_errorReporters))
+    // Failed loads and exports of every table are shown.
+    for (TableModel *table : qAsConst(m_errorReporters))
         showErrorsOf(table, errorReceiver);
-    showErrorsOf(m_cashDocuments, errorReceiver);
-    // Failed loads and exports of every report are shown.
-    showErrorsOf(m_sales, errorReceiver);
-    showErrorsOf(m_restGoods, errorReceiver);
-    showErrorsOf(m_movementGoods, errorReceiver);
-    showErrorsOf(m_grossIncome, errorReceiver);
-    showErrorsOf(m_incomePrices, errorReceiver);
     QObject::connect(m_grossIncome, &ModelReportGrossIncome::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
     QObject::connect(m_restGoods, &ModelReportRestGoods::sgnGetRsStorageNameById, m_rsStorages,

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class CatalogTableModel;
 class Dao;
 class ModelCashServers;
 class ModelCashboxesLst;
@@ -28,6 +27,7 @@ class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
 class ModelWhDocuments;
+class TableModel;
 
 /**
  * The models behind the screens: created once, in the order the screens expect, each exposed to
@@ -87,6 +87,6 @@ private:
     ModelReportSales *m_sales = nullptr;
     ModelReportMovementGoods *m_movementGoods = nullptr;
     ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
-    /** Every table model whose load failures go to the error form. */
-    QList<CatalogTableModel *> m_errorReporters;
+    /** Every table model, whose failed loads and exports go to the error form. */
+    QList<TableModel *> m_errorReporters;
 };

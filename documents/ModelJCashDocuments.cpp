@@ -7,7 +7,6 @@
 #include "GenHtmlIssuingCash.h"
 #include "GenHtmlMoneyOrder.h"
 #include "JournalDay.h"
-#include "XlsxExport.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -50,6 +49,20 @@ struct JournalFilters
     }
 };
 
+QList<ColumnLook> journalColumns()
+{
+    const QColor black(QStringLiteral("black"));
+    return {
+        {QStringLiteral("Тип"), 80, false, black, Qt::AlignLeft},
+        {QStringLiteral("Дата/время"), 160, false, black, Qt::AlignHCenter},
+        {QStringLiteral("Номер"), 70, false, black, Qt::AlignRight},
+        {QStringLiteral("Сумма"), 80, true, emphasisColor(), Qt::AlignRight},
+        {QStringLiteral("Виды оплаты"), 120, false, black, Qt::AlignLeft},
+        {QStringLiteral("Касса"), 250, false, black, Qt::AlignLeft},
+        {QStringLiteral("Пользователь"), 200, false, QColor(QStringLiteral("gray")), Qt::AlignLeft},
+    };
+}
+
 /** The page generator of a cash document's "Type"; null for a type the journal cannot show. */
 std::unique_ptr<GenHtmlBase> generatorFor(const QString &type)
 {
@@ -68,42 +81,20 @@ std::unique_ptr<GenHtmlBase> generatorFor(const QString &type)
 } // namespace
 
 ModelJCashDocuments::ModelJCashDocuments(Dao *dao)
-    : QAbstractTableModel(nullptr)
+    : TableModel({kLogTag, kExportTitle, journalColumns()})
     , m_filterDate(unsetJournalDate())
     , m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelJCashDocuments"));
-    const QColor black(QStringLiteral("black"));
-    m_columns = {
-        {QStringLiteral("Тип"), 80, false, black, Qt::AlignLeft},
-        {QStringLiteral("Дата/время"), 160, false, black, Qt::AlignHCenter},
-        {QStringLiteral("Номер"), 70, false, black, Qt::AlignRight},
-        {QStringLiteral("Сумма"), 80, true, emphasisColor(), Qt::AlignRight},
-        {QStringLiteral("Виды оплаты"), 120, false, black, Qt::AlignLeft},
-        {QStringLiteral("Касса"), 250, false, black, Qt::AlignLeft},
-        {QStringLiteral("Пользователь"), 200, false, QColor(QStringLiteral("gray")), Qt::AlignLeft},
-    };
-    Q_ASSERT(m_columns.size() == kColumnCount);
+    Q_ASSERT(columnCount() == kColumnCount);
 }
 
 ModelJCashDocuments::~ModelJCashDocuments() = default;
 
-int ModelJCashDocuments::rowCount(const QModelIndex &) const
+QVariant ModelJCashDocuments::cellValue(int row, int column) const
 {
-    return int(m_rows.size());
-}
-
-int ModelJCashDocuments::columnCount(const QModelIndex &) const
-{
-    return kColumnCount;
-}
-
-QVariant ModelJCashDocuments::data(const QModelIndex &index, int) const
-{
-    if (!index.isValid() || !isRow(index.row()))
-        return {};
-    const Vorel::JCashDocument &document = m_rows.at(index.row());
-    switch (index.column()) {
+    const Vorel::JCashDocument &document = m_rows.at(row);
+    switch (column) {
     case 0:
         return document.operationCaption();
     case 1:
@@ -116,18 +107,9 @@ QVariant ModelJCashDocuments::data(const QModelIndex &index, int) const
         return document.paymentKindsText();
     case 5:
         return cashBoxName(document.serialId());
-    case 6:
-        return document.authorName();
     default:
-        return QStringLiteral("--?--");
+        return document.authorName();
     }
-}
-
-QVariant ModelJCashDocuments::headerData(int section, Qt::Orientation, int role) const
-{
-    if (role != Qt::DisplayRole || !isColumn(section))
-        return {};
-    return m_columns.at(section).title;
 }
 
 QString ModelJCashDocuments::cashBoxName(const QString &serial) const
@@ -145,61 +127,54 @@ void ModelJCashDocuments::refresh()
 
 void ModelJCashDocuments::loadData()
 {
-    // The query waits for the server in a local event loop, where a tick in a filter box asks for
-    // another load. That one runs once more after this one, with the filters then in force, so
-    // resets never nest and the server never sees two requests at once.
-    if (m_loading) {
-        m_reloadWanted = true;
-        logDebug(kLogTag, this, QStringLiteral("loadData again after the running load"));
+    // A tick in a filter box during the wait for the server asks for another load: it runs after
+    // this one, with the filters then in force.
+    runLoad();
+}
+
+void ModelJCashDocuments::loadRows()
+{
+    // A date the operator is still typing (shown red) must not load the latest documents in its
+    // place: the rows stay as they are until the date can be read.
+    if (!m_filterDate.isValid()) {
+        logDebug(kLogTag, this, QStringLiteral("loadData skipped: the date cannot be read"));
         return;
     }
-    m_loading = true;
-    do {
-        m_reloadWanted = false;
-        // A date the operator is still typing (shown red) must not load the latest documents in
-        // its place: the rows stay as they are until the date can be read.
-        if (!m_filterDate.isValid()) {
-            logDebug(kLogTag, this, QStringLiteral("loadData skipped: the date cannot be read"));
-            break;
-        }
-        const QDateTime day = m_filterDate;
-        const bool useDay = !isUnsetJournalDate(day);
-        const JournalFilters filters {m_filterOperationCodes, m_filterSerials, m_filterUsers, m_filterPaymentKinds};
+    const QDateTime day = m_filterDate;
+    const bool useDay = !isUnsetJournalDate(day);
+    const JournalFilters filters {m_filterOperationCodes, m_filterSerials, m_filterUsers, m_filterPaymentKinds};
 
-        // The list filters are applied here rather than by the Dao, so that the number of rows the
-        // server sent can decide the row-limit notice: a cut answer must never look complete.
-        int limit = 0;
-        QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
-        const qsizetype fetchedCount = fetched.size();
-        const QString error = m_dao->errorText;
-        QList<Vorel::JCashDocument> kept;
-        kept.reserve(fetchedCount);
-        for (Vorel::JCashDocument &document : fetched) {
-            // Moved, not copied: a copy goes through the document's JSON form.
-            if (filters.pass(document))
-                kept.append(std::move(document));
-        }
+    // The list filters are applied here rather than by the Dao, so that the number of rows the
+    // server sent can decide the row-limit notice: a cut answer must never look complete.
+    int limit = 0;
+    QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
+    const qsizetype fetchedCount = fetched.size();
+    const QString error = m_dao->errorText;
+    QList<Vorel::JCashDocument> kept;
+    kept.reserve(fetchedCount);
+    for (Vorel::JCashDocument &document : fetched) {
+        // Moved, not copied: a copy goes through the document's JSON form.
+        if (filters.pass(document))
+            kept.append(std::move(document));
+    }
 
-        beginResetModel();
-        m_rows.swap(kept);
-        m_limit = limit;
-        m_lastError = error;
-        calcTotals();
-        endResetModel();
+    beginResetModel();
+    m_rows.swap(kept);
+    m_limit = limit;
+    setLastError(error);
+    calcTotals();
+    endResetModel();
 
-        // Signals after the reset: the error form they may open must meet a consistent view.
-        if (!error.isEmpty()) {
-            logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(error));
-            emit sgnShowError(error);
-        } else {
-            logDebug(kLogTag, this,
-                QStringLiteral("loadData loaded cnt:%1 limit: %2")
-                    .arg(QString::number(m_rows.size()), QString::number(limit)));
-        }
-        const bool cut = limit > 0 && fetchedCount >= limit;
-        emit sgnShowLimitInfo(cut ? kLimitNotice.arg(limit) : QString());
-    } while (m_reloadWanted);
-    m_loading = false;
+    // Signals after the reset: the error form they may open must meet a consistent view.
+    if (!error.isEmpty()) {
+        logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(error));
+        emit sgnShowError(error);
+    } else {
+        logDebug(kLogTag, this,
+            QStringLiteral("loadData loaded cnt:%1 limit: %2").arg(QString::number(m_rows.size()), QString::number(limit)));
+    }
+    const bool cut = limit > 0 && fetchedCount >= limit;
+    emit sgnShowLimitInfo(cut ? kLimitNotice.arg(limit) : QString());
 }
 
 void ModelJCashDocuments::calcTotals()
@@ -244,34 +219,15 @@ void ModelJCashDocuments::calcTotals()
     }
 }
 
-int ModelJCashDocuments::getColWidth(int columnId)
+QVariant ModelJCashDocuments::cellColor(int row, int column) const
 {
-    return isColumn(columnId) ? m_columns.at(columnId).width : 0;
-}
-
-QVariant ModelJCashDocuments::getColorOfColumn(int columnId, int rowId)
-{
-    if (!isColumn(columnId))
+    if (column != 3)
+        return TableModel::cellColor(row, column);
+    if (!isRow(row))
         return {};
-    if (columnId != 3)
-        return m_columns.at(columnId).color;
-    if (!isRow(rowId))
-        return {};
-    if (signedKopecks(m_rows.at(rowId)) < 0)
+    if (signedKopecks(m_rows.at(row)) < 0)
         return QColor(QStringLiteral("red"));
-    return m_columns.at(columnId).color;
-}
-
-bool ModelJCashDocuments::getBoldOfColumn(int columnId, int)
-{
-    return isColumn(columnId) && m_columns.at(columnId).bold;
-}
-
-QVariant ModelJCashDocuments::getAlignOfColumn(int columnId)
-{
-    if (!isColumn(columnId))
-        return {};
-    return m_columns.at(columnId).align;
+    return TableModel::cellColor(row, column);
 }
 
 void ModelJCashDocuments::resetFilters()
@@ -367,11 +323,6 @@ double ModelJCashDocuments::getRowsSum()
     return m_rowsTotal.sum();
 }
 
-int ModelJCashDocuments::getRowsCount()
-{
-    return int(m_rows.size());
-}
-
 double ModelJCashDocuments::getSaleSum()
 {
     return m_sales.sum();
@@ -444,25 +395,5 @@ int ModelJCashDocuments::getTotalCount()
 
 bool ModelJCashDocuments::exportExcel()
 {
-    QString reason;
-    QString path;
-    if (exportTableModelToXlsx(this, kExportTitle, QString(), &reason, &path)) {
-        emit sgnShowInfo(savedFileText(path));
-        return true;
-    }
-    // The journal keeps no last error for the screen to read, so the failure is shown at once.
-    const QString error = QStringLiteral("Ошибка экспорта в Excel: %1").arg(reason);
-    logWarning(kLogTag, this, QStringLiteral("exportExcel error:%1").arg(reason));
-    emit sgnShowError(error);
-    return false;
-}
-
-bool ModelJCashDocuments::isLoadedRow(int row, const char *operation) const
-{
-    if (isRow(row))
-        return true;
-    logWarning(kLogTag, this,
-        QStringLiteral("%1 index out of range:%2 rows:%3")
-            .arg(QLatin1String(operation), QString::number(row), QString::number(m_rows.size())));
-    return false;
+    return exportSpreadsheet();
 }

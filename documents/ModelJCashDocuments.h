@@ -1,9 +1,8 @@
 #pragma once
 
-#include "CatalogTableModel.h"
 #include "JCashDocument.h"
+#include "TableModel.h"
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,7 +19,7 @@ class Dao;
  *
  * Sums are signed: refunds, withdrawals, issuings and cancellations count negative.
  */
-class ModelJCashDocuments : public QAbstractTableModel
+class ModelJCashDocuments : public TableModel
 {
     Q_OBJECT
 
@@ -29,19 +28,9 @@ public:
     explicit ModelJCashDocuments(Dao *dao);
     ~ModelJCashDocuments() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** The cell of the index's column for any role; "--?--" past the last column, nothing past the last row. */
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    /** The column title for the display role; the orientation is not looked at. */
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
 signals:
     /** Asks for the name of the cash box with that serial; unanswered, the cash-box column stays empty. */
     QString sgnFindDescriptionBySerial(QString serial);
-    void sgnShowError(QString errorText);
-    /** After an export: the written file's name and folder. */
-    void sgnShowInfo(QString text);
     /** After every load: the row-limit notice when the server's answer was cut at the limit, else "". */
     void sgnShowLimitInfo(QString errorText);
 
@@ -55,12 +44,6 @@ public:
      * pass the filters. Does nothing while the chosen date cannot be read.
      */
     Q_INVOKABLE void loadData();
-    Q_INVOKABLE int getColWidth(int columnId);
-    /** The column's colour; for the sum column "red" on a negative row and nothing past the last row. */
-    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
-    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
-    /** Qt alignment flags as an int. */
-    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
     /** No date, every operation kind, cash box and user; the payment-kind filter stays. Does not reload. */
     Q_INVOKABLE void resetFilters();
     /**
@@ -81,7 +64,6 @@ public:
     /** Caption of the row's operation kind followed by its number; "" outside the rows. */
     Q_INVOKABLE QString getTitleOfDocument(int idx);
     Q_INVOKABLE double getRowsSum();
-    Q_INVOKABLE int getRowsCount();
     Q_INVOKABLE double getSaleSum();
     Q_INVOKABLE int getSaleCount();
     Q_INVOKABLE double getReturnSum();
@@ -99,9 +81,16 @@ public:
     Q_INVOKABLE int getTotalCount();
     /**
      * Writes the table to "<Documents>/Кассовые документы.xlsx", opens it and tells its name and folder
-     * through sgnShowInfo; false, after sgnShowError with the reason, when nothing was written.
+     * through sgnShowInfo; false, with the reason in getError() and through sgnShowError, when nothing was written.
      */
     Q_INVOKABLE bool exportExcel();
+
+protected:
+    int tableRowCount() const override { return int(m_rows.size()); }
+    QVariant cellValue(int row, int column) const override;
+    /** For the sum column "red" on a negative row and nothing outside the rows. */
+    QVariant cellColor(int row, int column) const override;
+    void loadRows() override;
 
 private:
     /** A sum in kopecks, so that totals over many rows agree with the shown amounts to the kopeck. */
@@ -119,10 +108,6 @@ private:
     };
 
     void calcTotals();
-    bool isRow(int row) const { return row >= 0 && row < m_rows.size(); }
-    bool isColumn(int column) const { return column >= 0 && column < m_columns.size(); }
-    /** True for a loaded row; otherwise logs a warning naming the operation. */
-    bool isLoadedRow(int row, const char *operation) const;
     QString cashBoxName(const QString &serial) const;
 
     KindTotal m_rowsTotal;
@@ -140,11 +125,7 @@ private:
     QList<int> m_filterPaymentKinds;
     int m_limit = 0;
     QList<Vorel::JCashDocument> m_rows;
-    QString m_lastError;
     Dao *m_dao = nullptr;
-    QList<ColumnLook> m_columns;
-    bool m_loading = false;
-    bool m_reloadWanted = false;
 
     static constexpr int kColumnCount = 7;
 };
