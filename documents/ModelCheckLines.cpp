@@ -24,6 +24,23 @@ const QString kRecalcPricesFailed = QStringLiteral(
 const QString kNoInitialPrice
     = QStringLiteral("Ошибка автоматического рассчета цен: нет исходной цены в следующих строках:\n\n");
 
+/** The columns of the lines; set-price mode shows the initial price in place of the sum and no quantity. */
+QList<ColumnLook> lineColumns(bool setPrice)
+{
+    const QColor black(QStringLiteral("black"));
+    QList<ColumnLook> columns {
+        {QStringLiteral("№"), 40, false, black, kCentred},
+        {QStringLiteral("Наименование"), 350, false, black, Qt::AlignLeft},
+        {QStringLiteral("Штрихкод"), 120, false, black, Qt::AlignLeft},
+        {setPrice ? QStringLiteral("Цена розн.") : QStringLiteral("Цена"), 100, true, emphasisColor(), Qt::AlignRight},
+        {setPrice ? QStringLiteral("Цена исходн.") : QStringLiteral("Сумма"), 100, true, emphasisColor(),
+            Qt::AlignRight},
+    };
+    if (!setPrice)
+        columns.append({QStringLiteral("Колич."), 80, true, emphasisColor(), Qt::AlignRight});
+    return columns;
+}
+
 /** A record for the log with every password and secret masked (a pre-check's author is a user record). */
 QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
 {
@@ -32,46 +49,21 @@ QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
 } // namespace
 
 ModelCheckLines::ModelCheckLines(Dao *dao)
-    : QAbstractTableModel(nullptr)
+    : TableModel({kLogTag, QString(), lineColumns(false)})
     , m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
     qRegisterMetaType<GoodsLineEditor>("GoodsLineEditor");
-    const QColor black("black");
-    const QColor teal(0x06, 0x5d, 0x6f);
-    // The last column is not shown in set-price mode; its set-price title is never seen.
-    m_columns = {
-        {QStringLiteral("№"), QStringLiteral("№"), 40, kCentred, false, black},
-        {QStringLiteral("Наименование"), QStringLiteral("Наименование"), 350, Qt::AlignLeft, false, black},
-        {QStringLiteral("Штрихкод"), QStringLiteral("Штрихкод"), 120, Qt::AlignLeft, false, black},
-        {QStringLiteral("Цена"), QStringLiteral("Цена розн."), 100, Qt::AlignRight, true, teal},
-        {QStringLiteral("Сумма"), QStringLiteral("Цена исходн."), 100, Qt::AlignRight, true, teal},
-        {QStringLiteral("Колич."), QStringLiteral("---"), 80, Qt::AlignRight, true, teal},
-    };
 }
 
 ModelCheckLines::~ModelCheckLines() = default;
 
-int ModelCheckLines::rowCount(const QModelIndex &) const
+QVariant ModelCheckLines::cellValue(int row, int column) const
 {
-    return int(m_lines.size());
-}
-
-int ModelCheckLines::columnCount(const QModelIndex &) const
-{
-    return int(m_columns.size()) - (m_setPrice ? 1 : 0);
-}
-
-QVariant ModelCheckLines::data(const QModelIndex &index, int) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_lines.size()))
-        return {};
-    if (!isColumn(index.column()))
-        return QStringLiteral("--?--");
-    const Vorel::CheckLine &line = m_lines.at(index.row());
-    switch (index.column()) {
+    const Vorel::CheckLine &line = m_lines.at(row);
+    switch (column) {
     case 0:
-        return index.row() + 1;
+        return row + 1;
     case 1:
         return line.goods().name();
     case 2:
@@ -83,30 +75,15 @@ QVariant ModelCheckLines::data(const QModelIndex &index, int) const
             return fixedToText(line.discountSum(), 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
         return fixedToText(line.amount(), 2);
-    case 5:
-        return fixedToText(line.quantity(), 3);
     default:
-        return QStringLiteral("--?--");
+        return fixedToText(line.quantity(), 3);
     }
-}
-
-QVariant ModelCheckLines::headerData(int section, Qt::Orientation, int role) const
-{
-    if (role != Qt::DisplayRole || !isColumn(section))
-        return {};
-    const Column &column = m_columns.at(section);
-    return m_setPrice ? column.setPriceTitle : column.title;
 }
 
 void ModelCheckLines::refresh()
 {
     beginResetModel();
     endResetModel();
-}
-
-QString ModelCheckLines::getError()
-{
-    return m_lastError;
 }
 
 void ModelCheckLines::takeFromPredCheck(Vorel::PredCheck src)
@@ -166,39 +143,14 @@ Vorel::WhDocument ModelCheckLines::setToWhDocument(Vorel::WhDocument item)
     return item;
 }
 
-int ModelCheckLines::getColWidth(int columnId)
-{
-    return isColumn(columnId) ? m_columns.at(columnId).width : 0;
-}
-
-QVariant ModelCheckLines::getColorOfColumn(int columnId, int)
-{
-    return isColumn(columnId) ? QVariant(m_columns.at(columnId).color) : QVariant();
-}
-
-bool ModelCheckLines::getBoldOfColumn(int columnId, int)
-{
-    return isColumn(columnId) && m_columns.at(columnId).bold;
-}
-
-QVariant ModelCheckLines::getAlignOfColumn(int columnId)
-{
-    return isColumn(columnId) ? QVariant(m_columns.at(columnId).align) : QVariant();
-}
-
-int ModelCheckLines::getRowsCount()
-{
-    return int(m_lines.size());
-}
-
 Vorel::CheckLine ModelCheckLines::getItemByIdx(int idx)
 {
-    return isLine(idx, "getItemByIdx") ? Vorel::CheckLine(m_lines.at(idx).toJson(false)) : Vorel::CheckLine();
+    return isLoadedRow(idx, "getItemByIdx") ? Vorel::CheckLine(m_lines.at(idx).toJson(false)) : Vorel::CheckLine();
 }
 
 Vorel::Goods ModelCheckLines::getGoodsByIdx(int idx)
 {
-    return isLine(idx, "getGoodsByIdx") ? Vorel::Goods(m_lines.at(idx).goods().toJson(false)) : Vorel::Goods();
+    return isLoadedRow(idx, "getGoodsByIdx") ? Vorel::Goods(m_lines.at(idx).goods().toJson(false)) : Vorel::Goods();
 }
 
 void ModelCheckLines::setItemByIdx(int idx, Vorel::CheckLine item)
@@ -211,7 +163,7 @@ void ModelCheckLines::setItemByIdx(int idx, Vorel::CheckLine item)
         endInsertRows();
         return;
     }
-    if (!isLine(idx, "setItemByIdx"))
+    if (!isLoadedRow(idx, "setItemByIdx"))
         return;
     m_lines[idx] = copy;
     emit dataChanged(index(idx, 0), index(idx, columnCount() - 1));
@@ -219,7 +171,7 @@ void ModelCheckLines::setItemByIdx(int idx, Vorel::CheckLine item)
 
 void ModelCheckLines::deleteItem(int idx)
 {
-    if (!isLine(idx, "deleteItem"))
+    if (!isLoadedRow(idx, "deleteItem"))
         return;
     beginRemoveRows(QModelIndex(), idx, idx);
     m_lines.removeAt(idx);
@@ -290,16 +242,16 @@ Vorel::CheckLine ModelCheckLines::setGoods(Vorel::CheckLine item, Vorel::Goods g
 
 Vorel::CheckLine ModelCheckLines::setNewGoods(Vorel::CheckLine item, Vorel::Goods goods)
 {
-    m_lastError.clear();
+    setLastError(QString());
     // Unanswered, the signal would give "" and pass an unsaved goods item for a saved one.
     if (!isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnSaveGoods))) {
-        m_lastError = kGoodsSaveFailed + QStringLiteral("(каталог товаров недоступен)");
+        setLastError(kGoodsSaveFailed + QStringLiteral("(каталог товаров недоступен)"));
         logWarning(kLogTag, this, QStringLiteral("setNewGoods error:no goods catalog"));
         return item;
     }
     const QString failure = emit sgnSaveGoods(goods);
     if (!failure.isEmpty()) {
-        m_lastError = kGoodsSaveFailed + failure;
+        setLastError(kGoodsSaveFailed + failure);
         logWarning(kLogTag, this, QStringLiteral("setNewGoods error:%1").arg(failure));
         return item;
     }
@@ -331,7 +283,7 @@ QString ModelCheckLines::getGoodsId(Vorel::CheckLine item)
 
 void ModelCheckLines::setGoodsIdByIdx(int idx, QString newId)
 {
-    if (!isLine(idx, "setGoodsIdByIdx"))
+    if (!isLoadedRow(idx, "setGoodsIdByIdx"))
         return;
     Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
     goods.setId(newId);
@@ -340,7 +292,7 @@ void ModelCheckLines::setGoodsIdByIdx(int idx, QString newId)
 
 void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
 {
-    if (!isLine(idx, "setGoodsNameByIdx"))
+    if (!isLoadedRow(idx, "setGoodsNameByIdx"))
         return;
     Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
     goods.setName(newName);
@@ -349,14 +301,14 @@ void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
 
 bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
 {
-    m_lastError.clear();
+    setLastError(QString());
     const QString path = WaybillReader::localPath(fileNameUrl);
     logInfo(kLogTag, this, QStringLiteral("importEtn file:%1").arg(path));
     // The whole file is read and checked before anything is asked or changed: a refused file leaves the lines and
     // the internal document as they were and creates no supplier.
     const WaybillReading reading = WaybillReader::readFile(path);
     if (!reading.ok) {
-        m_lastError = reading.error;
+        setLastError(reading.error);
         const QString cause
             = reading.detail.isEmpty() ? reading.error : QStringLiteral("%1 (%2)").arg(reading.error, reading.detail);
         logWarning(kLogTag, this, QStringLiteral("importEtn error:%1 file:%2").arg(cause, path));
@@ -416,13 +368,14 @@ void ModelCheckLines::setupForSetPrice(bool value)
     // The flag changes inside the reset: a view told that the reset begins still sees the old columns.
     beginResetModel();
     m_setPrice = value;
+    setColumns(lineColumns(value));
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     endResetModel();
 }
 
 bool ModelCheckLines::recalcPrices()
 {
-    m_lastError.clear();
+    setLastError(QString());
     beginResetModel();
     QStringList failed;
     QStringList noInitialPrice;
@@ -450,11 +403,11 @@ bool ModelCheckLines::recalcPrices()
         parts << kNoInitialPrice + noInitialPrice.join(QStringLiteral(", "));
     if (!badMarkup.isEmpty())
         parts << kRecalcPricesFailed + badMarkup.join(QStringLiteral(", "));
-    m_lastError = parts.join(QStringLiteral("\n\n"));
+    setLastError(parts.join(QStringLiteral("\n\n")));
     endResetModel();
-    if (!m_lastError.isEmpty())
+    if (!lastError().isEmpty())
         logWarning(kLogTag, this, QStringLiteral("recalcPrices error:lines %1").arg(failed.join(',')));
-    return m_lastError.isEmpty();
+    return lastError().isEmpty();
 }
 
 double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)
@@ -498,7 +451,7 @@ GoodsLineEditor ModelCheckLines::loadLineMarkups(GoodsLineEditor editor, Vorel::
 
 bool ModelCheckLines::saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor editor)
 {
-    m_lastError.clear();
+    setLastError(QString());
     if (!editor.markupsChanged() || !isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnSaveGoods)))
         return true;
     Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(item.goods().toJson(false)));
@@ -513,18 +466,8 @@ bool ModelCheckLines::saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor edi
     const QString failure = emit sgnSaveGoods(goods);
     if (failure.isEmpty())
         return true;
-    m_lastError = failure;
+    setLastError(failure);
     logWarning(kLogTag, this, QStringLiteral("saveLineMarkups error:%1").arg(failure));
-    return false;
-}
-
-bool ModelCheckLines::isLine(int idx, const char *operation) const
-{
-    if (idx >= 0 && idx < int(m_lines.size()))
-        return true;
-    logWarning(kLogTag, this,
-        QStringLiteral("%1 index out of range:%2 rows:%3")
-            .arg(QLatin1String(operation), QString::number(idx), QString::number(m_lines.size())));
     return false;
 }
 

@@ -5,10 +5,9 @@
 #include "Goods.h"
 #include "GoodsLineEditor.h"
 #include "PredCheck.h"
+#include "TableModel.h"
 #include "WhDocument.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -25,7 +24,7 @@ struct WaybillLine;
  * In a warehouse document a line's DiscountSum holds its initial price ("PrePrice"), not a
  * discount: there it never reduces the line's TotalSum. The kind follows the last document taken.
  */
-class ModelCheckLines : public QAbstractTableModel
+class ModelCheckLines : public TableModel
 {
     Q_OBJECT
 
@@ -33,16 +32,6 @@ public:
     /** dao is not owned. */
     explicit ModelCheckLines(Dao *dao);
     ~ModelCheckLines() override;
-
-    /** The number of lines; the parent is not looked at. */
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** 6; 5 in set-price mode. */
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** Any role: the cell text (column 0 the row number as an int); "--?--" past the last column, nothing past the last
-     * row. */
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    /** The column title for the display role; the orientation is not looked at. */
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     /** The first loaded goods item whose barcode holds id; unanswered or none, an empty item. */
@@ -60,7 +49,6 @@ public slots:
     void refresh();
 
 public:
-    Q_INVOKABLE QString getError();
     /** The lines become the pre-check's lines; DiscountSum is a discount from now on. */
     Q_INVOKABLE void takeFromPredCheck(Vorel::PredCheck src);
     /**
@@ -78,14 +66,6 @@ public:
     Q_INVOKABLE Vorel::PredCheck setToPredCheck(Vorel::PredCheck item);
     /** The warehouse document with these lines and its total recalculated. */
     Q_INVOKABLE Vorel::WhDocument setToWhDocument(Vorel::WhDocument item);
-    /** Width in pixels; 0 past the last column. */
-    Q_INVOKABLE int getColWidth(int columnId);
-    /** A QColor; the row is not looked at. */
-    Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
-    Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
-    /** Qt alignment flags as an int. */
-    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
-    Q_INVOKABLE int getRowsCount();
     /** A copy of line idx; an empty line outside the lines. */
     Q_INVOKABLE Vorel::CheckLine getItemByIdx(int idx);
     /** A copy of the goods item of line idx; an empty item outside the lines. */
@@ -172,19 +152,12 @@ public:
      */
     Q_INVOKABLE bool saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor editor);
 
-private:
-    struct Column
-    {
-        QString title;
-        QString setPriceTitle;
-        int width;
-        int align;
-        bool bold;
-        QColor color;
-    };
+protected:
+    int tableRowCount() const override { return int(m_lines.size()); }
+    /** Column 0 the row number as an int, the others texts. */
+    QVariant cellValue(int row, int column) const override;
 
-    bool isLine(int idx, const char *operation) const;
-    bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
+private:
     /** The line's TotalSum after its price, quantity or discount changed, by the kind of document. */
     void recalcLine(Vorel::CheckLine &line) const;
     /** Puts a changed copy of the line's own goods item back, keeping every number of the line. */
@@ -203,8 +176,6 @@ private:
     bool m_setPrice = false;
     int m_pricePrecision = 2;
     QList<Vorel::CheckLine> m_lines;
-    QList<Column> m_columns;
-    QString m_lastError;
     /** True while the lines come from a warehouse document. */
     bool m_discountIsInitialPrice = false;
     /** What the last successful waybill import made of its document. */
