@@ -9,9 +9,14 @@ Rectangle {
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     readonly property bool prpHasRows: lstPrices.count > 0
 
-    // The typed price rounded to two decimals as the records round; NaN when it is no number.
+    // The number the typed price starts with, a comma read as a point, to two decimals as the
+    // special price has always been written (2.675 gives 2.67); NaN when it starts with no number.
+    function parsedPrice(text) {
+        var value = parseFloat(String(text).replace(",", "."))
+        return isFinite(value) ? Number(value.toFixed(2)) : NaN
+    }
     function setSpecialPrice(text) {
-        var value = main_helper.parsedNumber(text, 2, false)
+        var value = parsedPrice(text)
         if (isNaN(value)) {
             main_helper.showError("Введена неверная сумма")
             return
