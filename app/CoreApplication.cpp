@@ -167,7 +167,8 @@ bool CoreApplication::login()
 void CoreApplication::afterLogin()
 {
     Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
-    m_modelServers->setCurrentUser(m_dao->getUserById(userPart(m_modelServers->login())));
+    // A user the server cannot give is an empty one, without any role: nothing is allowed then.
+    m_modelServers->setCurrentUser(m_dao->getUserById(userPart(m_modelServers->login())).value);
     // The watched folder imports goods as the goods tab does, which only an administrator may.
     if (isAdmin())
         m_screenModels->goods()->initAutoImport();
@@ -228,13 +229,13 @@ bool CoreApplication::isAdmin()
 QString CoreApplication::getFirmName()
 {
     m_lastError.clear();
-    const QString name = m_dao->getFirmName();
-    // An empty name is also what a server without one answers: only the error text tells them apart.
-    if (!m_dao->errorText.isEmpty()) {
-        m_lastError = QStringLiteral("Не удалось прочитать наименование предприятия:\n%1").arg(m_dao->errorText);
-        logWarning(kLogTag, nullptr, QStringLiteral("getFirmName error:%1").arg(m_dao->errorText));
+    const DaoResult<QString> name = m_dao->getFirmName();
+    // An empty name is also what a server without one answers: only the error tells them apart.
+    if (!name.ok()) {
+        m_lastError = QStringLiteral("Не удалось прочитать наименование предприятия:\n%1").arg(name.error);
+        logWarning(kLogTag, nullptr, QStringLiteral("getFirmName error:%1").arg(name.error));
     }
-    return name;
+    return name.value;
 }
 
 bool CoreApplication::setFirmName(QString value)
@@ -246,8 +247,9 @@ bool CoreApplication::setFirmName(QString value)
         logWarning(kLogTag, nullptr, QStringLiteral("setFirmName blank name refused"));
         return false;
     }
-    if (!m_dao->saveFirmName(value)) {
-        m_lastError = QStringLiteral("Наименование предприятия не сохранено:\n%1").arg(m_dao->errorText);
+    const StorageResult saved = m_dao->saveFirmName(value);
+    if (saved.failed) {
+        m_lastError = QStringLiteral("Наименование предприятия не сохранено:\n%1").arg(saved.message);
         return false;
     }
     return true;

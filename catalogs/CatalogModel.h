@@ -3,6 +3,7 @@
 #include "CatalogTableModel.h"
 #include "FieldTable.h"
 
+#include "DaoResult.h"
 #include "DataObject.h"
 
 #include <QHash>
@@ -36,8 +37,8 @@ public:
     }
 
 protected:
-    /** The model's list query through the Dao; an empty list with the Dao's error text on failure. */
-    virtual QList<T> query(const QString &filter) = 0;
+    /** The model's list query through the Dao; an empty list with the error on failure. */
+    virtual DaoResult<QList<T>> query(const QString &filter) = 0;
     virtual const FieldTable<T> &fields() const = 0;
 
     QVariant readField(const T &item, const QString &name) const { return fields().read(item, name); }
@@ -66,7 +67,12 @@ protected:
     }
 
     int tableRowCount() const override { return int(m_rows.size()); }
-    void fetchRows(const QString &filter) override { m_fetched = query(filter); }
+    QString fetchRows(const QString &filter) override
+    {
+        DaoResult<QList<T>> fetched = query(filter);
+        m_fetched = std::move(fetched.value);
+        return fetched.error;
+    }
     void takeFetchedRows() override
     {
         m_rows.swap(m_fetched);

@@ -41,8 +41,7 @@ void CatalogTableModel::loadData()
 
 void CatalogTableModel::loadRows()
 {
-    fetchRows(QString(m_filterName));
-    const QString error = m_dao->errorText;
+    const QString error = fetchRows(QString(m_filterName));
 
     // Views see one reset around the swap, never the wait for the server.
     beginResetModel();
@@ -108,13 +107,13 @@ bool CatalogTableModel::saveNewItem(QVariant item)
     if (refusal.isEmpty()) {
         // Asked of the server, not of the loaded rows: those may be filtered.
         const QString id = json.value(Vorel::DataObject::kId).toString();
-        bool exists = false;
-        if (!m_dao->recordExists(m_collection, id, &exists)) {
-            setLastError(kSaveFailed + m_dao->errorText);
-            logWarning(logTag(), this, QStringLiteral("saveItem error:%1").arg(m_dao->errorText));
+        const DaoResult<bool> exists = m_dao->recordExists(m_collection, id);
+        if (!exists.ok()) {
+            setLastError(kSaveFailed + exists.error);
+            logWarning(logTag(), this, QStringLiteral("saveItem error:%1").arg(exists.error));
             return false;
         }
-        if (exists) {
+        if (exists.value) {
             setLastError(QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(id));
             logWarning(logTag(), this, QStringLiteral("saveItem refused, Id taken:%1").arg(id));
             return false;

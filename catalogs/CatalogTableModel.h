@@ -84,8 +84,8 @@ protected:
     void loadRows() override;
     /** Called after a record was saved, with the record as handed in. */
     virtual void recordSaved(const QVariant &) {}
-    /** Runs the list query with the filter and keeps its rows aside; the Dao's error text tells the outcome. */
-    virtual void fetchRows(const QString &filter) = 0;
+    /** Runs the list query with the filter and keeps its rows aside; gives the query's error, empty on success. */
+    virtual QString fetchRows(const QString &filter) = 0;
     /** Makes the rows kept aside by fetchRows the loaded rows. */
     virtual void takeFetchedRows() = 0;
     /** The full JSON form of a loaded row. */

@@ -62,7 +62,7 @@ bool GoodsAutoImport::start(const QString &folder)
 void GoodsAutoImport::onTimer()
 {
     // A tick that finds another import or a server request under way waits for the next one.
-    if (m_running || m_goods->importRunning() || (m_dao->storage && m_dao->storage->busy))
+    if (m_running || m_goods->importRunning() || m_dao->storageBusy())
         return;
     QScopedValueRollback<bool> running(m_running, true);
     if (!folderIsPrivate())
@@ -140,22 +140,23 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
     }
 
     // Barcodes are matched against the whole catalog, whatever the goods tab shows.
-    const auto leaveForLater = [&](const QString &what) {
-        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + m_dao->errorText);
+    const auto leaveForLater = [&](const QString &what, const QString &error) {
+        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + error);
         // Back under its name for a later tick, unless another file took the name meanwhile.
         if (!QFile::rename(taken, path))
             keepFailed(taken, fileName);
     };
-    const QList<Vorel::Goods> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
-    if (!m_dao->errorText.isEmpty()) {
-        leaveForLater(QStringLiteral("AutoImport - goods not read"));
+    const DaoResult<QList<Vorel::Goods>> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
+    if (!known.ok()) {
+        leaveForLater(QStringLiteral("AutoImport - goods not read"), known.error);
         return;
     }
-    GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(taken, known)
-                                                        : GoodsFileReader::readJson(taken, known);
+    GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(taken, known.value)
+                                                        : GoodsFileReader::readJson(taken, known.value);
     // Ids of deleted goods are asked of the server: the catalog above holds none of them.
-    if (!GoodsFileReader::refuseDeleted(&reading, m_dao)) {
-        leaveForLater(QStringLiteral("AutoImport - deleted goods not checked"));
+    const QString notChecked = GoodsFileReader::refuseDeleted(&reading, m_dao);
+    if (!notChecked.isEmpty()) {
+        leaveForLater(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
         return;
     }
     if (!reading.messages.isEmpty()) {

@@ -467,28 +467,28 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     return reading;
 }
 
-bool GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
+QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
 {
     if (reading->unknownIds.isEmpty() || reading->ready.isEmpty())
-        return true;
+        return QString();
     QStringList ids;
     ids.reserve(reading->unknownIds.size());
     for (const auto &entry : std::as_const(reading->unknownIds))
         ids.append(entry.second);
     ids.removeDuplicates();
-    const QList<Vorel::Goods> found = dao->getGoodsByIds(ids);
-    if (!dao->errorText.isEmpty()) {
+    const DaoResult<QList<Vorel::Goods>> found = dao->getGoodsByIds(ids);
+    if (!found.ok()) {
         reading->ready.clear();
-        reading->messages += QStringLiteral("Ошибка проверки удалённых товаров: ") + dao->errorText;
-        return false;
+        reading->messages += QStringLiteral("Ошибка проверки удалённых товаров: ") + found.error;
+        return found.error;
     }
     QHash<QString, QString> deletedNames;
-    for (const Vorel::Goods &goods : found) {
+    for (const Vorel::Goods &goods : found.value) {
         if (goods.deleted())
             deletedNames.insert(goods.id(), goods.name());
     }
     if (deletedNames.isEmpty())
-        return true;
+        return QString();
     const bool summarize = reading->messages.isEmpty();
     for (const auto &[number, id] : std::as_const(reading->unknownIds)) {
         const auto deleted = deletedNames.constFind(id);
@@ -501,5 +501,5 @@ bool GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
     reading->ready.removeIf([&](const Vorel::Goods &goods) { return deletedNames.contains(goods.id()); });
     if (summarize)
         appendSummary(reading);
-    return true;
+    return QString();
 }

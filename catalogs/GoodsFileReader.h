@@ -41,10 +41,10 @@ public:
     /**
      * Refuses, each with its message, the entries that would be saved over a goods item deleted on
      * the server (known goods are loaded without deleted ones): the save would bring it back. One
-     * question for all of them. False, with nothing ready and the reason in the messages, when the
-     * server cannot be asked.
+     * question for all of them. When the server cannot be asked, nothing is ready, the reason is in the
+     * messages and the server's error is given back; otherwise the empty text.
      */
-    static bool refuseDeleted(GoodsReading *reading, Dao *dao);
+    static QString refuseDeleted(GoodsReading *reading, Dao *dao);
     /** The local path of a "file:" URL; any other text as it stands. */
     static QString localPath(const QString &fileNameUrl);
 };

@@ -67,7 +67,7 @@ QVariant ModelCashServers::cellValue(int row, int column) const
     }
 }
 
-QList<Vorel::CashServerSettings> ModelCashServers::query(const QString &)
+DaoResult<QList<Vorel::CashServerSettings>> ModelCashServers::query(const QString &)
 {
     return dao()->getCashServers();
 }

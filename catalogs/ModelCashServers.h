@@ -39,6 +39,6 @@ signals:
 
 protected:
     QVariant cellValue(int row, int column) const override;
-    QList<Vorel::CashServerSettings> query(const QString &filter) override;
+    DaoResult<QList<Vorel::CashServerSettings>> query(const QString &filter) override;
     const FieldTable<Vorel::CashServerSettings> &fields() const override;
 };

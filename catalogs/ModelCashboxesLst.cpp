@@ -19,14 +19,14 @@ ModelCashboxesLst::~ModelCashboxesLst() = default;
 
 void ModelCashboxesLst::loadData()
 {
-    const QList<Vorel::CashBox> boxes = m_dao->getCashBoxes();
-    if (!m_dao->errorText.isEmpty()) {
-        logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(m_dao->errorText));
+    const DaoResult<QList<Vorel::CashBox>> boxes = m_dao->getCashBoxes();
+    if (!boxes.ok()) {
+        logWarning(kLogTag, this, QStringLiteral("loadData error:%1").arg(boxes.error));
         return;
     }
     Pairs rows;
-    rows.reserve(boxes.size());
-    for (const Vorel::CashBox &box : boxes) {
+    rows.reserve(boxes.value.size());
+    for (const Vorel::CashBox &box : boxes.value) {
         // A cash box without a description still needs a readable entry.
         const QString name
             = box.description().trimmed().isEmpty() ? QStringLiteral("Касса %1").arg(box.serial()) : box.description();

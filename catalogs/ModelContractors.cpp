@@ -41,7 +41,7 @@ QVariant ModelContractors::cellValue(int row, int column) const
     }
 }
 
-QList<Vorel::Contractor> ModelContractors::query(const QString &filter)
+DaoResult<QList<Vorel::Contractor>> ModelContractors::query(const QString &filter)
 {
     return dao()->getContractors(filter);
 }

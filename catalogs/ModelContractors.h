@@ -28,6 +28,6 @@ public slots:
 
 protected:
     QVariant cellValue(int row, int column) const override;
-    QList<Vorel::Contractor> query(const QString &filter) override;
+    DaoResult<QList<Vorel::Contractor>> query(const QString &filter) override;
     const FieldTable<Vorel::Contractor> &fields() const override;
 };

@@ -58,7 +58,7 @@ QVariant ModelDiscount::cellColor(int row, int column) const
     return CatalogModel::cellColor(row, column);
 }
 
-QList<Vorel::Discount> ModelDiscount::query(const QString &filter)
+DaoResult<QList<Vorel::Discount>> ModelDiscount::query(const QString &filter)
 {
     return dao()->getDiscounts(filter);
 }

@@ -28,6 +28,6 @@ protected:
     QVariant cellValue(int row, int column) const override;
     /** The rate column is red for a mark-up; nothing for a row past the loaded ones. */
     QVariant cellColor(int row, int column) const override;
-    QList<Vorel::Discount> query(const QString &filter) override;
+    DaoResult<QList<Vorel::Discount>> query(const QString &filter) override;
     const FieldTable<Vorel::Discount> &fields() const override;
 };

@@ -186,13 +186,15 @@ void ModelGoods::loadDataOnce()
     loadData();
 }
 
-void ModelGoods::fetchRows(const QString &filter)
+QString ModelGoods::fetchRows(const QString &filter)
 {
-    m_fetchingWhole = noFilter(filter);
-    CatalogModel::fetchRows(filter);
+    const QString error = CatalogModel::fetchRows(filter);
+    // A failed load leaves no rows, which are no catalog to serve again.
+    m_fetchedWhole = noFilter(filter) && error.isEmpty();
+    return error;
 }
 
-QList<Vorel::Goods> ModelGoods::query(const QString &filter)
+DaoResult<QList<Vorel::Goods>> ModelGoods::query(const QString &filter)
 {
     return dao()->getGoods(filter, m_filterBarcode, m_filterPrice, m_filterRating, m_filterSalesGroups, m_filterPrices);
 }
@@ -207,8 +209,7 @@ void ModelGoods::takeFetchedRows()
     m_rowByBarcode.reserve(m_rows.size());
     for (int row = int(m_rows.size()) - 1; row >= 0; --row)
         m_rowByBarcode.insert(m_rows.at(row).barcode(), row);
-    // A failed load leaves no rows, which are no catalog to serve again.
-    m_holdsWhole = m_fetchingWhole && dao()->errorText.isEmpty();
+    m_holdsWhole = m_fetchedWhole;
 }
 
 const FieldTable<Vorel::Goods> &ModelGoods::fields() const
@@ -496,13 +497,14 @@ void ModelGoods::deleteAllSelected()
 
 double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
 {
-    return dao()->getPeriodicElements(g.id(), kIncomePrice, QDateTime::currentDateTime());
+    // A price that cannot be read shows as none (-1), as it always has.
+    return dao()->getPeriodicElements(g.id(), kIncomePrice, QDateTime::currentDateTime()).value;
 }
 
 double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom)
 {
     const QDateTime moment = dtFrom.isValid() ? dtFrom : QDateTime::currentDateTime();
-    return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment);
+    return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment).value;
 }
 
 QString ModelGoods::loadImportFile(QString fileNameUrl)
@@ -592,15 +594,15 @@ QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templat
     QStringList ids = lst;
     ids.removeAll(QString());
     ids.removeDuplicates();
-    const QList<Vorel::Goods> found = dao()->getGoodsByIds(ids);
-    if (!dao()->errorText.isEmpty()) {
-        setLastError(dao()->errorText);
-        logWarning(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(dao()->errorText));
+    const DaoResult<QList<Vorel::Goods>> found = dao()->getGoodsByIds(ids);
+    if (!found.ok()) {
+        setLastError(found.error);
+        logWarning(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(found.error));
         return {};
     }
     // One tag per goods item, in the order of the document's lines.
     QHash<QString, Vorel::Goods> byId;
-    for (const Vorel::Goods &item : found)
+    for (const Vorel::Goods &item : found.value)
         byId.insert(item.id(), item);
     QList<Vorel::Goods> goods;
     for (const QString &id : qAsConst(ids)) {
@@ -614,7 +616,8 @@ QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templat
 QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName)
 {
     setLastError(QString());
-    const QString firmName = dao()->getFirmName();
+    // Tags without the firm's name rather than none when it cannot be read.
+    const QString firmName = dao()->getFirmName().value;
     GenHtmlPriceTags generator;
     const QString html = generator.getHtmlOfPriceTags(goods, firmName, templateFileName);
     if (html.isEmpty()) {

@@ -143,9 +143,9 @@ protected:
     QVariant cellColor(int row, int column) const override;
     /** Marked rows bold. */
     bool cellBold(int row, int column) const override;
-    QList<Vorel::Goods> query(const QString &filter) override;
-    /** Notes whether the load asks for the whole catalog, whatever query() a subclass gives. */
-    void fetchRows(const QString &filter) override;
+    DaoResult<QList<Vorel::Goods>> query(const QString &filter) override;
+    /** Notes whether the load got the whole catalog, whatever query() a subclass gives. */
+    QString fetchRows(const QString &filter) override;
     const FieldTable<Vorel::Goods> &fields() const override;
     void takeFetchedRows() override;
     /** A saved goods item takes its place among the loaded rows, or is added after them. */
@@ -185,8 +185,8 @@ private:
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
-    /** The running fetch asks for the whole catalog. */
-    bool m_fetchingWhole = false;
+    /** The rows kept aside by the last fetch are the whole catalog, read without error. */
+    bool m_fetchedWhole = false;
     /** findNext's line of every row, upper-cased; made by the first search after a load or a save. */
     LineSearch m_search;
 };

@@ -11,7 +11,7 @@ ModelPrices::ModelPrices(Dao *dao)
 
 ModelPrices::~ModelPrices() = default;
 
-QList<Vorel::PriceCls> ModelPrices::query(const QString &filter)
+DaoResult<QList<Vorel::PriceCls>> ModelPrices::query(const QString &filter)
 {
     return dao()->getPrices(filter);
 }

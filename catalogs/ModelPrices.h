@@ -23,5 +23,5 @@ public slots:
 
 protected:
     /** The filter is looked for in the name by the server, without regard to case. */
-    QList<Vorel::PriceCls> query(const QString &filter) override;
+    DaoResult<QList<Vorel::PriceCls>> query(const QString &filter) override;
 };

@@ -11,7 +11,7 @@ ModelRsStorages::ModelRsStorages(Dao *dao)
 
 ModelRsStorages::~ModelRsStorages() = default;
 
-QList<Vorel::RsStorage> ModelRsStorages::query(const QString &filter)
+DaoResult<QList<Vorel::RsStorage>> ModelRsStorages::query(const QString &filter)
 {
     return dao()->getRsStorages(filter);
 }

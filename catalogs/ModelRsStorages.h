@@ -23,5 +23,5 @@ public slots:
 
 protected:
     /** The filter is looked for, case-sensitive, in the name and the note. */
-    QList<Vorel::RsStorage> query(const QString &filter) override;
+    DaoResult<QList<Vorel::RsStorage>> query(const QString &filter) override;
 };

@@ -43,7 +43,7 @@ QVariant ModelSalesGroup::cellValue(int row, int column) const
     }
 }
 
-QList<Vorel::SalesGroup> ModelSalesGroup::query(const QString &filter)
+DaoResult<QList<Vorel::SalesGroup>> ModelSalesGroup::query(const QString &filter)
 {
     return dao()->getSalesGroups(filter);
 }

@@ -23,6 +23,6 @@ public slots:
 
 protected:
     QVariant cellValue(int row, int column) const override;
-    QList<Vorel::SalesGroup> query(const QString &filter) override;
+    DaoResult<QList<Vorel::SalesGroup>> query(const QString &filter) override;
     const FieldTable<Vorel::SalesGroup> &fields() const override;
 };

@@ -38,7 +38,7 @@ QVariant ModelUsers::cellValue(int row, int column) const
     }
 }
 
-QList<Vorel::User> ModelUsers::query(const QString &filter)
+DaoResult<QList<Vorel::User>> ModelUsers::query(const QString &filter)
 {
     return dao()->getUsers(filter);
 }

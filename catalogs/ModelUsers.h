@@ -27,6 +27,6 @@ public:
 
 protected:
     QVariant cellValue(int row, int column) const override;
-    QList<Vorel::User> query(const QString &filter) override;
+    DaoResult<QList<Vorel::User>> query(const QString &filter) override;
     const FieldTable<Vorel::User> &fields() const override;
 };

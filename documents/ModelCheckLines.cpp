@@ -497,11 +497,11 @@ void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &docum
 {
     if (document.type() != kSetPriceType || document.referalId().isEmpty() || !m_dao)
         return;
-    // Not found or not loaded: the Dao keeps the reason, the prices stay as they were saved.
-    const QJsonObject json = m_dao->getDocumentById(document.referalId(), kWhDocuments);
-    if (json.isEmpty())
+    // Not found or not loaded: the prices stay as they were saved.
+    const DaoResult<QJsonObject> json = m_dao->getDocumentById(document.referalId(), kWhDocuments);
+    if (json.value.isEmpty())
         return;
-    takeInitialPrices(Vorel::WhDocument(json).lines());
+    takeInitialPrices(Vorel::WhDocument(json.value).lines());
 }
 
 void ModelCheckLines::takeInitialPrices(const QList<Vorel::CheckLine> &sourceLines)

@@ -147,12 +147,12 @@ void ModelJCashDocuments::loadRows()
     // The list filters are applied here rather than by the Dao, so that the number of rows the
     // server sent can decide the row-limit notice: a cut answer must never look complete.
     int limit = 0;
-    QList<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay, &limit, {}, {}, {}, {});
-    const qsizetype fetchedCount = fetched.size();
-    const QString error = m_dao->errorText;
+    DaoResult<QList<Vorel::JCashDocument>> fetched = m_dao->getJCashDocuments(day, useDay, &limit);
+    const qsizetype fetchedCount = fetched.value.size();
+    const QString error = fetched.error;
     QList<Vorel::JCashDocument> kept;
     kept.reserve(fetchedCount);
-    for (Vorel::JCashDocument &document : fetched) {
+    for (Vorel::JCashDocument &document : fetched.value) {
         // Moved, not copied: a copy goes through the document's JSON form.
         if (filters.pass(document))
             kept.append(std::move(document));
@@ -287,13 +287,13 @@ QString ModelJCashDocuments::getHtmlOfDocument(int idx)
     const QString id = m_rows.at(idx).id();
     logDebug(kLogTag, this, QStringLiteral("showFullDocument idx=%1 id=%2").arg(QString::number(idx), id));
 
-    const QJsonObject document = m_dao->getCashDocumentById(id);
-    if (!m_dao->errorText.isEmpty()) {
-        const QString error = m_dao->errorText;
-        logWarning(kLogTag, this, QStringLiteral("getHtmlOfDocument error:%1").arg(error));
-        emit sgnShowError(error);
+    const DaoResult<QJsonObject> found = m_dao->getCashDocumentById(id);
+    if (!found.ok()) {
+        logWarning(kLogTag, this, QStringLiteral("getHtmlOfDocument error:%1").arg(found.error));
+        emit sgnShowError(found.error);
         return {};
     }
+    const QJsonObject &document = found.value;
 
     const QString type = document.value(QLatin1String("Type")).toString();
     const std::unique_ptr<GenHtmlBase> generator = generatorFor(type);

@@ -50,7 +50,7 @@ QVariant ModelPredCheck::cellValue(int row, int column) const
     }
 }
 
-QList<Vorel::PredCheck> ModelPredCheck::query(const QString &filter)
+DaoResult<QList<Vorel::PredCheck>> ModelPredCheck::query(const QString &filter)
 {
     return dao()->getPredChecks(filter);
 }

@@ -37,7 +37,7 @@ public:
 
 protected:
     QVariant cellValue(int row, int column) const override;
-    QList<Vorel::PredCheck> query(const QString &filter) override;
+    DaoResult<QList<Vorel::PredCheck>> query(const QString &filter) override;
     const FieldTable<Vorel::PredCheck> &fields() const override;
     /** The pre-check as saved: stamped with the time of the save and the current user. */
     QJsonObject jsonToSave(const Vorel::PredCheck &record) const override;

@@ -96,7 +96,7 @@ QString ModelWhDocuments::kindCaption(const QString &type) const
     return const_cast<ModelWhDocuments *>(this)->sgnGetDescriptionByDocType(type);
 }
 
-QList<Vorel::WhDocument> ModelWhDocuments::query(const QString &)
+DaoResult<QList<Vorel::WhDocument>> ModelWhDocuments::query(const QString &)
 {
     const bool usePeriod = !isUnsetJournalDate(m_filterDate);
     const QDateTime from = usePeriod ? m_filterDate : QDateTime();
@@ -107,17 +107,17 @@ QList<Vorel::WhDocument> ModelWhDocuments::query(const QString &)
     // The filters are applied here rather than by the Dao, so that the number of rows the server
     // sent decides the row-limit notice: a cut answer must never look complete.
     int limit = 0;
-    QList<Vorel::WhDocument> fetched = dao()->getWhDocuments(from, to, usePeriod, &limit, {}, {}, {}, {}, QString());
-    m_fetch = {limit, int(fetched.size())};
+    DaoResult<QList<Vorel::WhDocument>> fetched = dao()->getWhDocuments(from, to, usePeriod, &limit);
+    m_fetch = {limit, int(fetched.value.size())};
 
-    QList<Vorel::WhDocument> kept;
-    for (Vorel::WhDocument &document : fetched) {
+    DaoResult<QList<Vorel::WhDocument>> kept {{}, fetched.error};
+    for (Vorel::WhDocument &document : fetched.value) {
         // Moved, not copied: a copy goes through the short form of the lines, which drops the
         // goods' article codes that the text search looks at.
         if (document.matchesTypes(m_filterTypes) && document.matchesAuthors(m_filterUsers)
             && document.matchesStorages(m_filterStorages) && document.matchesContractors(m_filterContractors)
             && (m_filterNumber.isEmpty() || document.number() == m_filterNumber))
-            kept.append(std::move(document));
+            kept.value.append(std::move(document));
     }
     return kept;
 }

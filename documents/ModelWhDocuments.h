@@ -100,7 +100,7 @@ public:
 protected:
     QVariant cellValue(int row, int column) const override;
     /** Asks the server for the whole day (or the latest documents) and keeps those that pass the filters. */
-    QList<Vorel::WhDocument> query(const QString &filter) override;
+    DaoResult<QList<Vorel::WhDocument>> query(const QString &filter) override;
     void takeFetchedRows() override;
     const FieldTable<Vorel::WhDocument> &fields() const override;
     /** The document as saved: the current user as author, income prices rebuilt from the lines. */

@@ -42,10 +42,10 @@ bool RetailPriceRegister::write(const QString &setPriceId, const QString &income
 
 bool RetailPriceRegister::readDocument(const QString &id, const QString &failureText, Vorel::WhDocument *document)
 {
-    const QJsonObject json = m_dao->getDocumentById(id, QStringLiteral("WhDocuments"));
-    if (!m_dao->errorText.isEmpty())
-        return fail(failureText + m_dao->errorText);
-    *document = Vorel::WhDocument(json);
+    const DaoResult<QJsonObject> json = m_dao->getDocumentById(id, QStringLiteral("WhDocuments"));
+    if (!json.ok())
+        return fail(failureText + json.error);
+    *document = Vorel::WhDocument(json.value);
     return true;
 }
 
@@ -67,12 +67,12 @@ bool RetailPriceRegister::collectRows(const Vorel::WhDocument &setPrice, const V
                 QStringLiteral("Несовпадение товаров в позиции %3 документов установки цены %1 и поступления %2")
                     .arg(setPrice.number(), income.number(), QString::number(i + 1)));
         }
-        const QJsonObject json = m_dao->getDocumentById(priced.goods().id(), QStringLiteral("Goods"));
-        if (!m_dao->errorText.isEmpty()) {
+        const DaoResult<QJsonObject> json = m_dao->getDocumentById(priced.goods().id(), QStringLiteral("Goods"));
+        if (!json.ok()) {
             return fail(QStringLiteral("Невозможно загрузить информацию о товаре %1 %2\n%3")
-                            .arg(priced.goods().barcode(), priced.goods().name(), m_dao->errorText));
+                            .arg(priced.goods().barcode(), priced.goods().name(), json.error));
         }
-        const Vorel::Goods goods(json);
+        const Vorel::Goods goods(json.value);
         const double retailSum = roundTo(received.quantity() * priced.price(), 2);
         // Weighed goods count in grams: the quantity total keeps the 3 decimals of the quantities.
         quantityTotal = roundTo(quantityTotal + received.quantity(), 3);

@@ -100,10 +100,17 @@ QString arrayAnswerError(const QString &name, const StorageResult &result)
     return QStringLiteral("Структура полученных данных %1 не является массивом").arg(name);
 }
 
+// The records of a query that keep passes, in their order, with the query's error.
+template <typename T, typename Keep> DaoResult<QList<T>> kept(DaoResult<QList<T>> found, Keep keep)
+{
+    found.value.removeIf([&](const T &record) { return !keep(record); });
+    return found;
+}
+
 } // namespace
 
 Dao::Dao(Storage *storage)
-    : storage(storage)
+    : m_storage(storage)
 {
     logDebug(kLogTag, this, QStringLiteral("Dao"));
 }
@@ -112,18 +119,23 @@ Dao::~Dao() = default;
 
 void Dao::startPing()
 {
-    keepAliveTimer = new QTimer(this);
-    connect(keepAliveTimer, &QTimer::timeout, &storage->tokenAuth, &TokenAuth::PeriodicalPing);
-    keepAliveTimer->start(kKeepAliveMs);
+    m_keepAliveTimer = new QTimer(this);
+    connect(m_keepAliveTimer, &QTimer::timeout, &m_storage->tokenAuth, &TokenAuth::PeriodicalPing);
+    m_keepAliveTimer->start(kKeepAliveMs);
 }
 
 void Dao::stopPing()
 {
-    if (!keepAliveTimer)
+    if (!m_keepAliveTimer)
         return;
-    keepAliveTimer->stop();
-    delete keepAliveTimer;
-    keepAliveTimer = nullptr;
+    m_keepAliveTimer->stop();
+    delete m_keepAliveTimer;
+    m_keepAliveTimer = nullptr;
+}
+
+bool Dao::storageBusy() const
+{
+    return m_storage && m_storage->busy;
 }
 
 QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &name) const
@@ -148,7 +160,7 @@ bool Dao::takeRows(const QString &name, const StorageResult &result, QJsonArray 
 
 bool Dao::runFind(const FindQuery &query, QJsonArray *rows, QString *error, AnswerRows *fastRows)
 {
-    return takeRows(query.recordType, storage->find(query, 0, fastRows), rows, error);
+    return takeRows(query.recordType, m_storage->find(query, 0, fastRows), rows, error);
 }
 
 template <typename T> DaoResult<QList<T>> Dao::findList(const FindQuery &query)
@@ -182,39 +194,33 @@ StorageResult Dao::save(const QString &collection, const QString &recordType, QJ
         record.insert(QStringLiteral("FrontInfo"),
             QJsonObject {
                 {kName, QStringLiteral("VorelRetail")}, {QStringLiteral("Version"), QStringLiteral("2.0.109")}});
-    return storage->saveInternal(collection, recordType, record);
+    return m_storage->saveInternal(collection, recordType, record);
 }
 
-bool Dao::saveFirmName(const QString &firmName)
+StorageResult Dao::saveFirmName(const QString &firmName)
 {
-    errorText.clear();
     const QJsonObject record {{kId, QStringLiteral("FirmAttribs")}, {QStringLiteral("FirmName"), firmName}};
     const StorageResult result = save(QStringLiteral("Settings"), QStringLiteral("Settings"), record);
     // The caller learns of a failed save: the settings form must not close as if the name were saved.
-    if (result.failed) {
-        errorText = result.message;
-        logWarning(kLogTag, this, QStringLiteral("saveFirmName error:%1").arg(errorText));
-        return false;
-    }
-    return true;
+    if (result.failed)
+        logWarning(kLogTag, this, QStringLiteral("saveFirmName error:%1").arg(result.message));
+    return result;
 }
 
-QString Dao::getFirmName()
+DaoResult<QString> Dao::getFirmName()
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("Settings"));
     query.conditions = {FindCondition(kId, OpEq, QStringLiteral("FirmAttribs"))};
     QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found, &errorText) || !found)
-        return QString();
-    return first.value(QLatin1String("FirmName")).toString();
+    DaoResult<QString> result;
+    if (findFirst(query, &first, &found, &result.error) && found)
+        result.value = first.value(QLatin1String("FirmName")).toString();
+    return result;
 }
 
-double Dao::getPeriodicElements(const QString &id, const QString &elementType, const QDateTime &moment)
+DaoResult<double> Dao::getPeriodicElements(const QString &id, const QString &elementType, const QDateTime &moment)
 {
-    // Cleared like every other query: an older failure must not read as this call's.
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("PeriodicElements"));
     query.conditions = {FindCondition(kId, OpEq, id), FindCondition(QStringLiteral("Type"), OpEq, elementType)};
     if (moment.isValid())
@@ -223,89 +229,82 @@ double Dao::getPeriodicElements(const QString &id, const QString &elementType, c
     query.limit = 1;
     QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found, &errorText) || !found)
-        return -1;
-    return first.value(QLatin1String("Value")).toDouble(-1);
+    DaoResult<double> result {-1, QString()};
+    if (findFirst(query, &first, &found, &result.error) && found)
+        result.value = first.value(QLatin1String("Value")).toDouble(-1);
+    return result;
 }
 
-QJsonObject Dao::getDocumentById(const QString &id, const QString &recordType)
+DaoResult<QJsonObject> Dao::getDocumentById(const QString &id, const QString &recordType)
 {
-    errorText.clear();
     FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
-    QJsonObject first;
     bool found = false;
-    if (!findFirst(query, &first, &found, &errorText))
-        return QJsonObject();
-    if (!found) {
-        errorText = kNotFound;
-        return QJsonObject();
-    }
-    return first;
+    DaoResult<QJsonObject> result;
+    if (findFirst(query, &result.value, &found, &result.error) && !found)
+        result.error = kNotFound;
+    return result;
 }
 
-QJsonObject Dao::getCashDocumentById(const QString &id)
+DaoResult<QJsonObject> Dao::getCashDocumentById(const QString &id)
 {
     return getDocumentById(id, QStringLiteral("CashDocuments"));
 }
 
-bool Dao::recordExists(const QString &recordType, const QString &id, bool *exists)
+DaoResult<bool> Dao::recordExists(const QString &recordType, const QString &id)
 {
-    errorText.clear();
     FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
     query.limit = 1;
     QJsonObject first;
-    return findFirst(query, &first, exists, &errorText);
+    DaoResult<bool> result {false, QString()};
+    findFirst(query, &first, &result.value, &result.error);
+    return result;
 }
 
-Vorel::User Dao::getUserById(const QString &id)
+template <typename T> DaoResult<T> Dao::findRecordById(const QString &recordType, const QString &id)
 {
-    errorText.clear();
-    FindQuery query = makeQuery(QStringLiteral("User"));
+    FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
     QJsonObject first;
     bool found = false;
-    findFirst(query, &first, &found, &errorText);
-    return Vorel::User(first);
+    QString error;
+    findFirst(query, &first, &found, &error);
+    return {T(first), error};
 }
 
-Vorel::Goods Dao::getGoodsById(const QString &id)
+DaoResult<Vorel::User> Dao::getUserById(const QString &id)
 {
-    errorText.clear();
-    FindQuery query = makeQuery(QStringLiteral("Goods"));
-    query.conditions = {FindCondition(kId, OpEq, id)};
-    QJsonObject first;
-    bool found = false;
-    findFirst(query, &first, &found, &errorText);
-    return Vorel::Goods(first);
+    return findRecordById<Vorel::User>(QStringLiteral("User"), id);
 }
 
-QList<Vorel::Goods> Dao::getGoodsByIds(const QStringList &ids)
+DaoResult<Vorel::Goods> Dao::getGoodsById(const QString &id)
 {
-    errorText.clear();
+    return findRecordById<Vorel::Goods>(QStringLiteral("Goods"), id);
+}
+
+DaoResult<QList<Vorel::Goods>> Dao::getGoodsByIds(const QStringList &ids)
+{
     if (ids.isEmpty())
         return {};
     FindQuery query = makeQuery(QStringLiteral("Goods"));
     query.conditions = {FindCondition(kId, OpIn, ids)};
-    return keepError(findList<Vorel::Goods>(query));
+    return findList<Vorel::Goods>(query);
 }
 
-QList<Vorel::User> Dao::getUsers(const QString &nameFilter)
+DaoResult<QList<Vorel::User>> Dao::getUsers(const QString &nameFilter)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("User"));
     query.conditions = {notDeleted()};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Name")};
-    return keepError(findList<Vorel::User>(query));
+    return findList<Vorel::User>(query);
 }
 
-QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
-    const QStringList &salesGroupIds, const QStringList &priceKindIds)
+DaoResult<QList<Vorel::Goods>> Dao::getGoods(const QString &nameFilter, const QString &barcodeFilter, double price,
+    int rating, const QStringList &salesGroupIds, const QStringList &priceKindIds)
 {
-    errorText.clear();
     QElapsedTimer timer;
     timer.start();
 
@@ -321,11 +320,11 @@ QList<Vorel::Goods> Dao::getGoods(const QString &nameFilter, const QString &barc
         query.conditions.append(FindCondition(QStringLiteral("RatingFlag"), OpEq, rating));
     query.orderBy = {QStringLiteral("+Name")};
 
-    QList<Vorel::Goods> goods = keepError(findList<Vorel::Goods>(query));
-    dropUnlisted(&goods, salesGroupIds, priceKindIds);
+    DaoResult<QList<Vorel::Goods>> goods = findList<Vorel::Goods>(query);
+    dropUnlisted(&goods.value, salesGroupIds, priceKindIds);
     logDebug(kLogTag, this,
         QStringLiteral("getGoods done, list size is %1 duration %2 ms")
-            .arg(QString::number(goods.size()), QString::number(timer.elapsed())));
+            .arg(QString::number(goods.value.size()), QString::number(timer.elapsed())));
     return goods;
 }
 
@@ -339,102 +338,82 @@ void Dao::dropUnlisted(QList<Vorel::Goods> *goods, const QStringList &salesGroup
     });
 }
 
-QList<Vorel::SalesGroup> Dao::getSalesGroups(const QString &nameFilter)
+DaoResult<QList<Vorel::SalesGroup>> Dao::getSalesGroups(const QString &nameFilter)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("SalesGroup"));
     query.conditions = {notDeleted()};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Id")};
-    return keepError(findList<Vorel::SalesGroup>(query));
+    return findList<Vorel::SalesGroup>(query);
 }
 
-QList<Vorel::Discount> Dao::getDiscounts(const QString &nameFilter)
+DaoResult<QList<Vorel::Discount>> Dao::getDiscounts(const QString &nameFilter)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("Discount"));
     query.conditions = {notDeleted()};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
-    return keepError(findList<Vorel::Discount>(query));
+    return findList<Vorel::Discount>(query);
 }
 
-QList<Vorel::PredCheck> Dao::getPredChecks(const QString &searchText)
+DaoResult<QList<Vorel::PredCheck>> Dao::getPredChecks(const QString &searchText)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("PredCheck"));
     query.conditions = {notDeleted()};
-    QList<Vorel::PredCheck> result;
-    for (const Vorel::PredCheck &check : keepError(findList<Vorel::PredCheck>(query))) {
-        if (searchText.isEmpty() || check.barcode().contains(searchText) || check.author().name().contains(searchText))
-            result.append(check);
-    }
-    return result;
+    return kept(findList<Vorel::PredCheck>(query), [&](const Vorel::PredCheck &check) {
+        return searchText.isEmpty() || check.barcode().contains(searchText) || check.author().name().contains(searchText);
+    });
 }
 
-QList<Vorel::Contractor> Dao::getContractors(const QString &searchText)
+DaoResult<QList<Vorel::Contractor>> Dao::getContractors(const QString &searchText)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("Contractor"));
     query.conditions = {notDeleted()};
     query.orderBy = {QStringLiteral("+Name")};
-    QList<Vorel::Contractor> result;
-    for (const Vorel::Contractor &contractor : keepError(findList<Vorel::Contractor>(query))) {
-        if (searchText.isEmpty() || contractor.name().contains(searchText) || contractor.unp().contains(searchText)
-            || contractor.addr().contains(searchText) || contractor.memo().contains(searchText))
-            result.append(contractor);
-    }
-    return result;
+    return kept(findList<Vorel::Contractor>(query), [&](const Vorel::Contractor &contractor) {
+        return searchText.isEmpty() || contractor.name().contains(searchText) || contractor.unp().contains(searchText)
+            || contractor.addr().contains(searchText) || contractor.memo().contains(searchText);
+    });
 }
 
-QList<Vorel::RsStorage> Dao::getRsStorages(const QString &searchText)
+DaoResult<QList<Vorel::RsStorage>> Dao::getRsStorages(const QString &searchText)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("Storage"));
     query.conditions = {notDeleted()};
     query.orderBy = {QStringLiteral("+Name")};
-    QList<Vorel::RsStorage> result;
-    for (const Vorel::RsStorage &place : keepError(findList<Vorel::RsStorage>(query))) {
-        if (searchText.isEmpty() || place.name().contains(searchText) || place.memo().contains(searchText))
-            result.append(place);
-    }
-    return result;
+    return kept(findList<Vorel::RsStorage>(query), [&](const Vorel::RsStorage &place) {
+        return searchText.isEmpty() || place.name().contains(searchText) || place.memo().contains(searchText);
+    });
 }
 
-QList<Vorel::PriceCls> Dao::getPrices(const QString &nameFilter)
+DaoResult<QList<Vorel::PriceCls>> Dao::getPrices(const QString &nameFilter)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("Prices"));
     query.conditions = {FindCondition(kDeleted, OpNe, true)};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
     query.orderBy = {QStringLiteral("+Name")};
-    return keepError(findList<Vorel::PriceCls>(query));
+    return findList<Vorel::PriceCls>(query);
 }
 
-QList<Vorel::CashServerSettings> Dao::getCashServers()
+DaoResult<QList<Vorel::CashServerSettings>> Dao::getCashServers()
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("CashServers"));
     query.conditions = {notDeleted()};
-    return keepError(findList<Vorel::CashServerSettings>(query));
+    return findList<Vorel::CashServerSettings>(query);
 }
 
-QList<Vorel::CashBox> Dao::getCashBoxes()
+DaoResult<QList<Vorel::CashBox>> Dao::getCashBoxes()
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("CashBox"));
     query.conditions = {notDeleted(), FindCondition(QStringLiteral("IsCashBox"), OpEq, true)};
     query.orderBy = {QStringLiteral("+Serial")};
-    return keepError(findList<Vorel::CashBox>(query));
+    return findList<Vorel::CashBox>(query);
 }
 
-QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
-    const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,
-    const QList<int> &paymentKinds)
+DaoResult<QList<Vorel::JCashDocument>> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("CashDocuments.Journal"));
     query.conditions = {notDeleted()};
     if (useDay) {
@@ -449,23 +428,12 @@ QList<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool us
     if (limitOut)
         *limitOut = query.limit;
 
-    QList<Vorel::JCashDocument> found = keepError(findList<Vorel::JCashDocument>(query));
-    QList<Vorel::JCashDocument> result;
-    result.reserve(found.size());
-    for (Vorel::JCashDocument &document : found) {
-        // Moved, not copied: a copy goes through the document's JSON form.
-        if (document.matchesOperationCodes(operationCodes) && document.matchesSerials(serials)
-            && document.matchesAuthors(authorIds) && document.matchesPaymentTypes(paymentKinds))
-            result.append(std::move(document));
-    }
-    return result;
+    return findList<Vorel::JCashDocument>(query);
 }
 
-QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod,
-    int *limitOut, const QStringList &types, const QStringList &storageIds, const QStringList &authorIds,
-    const QStringList &contractorIds, const QString &number)
+DaoResult<QList<Vorel::WhDocument>> Dao::getWhDocuments(
+    const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut)
 {
-    errorText.clear();
     FindQuery query = makeQuery(QStringLiteral("WhDocuments"));
     query.conditions = {notDeleted()};
     if (usePeriod) {
@@ -479,16 +447,7 @@ QList<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDate
     if (limitOut)
         *limitOut = query.limit;
 
-    QList<Vorel::WhDocument> found = keepError(findList<Vorel::WhDocument>(query));
-    QList<Vorel::WhDocument> result;
-    for (Vorel::WhDocument &document : found) {
-        // Moved, not copied: a copy goes through the short form of the lines, which keeps of each
-        // goods item only its reference (the journal's text search also reads the article code).
-        if (document.matchesTypes(types) && document.matchesAuthors(authorIds) && document.matchesStorages(storageIds)
-            && document.matchesContractors(contractorIds) && (number.isEmpty() || document.number() == number))
-            result.append(std::move(document));
-    }
-    return result;
+    return findList<Vorel::WhDocument>(query);
 }
 
 bool Dao::runPipeline(
@@ -496,7 +455,7 @@ bool Dao::runPipeline(
 {
     FindQuery query = makeQuery(recordType);
     query.pipeline = pipeline;
-    return takeRows(recordType, storage->find(query, 1, fastRows), rows, error);
+    return takeRows(recordType, m_storage->find(query, 1, fastRows), rows, error);
 }
 
 template <typename T>
@@ -523,7 +482,7 @@ DaoResult<QList<Vorel::RepSalesItemPlain>> Dao::getRepSales(
         return {{}, error};
     }
 
-    const QString domain = storage->domain;
+    const QString domain = m_storage->domain;
     QJsonObject filters;
     if (!serials.isEmpty())
         filters.insert(QStringLiteral("c.SerialId"), inList(serials));
@@ -590,7 +549,7 @@ DaoResult<QList<RepIncomePricesRow>> Dao::getRepIncomePrices(
 {
     logDebug(kLogTag, this, QStringLiteral("getRepIncomePrices"));
 
-    const QString domain = storage->domain;
+    const QString domain = m_storage->domain;
     const QJsonArray pipeline {
         stage(QStringLiteral("$match"),
             QJsonObject {{kPosition,
@@ -653,7 +612,7 @@ DaoResult<QList<Vorel::RepRestGoodsItemPlain>> Dao::getRepRestGoodsPlain(
             QStringLiteral("$match"), QJsonObject {{kPosition, QJsonObject {{QStringLiteral("$lte"), isoDate(date)}}}}),
         stage(QStringLiteral("$sort"), sort),
         stage(QStringLiteral("$group"), group),
-        lookup(storage->domain + QStringLiteral("Goods"), QStringLiteral("_id.GoodsId"), QStringLiteral("g")),
+        lookup(m_storage->domain + QStringLiteral("Goods"), QStringLiteral("_id.GoodsId"), QStringLiteral("g")),
         unwind(QStringLiteral("$g")),
         stage(QStringLiteral("$match"),
             QJsonObject {{QStringLiteral("g"), QJsonObject {{QStringLiteral("$exists"), true}}},
@@ -716,7 +675,7 @@ DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> Dao::getSaleOperations_
                 {QStringLiteral("Quantity"), QJsonObject {{sum, QStringLiteral("$Quantity")}}},
                 {QStringLiteral("CostSum"), QJsonObject {{sum, QStringLiteral("$CostSum")}}},
                 {QStringLiteral("SellingSum"), QJsonObject {{sum, QStringLiteral("$SellingSum")}}}}),
-        lookup(storage->domain + QStringLiteral("Goods"), QStringLiteral("_id"), QStringLiteral("g")),
+        lookup(m_storage->domain + QStringLiteral("Goods"), QStringLiteral("_id"), QStringLiteral("g")),
         unwind(QStringLiteral("$g")),
         stage(QStringLiteral("$match"),
             QJsonObject {{QStringLiteral("g"), QJsonObject {{QStringLiteral("$exists"), true}}}}),

@@ -36,8 +36,8 @@ class QTimer;
 
 /**
  * The record queries and saves of the program: each builds a find, runs it through Storage and
- * turns the answer into Vorel records. A failure leaves its message in errorText, which every
- * query clears first.
+ * turns the answer into Vorel records. A query gives its records together with its error (DaoResult),
+ * so no failure waits in the Dao for a later caller to find.
  */
 class Dao : public QObject
 {
@@ -48,64 +48,67 @@ public:
     explicit Dao(Storage *storage);
     ~Dao() override;
 
-    /** Starts the 60 s keep-alive of the connection; once, after login. */
+    /** Starts the 60 s keep-alive of the connection (a timer that is a child of the Dao); once, after login. */
     void startPing();
     void stopPing();
+    /** True while the connection waits for an answer; a query now would be refused. */
+    bool storageBusy() const;
 
     /** What parseError reports, with where and name, logged; the empty text when it reports no error. */
     QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;
 
-    /** Saves record without "_id"; warehouse documents also get "FrontInfo". Leaves errorText alone. */
+    /** Saves record without "_id"; warehouse documents also get "FrontInfo". */
     StorageResult save(const QString &collection, const QString &recordType, QJsonObject record);
-    /** False with the server's message in errorText when the save fails. */
-    bool saveFirmName(const QString &firmName);
-    /** The firm name kept on the server, or the empty text. */
-    QString getFirmName();
+    /** The save's outcome as save() gives it; a failure is also logged. */
+    [[nodiscard]] StorageResult saveFirmName(const QString &firmName);
+    /** The firm name kept on the server; the empty text when none is kept. */
+    DaoResult<QString> getFirmName();
 
     /** The latest value of that element type at or before moment (any moment when invalid); -1 when none. */
-    double getPeriodicElements(const QString &id, const QString &elementType, const QDateTime &moment);
-    /** The record with that Id; an empty object when none ("Документ не найден") or on failure. */
-    QJsonObject getDocumentById(const QString &id, const QString &recordType);
-    QJsonObject getCashDocumentById(const QString &id);
-    /**
-     * Whether any record of recordType has that Id, deleted ones included; false with errorText set
-     * when the server could not be asked.
-     */
-    bool recordExists(const QString &recordType, const QString &id, bool *exists);
-    /** A user made from an empty object when the server knows none with that Id. */
-    Vorel::User getUserById(const QString &id);
-    Vorel::Goods getGoodsById(const QString &id);
+    DaoResult<double> getPeriodicElements(const QString &id, const QString &elementType, const QDateTime &moment);
+    /** The record with that Id; an empty object when none (error "Документ не найден") or on failure. */
+    DaoResult<QJsonObject> getDocumentById(const QString &id, const QString &recordType);
+    DaoResult<QJsonObject> getCashDocumentById(const QString &id);
+    /** Whether any record of recordType has that Id, deleted ones included. */
+    DaoResult<bool> recordExists(const QString &recordType, const QString &id);
+    /** A user made from an empty object when the server knows none with that Id, without error. */
+    DaoResult<Vorel::User> getUserById(const QString &id);
+    DaoResult<Vorel::Goods> getGoodsById(const QString &id);
     /** The goods with those Ids (deleted ones too), in the server's order; an empty list for no Ids. */
-    QList<Vorel::Goods> getGoodsByIds(const QStringList &ids);
+    DaoResult<QList<Vorel::Goods>> getGoodsByIds(const QStringList &ids);
 
     /** Filters are matched as literal texts, without regard to case. */
-    QList<Vorel::User> getUsers(const QString &nameFilter);
+    DaoResult<QList<Vorel::User>> getUsers(const QString &nameFilter);
     /** price is used when above 0, rating when not 0, each list when not empty. */
-    QList<Vorel::Goods> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price, int rating,
-        const QStringList &salesGroupIds, const QStringList &priceKindIds);
+    DaoResult<QList<Vorel::Goods>> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price,
+        int rating, const QStringList &salesGroupIds, const QStringList &priceKindIds);
     /** Removes the goods outside the sales groups (when that list is given) or without an entry of the price kinds (likewise). */
     static void dropUnlisted(
         QList<Vorel::Goods> *goods, const QStringList &salesGroupIds, const QStringList &priceKindIds);
-    QList<Vorel::SalesGroup> getSalesGroups(const QString &nameFilter);
-    QList<Vorel::Discount> getDiscounts(const QString &nameFilter);
+    DaoResult<QList<Vorel::SalesGroup>> getSalesGroups(const QString &nameFilter);
+    DaoResult<QList<Vorel::Discount>> getDiscounts(const QString &nameFilter);
     /** searchText is looked for in the barcode and the author's name, case-sensitive. */
-    QList<Vorel::PredCheck> getPredChecks(const QString &searchText);
+    DaoResult<QList<Vorel::PredCheck>> getPredChecks(const QString &searchText);
     /** searchText is looked for in the name, payer number, address and memo, case-sensitive. */
-    QList<Vorel::Contractor> getContractors(const QString &searchText);
+    DaoResult<QList<Vorel::Contractor>> getContractors(const QString &searchText);
     /** searchText is looked for in the name and memo, case-sensitive. */
-    QList<Vorel::RsStorage> getRsStorages(const QString &searchText);
-    QList<Vorel::PriceCls> getPrices(const QString &nameFilter);
-    QList<Vorel::CashServerSettings> getCashServers();
+    DaoResult<QList<Vorel::RsStorage>> getRsStorages(const QString &searchText);
+    DaoResult<QList<Vorel::PriceCls>> getPrices(const QString &nameFilter);
+    DaoResult<QList<Vorel::CashServerSettings>> getCashServers();
     /** The devices marked as cash boxes, not deleted, ordered by serial. */
-    QList<Vorel::CashBox> getCashBoxes();
-    /** limitOut receives the row limit used (2000 for one day, else 100), whatever the outcome. */
-    QList<Vorel::JCashDocument> getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut,
-        const QStringList &operationCodes, const QStringList &serials, const QStringList &authorIds,
-        const QList<int> &paymentKinds);
-    /** limitOut receives the row limit used (500 for a period, else 100), whatever the outcome. */
-    QList<Vorel::WhDocument> getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut,
-        const QStringList &types, const QStringList &storageIds, const QStringList &authorIds,
-        const QStringList &contractorIds, const QString &number);
+    DaoResult<QList<Vorel::CashBox>> getCashBoxes();
+    /**
+     * The cash journal of one day, or the latest documents when useDay is false; the journal filters its
+     * rows itself. limitOut receives the row limit used (2000 for one day, else 100), whatever the outcome.
+     */
+    DaoResult<QList<Vorel::JCashDocument>> getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut);
+    /**
+     * The warehouse documents of [start, end] (one day from start when end is before it), or the latest ones
+     * when usePeriod is false; the journal filters its rows itself. limitOut receives the row limit used (500
+     * for a period, else 100), whatever the outcome.
+     */
+    DaoResult<QList<Vorel::WhDocument>> getWhDocuments(
+        const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut);
 
     // Report queries: each sends an aggregation pipeline as the "pipeline" action. The domain of the
     // login goes in front of the names of the joined collections.
@@ -132,10 +135,6 @@ public:
     DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> getSaleOperations_Plain(
         const QDate &start, const QDate &end, const QStringList &storageIds);
 
-    Storage *storage = nullptr;
-    QString errorText;
-    QTimer *keepAliveTimer = nullptr;
-
 private:
     /** The array of an answer to a query on name; false with the reason in error when there is none. */
     static bool takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error);
@@ -148,16 +147,14 @@ private:
     bool findFirst(const FindQuery &query, QJsonObject *first, bool *found, QString *error);
 
     template <typename T> DaoResult<QList<T>> findList(const FindQuery &query);
+    /** The record of type T with that Id, made from an empty object when there is none. */
+    template <typename T> DaoResult<T> findRecordById(const QString &recordType, const QString &id);
     /** Runs pipeline as a "pipeline" action on recordType, as runFind runs a "find". */
     bool runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, QString *error,
         AnswerRows *fastRows = nullptr);
     template <typename T>
     DaoResult<QList<T>> pipelineList(const QString &recordType, const QJsonArray &pipeline);
 
-    /** Leaves the outcome in errorText for the queries that still report there. */
-    template <typename T> T keepError(DaoResult<T> result)
-    {
-        errorText = result.error;
-        return std::move(result.value);
-    }
+    Storage *m_storage = nullptr;
+    QTimer *m_keepAliveTimer = nullptr;
 };

@@ -198,14 +198,13 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
     model.loadData();
 
-    const QString daoError = session.dao.errorText;
+    QCOMPARE(shown.count(), 1);
+    const QString daoError = shown.first().first().toString();
     // A stopped server: the request may still go out on the connection it just closed (and again on a
     // fresh one), or find no server at all.
     const bool gone = failingServer.isEmpty()
         && (daoError.contains(ServerExchange::closedText()) || daoError.contains(ServerExchange::resentClosedText()));
     QVERIFY2(daoError.contains(errorPart) || gone, qPrintable(daoError));
-    QCOMPARE(shown.count(), 1);
-    QCOMPARE(shown.first().first().toString(), daoError);
     QCOMPARE(model.getError(), daoError);
     QCOMPARE(model.getRowsCount(), 0);
     QCOMPARE(model.rowCount(), 0);

@@ -313,7 +313,8 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
         QCOMPARE(linePrice, price.toDouble());
         // The goods catalog's income-price lookup sees the price of the document just saved.
         QCOMPARE(m_dao->getPeriodicElements(QStringLiteral("0e483b0c-3b06-5c54-bf00-0d4fe603d3bf"),
-                     QStringLiteral("Goods.IncPrice"), QDateTime::currentDateTime().addSecs(60)),
+                     QStringLiteral("Goods.IncPrice"), QDateTime::currentDateTime().addSecs(60))
+                     .value,
             price.toDouble());
     }
 

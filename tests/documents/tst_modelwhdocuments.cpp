@@ -752,7 +752,7 @@ void TestModelWhDocuments::saveItem_incomePriceReachesGoodsCatalog()
     QVERIFY2(session.start(), qPrintable(session.error));
     ModelWhDocuments model(&session.dao);
     connect(&model, &ModelWhDocuments::sgnGetCurrentUser, this, [] { return storekeeper(); });
-    const double before = session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime());
+    const double before = session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime()).value;
     QVERIFY(before > 0);
 
     const QDateTime moment = QDateTime::currentDateTime().addSecs(-60);
@@ -768,9 +768,9 @@ void TestModelWhDocuments::saveItem_incomePriceReachesGoodsCatalog()
     QVERIFY2(model.saveItem(document), qPrintable(model.getError()));
 
     // The goods catalog asks for the latest income price at a moment, or at any.
-    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime::currentDateTime()), 2.6137);
-    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime()), 2.6137);
-    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", moment.addSecs(-3600)), before);
+    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime::currentDateTime()).value, 2.6137);
+    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime()).value, 2.6137);
+    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", moment.addSecs(-3600)).value, before);
     const QJsonObject stored = storedRecord(session.server, "WhDocuments", document.id());
     QCOMPARE(stored.value("Author").toObject().value("Id").toString(), QString("starshiy"));
     QVERIFY(!QJsonDocument(stored).toJson().contains("digest-of-starshiy"));
@@ -786,7 +786,7 @@ void TestModelWhDocuments::saveItem_incomePriceReachesGoodsCatalog()
     const QJsonObject deleted = storedRecord(session.server, "WhDocuments", document.id());
     QCOMPARE(deleted.value("Deleted").toBool(), true);
     QCOMPARE(deleted.value("PeriodicElements").toArray(), QJsonArray());
-    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime()), before);
+    QCOMPARE(session.dao.getPeriodicElements(kMilkId, "Goods.IncPrice", QDateTime()).value, before);
     model.loadData();
     QCOMPARE(model.getIndexOf(document.id()), -1);
 }

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-using DaoCall = std::function<QStringList(Dao &)>;
+using DaoCall = std::function<DaoResult<QStringList>(Dao &)>;
 Q_DECLARE_METATYPE(DaoCall)
 
 namespace {
@@ -29,6 +29,37 @@ template <typename T> QStringList numbers(const QList<T> &records)
     for (const T &record : records)
         result << record.number();
     return result;
+}
+
+// A query's value as texts, with its error beside them.
+template <typename T, typename Texts> DaoResult<QStringList> texts(const DaoResult<T> &result, Texts textsOf)
+{
+    return {textsOf(result.value), result.error};
+}
+
+template <typename T> DaoResult<QStringList> names(const DaoResult<QList<T>> &result)
+{
+    return {names(result.value), result.error};
+}
+
+// The numbers of a journal's documents, then the row limit its query used.
+template <typename Fetch> DaoCall withLimit(Fetch fetch)
+{
+    return [fetch](Dao &d) {
+        int limit = 0;
+        const auto fetched = fetch(d, &limit);
+        return DaoResult<QStringList> {numbers(fetched.value) << QString::number(limit), fetched.error};
+    };
+}
+
+template <typename T> DaoResult<QStringList> ids(const DaoResult<QList<T>> &result)
+{
+    return texts(result, [](const QList<T> &records) {
+        QStringList result;
+        for (const T &record : records)
+            result << record.id();
+        return result;
+    });
 }
 
 QJsonObject cond(const QString &name, const QString &type, const QJsonValue &value)
@@ -158,12 +189,7 @@ void TestDao::queries_requestAndRecords_data()
         << DaoCall([](Dao &d) { return names(d.getGoods("", "", 0, 0, {}, {"promo"})); })
         << find("Goods", {kNotDeleted}, {"+Name"})
         << QStringList {"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л"};
-    QTest::newRow("sales groups by Id") << DaoCall([](Dao &d) {
-        QStringList ids;
-        for (const Vorel::SalesGroup &g : d.getSalesGroups(QString()))
-            ids << g.id();
-        return ids;
-    }) << find("SalesGroup", {kNotDeleted}, {"+Id"})
+    QTest::newRow("sales groups by Id") << DaoCall([](Dao &d) { return ids(d.getSalesGroups(QString())); }) << find("SalesGroup", {kNotDeleted}, {"+Id"})
                                         << QStringList {"1", "2", "3", "4", "5"};
     QTest::newRow("sales groups by name") << DaoCall([](Dao &d) { return names(d.getSalesGroups("ХЛЕБ")); })
                                           << find("SalesGroup", {kNotDeleted, cond("Name", "i$regex", "ХЛЕБ")}, {"+Id"})
@@ -176,18 +202,15 @@ void TestDao::queries_requestAndRecords_data()
                                                       << find("Prices", {cond("Deleted", "$ne", true)}, {"+Name"})
                                                       << QStringList {"Акционная", "Оптовая", "Розничная"};
     // Pre-checks, contractors and storage places: the search text stays here.
-    QTest::newRow("pre-checks by author name") << DaoCall([](Dao &d) {
+    const auto barcodes = [](const QList<Vorel::PredCheck> &checks) {
         QStringList result;
-        for (const Vorel::PredCheck &c : d.getPredChecks("Ковалёва"))
+        for (const Vorel::PredCheck &c : checks)
             result << c.barcode();
         return result;
-    }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000028"};
-    QTest::newRow("pre-checks by barcode") << DaoCall([](Dao &d) {
-        QStringList result;
-        for (const Vorel::PredCheck &c : d.getPredChecks("0011"))
-            result << c.barcode();
-        return result;
-    }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000011"};
+    };
+    QTest::newRow("pre-checks by author name")
+        << DaoCall([=](Dao &d) { return texts(d.getPredChecks("Ковалёва"), barcodes); }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000028"};
+    QTest::newRow("pre-checks by barcode") << DaoCall([=](Dao &d) { return texts(d.getPredChecks("0011"), barcodes); }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000011"};
     QTest::newRow("contractors by address")
         << DaoCall([](Dao &d) { return names(d.getContractors("Минск")); })
         << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList {"ОАО «Хлебозавод №1»", "ООО «Молочный край»"};
@@ -196,49 +219,30 @@ void TestDao::queries_requestAndRecords_data()
         << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList();
     QTest::newRow("storage places by memo") << DaoCall([](Dao &d) { return names(d.getRsStorages("химия")); })
                                             << find("Storage", {kNotDeleted}, {"+Name"}) << QStringList {"Склад №2"};
-    QTest::newRow("cash servers") << DaoCall([](Dao &d) {
-        QStringList ids;
-        for (const Vorel::CashServerSettings &s : d.getCashServers())
-            ids << s.id();
-        return ids;
-    }) << find("CashServers", {kNotDeleted})
+    QTest::newRow("cash servers") << DaoCall([](Dao &d) { return ids(d.getCashServers()); }) << find("CashServers", {kNotDeleted})
                                   << QStringList {"cs-01", "cs-02"};
-    // Journal of cash documents.
-    QTest::newRow("journal of one day") << DaoCall([](Dao &d) {
-        int limit = 0;
-        const QStringList result
-            = numbers(d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true, &limit, {}, {}, {}, {}));
-        return result + QStringList {QString::number(limit)};
-    })
-                                        << find("CashDocuments.Journal",
+    // Journals: the server is asked for a day (or the latest documents) only; the journals filter the
+    // rows themselves.
+    QTest::newRow("journal of one day") << withLimit([](Dao &d, int *limit) {
+        return d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true, limit);
+    }) << find("CashDocuments.Journal",
                                                {kNotDeleted,
                                                    QJsonObject {{"Name", "Position"}, {"Type", "$between"},
                                                        {"Value", "2024-03-05"}, {"Value2", "2024-03-06"}}},
                                                {"-Position"}, 2000)
                                         << QStringList {"17", "104", "103", "106", "102", "101", "105", "2000"};
-    QTest::newRow("journal without a day, one cash box") << DaoCall([](Dao &d) {
-        int limit = 0;
-        const QStringList result = numbers(d.getJCashDocuments(QDateTime(), false, &limit, {}, {"KB-0002"}, {}, {}));
-        return result + QStringList {QString::number(limit)};
+    QTest::newRow("journal without a day") << withLimit([](Dao &d, int *limit) {
+        return d.getJCashDocuments(QDateTime(), false, limit);
     }) << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
-                                                         << QStringList {"104", "103", "100"};
-    QTest::newRow("journal by author and payment kind") << DaoCall([](Dao &d) {
-        return numbers(d.getJCashDocuments(QDateTime(), false, nullptr, {}, {}, {"kassir"}, {2}));
-    }) << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
-                                                        << QStringList {"102"};
-    // Warehouse documents.
-    QTest::newRow("warehouse documents by exact number") << DaoCall([](Dao &d) {
-        int limit = 0;
-        const QStringList result = numbers(d.getWhDocuments({}, {}, false, &limit, {}, {}, {}, {}, "15"));
-        return result + QStringList {QString::number(limit)};
+                                                         << QStringList {"201", "17", "104", "103", "106", "102", "101", "105", "100"};
+    QTest::newRow("warehouse documents without a period") << withLimit([](Dao &d, int *limit) {
+        return d.getWhDocuments({}, {}, false, limit);
     }) << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
-                                                         << QStringList {"15", "100"};
+                                                         << QStringList {"19", "18", "17", "16", "15 ", "150", "15", "100"};
     QTest::newRow("warehouse period with end before start lasts one day")
-        << DaoCall([](Dao &d) {
-               int limit = 0;
-               const QStringList result = numbers(d.getWhDocuments(QDateTime(QDate(2024, 3, 7), QTime(9, 0)),
-                   QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true, &limit, {}, {}, {}, {}, {}));
-               return result + QStringList {QString::number(limit)};
+        << withLimit([](Dao &d, int *limit) {
+               return d.getWhDocuments(QDateTime(QDate(2024, 3, 7), QTime(9, 0)),
+                   QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true, limit);
            })
         << find("WhDocuments",
                {kNotDeleted,
@@ -246,67 +250,69 @@ void TestDao::queries_requestAndRecords_data()
                        {"Value2", "2024-03-08T09:00:00.000"}}},
                {"-Position"}, 500)
         << QStringList {"19", "18", "500"};
-    QTest::newRow("warehouse documents of a kind")
-        << DaoCall([](Dao &d) { return numbers(d.getWhDocuments({}, {}, false, nullptr, {"Income"}, {}, {}, {}, {})); })
-        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100) << QStringList {"15 ", "150", "15"};
-    QTest::newRow("warehouse documents of a storage place") << DaoCall([secondStorage](Dao &d) {
-        return numbers(d.getWhDocuments({}, {}, false, nullptr, {}, {secondStorage}, {}, {}, {}));
-    }) << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
-                                                            << QStringList {"18"};
     // Single records.
-    QTest::newRow("income price, latest") << DaoCall([milk](Dao &d) {
-        return QStringList {QString::number(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()))};
+    const auto price = [](double value) { return QStringList {QString::number(value)}; };
+    QTest::newRow("income price, latest") << DaoCall([=](Dao &d) {
+        return texts(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()), price);
     }) << find("PeriodicElements", {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
                                           << QStringList {"2.05"};
-    QTest::newRow("income price at a moment") << DaoCall([milk](Dao &d) {
-        return QStringList {
-            QString::number(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))))};
+    QTest::newRow("income price at a moment") << DaoCall([=](Dao &d) {
+        return texts(
+            d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))), price);
     })
                                               << find("PeriodicElements",
                                                      {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice"),
                                                          cond("Position", "$lte", "2024-03-06T00:00:00.000")},
                                                      {"-Modified"}, 1)
                                               << QStringList {"1.95"};
-    QTest::newRow("income price without value") << DaoCall([bread](Dao &d) {
-        return QStringList {QString::number(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()))};
+    QTest::newRow("income price without value") << DaoCall([=](Dao &d) {
+        return texts(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()), price);
     }) << find("PeriodicElements", {cond("Id", "$eq", bread), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
                                                 << QStringList {"-1"};
-    QTest::newRow("firm name") << DaoCall([](Dao &d) { return QStringList {d.getFirmName()}; })
+    QTest::newRow("firm name") << DaoCall([](Dao &d) {
+        return texts(d.getFirmName(), [](const QString &name) { return QStringList {name}; });
+    })
                                << find("Settings", {cond("Id", "$eq", "FirmAttribs")}) << QStringList {"ООО «Ромашка»"};
     const QString income = idOf("WhDocuments", "15");
     QTest::newRow("warehouse document by Id") << DaoCall([income](Dao &d) {
-        const QJsonObject document = d.getDocumentById(income, "WhDocuments");
-        return QStringList {document.value("Number").toString(), document.value("Type").toString()};
+        return texts(d.getDocumentById(income, "WhDocuments"), [](const QJsonObject &document) {
+            return QStringList {document.value("Number").toString(), document.value("Type").toString()};
+        });
     }) << find("WhDocuments", {cond("Id", "$eq", income)})
                                               << QStringList {"15", "Income"};
-    QTest::newRow("unknown document") << DaoCall([](Dao &d) {
-        return QStringList {QString::number(d.getDocumentById("nope", "WhDocuments").size()), d.errorText};
+    const auto fieldCount = [](const QJsonObject &document) { return QStringList {QString::number(document.size())}; };
+    QTest::newRow("unknown document") << DaoCall([=](Dao &d) {
+        return texts(d.getDocumentById("nope", "WhDocuments"), fieldCount);
     }) << find("WhDocuments", {cond("Id", "$eq", "nope")})
                                       << QStringList {"0", "Документ не найден"};
     const QString check = idOf("CashDocuments", "101");
     QTest::newRow("cash document by Id") << DaoCall([check](Dao &d) {
-        const QJsonObject document = d.getCashDocumentById(check);
-        return QStringList {
-            document.value("Number").toString(), QString::number(document.value("Lines").toArray().size())};
+        return texts(d.getCashDocumentById(check), [](const QJsonObject &document) {
+            return QStringList {
+                document.value("Number").toString(), QString::number(document.value("Lines").toArray().size())};
+        });
     }) << find("CashDocuments", {cond("Id", "$eq", check)})
                                          << QStringList {"101", "3"};
-    QTest::newRow("unknown cash document") << DaoCall([](Dao &d) {
-        return QStringList {QString::number(d.getCashDocumentById("nope").size()), d.errorText};
+    QTest::newRow("unknown cash document") << DaoCall([=](Dao &d) {
+        return texts(d.getCashDocumentById("nope"), fieldCount);
     }) << find("CashDocuments", {cond("Id", "$eq", "nope")})
                                            << QStringList {"0", "Документ не найден"};
     QTest::newRow("user by Id") << DaoCall([](Dao &d) {
-        const Vorel::User user = d.getUserById("starshiy");
-        return QStringList {user.name(), user.rolesText(true)};
+        return texts(d.getUserById("starshiy"), [](const Vorel::User &user) {
+            return QStringList {user.name(), user.rolesText(true)};
+        });
     }) << find("User", {cond("Id", "$eq", "starshiy")})
                                 << QStringList {"Ковалёва Наталья Николаевна",
                                        Vorel::User::roleName(2, true) + "," + Vorel::User::roleName(4, true)};
     QTest::newRow("unknown user is an empty record without error") << DaoCall([](Dao &d) {
-        const Vorel::User user = d.getUserById("nobody");
-        return QStringList {user.name(), d.errorText, QString::number(!user.id().isEmpty() && user.id() != "nobody")};
-    }) << find("User", {cond("Id", "$eq", "nobody")}) << QStringList {"", "", "1"};
+        return texts(d.getUserById("nobody"), [](const Vorel::User &user) {
+            return QStringList {user.name(), QString::number(!user.id().isEmpty() && user.id() != "nobody")};
+        });
+    }) << find("User", {cond("Id", "$eq", "nobody")}) << QStringList {"", "1"};
     QTest::newRow("goods by Id") << DaoCall([milk](Dao &d) {
-        const Vorel::Goods goods = d.getGoodsById(milk);
-        return QStringList {goods.name(), goods.barcode(), QString::number(goods.prices().size())};
+        return texts(d.getGoodsById(milk), [](const Vorel::Goods &goods) {
+            return QStringList {goods.name(), goods.barcode(), QString::number(goods.prices().size())};
+        });
     }) << find("Goods", {cond("Id", "$eq", milk)})
                                  << QStringList {"Молоко 3,2% 1 л", "4810000000017", "2"};
 }
@@ -318,12 +324,10 @@ void TestDao::queries_requestAndRecords()
     QFETCH(QStringList, result);
 
     Dao dao(m_storage);
-    dao.errorText = QStringLiteral("old failure");
-    const QStringList got = call(dao);
+    const DaoResult<QStringList> got = call(dao);
     QCOMPARE(m_server->lastRequest(), request);
-    QCOMPARE(got, result);
-    if (!result.contains("Документ не найден"))
-        QVERIFY2(dao.errorText.isEmpty(), qPrintable(dao.errorText));
+    // An error follows the values, so a row that expects none fails on it.
+    QCOMPARE(got.ok() ? got.value : got.value + QStringList {got.error}, result);
 }
 
 void TestDao::queries_failuresKeepTheirTexts()
@@ -338,38 +342,52 @@ void TestDao::queries_failuresKeepTheirTexts()
     // The first request may still go out on the connection the server closed, and is not sent again;
     // the ones after it find no server.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getUsers(QString()).isEmpty());
+    QVERIFY(dao.getUsers(QString()).value.isEmpty());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getUsers(QString()).isEmpty());
-    const QString refused = dao.errorText;
+    const DaoResult<QList<Vorel::User>> users = dao.getUsers(QString());
+    QVERIFY(users.value.isEmpty());
+    const QString refused = users.error;
     QVERIFY2(refused.contains("refused"), qPrintable(refused));
 
     int limit = 0;
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getJCashDocuments(QDateTime(), false, &limit, {}, {}, {}, {}).isEmpty());
+    const DaoResult<QList<Vorel::JCashDocument>> journal = dao.getJCashDocuments(QDateTime(), false, &limit);
+    QVERIFY(journal.value.isEmpty());
+    QCOMPARE(journal.error, refused);
     QCOMPARE(limit, 100);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(
-        dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true, &limit, {}, {}, {}, {}, {})
-            .isEmpty());
+    const DaoResult<QList<Vorel::WhDocument>> documents
+        = dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true, &limit);
+    QVERIFY(documents.value.isEmpty());
+    QCOMPARE(documents.error, refused);
     QCOMPARE(limit, 500);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getDocumentById("x", "WhDocuments").isEmpty());
-    QCOMPARE(dao.errorText, refused);
+    const DaoResult<QJsonObject> document = dao.getDocumentById("x", "WhDocuments");
+    QVERIFY(document.value.isEmpty());
+    QCOMPARE(document.error, refused);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QCOMPARE(dao.getPeriodicElements("x", "Goods.IncPrice", QDateTime()), -1.0);
-    QCOMPARE(dao.errorText, refused);
+    const DaoResult<double> price = dao.getPeriodicElements("x", "Goods.IncPrice", QDateTime());
+    QCOMPARE(price.value, -1.0);
+    QCOMPARE(price.error, refused);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getFirmName().isEmpty());
+    const DaoResult<QString> firmName = dao.getFirmName();
+    QVERIFY(firmName.value.isEmpty());
+    QCOMPARE(firmName.error, refused);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    QVERIFY(dao.getUserById("admin").name().isEmpty());
-    QCOMPARE(dao.errorText, refused);
+    const DaoResult<Vorel::User> user = dao.getUserById("admin");
+    QVERIFY(user.value.name().isEmpty());
+    QCOMPARE(user.error, refused);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    const DaoResult<bool> exists = dao.recordExists("User", "admin");
+    QVERIFY(!exists.value);
+    QCOMPARE(exists.error, refused);
 
     // The firm name's save now reports its failure.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:"));
-    QVERIFY(!dao.saveFirmName("ООО «Новая»"));
-    QCOMPARE(dao.errorText, refused);
+    const StorageResult saved = dao.saveFirmName("ООО «Новая»");
+    QVERIFY(saved.failed);
+    QCOMPARE(saved.message, refused);
 }
 
 void TestDao::queries_busyMessagePassedOn()
@@ -380,16 +398,14 @@ void TestDao::queries_busyMessagePassedOn()
     QVERIFY(login(storage, server));
     Dao dao(&storage);
 
-    QString nestedError;
-    int nestedCount = -1;
-    QTimer::singleShot(50, this, [&] {
-        nestedCount = int(dao.getSalesGroups(QString()).size());
-        nestedError = dao.errorText;
-    });
-    const QList<Vorel::User> users = dao.getUsers(QString());
-    QCOMPARE(nestedCount, 0);
-    QCOMPARE(nestedError, QStringLiteral("Internal find error: Busy"));
-    QCOMPARE(users.size(), 4);
+    DaoResult<QList<Vorel::SalesGroup>> nested {{}, QStringLiteral("not run")};
+    QTimer::singleShot(50, this, [&] { nested = dao.getSalesGroups(QString()); });
+    const DaoResult<QList<Vorel::User>> users = dao.getUsers(QString());
+    QCOMPARE(nested.value.size(), 0);
+    QCOMPARE(nested.error, QStringLiteral("Internal find error: Busy"));
+    QCOMPARE(users.value.size(), 4);
+    // The refused nested query leaves nothing behind for the one it interrupted.
+    QVERIFY2(users.ok(), qPrintable(users.error));
 }
 
 void TestDao::queries_dataNotAnArray()
@@ -399,12 +415,15 @@ void TestDao::queries_dataNotAnArray()
     Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
-    QVERIFY(dao.getCashServers().isEmpty());
-    QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных CashServers не является массивом"));
-    QVERIFY(dao.getGoods(QString(), QString(), 0, 0, {}, {}).isEmpty());
-    QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных Goods не является массивом"));
-    QCOMPARE(dao.getPeriodicElements("x", "Goods.IncPrice", QDateTime()), -1.0);
-    QCOMPARE(dao.errorText, QStringLiteral("Структура полученных данных PeriodicElements не является массивом"));
+    const DaoResult<QList<Vorel::CashServerSettings>> servers = dao.getCashServers();
+    QVERIFY(servers.value.isEmpty());
+    QCOMPARE(servers.error, QStringLiteral("Структура полученных данных CashServers не является массивом"));
+    const DaoResult<QList<Vorel::Goods>> goods = dao.getGoods(QString(), QString(), 0, 0, {}, {});
+    QVERIFY(goods.value.isEmpty());
+    QCOMPARE(goods.error, QStringLiteral("Структура полученных данных Goods не является массивом"));
+    const DaoResult<double> price = dao.getPeriodicElements("x", "Goods.IncPrice", QDateTime());
+    QCOMPARE(price.value, -1.0);
+    QCOMPARE(price.error, QStringLiteral("Структура полученных данных PeriodicElements не является массивом"));
 }
 
 void TestDao::checkJsonParseError_namesErrorAndOffset()
@@ -433,16 +452,14 @@ void TestDao::save_roundTripAndDelete()
     Vorel::User user(QJsonObject {{"Id", "novikov"}, {"Name", "Новиков Пётр Ильич"}});
     user.setRoleFlag(Vorel::User::RoleCashier | Vorel::User::RoleSeller);
     user.setPassword(passwordDigest("Пароль-1"));
-    dao.errorText = "untouched";
     StorageResult result = dao.save("User", "User", user.toJson(false));
     QCOMPARE(result.failed, 0);
-    QCOMPARE(dao.errorText, QStringLiteral("untouched"));
 
-    const Vorel::User back = dao.getUserById("novikov");
+    const Vorel::User back = dao.getUserById("novikov").value;
     QCOMPARE(back.name(), user.name());
     QCOMPARE(back.roleFlag(), user.roleFlag());
     QCOMPARE(back.password(), user.password());
-    QVERIFY(names(dao.getUsers("новиков")).contains("Новиков Пётр Ильич"));
+    QVERIFY(names(dao.getUsers("новиков").value).contains("Новиков Пётр Ильич"));
 
     // The new user can sign in with the password whose digest was saved.
     Storage second {QJsonObject()};
@@ -454,7 +471,7 @@ void TestDao::save_roundTripAndDelete()
     deleted.setDeleted(true);
     result = dao.save("User", "User", deleted.toJson(false));
     QCOMPARE(result.failed, 0);
-    QVERIFY(!names(dao.getUsers(QString())).contains("Новиков Пётр Ильич"));
+    QVERIFY(!names(dao.getUsers(QString()).value).contains("Новиков Пётр Ильич"));
     QCOMPARE(server.storedRecords("User").last().value("Deleted").toBool(), true);
 }
 
@@ -489,12 +506,15 @@ void TestDao::firmName_saveAndRead()
     Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
-    QVERIFY(dao.saveFirmName("ЧУП «Василёк»"));
-    QVERIFY(dao.errorText.isEmpty());
+    const StorageResult saved = dao.saveFirmName("ЧУП «Василёк»");
+    QCOMPARE(saved.failed, 0);
+    QVERIFY(saved.message.isEmpty());
     QCOMPARE(server.lastRequest(),
         (QJsonObject {{"Type", "Settings"}, {"Action", "save"},
             {"Data", QJsonObject {{"Id", "FirmAttribs"}, {"FirmName", "ЧУП «Василёк»"}}}}));
-    QCOMPARE(dao.getFirmName(), QStringLiteral("ЧУП «Василёк»"));
+    const DaoResult<QString> read = dao.getFirmName();
+    QCOMPARE(read.value, QStringLiteral("ЧУП «Василёк»"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
 }
 
 void TestDao::ping_startAndStop()
@@ -506,22 +526,24 @@ void TestDao::ping_startAndStop()
     Dao dao(&storage);
 
     dao.stopPing(); // nothing to stop yet
-    QVERIFY(!dao.keepAliveTimer);
+    QVERIFY(!dao.findChild<QTimer *>());
     dao.startPing();
-    QVERIFY(dao.keepAliveTimer);
-    QCOMPARE(dao.keepAliveTimer->parent(), &dao);
-    QCOMPARE(dao.keepAliveTimer->interval(), 60000);
-    QVERIFY(dao.keepAliveTimer->isActive());
+    // The keep-alive timer is the Dao's child, so it goes with the Dao.
+    QTimer *keepAlive = dao.findChild<QTimer *>();
+    QVERIFY(keepAlive);
+    QCOMPARE(keepAlive->parent(), &dao);
+    QCOMPARE(keepAlive->interval(), 60000);
+    QVERIFY(keepAlive->isActive());
 
     // Shortened so the test need not wait a minute: each tick repeats the token PUT.
     const qsizetype before = server.handshakes().size();
-    dao.keepAliveTimer->setInterval(20);
+    keepAlive->setInterval(20);
     QTRY_VERIFY(server.handshakes().size() >= before + 2);
     const QList<QJsonObject> steps = server.handshakes();
     QCOMPARE(steps.last().value("path"), steps.at(1).value("path"));
 
     dao.stopPing();
-    QVERIFY(!dao.keepAliveTimer);
+    QVERIFY(!dao.findChild<QTimer *>());
 }
 
 void TestDao::ping_stopWhileKeepAliveWaits()
@@ -535,14 +557,16 @@ void TestDao::ping_stopWhileKeepAliveWaits()
     // The program shuts down while a slow keep-alive waits for its answer: the timer that started it
     // goes away under the running tick.
     dao.startPing();
-    dao.keepAliveTimer->setInterval(10);
+    QTimer *keepAlive = dao.findChild<QTimer *>();
+    QVERIFY(keepAlive);
+    keepAlive->setInterval(10);
     bool stopped = false;
     QTimer::singleShot(150, this, [&] {
         dao.stopPing();
         stopped = true;
     });
     QTRY_VERIFY(stopped);
-    QVERIFY(!dao.keepAliveTimer);
+    QVERIFY(!dao.findChild<QTimer *>());
     // The running keep-alive ends with its answer, and no further one starts.
     QTest::qWait(600);
     QCOMPARE(server.handshakes().size(), 3);

@@ -478,13 +478,14 @@ void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
     QVERIFY2(session.start(), qPrintable(session.error));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, \\d+ rows")));
-    const QList<Vorel::Goods> fast = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
-    QVERIFY(session.dao.errorText.isEmpty());
+    const DaoResult<QList<Vorel::Goods>> fastResult = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
+    QVERIFY2(fastResult.ok(), qPrintable(fastResult.error));
+    const QList<Vorel::Goods> &fast = fastResult.value;
     QVERIFY(session.server.lastRecord().value(QLatin1String("answerGzipped")).toBool());
 
     // With the answer dumped, it is read the ordinary way.
     session.storage.dumpRespOn = true;
-    const QList<Vorel::Goods> ordinary = session.dao.getGoods(QString(), QString(), 0, 0, {}, {});
+    const QList<Vorel::Goods> ordinary = session.dao.getGoods(QString(), QString(), 0, 0, {}, {}).value;
     QVERIFY(!fast.isEmpty());
     QCOMPARE(fast.size(), ordinary.size());
     for (qsizetype i = 0; i < fast.size(); ++i)
@@ -492,10 +493,11 @@ void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
 
     // The filters applied after the answer work on the records read fast as on the others.
     session.storage.dumpRespOn = false;
-    const QList<Vorel::Goods> promo = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")});
+    const QList<Vorel::Goods> promo
+        = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")}).value;
     session.storage.dumpRespOn = true;
     const QList<Vorel::Goods> promoOrdinary
-        = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")});
+        = session.dao.getGoods(QString(), QString(), 0, 0, {}, {QStringLiteral("promo")}).value;
     QCOMPARE(promo.size(), promoOrdinary.size());
     QVERIFY(promo.size() < fast.size());
 }

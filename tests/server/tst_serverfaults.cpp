@@ -145,8 +145,9 @@ void TestServerFaults::save_lostAnswerIsNotSentAgain()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:"));
-    QVERIFY(!dao.saveFirmName(QStringLiteral("ООО «Однажды»")));
-    QCOMPARE(dao.errorText, ServerExchange::closedText());
+    const StorageResult once = dao.saveFirmName(QStringLiteral("ООО «Однажды»"));
+    QVERIFY(once.failed);
+    QCOMPARE(once.message, ServerExchange::closedText());
     QCOMPARE(server.arrivalCount("POST", "/tr", "save"), 1);
 
     QJsonObject stored;
@@ -157,7 +158,7 @@ void TestServerFaults::save_lostAnswerIsNotSentAgain()
     QCOMPARE(stored.value("FirmName").toString() == QStringLiteral("ООО «Однажды»"), saved);
 
     // The connection serves the next action as usual.
-    QVERIFY(dao.saveFirmName(QStringLiteral("ООО «Дважды»")));
+    QCOMPARE(dao.saveFirmName(QStringLiteral("ООО «Дважды»")).failed, 0);
     QCOMPARE(server.arrivalCount("POST", "/tr", "save"), 2);
 }
 
@@ -415,9 +416,10 @@ void TestServerFaults::slowAnswer_isWaitedFor()
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(dao.saveFirmName(QStringLiteral("ООО «Черепаха»")));
-    QCOMPARE(dao.getFirmName(), QStringLiteral("ООО «Черепаха»"));
-    QVERIFY(dao.errorText.isEmpty());
+    QCOMPARE(dao.saveFirmName(QStringLiteral("ООО «Черепаха»")).failed, 0);
+    const DaoResult<QString> name = dao.getFirmName();
+    QCOMPARE(name.value, QStringLiteral("ООО «Черепаха»"));
+    QVERIFY2(name.ok(), qPrintable(name.error));
     QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
 }
 
@@ -842,8 +844,9 @@ void TestServerFaults::mask_tokenEchoedByServer()
     Dao dao(&storage);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:Сеанс \\*\\*\\* не может"));
-    QVERIFY(!dao.saveFirmName(QStringLiteral("ООО «Эхо»")));
-    QCOMPARE(dao.errorText, QStringLiteral("Сеанс *** не может сохранять"));
+    const StorageResult saved = dao.saveFirmName(QStringLiteral("ООО «Эхо»"));
+    QVERIFY(saved.failed);
+    QCOMPARE(saved.message, QStringLiteral("Сеанс *** не может сохранять"));
     QVERIFY(log.contains(QStringLiteral("saveFirmName error:Сеанс ***")));
     for (const QString &line : log.messages()) {
         QVERIFY2(!line.contains(token.left(8)), qPrintable(line));
