@@ -133,9 +133,10 @@ public:
     }
 
 protected:
-    QList<Vorel::Goods> query(const QString &) override
+    DaoResult<QList<Vorel::Goods>> query(const QString &) override
     {
-        return m_reader == Reader::Fast ? readGoodsAnswer(*m_answer) : readGoodsAnswerByJsonObjects(*m_answer);
+        return {m_reader == Reader::Fast ? readGoodsAnswer(*m_answer) : readGoodsAnswerByJsonObjects(*m_answer),
+            QString()};
     }
 
 private:

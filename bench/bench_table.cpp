@@ -78,10 +78,10 @@ protected:
         ++boldCalls;
         return ModelGoods::cellBold(row, column);
     }
-    QList<Vorel::Goods> query(const QString &) override
+    DaoResult<QList<Vorel::Goods>> query(const QString &) override
     {
         ++loads;
-        return readGoodsAnswer(*m_answer);
+        return {readGoodsAnswer(*m_answer), QString()};
     }
 
 private:
