@@ -107,8 +107,8 @@ RepRestGoodsResult generateReport(const QList<Vorel::RepRestGoodsItemPlain> &cos
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = costRows.size();
-    // The line of each goods id, looked up once per row: a search through the lines made the report
-    // quadratic in the goods, minutes for a hundred thousand.
+    // The line of each goods id, looked up in a hash once per row, so that the report stays linear in
+    // the goods (a hundred thousand in a shop's catalog).
     QHash<QString, int> lineOfGoods;
     lineOfGoods.reserve(count);
     result.lines.reserve(count);

@@ -474,8 +474,8 @@ DaoResult<QList<Vorel::RepSalesItemPlain>> Dao::getRepSales(
     const QDate &start, const QDate &end, const QStringList &serials, const QStringList &authorIds, double vatRate)
 {
     logDebug(kLogTag, this, QStringLiteral("getRepSales %1 %2").arg(logDate(start), logDate(end)));
-    // Written as text, such a rate made the request unparsable; as a JSON value it would turn into null
-    // and quietly select the goods without a rate.
+    // A rate that is no finite number is refused: written as text it would make the request unparsable,
+    // and as a JSON value it would turn into null and quietly select the goods without a rate.
     if (!std::isfinite(vatRate)) {
         const QString error = QStringLiteral("Недопустимая ставка НДС: %1").arg(vatRate);
         logWarning(kLogTag, this, QStringLiteral("getRepSales error:%1").arg(error));

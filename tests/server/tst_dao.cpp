@@ -382,7 +382,7 @@ void TestDao::queries_failuresKeepTheirTexts()
     QVERIFY(!exists.value);
     QCOMPARE(exists.error, refused);
 
-    // The firm name's save now reports its failure.
+    // A refused save of the firm name is a failure, with the server's text as the error.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveFirmName error:"));
     const StorageResult saved = dao.saveFirmName("ООО «Новая»");

@@ -411,7 +411,7 @@ void TestDaoReports::pipelines_quotesAndBackslashesArriveIntact()
     const QString odd = QStringLiteral("K\"1\\\", \"x");
     Dao dao(m_storage);
 
-    // Spliced into JSON text these values broke the request or added conditions of their own.
+    // Spliced into JSON text, these values would break the request or add conditions of their own.
     const DaoResult<QList<Vorel::RepSalesItemPlain>> sales
         = dao.getRepSales(QDate(2024, 3, 1), QDate(2024, 3, 5), {odd}, {odd}, -1);
     QVERIFY(sales.value.isEmpty());
