@@ -319,18 +319,12 @@ Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
     return row < 0 ? g : m_rows.at(row);
 }
 
-int ModelGoods::findNext(QString text, int fromRowIdx)
+int ModelGoods::findFrom(int firstRow, const QString &upperText)
 {
-    // Checked before adding one: the largest int would wrap round and start the search again at the first row.
-    if (fromRowIdx >= m_rows.size())
-        return -1;
-    const int first = qMax(0, fromRowIdx + 1);
-    if (first >= m_rows.size())
-        return -1;
     // One search through the lines of all rows in place of a line made and upper-cased per row: a search
     // over a hundred thousand goods stays within milliseconds.
     buildSearchText();
-    return m_search.findFrom(first, text.toUpper());
+    return m_search.findFrom(firstRow, upperText);
 }
 
 void ModelGoods::buildSearchText()

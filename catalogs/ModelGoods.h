@@ -52,8 +52,6 @@ public:
     /** The loaded goods item with exactly this Id; an empty record when none. */
     Q_INVOKABLE Vorel::Goods getItemById(QString id);
     Q_INVOKABLE QList<Vorel::Goods> getAllItems();
-    /** The first row after fromRowIdx whose name, barcode or vendor code holds the text, any case; -1 when none. */
-    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
     /** Fields by JSON key; "ExpDate" reads "dd.MM.yyyy", "Netto" 0 reads as the empty text. */
     Q_INVOKABLE QVariant getGoodsParam(Vorel::Goods item, QString param_name);
     /** "ExpDate" before 1970 clears the date; "RatingFlag" below -1 stores 0. */
@@ -143,6 +141,8 @@ protected:
     QVariant cellColor(int row, int column) const override;
     /** Marked rows bold. */
     bool cellBold(int row, int column) const override;
+    /** Through the name, barcode and vendor code of every row at once. */
+    int findFrom(int firstRow, const QString &upperText) override;
     DaoResult<QList<Vorel::Goods>> query(const QString &filter) override;
     /** Notes whether the load got the whole catalog, whatever query() a subclass gives. */
     QString fetchRows(const QString &filter) override;

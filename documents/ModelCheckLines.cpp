@@ -344,16 +344,10 @@ Vorel::WhDocument ModelCheckLines::getInstanceStaticInternal()
     return m_internalDocument;
 }
 
-int ModelCheckLines::findNext(QString text, int fromRowIdx)
+QStringList ModelCheckLines::searchTexts(int row) const
 {
-    const QString wanted = text.toUpper();
-    for (int row = qMax(fromRowIdx + 1, 0); row < int(m_lines.size()); ++row) {
-        const Vorel::Goods &goods = m_lines.at(row).goods();
-        const QString haystack = QStringLiteral("%1 %2 %3").arg(goods.name(), goods.barcode(), goods.vendorCode());
-        if (haystack.toUpper().contains(wanted))
-            return row;
-    }
-    return -1;
+    const Vorel::Goods &goods = m_lines.at(row).goods();
+    return {goodsSearchText(goods.name(), goods.barcode(), goods.vendorCode())};
 }
 
 void ModelCheckLines::dumpToLog(Vorel::CheckLine item)

@@ -113,9 +113,6 @@ public:
     Q_INVOKABLE bool importEtn(Vorel::WhDocument item, QString fileNameUrl);
     /** The document the last successful import filled; until then a document read from {}. */
     Q_INVOKABLE Vorel::WhDocument getInstanceStaticInternal();
-    /** The first row after fromRowIdx whose goods name, barcode or vendor code holds the text, any case; -1 when none.
-     */
-    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
     Q_INVOKABLE void dumpToLog(Vorel::CheckLine item);
     /** Set-price mode: five columns, "Цена розн." and "Цена исходн." (the initial price) and no quantity. */
     Q_INVOKABLE void setupForSetPrice(bool value);
@@ -156,6 +153,8 @@ protected:
     int tableRowCount() const override { return int(m_lines.size()); }
     /** Column 0 the row number as an int, the others texts. */
     QVariant cellValue(int row, int column) const override;
+    /** The line's goods name, barcode and vendor code. */
+    QStringList searchTexts(int row) const override;
 
 private:
     /** The line's TotalSum after its price, quantity or discount changed, by the kind of document. */

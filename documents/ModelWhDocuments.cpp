@@ -324,21 +324,14 @@ Vorel::WhDocument ModelWhDocuments::getEmpty(QString newDocType)
     return document;
 }
 
-int ModelWhDocuments::findNext(QString text, int fromRowIdx)
+QStringList ModelWhDocuments::searchTexts(int row) const
 {
-    const QString wanted = text.toUpper();
-    // An empty text would match every row: the search has nothing to look for.
-    if (wanted.isEmpty() || fromRowIdx >= m_rows.size())
-        return -1;
-    for (int row = qMax(fromRowIdx + 1, 0); row < m_rows.size(); ++row) {
-        for (const Vorel::CheckLine &line : m_rows.at(row).lines()) {
-            const Vorel::Goods &goods = line.goods();
-            const QString searched = QStringLiteral("%1 %2 %3").arg(goods.name(), goods.barcode(), goods.vendorCode());
-            if (searched.toUpper().contains(wanted))
-                return row;
-        }
+    QStringList texts;
+    for (const Vorel::CheckLine &line : m_rows.at(row).lines()) {
+        const Vorel::Goods &goods = line.goods();
+        texts.append(goodsSearchText(goods.name(), goods.barcode(), goods.vendorCode()));
     }
-    return -1;
+    return texts;
 }
 
 void ModelWhDocuments::generateReportSalesExcel(QString docId, QString referalId)

@@ -80,11 +80,6 @@ public:
     /** A new document of that kind: no lines, a fresh Id. */
     Q_INVOKABLE Vorel::WhDocument getEmpty(QString newDocType);
     /**
-     * The first row after fromRowIdx with a line whose goods name, barcode or article code holds the
-     * text, in any letter case; -1 when none or for an empty text.
-     */
-    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
-    /**
      * Writes "<Documents>/Реестр розничных цен.xlsx" for the set-price document docId made from the
      * income document referalId and opens it; a failure is shown through sgnShowError and leaves no file.
      */
@@ -99,6 +94,8 @@ public:
 
 protected:
     QVariant cellValue(int row, int column) const override;
+    /** The goods name, barcode and vendor code of each of the document's lines (not its own number or author). */
+    QStringList searchTexts(int row) const override;
     /** Asks the server for the whole day (or the latest documents) and keeps those that pass the filters. */
     DaoResult<QList<Vorel::WhDocument>> query(const QString &filter) override;
     void takeFetchedRows() override;

@@ -155,15 +155,8 @@ bool ReportTableModel::exportExcel()
     return exportSpreadsheet();
 }
 
-int ReportTableModel::findNext(QString text, int fromRowIdx)
+QStringList ReportTableModel::searchTexts(int row) const
 {
-    const QString sought = text.toUpper();
-    // Widened: a page may hand over any int, and fromRowIdx + 1 must not overflow.
-    for (qint64 row = std::max<qint64>(qint64(fromRowIdx) + 1, 0); row < tableRowCount(); ++row) {
-        const QStringList fields = searchFields(int(row));
-        const QString rowText = QStringLiteral("%1 %2 %3").arg(fields.value(0), fields.value(1), fields.value(2));
-        if (rowText.toUpper().contains(sought))
-            return int(row);
-    }
-    return -1;
+    const QStringList fields = searchFields(row);
+    return {goodsSearchText(fields.value(0), fields.value(1), fields.value(2))};
 }

@@ -72,11 +72,6 @@ public:
      * and sgnShowError, when nothing was written.
      */
     Q_INVOKABLE bool exportExcel();
-    /**
-     * The first row after fromRowIdx whose goods name, barcode and vendor code contain text, without
-     * regard to case; -1 when none. Does not wrap around.
-     */
-    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
 
     /** What a run with no usable period tells the operator. */
     static const QString kChooseDates;
@@ -106,6 +101,7 @@ protected:
     QString exportSubtitle() const override { return m_filterDescription; }
     /** The goods name, barcode and vendor code of a row, which findNext looks in. */
     virtual QStringList searchFields(int row) const = 0;
+    QStringList searchTexts(int row) const override;
     /**
      * The report's own steps, run inside the model reset of loadData. Answers false when a step
      * failed; loadData then closes the reset without the final progress.

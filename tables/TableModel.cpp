@@ -107,6 +107,33 @@ int TableModel::getRowsCount()
     return tableRowCount();
 }
 
+int TableModel::findNext(QString text, int fromRowIdx)
+{
+    // Checked before adding one: the largest int would wrap round and start again at the first row.
+    if (fromRowIdx >= tableRowCount())
+        return -1;
+    const int first = qMax(0, fromRowIdx + 1);
+    if (first >= tableRowCount())
+        return -1;
+    return findFrom(first, text.toUpper());
+}
+
+int TableModel::findFrom(int firstRow, const QString &upperText)
+{
+    for (int row = firstRow; row < tableRowCount(); ++row) {
+        for (const QString &searched : searchTexts(row)) {
+            if (searched.toUpper().contains(upperText))
+                return row;
+        }
+    }
+    return -1;
+}
+
+QString TableModel::goodsSearchText(const QString &name, const QString &barcode, const QString &vendorCode)
+{
+    return QStringLiteral("%1 %2 %3").arg(name, barcode, vendorCode);
+}
+
 void TableModel::runLoad()
 {
     if (m_loading) {

@@ -77,6 +77,11 @@ public:
     /** Qt alignment flags as an int; nothing outside the columns. */
     Q_INVOKABLE virtual QVariant getAlignOfColumn(int columnId);
     Q_INVOKABLE int getRowsCount();
+    /**
+     * The first row after fromRowIdx one of whose search texts holds text, without regard to case; -1
+     * when none. Does not wrap around; an empty text is held by every row.
+     */
+    Q_INVOKABLE int findNext(QString text, int fromRowIdx);
 
     /** What data() gives for a column past the last one. */
     static const QString kPastLastColumn;
@@ -98,6 +103,12 @@ protected:
     virtual bool cellBold(int row, int column) const;
     /** True when a cell outside the rows has no look: nothing, not bold. */
     virtual bool looksNeedRow() const { return false; }
+    /** The texts findNext finds a row by; none by default. */
+    virtual QStringList searchTexts(int) const { return {}; }
+    /** The first row from firstRow (a row of the table) on whose search texts hold upperText; -1 when none. */
+    virtual int findFrom(int firstRow, const QString &upperText);
+    /** The text a row of goods is found by: "<name> <barcode> <vendor code>". */
+    static QString goodsSearchText(const QString &name, const QString &barcode, const QString &vendorCode);
 
     /**
      * Runs loadRows(); asked again while that runs (from an event handled during the wait for the

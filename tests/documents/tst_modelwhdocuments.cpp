@@ -648,7 +648,8 @@ void TestModelWhDocuments::findNext_searchesTheLinesGoods_data()
     QTest::newRow("name and barcode together as one text") << "весовой 2000000000022" << -1 << 0;
     QTest::newRow("the document's own number is not searched") << "15a" << -1 << -1;
     QTest::newRow("the author is not searched") << "Петрова" << -1 << -1;
-    QTest::newRow("an empty text finds nothing") << "" << -1 << -1;
+    QTest::newRow("an empty text finds the next row with lines, as in every table") << "" << -1 << 0;
+    QTest::newRow("an empty text after the last row finds nothing") << "" << 8 << -1;
     QTest::newRow("a start below the top searches from the top") << "молоко" << -7 << 2;
     QTest::newRow("a start past the rows") << "молоко" << 40 << -1;
     QTest::newRow("the largest start") << "молоко" << std::numeric_limits<int>::max() << -1;
