@@ -1,0 +1,208 @@
+#include "ModelCheckLines.h"
+#include "ModelJCashDocuments.h"
+#include "ModelReportIncomePrices.h"
+#include "ModelUsers.h"
+
+#include "ServerSession.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+/**
+ * Makes indexes of any row and column, as a view may still hold for a shape the table no longer
+ * has; a table reads only the row and the column of an index.
+ */
+class AnyIndex : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    QModelIndex at(int row, int column) const { return createIndex(row, column); }
+};
+
+Vorel::CheckLine goodsLine(const QString &name, const QString &barcode, double price, double quantity)
+{
+    const Vorel::Goods goods(QJsonObject {
+        {"Id", QStringLiteral("id-%1").arg(barcode)}, {"Name", name}, {"Barcode", barcode}, {"Price", price}});
+    return Vorel::CheckLine(goods, quantity);
+}
+
+} // namespace
+
+/** The edges every table of the screens answers alike: one row per kind of table, each with rows loaded. */
+class TestTableEdges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void data_edges_data() { addTables(); }
+    void data_edges();
+    void data_anyRoleGivesTheCellText_data() { addTables(); }
+    void data_anyRoleGivesTheCellText();
+    void headerData_rolesAndOrientations_data() { addTables(); }
+    void headerData_rolesAndOrientations();
+    void columnQueries_outsideTheColumns_data() { addTables(); }
+    void columnQueries_outsideTheColumns();
+    void findNext_startsPastTheRows_data() { addTables(); }
+    void findNext_startsPastTheRows();
+
+private:
+    void addTables();
+    /** The table of that kind with its rows loaded. */
+    std::unique_ptr<TableModel> loadedTable(const QString &kind);
+
+    std::unique_ptr<ServerSession> m_catalogs;
+    std::unique_ptr<ServerSession> m_journal;
+    std::unique_ptr<ServerSession> m_reports;
+};
+
+void TestTableEdges::initTestCase()
+{
+    m_catalogs = std::make_unique<ServerSession>();
+    QVERIFY2(m_catalogs->start({"--fixtures", VR_SOURCE_DIR "/tests/catalogs/data/fixtures"}),
+        qPrintable(m_catalogs->error));
+    m_journal = std::make_unique<ServerSession>();
+    QVERIFY2(m_journal->start({"--fixtures", VR_SOURCE_DIR "/tests/documents/data/journal"}),
+        qPrintable(m_journal->error));
+    m_reports = std::make_unique<ServerSession>();
+    QVERIFY2(m_reports->start({"--fixtures", VR_SOURCE_DIR "/tests/reports/data/yearend"}),
+        qPrintable(m_reports->error));
+}
+
+void TestTableEdges::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
+
+void TestTableEdges::addTables()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("a catalog (users)") << "catalog" << 3;
+    QTest::newRow("a report (income prices)") << "report" << 6;
+    QTest::newRow("the cash journal") << "journal" << 7;
+    QTest::newRow("the lines of a document") << "lines" << 6;
+}
+
+std::unique_ptr<TableModel> TestTableEdges::loadedTable(const QString &kind)
+{
+    if (kind == QLatin1String("catalog")) {
+        auto model = std::make_unique<ModelUsers>(&m_catalogs->dao);
+        model->loadData();
+        return model;
+    }
+    if (kind == QLatin1String("report")) {
+        auto model = std::make_unique<ModelReportIncomePrices>(&m_reports->dao);
+        model->setFilterDateFrom(QDate(2024, 12, 25));
+        model->setFilterDateTo(QDate(2025, 1, 7));
+        model->loadData();
+        return model;
+    }
+    if (kind == QLatin1String("journal")) {
+        auto model = std::make_unique<ModelJCashDocuments>(&m_journal->dao);
+        model->loadData();
+        return model;
+    }
+    auto model = std::make_unique<ModelCheckLines>(nullptr);
+    Vorel::PredCheck check;
+    check.setLines({goodsLine("Молоко 3,2% 1 л", "4810000000017", 2.49, 1),
+        goodsLine("Сахар весовой", "2000000000015", 2.6, 0.95)});
+    model->takeFromPredCheck(check);
+    return model;
+}
+
+void TestTableEdges::data_edges()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, columns);
+    const std::unique_ptr<TableModel> model = loadedTable(kind);
+    const int rows = model->rowCount();
+    QVERIFY(rows > 0);
+    QCOMPARE(model->columnCount(), columns);
+    QCOMPARE(model->getRowsCount(), rows);
+    AnyIndex any;
+
+    QVERIFY(model->data(any.at(rows - 1, columns - 1)).isValid());
+    QCOMPARE(model->data(any.at(0, columns)), QVariant(QStringLiteral("--?--")));
+    QCOMPARE(model->data(any.at(rows - 1, columns + 40)), QVariant(QStringLiteral("--?--")));
+    QCOMPARE(model->data(any.at(rows, 0)), QVariant());
+    QCOMPARE(model->data(any.at(rows + 600, 1)), QVariant());
+    // A row past the rows wins over a column past the columns.
+    QCOMPARE(model->data(any.at(rows, columns)), QVariant());
+    QCOMPARE(model->data(any.at(-1, 0)), QVariant());
+    QCOMPARE(model->data(QModelIndex()), QVariant());
+    QCOMPARE(model->data(model->index(0, columns)), QVariant());
+}
+
+void TestTableEdges::data_anyRoleGivesTheCellText()
+{
+    QFETCH(QString, kind);
+    const std::unique_ptr<TableModel> model = loadedTable(kind);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex cell = model->index(0, column);
+        const QVariant shown = model->data(cell, Qt::DisplayRole);
+        QCOMPARE(model->data(cell, Qt::EditRole), shown);
+        QCOMPARE(model->data(cell, Qt::ToolTipRole), shown);
+        QCOMPARE(model->data(cell, Qt::UserRole + 3), shown);
+    }
+}
+
+void TestTableEdges::headerData_rolesAndOrientations()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, columns);
+    const std::unique_ptr<TableModel> model = loadedTable(kind);
+    for (int column = 0; column < columns; ++column) {
+        const QVariant title = model->headerData(column, Qt::Horizontal);
+        QVERIFY(!title.toString().isEmpty());
+        // Beside a row: the title of the column with that number.
+        QCOMPARE(model->headerData(column, Qt::Vertical), title);
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::DecorationRole), QVariant());
+        QCOMPARE(model->headerData(column, Qt::Vertical, Qt::EditRole), QVariant());
+    }
+    QCOMPARE(model->headerData(columns, Qt::Horizontal), QVariant());
+    QCOMPARE(model->headerData(-1, Qt::Vertical), QVariant());
+    QCOMPARE(model->headerData(1000, Qt::Horizontal), QVariant());
+}
+
+void TestTableEdges::columnQueries_outsideTheColumns()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, columns);
+    const std::unique_ptr<TableModel> model = loadedTable(kind);
+    for (const int column : {-1, columns, 1000}) {
+        QCOMPARE(model->getColWidth(column), 0);
+        QCOMPARE(model->getAlignOfColumn(column), QVariant());
+        QCOMPARE(model->getColorOfColumn(column, 0), QVariant());
+        QCOMPARE(model->getBoldOfColumn(column, 0), false);
+    }
+    for (int column = 0; column < columns; ++column) {
+        QVERIFY(model->getColWidth(column) > 0);
+        QVERIFY(model->getAlignOfColumn(column).isValid());
+        QVERIFY(model->getColorOfColumn(column, 0).value<QColor>().isValid());
+    }
+}
+
+void TestTableEdges::findNext_startsPastTheRows()
+{
+    QFETCH(QString, kind);
+    const std::unique_ptr<TableModel> model = loadedTable(kind);
+    const int rows = model->rowCount();
+    // The empty text is held by every row: what stops the search is the start.
+    QCOMPARE(model->findNext(QString(), rows - 1), -1);
+    QCOMPARE(model->findNext(QString(), rows), -1);
+    QCOMPARE(model->findNext(QString(), std::numeric_limits<int>::max()), -1);
+    QCOMPARE(model->findNext(QStringLiteral("текст, которого нет ни в одной строке"), -1), -1);
+}
+
+QTEST_GUILESS_MAIN(TestTableEdges)
+#include "tst_tableedges.moc"
