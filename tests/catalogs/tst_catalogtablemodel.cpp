@@ -24,14 +24,6 @@
 
 namespace {
 
-/** The users model with a way to build an index of any row and column, as a view may hand one in. */
-class UsersProbe : public ModelUsers
-{
-public:
-    using ModelUsers::ModelUsers;
-    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
-};
-
 QStringList columnTexts(const QAbstractItemModel &model, int column)
 {
     QStringList texts;
@@ -74,11 +66,7 @@ private slots:
     void setFilterName_aloneDoesNotReload();
     void setFilterName_patternCharactersMatchLiterally_data();
     void setFilterName_patternCharactersMatchLiterally();
-    void data_edges_data();
-    void data_edges();
     void data_anyRoleGivesDisplayText();
-    void headerData_rolesAndOrientations_data();
-    void headerData_rolesAndOrientations();
     void columnQueries_columns_data();
     void columnQueries_columns();
     void getItemByIdx_outsideRowsGivesEmptyRecord_data();
@@ -346,31 +334,6 @@ void TestCatalogTableModel::setFilterName_patternCharactersMatchLiterally()
     QCOMPARE(columnTexts(model, 1), names);
 }
 
-void TestCatalogTableModel::data_edges_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QVariant>("expected");
-    QTest::newRow("the row at the row count gives nothing") << 6 << 0 << QVariant();
-    QTest::newRow("a row far past the rows gives nothing") << 600 << 1 << QVariant();
-    QTest::newRow("the column at the column count gives the placeholder") << 0 << 3 << QVariant("--?--");
-    QTest::newRow("a column far past the columns gives the placeholder") << 5 << 40 << QVariant("--?--");
-    QTest::newRow("a row past the rows wins over a column past the columns") << 6 << 3 << QVariant();
-    QTest::newRow("the last cell is a real one") << 5 << 2 << QVariant("КНС,ПРД");
-}
-
-void TestCatalogTableModel::data_edges()
-{
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(QVariant, expected);
-    UsersProbe model(&m_session->dao);
-    model.loadData();
-    QCOMPARE(model.rowCount(), 6);
-    QCOMPARE(model.data(model.cell(row, column)), expected);
-    QCOMPARE(model.data(model.cell(row, column), Qt::ToolTipRole), expected);
-}
-
 void TestCatalogTableModel::data_anyRoleGivesDisplayText()
 {
     ModelSalesGroup model(&m_session->dao);
@@ -387,31 +350,6 @@ void TestCatalogTableModel::data_anyRoleGivesDisplayText()
                 QCOMPARE(model.data(index, role), display);
         }
     }
-}
-
-void TestCatalogTableModel::headerData_rolesAndOrientations_data()
-{
-    QTest::addColumn<int>("section");
-    QTest::addColumn<Qt::Orientation>("orientation");
-    QTest::addColumn<int>("role");
-    QTest::addColumn<QVariant>("expected");
-    QTest::newRow("display role over a column") << 1 << Qt::Horizontal << 0 << QVariant("Имя пользователя");
-    QTest::newRow("display role beside a row gives the title of the column with that number")
-        << 2 << Qt::Vertical << 0 << QVariant("Роли");
-    QTest::newRow("decoration role gives nothing") << 0 << Qt::Horizontal << 1 << QVariant();
-    QTest::newRow("edit role gives nothing") << 0 << Qt::Vertical << 2 << QVariant();
-    QTest::newRow("the section at the column count gives nothing") << 3 << Qt::Horizontal << 0 << QVariant();
-    QTest::newRow("a negative section gives nothing") << -1 << Qt::Vertical << 0 << QVariant();
-}
-
-void TestCatalogTableModel::headerData_rolesAndOrientations()
-{
-    QFETCH(int, section);
-    QFETCH(Qt::Orientation, orientation);
-    QFETCH(int, role);
-    QFETCH(QVariant, expected);
-    ModelUsers model(&m_session->dao);
-    QCOMPARE(model.headerData(section, orientation, role), expected);
 }
 
 void TestCatalogTableModel::columnQueries_columns_data()

@@ -183,7 +183,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void headerData_titlesForDisplayRoleOnly();
     void columns_looksOfEachColumn();
     void data_emptyModelShowsNothing();
     void data_cellsOfPreCheckLines();
@@ -248,20 +247,6 @@ void TestModelCheckLines::initTestCase()
 void TestModelCheckLines::init()
 {
     QTest::failOnWarning(QRegularExpression(".*"));
-}
-
-void TestModelCheckLines::headerData_titlesForDisplayRoleOnly()
-{
-    ModelCheckLines model(nullptr);
-    QCOMPARE(model.columnCount(), 6);
-    const QStringList titles {"№", "Наименование", "Штрихкод", "Цена", "Сумма", "Колич."};
-    for (int column = 0; column < titles.size(); ++column) {
-        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), titles.at(column));
-        QCOMPARE(model.headerData(column, Qt::Vertical).toString(), titles.at(column));
-        QVERIFY(!model.headerData(column, Qt::Horizontal, Qt::EditRole).isValid());
-    }
-    QVERIFY(!model.headerData(6, Qt::Horizontal).isValid());
-    QVERIFY(!model.headerData(-1, Qt::Horizontal).isValid());
 }
 
 void TestModelCheckLines::columns_looksOfEachColumn()

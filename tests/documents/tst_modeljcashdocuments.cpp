@@ -128,14 +128,6 @@ QJsonArray limitDocuments()
     return documents;
 }
 
-/** Reaches cells a view would never ask for: past the last row or column. */
-class OpenJournal : public ModelJCashDocuments
-{
-public:
-    using ModelJCashDocuments::ModelJCashDocuments;
-    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
-};
-
 struct Totals
 {
     QString rows, sales, returns, deposits, withdrawals, issuings, cancellations, total;
@@ -154,7 +146,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void headerData_titlesForDisplayRoleOnly();
     void columnLooks_asTheTableDrawsThem();
     void data_cellsOfEachKind_data();
     void data_cellsOfEachKind();
@@ -222,20 +213,6 @@ void TestModelJCashDocuments::init()
 {
     QTest::failOnWarning(QRegularExpression(".*"));
     m_journal->server.clearRecords();
-}
-
-void TestModelJCashDocuments::headerData_titlesForDisplayRoleOnly()
-{
-    ModelJCashDocuments model(&m_journal->dao);
-    QCOMPARE(model.columnCount(), 7);
-    const QStringList titles {"Тип", "Дата/время", "Номер", "Сумма", "Виды оплаты", "Касса", "Пользователь"};
-    for (int column = 0; column < titles.size(); ++column) {
-        QCOMPARE(model.headerData(column, Qt::Horizontal), QVariant(titles.at(column)));
-        QCOMPARE(model.headerData(column, Qt::Vertical), QVariant(titles.at(column)));
-        QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::DecorationRole), QVariant());
-    }
-    QCOMPARE(model.headerData(7, Qt::Horizontal), QVariant());
-    QCOMPARE(model.headerData(-1, Qt::Horizontal), QVariant());
 }
 
 void TestModelJCashDocuments::columnLooks_asTheTableDrawsThem()
@@ -323,7 +300,7 @@ void TestModelJCashDocuments::data_cellsOfEachKind()
 
 void TestModelJCashDocuments::data_edgesOfTheTable()
 {
-    OpenJournal model(&m_journal->dao);
+    ModelJCashDocuments model(&m_journal->dao);
     model.loadData();
     QCOMPARE(model.rowCount(), 16);
     const QModelIndex sum = model.index(rowOfNumber(model, "306"), 3);
@@ -331,10 +308,6 @@ void TestModelJCashDocuments::data_edgesOfTheTable()
     QCOMPARE(model.data(sum, Qt::DisplayRole), QVariant("-300.25"));
     QCOMPARE(model.data(sum, Qt::EditRole), QVariant("-300.25"));
     QCOMPARE(model.data(sum, Qt::UserRole + 3), QVariant("-300.25"));
-    QCOMPARE(model.data(model.cell(0, 7)), QVariant("--?--"));
-    QCOMPARE(model.data(model.cell(16, 0)), QVariant());
-    QCOMPARE(model.data(model.cell(-1, 0)), QVariant());
-    QCOMPARE(model.data(QModelIndex()), QVariant());
     // Nobody answers the cash-box question: the column stays empty.
     QCOMPARE(model.data(model.index(0, 5)), QVariant(QString()));
 }

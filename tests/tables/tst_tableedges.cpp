@@ -87,10 +87,20 @@ void TestTableEdges::addTables()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("columns");
-    QTest::newRow("a catalog (users)") << "catalog" << 3;
-    QTest::newRow("a report (income prices)") << "report" << 6;
-    QTest::newRow("the cash journal") << "journal" << 7;
-    QTest::newRow("the lines of a document") << "lines" << 6;
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("lastCell");
+    QTest::newRow("a catalog (users)") << "catalog" << 3 << QStringList {"Логин", "Имя пользователя", "Роли"}
+                                       << "КНС,ПРД";
+    QTest::newRow("a report (income prices)")
+        << "report" << 6
+        << QStringList {"Товар", "Штрихкод", "Артикул", "Дата и время установки", "№ документа", "Цена поступления"}
+        << "1.05";
+    QTest::newRow("the cash journal")
+        << "journal" << 7
+        << QStringList {"Тип", "Дата/время", "Номер", "Сумма", "Виды оплаты", "Касса", "Пользователь"}
+        << "Сидоров Игорь Павлович";
+    QTest::newRow("the lines of a document")
+        << "lines" << 6 << QStringList {"№", "Наименование", "Штрихкод", "Цена", "Сумма", "Колич."} << "0.950";
 }
 
 std::unique_ptr<TableModel> TestTableEdges::loadedTable(const QString &kind)
@@ -131,15 +141,19 @@ void TestTableEdges::data_edges()
     QCOMPARE(model->getRowsCount(), rows);
     AnyIndex any;
 
-    QVERIFY(model->data(any.at(rows - 1, columns - 1)).isValid());
-    QCOMPARE(model->data(any.at(0, columns)), QVariant(QStringLiteral("--?--")));
-    QCOMPARE(model->data(any.at(rows - 1, columns + 40)), QVariant(QStringLiteral("--?--")));
-    QCOMPARE(model->data(any.at(rows, 0)), QVariant());
-    QCOMPARE(model->data(any.at(rows + 600, 1)), QVariant());
-    // A row past the rows wins over a column past the columns.
-    QCOMPARE(model->data(any.at(rows, columns)), QVariant());
-    QCOMPARE(model->data(any.at(-1, 0)), QVariant());
-    QCOMPARE(model->data(QModelIndex()), QVariant());
+    QFETCH(QString, lastCell);
+    // Every role answers as the display role does, at the edges too.
+    for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+        QCOMPARE(model->data(any.at(rows - 1, columns - 1), role).toString(), lastCell);
+        QCOMPARE(model->data(any.at(0, columns), role), QVariant(QStringLiteral("--?--")));
+        QCOMPARE(model->data(any.at(rows - 1, columns + 40), role), QVariant(QStringLiteral("--?--")));
+        QCOMPARE(model->data(any.at(rows, 0), role), QVariant());
+        QCOMPARE(model->data(any.at(rows + 600, 1), role), QVariant());
+        // A row past the rows wins over a column past the columns.
+        QCOMPARE(model->data(any.at(rows, columns), role), QVariant());
+        QCOMPARE(model->data(any.at(-1, 0), role), QVariant());
+        QCOMPARE(model->data(QModelIndex(), role), QVariant());
+    }
     QCOMPARE(model->data(model->index(0, columns)), QVariant());
 }
 
@@ -160,13 +174,15 @@ void TestTableEdges::headerData_rolesAndOrientations()
 {
     QFETCH(QString, kind);
     QFETCH(int, columns);
+    QFETCH(QStringList, titles);
     const std::unique_ptr<TableModel> model = loadedTable(kind);
     for (int column = 0; column < columns; ++column) {
         const QVariant title = model->headerData(column, Qt::Horizontal);
-        QVERIFY(!title.toString().isEmpty());
+        QCOMPARE(title, QVariant(titles.at(column)));
         // Beside a row: the title of the column with that number.
         QCOMPARE(model->headerData(column, Qt::Vertical), title);
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::DecorationRole), QVariant());
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::EditRole), QVariant());
         QCOMPARE(model->headerData(column, Qt::Vertical, Qt::EditRole), QVariant());
     }
     QCOMPARE(model->headerData(columns, Qt::Horizontal), QVariant());
