@@ -90,11 +90,12 @@ QString storageClauseText(const QStringList &storageIds)
 }
 
 // Why an answer cannot be read as rows of name; nothing when it can. A failed answer gives the
-// server's message as it stands.
+// server's message as it stands, or the requester's words for a missing one when the server sent an
+// empty text: an empty error would read as success.
 QString arrayAnswerError(const QString &name, const StorageResult &result)
 {
     if (result.failed)
-        return result.message;
+        return result.message.isEmpty() ? QStringLiteral("Текст ошибки отсутствует") : result.message;
     if (result.data.isArray())
         return QString();
     return QStringLiteral("Структура полученных данных %1 не является массивом").arg(name);
@@ -150,7 +151,6 @@ QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QStrin
 
 bool Dao::takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error)
 {
-    // A failed answer counts as failed even when the server gave no message; its error is then empty.
     *error = arrayAnswerError(name, result);
     if (result.failed || !error->isEmpty())
         return false;

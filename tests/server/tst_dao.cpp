@@ -94,6 +94,7 @@ private slots:
     void queries_failuresKeepTheirTexts();
     void queries_busyMessagePassedOn();
     void queries_dataNotAnArray();
+    void queries_failureWithAnEmptyMessageIsAFailure();
     void checkJsonParseError_namesErrorAndOffset();
     void save_roundTripAndDelete();
     void save_dropsIdAndStampsWarehouseDocuments_data();
@@ -424,6 +425,25 @@ void TestDao::queries_dataNotAnArray()
     const DaoResult<double> price = dao.getPeriodicElements("x", "Goods.IncPrice", QDateTime());
     QCOMPARE(price.value, -1.0);
     QCOMPARE(price.error, QStringLiteral("Структура полученных данных PeriodicElements не является массивом"));
+}
+
+// A server that refuses with an empty message: every kind of query still reports a failure, so a save is
+// not sent on a "no such record" that was never answered and a list is not taken as empty.
+void TestDao::queries_failureWithAnEmptyMessageIsAFailure()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(login(storage, server));
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"}, {"times", 3},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", ""}}}}));
+    Dao dao(&storage);
+    const QString noText = QStringLiteral("Текст ошибки отсутствует");
+    const DaoResult<QList<Vorel::User>> users = dao.getUsers(QString());
+    QVERIFY(users.value.isEmpty());
+    QCOMPARE(users.error, noText);
+    QCOMPARE(dao.recordExists(QStringLiteral("User"), QStringLiteral("admin")).error, noText);
+    QCOMPARE(dao.getUserById(QStringLiteral("admin")).error, noText);
 }
 
 void TestDao::checkJsonParseError_namesErrorAndOffset()
