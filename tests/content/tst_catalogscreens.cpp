@@ -38,6 +38,8 @@ private slots:
     void fontSize_screensGrowWithTheFont();
     void export_tellsWhereTheFileWent_data();
     void export_tellsWhereTheFileWent();
+    void export_failureShownOnce_data();
+    void export_failureShownOnce();
 };
 
 void TestCatalogScreens::initTestCase()
@@ -541,6 +543,43 @@ void TestCatalogScreens::export_tellsWhereTheFileWent()
         QVERIFY(shot.save(screenshotDir() + QStringLiteral("/catalog_exportSaved.png")));
     }
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestCatalogScreens::export_failureShownOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("users") << "Users" << "Справочник пользователей.xlsx";
+    QTest::newRow("warehouse documents") << "WhDocuments" << "Складские документы.xlsx";
+}
+
+void TestCatalogScreens::export_failureShownOnce()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, file);
+    QTemporaryDir home;
+    const QString documents = useTemporaryHome(home.path());
+    QVERIFY(!documents.isEmpty());
+    // A folder where the file should go: nothing can be saved there.
+    const QString path = documents + QLatin1Char('/') + file;
+    QVERIFY(QDir().mkpath(path));
+    FileOpenRecorder opener;
+    QObject *page = openScreen(key);
+    QVERIFY(page);
+    QTRY_VERIFY(rowsShown(page) > 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("writeTableModelToXlsx error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportExcel error:"));
+
+    QMetaObject::invokeMethod(findByName(page, "btnXls"), "clicked");
+    // The model's failure reaches the error form once, through its signal, and no file is opened.
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.at(0).startsWith(QStringLiteral("Ошибка экспорта в Excel: ")),
+        qPrintable(m_helper->errors.at(0)));
+    QVERIFY2(m_helper->errors.at(0).contains(file), qPrintable(m_helper->errors.at(0)));
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(!findByName(page, "fmInfo"));
+    m_helper->errors.clear();
 }
 
 QTEST_MAIN(TestCatalogScreens)
