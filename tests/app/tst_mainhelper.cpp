@@ -18,6 +18,7 @@ class TestMainHelper : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void initFonts_sizes_data();
     void initFonts_sizes();
     void warnFilterList_thirteenFragments();
@@ -40,6 +41,13 @@ void TestMainHelper::initTestCase()
 {
     m_qmlBase = new QmlBase();
     m_helper.bind(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_qmlBase);
+}
+
+void TestMainHelper::cleanupTestCase()
+{
+    // The engine goes with its forms, as at the program's end.
+    delete m_qmlBase;
+    m_qmlBase = nullptr;
 }
 
 QList<QQuickWindow *> TestMainHelper::visibleWindows(const QString &objectName) const

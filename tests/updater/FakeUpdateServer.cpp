@@ -38,6 +38,7 @@ FakeUpdateServer::~FakeUpdateServer()
     for (Connection *connection : std::as_const(m_connections)) {
         connection->socket->disconnect(this);
         connection->socket->deleteLater();
+        delete connection->timer;
         delete connection;
     }
 }
