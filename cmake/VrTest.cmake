@@ -1,10 +1,15 @@
-# vr_add_test(<name> LIBS <libs...> [LABELS <labels...>] [SOURCES <extra sources...>])
+# vr_add_test(<name> LIBS <libs...> [LABELS <labels...>] [SOURCES <extra sources...>] [QML_ENGINE])
 #
 # Builds tests/<folder>/<name>.cpp into an executable and registers it with CTest. Each test gets
 # its own HOME and XDG folders under the build tree, so nothing it writes touches the real user's
 # files, and runs with the offscreen platform plugin and the project's fonts only (cmake/fonts.conf).
+#
+# In the sanitizer build LeakSanitizer checks every test except those that run a QML engine (label
+# "gui", or QML_ENGINE): Qt Quick's scene graph and the engine keep textures, images and JavaScript
+# heap to the end of the process, and through Qt's libraries, built without frame pointers, their
+# stacks are too short to be told apart from a leak of ours.
 function(vr_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "QML_ENGINE" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
     add_executable(${name} ${name}.cpp ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
@@ -19,10 +24,14 @@ function(vr_add_test name)
     if(VR_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
+    set(leaks 1)
+    if(ARG_QML_ENGINE OR "gui" IN_LIST ARG_LABELS)
+        set(leaks 0)
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=${leaks}")
     file(MAKE_DIRECTORY ${home}/.local/share ${home}/.config ${home}/.cache ${home}/run)
     # Qt warns about a runtime folder that others may read.
     file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
