@@ -21,16 +21,11 @@ class GoodsLineEditor
     Q_PROPERTY(QString costText READ costText)
     Q_PROPERTY(QString maxMarkupText READ maxMarkupText)
     Q_PROPERTY(QString supplierMarkupText READ supplierMarkupText)
-    Q_PROPERTY(double price READ price)
-    Q_PROPERTY(double quantity READ quantity)
-    Q_PROPERTY(double cost READ cost)
     Q_PROPERTY(double initialPrice READ initialPrice)
     Q_PROPERTY(QString initialPriceText READ initialPriceText)
     Q_PROPERTY(bool incomePriceWanted READ incomePriceWanted)
-    Q_PROPERTY(double maximumPrice READ maximumPrice)
     Q_PROPERTY(bool complete READ complete)
     Q_PROPERTY(QString refusal READ refusal)
-    Q_PROPERTY(bool markupsChanged READ markupsChanged)
 
 public:
     /** An editor of two-decimal prices with quantity and cost, no mark-ups, initial prices kept. */
@@ -57,7 +52,7 @@ public:
     static QString fixedText(double value, int decimals);
 
     /** The fields' texts as they stand (a line being shown), nothing worked out. */
-    Q_INVOKABLE GoodsLineEditor withNumbers(const QString &price, const QString &quantity, const QString &cost) const;
+    GoodsLineEditor withNumbers(const QString &price, const QString &quantity, const QString &cost) const;
     /** A price typed: the cost follows where the line has one. */
     Q_INVOKABLE GoodsLineEditor withPrice(const QString &text) const;
     /** A quantity typed: the cost follows where the line has one. */
@@ -80,8 +75,7 @@ public:
     Q_INVOKABLE GoodsLineEditor withoutGoods() const;
 
     /** The mark-ups of the goods item goodsId as loaded (shown as JavaScript's String shows them). */
-    Q_INVOKABLE GoodsLineEditor withLoadedMarkups(
-        double maximumMarkup, double supplierMarkup, const QString &goodsId) const;
+    GoodsLineEditor withLoadedMarkups(double maximumMarkup, double supplierMarkup, const QString &goodsId) const;
     /** The mark-up fields' texts as typed. */
     Q_INVOKABLE GoodsLineEditor withMarkups(const QString &maximumMarkup, const QString &supplierMarkup) const;
     /** The highest price the mark-ups allow, put as the price; unchanged when they give none. */
