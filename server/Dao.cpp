@@ -149,42 +149,38 @@ QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QStrin
     return error;
 }
 
-bool Dao::takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error)
+DaoResult<QJsonArray> Dao::run(const FindQuery &query, int mode, AnswerRows *fastRows)
 {
-    *error = arrayAnswerError(name, result);
-    if (result.failed || !error->isEmpty())
-        return false;
-    *rows = result.data.toArray();
-    return true;
+    const StorageResult result = m_storage->find(query, mode, fastRows);
+    const QString error = arrayAnswerError(query.recordType, result);
+    if (!error.isEmpty())
+        return {{}, error};
+    return {result.data.toArray(), QString()};
 }
 
-bool Dao::runFind(const FindQuery &query, QJsonArray *rows, QString *error, AnswerRows *fastRows)
+template <typename T> DaoResult<QList<T>> Dao::runList(const FindQuery &query, int mode)
 {
-    return takeRows(query.recordType, m_storage->find(query, 0, fastRows), rows, error);
+    static_assert(AnswerRecords<T>::kReadsFields, "a list is read row by row, never held whole as JSON");
+    AnswerRecords<T> records;
+    const DaoResult<QJsonArray> rows = run(query, mode, records.rows());
+    if (!rows.ok())
+        return {{}, rows.error};
+    return {records.take(rows.value), QString()};
 }
 
 template <typename T> DaoResult<QList<T>> Dao::findList(const FindQuery &query)
 {
-    static_assert(AnswerRecords<T>::kReadsFields, "a list is read row by row, never held whole as JSON");
-    AnswerRecords<T> records;
-    QJsonArray rows;
-    QString error;
-    if (!runFind(query, &rows, &error, records.rows()))
-        return {{}, error};
-    return {records.take(rows), QString()};
+    return runList<T>(query, 0);
 }
 
-bool Dao::findFirst(const FindQuery &query, QJsonObject *first, bool *found, QString *error)
+DaoResult<std::optional<QJsonObject>> Dao::findFirst(const FindQuery &query)
 {
-    QJsonArray rows;
-    *found = false;
-    if (!runFind(query, &rows, error))
-        return false;
-    if (!rows.isEmpty()) {
-        *first = rows.first().toObject();
-        *found = true;
-    }
-    return true;
+    const DaoResult<QJsonArray> rows = run(query, 0);
+    if (!rows.ok())
+        return {std::nullopt, rows.error};
+    if (rows.value.isEmpty())
+        return {std::nullopt, QString()};
+    return {rows.value.first().toObject(), QString()};
 }
 
 StorageResult Dao::save(const QString &collection, const QString &recordType, QJsonObject record)
@@ -211,12 +207,8 @@ DaoResult<QString> Dao::getFirmName()
 {
     FindQuery query = makeQuery(QStringLiteral("Settings"));
     query.conditions = {FindCondition(kId, OpEq, QStringLiteral("FirmAttribs"))};
-    QJsonObject first;
-    bool found = false;
-    DaoResult<QString> result;
-    if (findFirst(query, &first, &found, &result.error) && found)
-        result.value = first.value(QLatin1String("FirmName")).toString();
-    return result;
+    const DaoResult<std::optional<QJsonObject>> first = findFirst(query);
+    return {first.value ? first.value->value(QLatin1String("FirmName")).toString() : QString(), first.error};
 }
 
 DaoResult<double> Dao::getPeriodicElements(const QString &id, const QString &elementType, const QDateTime &moment)
@@ -227,23 +219,18 @@ DaoResult<double> Dao::getPeriodicElements(const QString &id, const QString &ele
         query.conditions.append(FindCondition(kPosition, OpLte, moment));
     query.orderBy = {QStringLiteral("-Modified")};
     query.limit = 1;
-    QJsonObject first;
-    bool found = false;
-    DaoResult<double> result {-1, QString()};
-    if (findFirst(query, &first, &found, &result.error) && found)
-        result.value = first.value(QLatin1String("Value")).toDouble(-1);
-    return result;
+    const DaoResult<std::optional<QJsonObject>> first = findFirst(query);
+    return {first.value ? first.value->value(QLatin1String("Value")).toDouble(-1) : -1, first.error};
 }
 
 DaoResult<QJsonObject> Dao::getDocumentById(const QString &id, const QString &recordType)
 {
     FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
-    bool found = false;
-    DaoResult<QJsonObject> result;
-    if (findFirst(query, &result.value, &found, &result.error) && !found)
-        result.error = kNotFound;
-    return result;
+    const DaoResult<std::optional<QJsonObject>> first = findFirst(query);
+    if (first.ok() && !first.value)
+        return {QJsonObject(), kNotFound};
+    return {first.value.value_or(QJsonObject()), first.error};
 }
 
 DaoResult<QJsonObject> Dao::getCashDocumentById(const QString &id)
@@ -256,21 +243,16 @@ DaoResult<bool> Dao::recordExists(const QString &recordType, const QString &id)
     FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
     query.limit = 1;
-    QJsonObject first;
-    DaoResult<bool> result {false, QString()};
-    findFirst(query, &first, &result.value, &result.error);
-    return result;
+    const DaoResult<std::optional<QJsonObject>> first = findFirst(query);
+    return {first.value.has_value(), first.error};
 }
 
 template <typename T> DaoResult<T> Dao::findRecordById(const QString &recordType, const QString &id)
 {
     FindQuery query = makeQuery(recordType);
     query.conditions = {FindCondition(kId, OpEq, id)};
-    QJsonObject first;
-    bool found = false;
-    QString error;
-    findFirst(query, &first, &found, &error);
-    return {T(first), error};
+    const DaoResult<std::optional<QJsonObject>> first = findFirst(query);
+    return {T(first.value.value_or(QJsonObject())), first.error};
 }
 
 DaoResult<Vorel::User> Dao::getUserById(const QString &id)
@@ -450,24 +432,12 @@ DaoResult<QList<Vorel::WhDocument>> Dao::getWhDocuments(
     return findList<Vorel::WhDocument>(query);
 }
 
-bool Dao::runPipeline(
-    const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, QString *error, AnswerRows *fastRows)
-{
-    FindQuery query = makeQuery(recordType);
-    query.pipeline = pipeline;
-    return takeRows(recordType, m_storage->find(query, 1, fastRows), rows, error);
-}
-
 template <typename T>
 DaoResult<QList<T>> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
 {
-    static_assert(AnswerRecords<T>::kReadsFields, "a list is read row by row, never held whole as JSON");
-    AnswerRecords<T> records;
-    QJsonArray rows;
-    QString error;
-    if (!runPipeline(recordType, pipeline, &rows, &error, records.rows()))
-        return {{}, error};
-    return {records.take(rows), QString()};
+    FindQuery query = makeQuery(recordType);
+    query.pipeline = pipeline;
+    return runList<T>(query, 1);
 }
 
 DaoResult<QList<Vorel::RepSalesItemPlain>> Dao::getRepSales(

@@ -31,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class AnswerRows;
 class QTimer;
 
@@ -136,22 +138,20 @@ public:
         const QDate &start, const QDate &end, const QStringList &storageIds);
 
 private:
-    /** The array of an answer to a query on name; false with the reason in error when there is none. */
-    static bool takeRows(const QString &name, const StorageResult &result, QJsonArray *rows, QString *error);
     /**
-     * Runs query as a "find" and gives the answer's array, or false with the reason in error; fastRows may
-     * take the rows instead as they are read (see Storage::find).
+     * Runs query as a "find" (mode 0) or a "pipeline" action (mode 1) and gives the answer's array, or the
+     * reason there is none; fastRows may take the rows instead as they are read (see Storage::find).
      */
-    bool runFind(const FindQuery &query, QJsonArray *rows, QString *error, AnswerRows *fastRows = nullptr);
-    /** The first element of a single-record query; false with the reason in error when the query failed. */
-    bool findFirst(const FindQuery &query, QJsonObject *first, bool *found, QString *error);
+    DaoResult<QJsonArray> run(const FindQuery &query, int mode, AnswerRows *fastRows = nullptr);
+    /** The records of T that query gives, run as run() runs it. */
+    template <typename T> DaoResult<QList<T>> runList(const FindQuery &query, int mode);
+    /** The first element of a single-record query; nothing when the answer holds none or the query failed. */
+    DaoResult<std::optional<QJsonObject>> findFirst(const FindQuery &query);
 
     template <typename T> DaoResult<QList<T>> findList(const FindQuery &query);
     /** The record of type T with that Id, made from an empty object when there is none. */
     template <typename T> DaoResult<T> findRecordById(const QString &recordType, const QString &id);
-    /** Runs pipeline as a "pipeline" action on recordType, as runFind runs a "find". */
-    bool runPipeline(const QString &recordType, const QJsonArray &pipeline, QJsonArray *rows, QString *error,
-        AnswerRows *fastRows = nullptr);
+    /** Runs pipeline as a "pipeline" action on recordType, as findList runs a "find". */
     template <typename T>
     DaoResult<QList<T>> pipelineList(const QString &recordType, const QJsonArray &pipeline);
 
