@@ -137,8 +137,6 @@ protected:
     bool isCell(int row, int column) const { return isColumn(column) && isRow(row); }
     /** True for a row of the table; otherwise logs a warning naming the operation. */
     bool isLoadedRow(int row, const char *operation) const;
-    /** The look of a column of the setup (not of one a table adds itself); column is within them. */
-    const ColumnLook &columnLook(int column) const { return m_columns.at(column); }
     /** The columns of the setup; a change is for the caller to announce. */
     void setColumns(const QList<ColumnLook> &columns) { m_columns = columns; }
     /** For a column whose width follows an option; nothing outside the setup's columns. */
