@@ -160,7 +160,6 @@ void ModelJCashDocuments::loadRows()
 
     beginResetModel();
     m_rows.swap(kept);
-    m_limit = limit;
     setLastError(error);
     calcTotals();
     endResetModel();

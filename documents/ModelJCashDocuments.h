@@ -123,7 +123,6 @@ private:
     QStringList m_filterSerials;
     QStringList m_filterUsers;
     QList<int> m_filterPaymentKinds;
-    int m_limit = 0;
     QList<Vorel::JCashDocument> m_rows;
     Dao *m_dao = nullptr;
 
