@@ -19,10 +19,8 @@ class ModelPredCheck;
 class ModelPrices;
 class ModelPricesInGoodLst;
 class ModelReportGrossIncome;
-class ModelReportIncomePrices;
 class ModelReportMovementGoods;
 class ModelReportRestGoods;
-class ModelReportSales;
 class ModelRsStorages;
 class ModelSalesGroup;
 class ModelUsers;
@@ -82,9 +80,7 @@ private:
     ModelCashServers *m_cashServers = nullptr;
     ModelWhDocuments *m_whDocuments = nullptr;
     ModelReportGrossIncome *m_grossIncome = nullptr;
-    ModelReportIncomePrices *m_incomePrices = nullptr;
     ModelReportRestGoods *m_restGoods = nullptr;
-    ModelReportSales *m_sales = nullptr;
     ModelReportMovementGoods *m_movementGoods = nullptr;
     ModelMetadataWhDocumentsTypes *m_whDocumentTypes = nullptr;
     /** Every table model, whose failed loads and exports go to the error form. */
