@@ -22,7 +22,8 @@ Window {
     property string docName: "document"
     property int prpTextFontSize: 13
     property bool wrapText: false
-    // The file the save dialog proposes, in the Documents folder; the dialog itself adds the "pdf" suffix.
+    // The file the save dialog proposes, in the Documents folder, with ".pdf" on: Qt's dialog shows the
+    // name without its default suffix and adds it only to a path with no dot anywhere ("/home/ivan.petrov").
     property string prpProposedFile: ""
     property bool prpPlaceRestored: false
     property point prpPressPoint: Qt.point(0, 0)
@@ -54,6 +55,8 @@ Window {
         var folder = hasPrintHelper() ? print_helper.saveFolderUrl() : ""
         // Characters a file name cannot hold become "_".
         var name = (root.docName === "" ? "document" : root.docName).replace(/[\\/:*?"<>|]/g, "_")
+        if (!/\.pdf$/i.test(name))
+            name += ".pdf"
         root.prpProposedFile = folder + "/" + name
         dlgSavePdf.currentFolder = folder
         dlgSavePdf.selectedFile = root.prpProposedFile

@@ -210,9 +210,15 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument_data()
 {
     QTest::addColumn<QString>("docName");
     QTest::addColumn<QString>("proposedName");
-    QTest::newRow("no name set by the caller") << QString() << QStringLiteral("document");
-    QTest::newRow("document title") << QStringLiteral("Чек 117") << QStringLiteral("Чек 117");
-    QTest::newRow("characters a file name cannot hold") << QStringLiteral("Чек 1/2: \"A\"") << QStringLiteral("Чек 1_2_ _A_");
+    QTest::newRow("no name set by the caller") << QString() << QStringLiteral("document.pdf");
+    QTest::newRow("document title") << QStringLiteral("Чек 117") << QStringLiteral("Чек 117.pdf");
+    QTest::newRow("characters a file name cannot hold")
+        << QStringLiteral("Чек 1/2: \"A\"") << QStringLiteral("Чек 1_2_ _A_.pdf");
+    // Qt's dialog adds no default suffix to a path with a dot anywhere in it.
+    QTest::newRow("dots in the title")
+        << QStringLiteral("Отчет 01.02.2026") << QStringLiteral("Отчет 01.02.2026.pdf");
+    QTest::newRow("title that is already a PDF name")
+        << QStringLiteral("Сверка.PDF") << QStringLiteral("Сверка.PDF");
 }
 
 void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
@@ -235,11 +241,12 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
     QVERIFY(QFileInfo(documents).isDir());
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
     QCOMPARE(m_window->property("prpProposedFile").toString(), proposed);
-    // Qt's dialog adds its default suffix on some runs and not on others; the saving side adds ".pdf"
-    // to a bare name either way.
-    const QUrl selected = dialog->property("selectedFile").toUrl();
-    QVERIFY2(selected == QUrl(proposed + QStringLiteral(".pdf")) || selected == QUrl(proposed),
-             qPrintable(selected.toString()));
+    QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl(proposed));
+    // The operator sees the whole name, suffix and all, from the moment the dialog shows.
+    QObject *nameField = object(QStringLiteral("fileNameTextField"));
+    QVERIFY(nameField);
+    QVERIFY(nameField->property("visible").toBool());
+    QCOMPARE(nameField->property("text").toString(), proposedName);
     if (docName.isEmpty()) {
         const QImage shot = grabShown(m_window);
         QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmReport_savePdf.png")));
