@@ -17,13 +17,22 @@ function(vr_add_test name)
         VR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     add_test(NAME ${name} COMMAND ${name})
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    # Every wait of a test ends on its event within TestWaits::limitMs(), so these limits only stop
+    # a hang: far beyond a suite's time on a busy machine (the sanitizers make the screen suites two
+    # to three times slower). Qt Test's function watchdog fires a minute before ctest's timeout, so
+    # a hang ends with Qt Test's report of where it hung. In Qt 6.4 the watchdog can count several
+    # rows and functions as one when its thread gets no time between them, so its limit must hold a
+    # whole suite, not one row.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 900)
     endif()
-    # The sanitizers make the screen tests two to three times slower; a loaded machine adds to that.
     if(VR_SANITIZE)
-        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
     endif()
+    math(EXPR watchdog_ms "(${ARG_TIMEOUT} - 60) * 1000")
+    # The project's waits and Qt Test's shorter defaults (see the header).
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestWaits.h)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set(leaks 1)
     if(ARG_QML_ENGINE OR "gui" IN_LIST ARG_LABELS)
         set(leaks 0)
@@ -31,7 +40,7 @@ function(vr_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=${leaks}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=${leaks};QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
     file(MAKE_DIRECTORY ${home}/.local/share ${home}/.config ${home}/.cache ${home}/run)
     # Qt warns about a runtime folder that others may read.
     file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

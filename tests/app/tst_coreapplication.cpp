@@ -129,7 +129,7 @@ void TestCoreApplication::init_configuration()
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(COREAPP_INIT_CHILD), {});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(TestWaits::limitMs()));
     QCOMPARE(child.exitCode(), 0);
 
     const QString errorText = QString::fromUtf8(child.readAllStandardOutput());

@@ -28,29 +28,29 @@ void TestCredentialStore::memory_writeReadDelete()
     const QString addr = QStringLiteral("http://127.0.0.1:3332");
 
     store.readPassword(addr);
-    QVERIFY(read.wait(1000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
 
     store.writePassword(addr, QStringLiteral("pa:ss w@rd"));
-    QVERIFY(written.wait(1000));
+    QVERIFY(written.wait(TestWaits::limitMs()));
     QCOMPARE(written.takeFirst(), (QVariantList{addr, true}));
     store.readPassword(addr);
-    QVERIFY(read.wait(1000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("pa:ss w@rd")}));
 
     // A second server keeps its own password.
     store.writePassword(QStringLiteral("https://rs.example:3331"), QStringLiteral("other"));
-    QVERIFY(written.wait(1000));
+    QVERIFY(written.wait(TestWaits::limitMs()));
     QCOMPARE(store.storedPassword(addr), QStringLiteral("pa:ss w@rd"));
 
     store.deletePassword(addr);
-    QVERIFY(deleted.wait(1000));
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
     QCOMPARE(deleted.takeFirst(), (QVariantList{addr, true}));
     QVERIFY(!store.contains(addr));
     QCOMPARE(store.count(), 1);
     // Deleting what is not there is no failure: "remember" off on a server never remembered.
     store.deletePassword(addr);
-    QVERIFY(deleted.wait(1000));
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
     QCOMPARE(deleted.takeFirst().at(1).toBool(), true);
     QCOMPARE(store.getError(), QString());
 }
@@ -61,7 +61,7 @@ void TestCredentialStore::memory_answersAreQueued()
     QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
     store.readPassword(QStringLiteral("http://a:1"));
     QCOMPARE(read.count(), 0);
-    QVERIFY(read.wait(1000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
 }
 
 void TestCredentialStore::memory_addressFormsShareOneKey_data()
@@ -87,7 +87,7 @@ void TestCredentialStore::memory_emptyAddressIsRefused()
     MemoryCredentialStore store;
     QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
     store.writePassword(QStringLiteral("  "), QStringLiteral("p1"));
-    QVERIFY(written.wait(1000));
+    QVERIFY(written.wait(TestWaits::limitMs()));
     QCOMPARE(written.takeFirst().at(1).toBool(), false);
     QCOMPARE(store.count(), 0);
     QVERIFY(!store.getError().isEmpty());
@@ -102,11 +102,11 @@ void TestCredentialStore::memory_failingStoreReportsError()
     QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
     QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
     store.readPassword(addr);
-    QVERIFY(read.wait(1000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
     QVERIFY(!store.getError().isEmpty());
     store.deletePassword(addr);
-    QVERIFY(deleted.wait(1000));
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
     QCOMPARE(deleted.takeFirst().at(1).toBool(), false);
     // A failed delete leaves the password where it was; nothing is lost silently.
     store.setFailing(false);
@@ -125,23 +125,23 @@ void TestCredentialStore::keychain_alwaysAnswers()
     const QString addr = QStringLiteral("http://127.0.0.1:65000");
 
     store.writePassword(addr, QStringLiteral("kc-pass"));
-    QVERIFY(written.wait(20000));
+    QVERIFY(written.wait(TestWaits::limitMs()));
     const bool writeOk = written.takeFirst().at(1).toBool();
     if (!writeOk) {
         QVERIFY(!store.getError().isEmpty());
         store.readPassword(addr);
-        QVERIFY(read.wait(20000));
+        QVERIFY(read.wait(TestWaits::limitMs()));
         QCOMPARE(read.takeFirst().at(1).toBool(), false);
         QSKIP("no platform credential store on this machine; failures were reported");
     }
     store.readPassword(addr);
-    QVERIFY(read.wait(20000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("kc-pass")}));
     store.deletePassword(addr);
-    QVERIFY(deleted.wait(20000));
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
     QCOMPARE(deleted.takeFirst().at(1).toBool(), true);
     store.readPassword(addr);
-    QVERIFY(read.wait(20000));
+    QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst().at(1).toBool(), false);
 }
 

@@ -310,7 +310,7 @@ QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login
     QProcess child;
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(90000))
+    if (!child.waitForFinished(TestWaits::limitMs()))
         qWarning() << "scenario did not end" << scenario;
     const QByteArray output = child.readAllStandardOutput();
     const QJsonObject result = QJsonDocument::fromJson(output.mid(output.indexOf('{'))).object();

@@ -78,7 +78,7 @@ void TestQtTranslations::fileDialog_speaksRussian()
                     "               nameFilters: [\"Файлы PDF (*.pdf)\"] }\n}\n");
     QCOMPARE(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::limitMs()));
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("dialog"));
     QVERIFY(dialog);
     QMetaObject::invokeMethod(dialog, "open");

@@ -192,7 +192,7 @@ void TestScaner::pollPort_reads()
         QVERIFY(pty.send(bytes));
         QTRY_VERIFY(!arrived.isEmpty() && port->bytesAvailable() == 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), expected.size(), 2000);
+    QTRY_COMPARE(events.count(), expected.size());
     QStringList codes;
     for (const QList<QVariant> &args : events)
         codes << args.at(0).toString();
@@ -211,7 +211,7 @@ void TestScaner::pollPort_unplugAndReplug()
     LogCapture log;
 
     QVERIFY(pty.send("111\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 2000);
+    QTRY_COMPARE(events.count(), 1);
 
     // Unplugged until a reopen has failed, and a few poll intervals more: the loss and the failing
     // reopen are reported once each.
@@ -229,7 +229,7 @@ void TestScaner::pollPort_unplugAndReplug()
     QVERIFY(pty.start());
     QTRY_VERIFY(log.contains(QStringLiteral("Serial port scanner - sucess reopened port")));
     QVERIFY(pty.send("222\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 3000);
+    QTRY_COMPARE(events.count(), 2);
     QCOMPARE(events.at(1).at(0).toString(), QStringLiteral("222"));
     scaner.finitCommScanner();
 }

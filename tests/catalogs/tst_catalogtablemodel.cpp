@@ -588,7 +588,7 @@ void TestCatalogTableModel::exportExcel_writesFileNamedAfterTitle()
 
     QProcess reader;
     reader.start(unzip, {"-p", file, "xl/sharedStrings.xml"});
-    QVERIFY(reader.waitForFinished(10000));
+    QVERIFY(reader.waitForFinished(TestWaits::limitMs()));
     const QString strings = QString::fromUtf8(reader.readAllStandardOutput());
     for (const QString &text : QStringList {"Группы продаж", "Отдел/Секция", "Большая А", "Вторая седьмая"})
         QVERIFY2(strings.contains(text), qPrintable(text));

@@ -214,7 +214,7 @@ inline QImage grabShown(QQuickWindow *window)
 {
     if (!window)
         return {};
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, TestWaits::limitMs()))
         return {};
     return window->grabWindow();
 }

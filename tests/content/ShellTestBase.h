@@ -52,7 +52,7 @@ protected:
         if (m_engine->rootObjects().isEmpty())
             return nullptr;
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-        if (m_window && !QTest::qWaitForWindowExposed(m_window))
+        if (m_window && !QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()))
             return nullptr;
         return m_window;
     }

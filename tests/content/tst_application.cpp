@@ -365,7 +365,7 @@ void TestApplication::errorForm_showsServerTextAsPlainText()
     m_engine->load(QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QCOMPARE(m_window->size(), QSize(800, 300));
     QCOMPARE(m_window->title(), QStringLiteral("Ошибка"));
     QQuickItem *text = item(QStringLiteral("txtError"));

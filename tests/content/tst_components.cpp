@@ -123,7 +123,7 @@ QObject *TestComponents::loadInline(const QByteArray &qml, const QString &fileNa
         return nullptr;
     m_root = m_engine->rootObjects().constFirst();
     if (auto *window = qobject_cast<QQuickWindow *>(m_root)) {
-        if (window->isVisible() && !QTest::qWaitForWindowExposed(window))
+        if (window->isVisible() && !QTest::qWaitForWindowExposed(window, TestWaits::limitMs()))
             return nullptr;
     }
     return m_root;
@@ -652,7 +652,7 @@ void TestComponents::calendar_gridDayIsTheLocalDay()
     auto *cal = qobject_cast<QQuickWindow *>(m_root);
     cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
     cal->show();
-    QVERIFY(QTest::qWaitForWindowExposed(cal));
+    QVERIFY(QTest::qWaitForWindowExposed(cal, TestWaits::limitMs()));
     auto *grid = qobject_cast<QQuickItem *>(find(QStringLiteral("monthGrid")));
     QVERIFY(grid);
 
@@ -717,7 +717,7 @@ void TestComponents::calendar_screenshot()
     auto *cal = qobject_cast<QQuickWindow *>(m_root);
     cal->setProperty("selectedDate", QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
     cal->show();
-    QVERIFY(QTest::qWaitForWindowExposed(cal));
+    QVERIFY(QTest::qWaitForWindowExposed(cal, TestWaits::limitMs()));
     QTRY_COMPARE(cal->property("selectedDateText").toString(), selectedText);
     QCOMPARE(find(QStringLiteral("txtMonth"))->property("text").toString(),
         QLocale().standaloneMonthName(3, QLocale::ShortFormat) + QStringLiteral(" 2024"));
@@ -767,7 +767,7 @@ void TestComponents::query_integerModeRefuses()
     QVERIFY(loadInline("import QtQuick\nFmQuery { isIntegerMode: true }\n"));
     auto *query = qobject_cast<QQuickWindow *>(m_root);
     query->show();
-    QVERIFY(QTest::qWaitForWindowExposed(query));
+    QVERIFY(QTest::qWaitForWindowExposed(query, TestWaits::limitMs()));
     QSignalSpy result(query, SIGNAL(dialogResult(bool)));
     QSignalSpy yes(query, SIGNAL(dialogResultYes()));
     auto *edit = qobject_cast<QQuickItem *>(find(QStringLiteral("edtValue")));
@@ -845,7 +845,7 @@ void TestComponents::messageBox_yesReportsAndCloses()
     auto *box = qobject_cast<QQuickWindow *>(m_root);
     QCOMPARE(box->title(), QStringLiteral("Подтверждение"));
     box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(QTest::qWaitForWindowExposed(box, TestWaits::limitMs()));
     QSignalSpy yes(box, SIGNAL(dialogResultYes()));
     QSignalSpy no(box, SIGNAL(dialogResultNo()));
     // "Да" has the focus when the box opens, so Return answers yes.
@@ -1018,7 +1018,7 @@ Window {
 )"));
     auto *window = qobject_cast<QQuickWindow *>(m_root);
     window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::limitMs()));
     auto *field = qobject_cast<QQuickItem *>(find(QStringLiteral("field")));
     field->forceActiveFocus();
     QTRY_VERIFY(field->hasActiveFocus());

@@ -126,11 +126,11 @@ QQuickWindow *TestFmLogin::load()
         return nullptr;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
     if (m_window)
-        (void)QTest::qWaitForWindowExposed(m_window);
+        (void)QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs());
     // The set-up runs when the form opens and again 50 ms later, however late that timer comes on a
     // loaded machine; the store answers after that.
     if (QObject *setupTimer = findByName(m_window, QStringLiteral("tmSetup"))) {
-        for (int waited = 0; waited < 10000 && setupTimer->property("running").toBool(); waited += 20)
+        for (int waited = 0; waited < TestWaits::limitMs() && setupTimer->property("running").toBool(); waited += 20)
             QTest::qWait(20);
     }
     QTest::qWait(120);

@@ -162,7 +162,7 @@ QQuickWindow *TestGoodsLineForm::open(const QString &kind, const Vorel::CheckLin
     if (line)
         form->setProperty("dataItem", QVariant::fromValue(*line));
     QMetaObject::invokeMethod(form, "openForm");
-    return QTest::qWaitForWindowExposed(form) ? form : nullptr;
+    return QTest::qWaitForWindowExposed(form, TestWaits::limitMs()) ? form : nullptr;
 }
 
 Vorel::CheckLine TestGoodsLineForm::lineOf(const QString &barcode, double price, double quantity, double initialPrice)
@@ -837,7 +837,7 @@ void TestGoodsLineForm::goodsButtons_onlyWhereGoodsMayBeMade()
         goodsWindow->close();
         // The window system gives the keys back to the line form.
         form->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
     }
     QTest::keyClick(form, Qt::Key_Insert);
     QCOMPARE(goodsWindow->isVisible(), allowed);

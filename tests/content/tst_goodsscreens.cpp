@@ -435,7 +435,7 @@ void TestGoodsScreens::scanner_filtersTheTabOrFillsTheForm()
     // With the form open the code goes to the form: a marking code gives its GTIN less the leading zero.
     QQuickWindow *form = editForm(page);
     QMetaObject::invokeMethod(page, "newDocument");
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     emit m_scaner->scanerEvent(QStringLiteral("010481000000020021ABCDEFGHIJKLM93abcd"));
     QCOMPARE(findByName(form, "edtBarcodeField")->property("text").toString(), QStringLiteral("4810000000200"));
     emit m_scaner->scanerEvent(QStringLiteral("2000000000015"));

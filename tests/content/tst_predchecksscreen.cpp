@@ -106,14 +106,14 @@ QQuickWindow *TestPredChecksScreen::openNew(QObject *page)
 {
     QQuickWindow *form = editForm(page);
     QMetaObject::invokeMethod(page, "newDocument");
-    return form && QTest::qWaitForWindowExposed(form) ? form : nullptr;
+    return form && QTest::qWaitForWindowExposed(form, TestWaits::limitMs()) ? form : nullptr;
 }
 
 QQuickWindow *TestPredChecksScreen::openRow(QObject *page, int row)
 {
     QQuickWindow *form = editForm(page);
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
-    return form && QTest::qWaitForWindowExposed(form) ? form : nullptr;
+    return form && QTest::qWaitForWindowExposed(form, TestWaits::limitMs()) ? form : nullptr;
 }
 
 QQuickWindow *TestPredChecksScreen::lineForm(QQuickWindow *form) const
@@ -125,7 +125,7 @@ QQuickWindow *TestPredChecksScreen::startLine(QQuickWindow *form, const QString 
 {
     QMetaObject::invokeMethod(form, "addLine");
     QQuickWindow *line = lineForm(form);
-    if (!line || !QTest::qWaitForWindowExposed(line))
+    if (!line || !QTest::qWaitForWindowExposed(line, TestWaits::limitMs()))
         return nullptr;
     findByName(line, "edtBarcode")->setProperty("text", goodsText);
     return line;
@@ -291,7 +291,7 @@ void TestPredChecksScreen::form_editsAndRemovesLines()
     QTest::keyClick(form, Qt::Key_Down);
     QTest::keyClick(form, Qt::Key_F2);
     QQuickWindow *line = lineForm(form);
-    QVERIFY(QTest::qWaitForWindowExposed(line));
+    QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
     QCOMPARE(line->title(), QStringLiteral("Редактирование строки предчека"));
     QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000055"));
     QCOMPARE(text(line, "edtQuantityField"), QStringLiteral("2"));
@@ -447,7 +447,7 @@ void TestPredChecksScreen::lineForm_goodsNotFoundBlocksTheLine()
     QVERIFY(form);
     QMetaObject::invokeMethod(form, "editLine");
     QQuickWindow *line = lineForm(form);
-    QVERIFY(QTest::qWaitForWindowExposed(line));
+    QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
     QCOMPARE(text(line, "edtNameField"), QStringLiteral("Молоко 3,2% 1 л"));
 
     // An existing line opens in its quantity; the operator goes back to the barcode.

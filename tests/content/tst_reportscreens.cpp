@@ -118,11 +118,11 @@ QObject *TestReportScreens::openReport(int menuIndex, const QString &screen)
         return nullptr;
     press(Qt::Key_F12);
     QObject *menu = find(QStringLiteral("menuReports"));
-    if (!menu || !QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }))
+    if (!menu || !QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, TestWaits::limitMs()))
         return nullptr;
     menu->setProperty("currentIndex", menuIndex);
     QMetaObject::invokeMethod(menu, "choose");
-    if (!QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }))
+    if (!QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, TestWaits::limitMs()))
         return nullptr;
     auto *top = qvariant_cast<QQuickItem *>(find(QStringLiteral("stack"))->property("currentItem"));
     return top && top->objectName() == screen ? top : nullptr;

@@ -70,7 +70,7 @@ QQuickWindow *TestServerFaultScreens::typeNewGroup(
     if (!form)
         return nullptr;
     QMetaObject::invokeMethod(*page, "newDocument");
-    if (!QTest::qWaitFor([form] { return form->isVisible(); }))
+    if (!QTest::qWaitFor([form] { return form->isVisible(); }, TestWaits::limitMs()))
         return nullptr;
     fill(form, {{"edtIdField", id}, {"edtNameField", name}, {"edtDepartamentField", departament}});
     return form;

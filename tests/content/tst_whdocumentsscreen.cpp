@@ -135,7 +135,7 @@ QQuickWindow *TestWhDocumentsScreen::create(QObject *page, const QString &docTyp
 {
     QMetaObject::invokeMethod(page, "createDocument", Q_ARG(QVariant, docType), Q_ARG(QVariant, QVariant()));
     QQuickWindow *form = editForm(page);
-    return form && QTest::qWaitForWindowExposed(form) ? form : nullptr;
+    return form && QTest::qWaitForWindowExposed(form, TestWaits::limitMs()) ? form : nullptr;
 }
 
 QQuickWindow *TestWhDocumentsScreen::lineForm(QQuickWindow *form) const
@@ -148,7 +148,7 @@ void TestWhDocumentsScreen::addLine(
 {
     QMetaObject::invokeMethod(form, "openLine", Q_ARG(QVariant, true));
     QQuickWindow *line = lineForm(form);
-    QVERIFY(line && QTest::qWaitForWindowExposed(line));
+    QVERIFY(line && QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
     findByName(line, "edtBarcode")->setProperty("text", barcode);
     QVERIFY2(!text(line, "edtNameField").isEmpty(), qPrintable(barcode));
     if (!price.isEmpty())
@@ -221,7 +221,7 @@ void TestWhDocumentsScreen::clickRow(QQuickWindow *window, QObject *table, int r
     // closes); the offscreen platform has to be asked. A page still sliding in takes no clicks, and a
     // table lays out its rows only on the next frame after its model changed.
     window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::limitMs()));
     if (QObject *stack = find(QStringLiteral("stack")))
         QTRY_VERIFY(!stack->property("busy").toBool());
     QTRY_VERIFY(view->property("rows").toInt() > row);
@@ -322,7 +322,7 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
     const int row = rowOfNumber(number);
     QVERIFY(row >= 0);
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     QCOMPARE(text(form, "edtNumberField"), number);
     QCOMPARE(text(form, "txtTotal"), total);
     QCOMPARE(lines()->rowCount(), 1);
@@ -462,7 +462,7 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     QTRY_VERIFY(question->isVisible());
     QMetaObject::invokeMethod(question, "dialogResultYes");
     QQuickWindow *form = editForm(page);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
 
     // The income document's goods, no quantities, no total; the set-price columns.
     QCOMPARE(form->title(), QStringLiteral("Создание документа 'Установка цен'"));
@@ -497,7 +497,7 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     // Opened again it has the income prices as initial prices, and the retail prices follow the mark-ups.
     const int setPrice = rowOfNumber("Связан 15");
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, setPrice));
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     QCOMPARE(lines()->index(0, 4).data().toString(),
         QString::number(incomeLines.at(0).toObject().value("Price").toDouble(), 'f', 2));
     QMetaObject::invokeMethod(form, "recalcPrices");
@@ -629,7 +629,7 @@ void TestWhDocumentsScreen::form_enterSavesFromAnyField()
     addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.00"), QStringLiteral("1"));
     // The window system gives the keys back to the document once the line form is gone.
     form->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
 
     auto *target = qobject_cast<QQuickItem *>(findByName(form, field));
     QVERIFY(target);
@@ -793,7 +793,7 @@ void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm()
         QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
     }
     QQuickWindow *form = editForm(page);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     QCOMPARE(form->title(), title);
     QCOMPARE(findByName(form, "cbxStorageSrc")->property("visible").toBool(), sourcePlace);
     QCOMPARE(findByName(form, "cbxStorage")->property("visible").toBool(), place);
@@ -948,7 +948,7 @@ void TestWhDocumentsScreen::search_formFindsItsLines()
     QVERIFY(page);
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfNumber("15")));
     QQuickWindow *form = editForm(page);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     QObject *search = findByName(form, "search");
     QObject *table = findByName(form, "tblLines");
 
@@ -995,7 +995,7 @@ void TestWhDocumentsScreen::form_keysActOnTheSelectedLine()
     QVERIFY(page);
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfNumber("15")));
     QQuickWindow *form = editForm(page);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
     QCOMPARE(text(form, "txtTotal"), QStringLiteral("164.10"));
     clickRow(form, findByName(form, "tblLines"), 1);
     QTest::keyClick(form, Qt::Key(key));
@@ -1004,7 +1004,7 @@ void TestWhDocumentsScreen::form_keysActOnTheSelectedLine()
     if (lineForm.isEmpty()) {
         QVERIFY(!line->isVisible());
     } else {
-        QVERIFY(QTest::qWaitForWindowExposed(line));
+        QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
         if (lineForm == QLatin1String("edit")) {
             QCOMPARE(text(line, "edtNameField"), QStringLiteral("Кефир 2,5% 0,9 л"));
             fill(line, {{"edtPriceField", "2.2"}, {"edtQuantityField", "10"}});

@@ -980,7 +980,7 @@ void TestModelJCashDocuments::exportExcel_writesJournalAsShown()
 
     QProcess reader;
     reader.start(unzip, {"-p", file, "xl/sharedStrings.xml"});
-    QVERIFY(reader.waitForFinished(10000));
+    QVERIFY(reader.waitForFinished(TestWaits::limitMs()));
     const QString strings = QString::fromUtf8(reader.readAllStandardOutput());
     for (const QString &text : QStringList {"Кассовые документы", "Пользователь", "Изъятие ", "-300.25",
              "11.03.2024 20:00:00", "Касса 1, торговый зал", "Касса KB-0003", "НАЛ. Б/К."})

@@ -66,7 +66,7 @@ TestVorelDebug::ChildRun TestVorelDebug::runChild(const QString &folder, bool de
     QStringList args{folder, debugOn ? QStringLiteral("1") : QStringLiteral("0")};
     args += filters;
     child.start(QStringLiteral(LOGSTART_CHILD), args);
-    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+    if (!child.waitForFinished(TestWaits::limitMs()) || child.exitCode() != 0)
         qWarning() << "child failed" << child.readAllStandardError();
     return {folder + QStringLiteral("logs/"), QString::fromUtf8(child.readAllStandardError())};
 }

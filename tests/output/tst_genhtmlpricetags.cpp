@@ -74,7 +74,7 @@ QStringList decodeQrCodes(const QString &pngPath)
     zbar.start(QStringLiteral("zbarimg"),
         {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
             QStringLiteral("-Sqrcode.enable"), pngPath});
-    if (!zbar.waitForFinished(30000))
+    if (!zbar.waitForFinished(TestWaits::limitMs()))
         return {};
     QStringList codes = QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     codes.sort();

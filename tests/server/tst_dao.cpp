@@ -588,6 +588,7 @@ void TestDao::ping_stopWhileKeepAliveWaits()
     QTRY_VERIFY(stopped);
     QVERIFY(!dao.findChild<QTimer *>());
     // The running keep-alive ends with its answer, and no further one starts.
+    QTRY_COMPARE(server.handshakes().size(), 3);
     QTest::qWait(600);
     QCOMPARE(server.handshakes().size(), 3);
 }

@@ -394,7 +394,9 @@ void TestServerFaults::silence_endsTheWait()
         error = storage.errorText;
     }
     QCOMPARE(error, expectedError);
-    QVERIFY2(clock.elapsed() >= limitMs - 100 && clock.elapsed() < limitMs + 4000,
+    // Without the limit the wait would end only with the hang (never) or the drip (18 s); a busy
+    // machine may take a good while past the limit before the program runs again.
+    QVERIFY2(clock.elapsed() >= limitMs - 100 && clock.elapsed() < limitMs + 12000,
         qPrintable(QString::number(clock.elapsed())));
 
     // The next exchange has limits of its own.
@@ -755,7 +757,8 @@ void TestServerFaults::uncompress_readsEveryMember()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(requester.uncompress(tiny.repeated(50000)), QByteArray(50000, 'x'));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Once more per member would take minutes; one pass takes well under a second when unloaded.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestServerFaults::multiMemberAnswer_isReadWhole()

@@ -1,5 +1,7 @@
 #include "DemoServer.h"
 
+#include "TestWaits.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -37,6 +39,8 @@ QString DemoServer::defaultDigestKey()
 
 bool DemoServer::start(const QStringList &arguments, int timeoutMs)
 {
+    if (timeoutMs < 0)
+        timeoutMs = TestWaits::limitMs();
     stop();
     m_errorString.clear();
     m_output.clear();
@@ -243,7 +247,8 @@ bool DemoServer::control(const QByteArray &verb, const QString &path, const QByt
     QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    // A server busy with a big answer takes its time; only a hang runs out the limit.
+    QTimer::singleShot(TestWaits::limitMs(), &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;

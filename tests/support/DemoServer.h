@@ -23,9 +23,10 @@ public:
 
     /**
      * Starts the server with extra command-line switches ("--kind", "cash", "--delay", "500" ...)
-     * and waits until it listens, at most timeoutMs. A running server is stopped first.
+     * and waits until it listens, at most timeoutMs (the tests' wait limit unless given). A running
+     * server is stopped first.
      */
-    bool start(const QStringList &arguments = {}, int timeoutMs = 15000);
+    bool start(const QStringList &arguments = {}, int timeoutMs = -1);
     /** Ends the process; the data folder stays until the object goes, so a restart keeps it. */
     void stop();
     bool isRunning() const;

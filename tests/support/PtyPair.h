@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWaits.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -21,9 +23,9 @@ public:
         m_socat.start(QStringLiteral("socat"),
                       {QStringLiteral("pty,raw,echo=0,link=") + m_scannerEnd,
                        QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
-        if (!m_socat.waitForStarted(5000))
+        if (!m_socat.waitForStarted(TestWaits::limitMs()))
             return false;
-        return QTest::qWaitFor([this] { return QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd); }, 5000);
+        return QTest::qWaitFor([this] { return QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd); }, TestWaits::limitMs());
     }
     /** False when socat's links outlive it, so that a restart could not make them again. */
     bool stop()
@@ -31,9 +33,9 @@ public:
         if (m_socat.state() == QProcess::NotRunning)
             return true;
         m_socat.terminate();
-        m_socat.waitForFinished(5000);
+        m_socat.waitForFinished(TestWaits::limitMs());
         // socat removes its links on exit.
-        return QTest::qWaitFor([this] { return !QFile::exists(m_scannerEnd); }, 2000);
+        return QTest::qWaitFor([this] { return !QFile::exists(m_scannerEnd); }, TestWaits::limitMs());
     }
     bool send(const QByteArray &bytes)
     {

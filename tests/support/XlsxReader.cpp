@@ -1,5 +1,7 @@
 #include "XlsxReader.h"
 
+#include "TestWaits.h"
+
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QProcess>
@@ -13,7 +15,7 @@ QByteArray unzipEntry(const QString &file, const QString &entry)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+    if (!unzip.waitForFinished(TestWaits::limitMs()) || unzip.exitCode() != 0)
         return {};
     return unzip.readAllStandardOutput();
 }

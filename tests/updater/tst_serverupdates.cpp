@@ -224,7 +224,7 @@ void TestServerUpdates::tls_untrustedCertificateFailsTheRequest()
             QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
             QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
             QStringLiteral("/CN=127.0.0.1")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+    if (!openssl.waitForFinished(TestWaits::limitMs()) || openssl.exitCode() != 0)
         QSKIP("openssl is not available to make a test certificate");
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -84,11 +84,11 @@ int TestVorelUpdater::runProgram(const QStringList &arguments, const QString &wo
     process.setWorkingDirectory(workingDir.isEmpty() ? m_dir->path() : workingDir);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(TestWaits::limitMs()))
         return -2;
     QElapsedTimer timer;
     timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 60000)
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < TestWaits::limitMs())
         QTest::qWait(20);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -176,8 +176,8 @@ void TestVorelUpdater::service_secondStartInTheSameFolderEnds()
     m_server->setSilent("version");
     QProcess first;
     startProgram(&first);
-    QVERIFY(first.waitForStarted(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 20000);
+    QVERIFY(first.waitForStarted(TestWaits::limitMs()));
+    QTRY_COMPARE(m_server->requests().size(), 1);
 
     QElapsedTimer timer;
     timer.start();
@@ -194,7 +194,7 @@ void TestVorelUpdater::service_secondStartInTheSameFolderEnds()
 
     // A lock left by a process that is gone does not block the next start.
     first.kill();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(TestWaits::limitMs()));
     QVERIFY(QFileInfo::exists(lockPath));
     m_server->clearFaults();
     QCOMPARE(runProgram({QStringLiteral("--service")}), 0);

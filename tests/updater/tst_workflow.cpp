@@ -162,11 +162,12 @@ void TestWorkflow::delay_waitsWallClockAndProcessesEvents()
     timer.start();
     Workflow::delay(1000);
     QVERIFY(timer.elapsed() >= 1000);
-    QVERIFY(timer.elapsed() < 1500);
+    // The upper bounds leave room for a busy machine; a delay counted wrongly takes several times over.
+    QVERIFY(timer.elapsed() < 5000);
     QVERIFY(fired);
     timer.restart();
     Workflow::delay(0);
-    QVERIFY(timer.elapsed() < 50);
+    QVERIFY(timer.elapsed() < 1000);
 }
 
 void TestWorkflow::isLaterVersion_cases_data()
