@@ -349,7 +349,7 @@ QString PrintHelper::saveFolderUrl() const
     return QUrl::fromLocalFile(documents.isEmpty() ? QDir::homePath() : documents).toString();
 }
 
-QString PrintHelper::chosenFilePath(const QString &selected, const QString &folder) const
+QString PrintHelper::chosenFilePath(const QString &selected, const QString &folder, const QString &suffix) const
 {
     const QString path = localPathFromText(selected);
     if (path.isEmpty())
@@ -357,8 +357,17 @@ QString PrintHelper::chosenFilePath(const QString &selected, const QString &fold
     // A name without its folder would otherwise land in the program's working folder, and the desktop
     // would be asked to open it relative to the screen's own address.
     const QString base = localPathFromText(folder);
-    return QDir::toNativeSeparators(
-        QDir::cleanPath(QDir(base.isEmpty() ? QDir::homePath() : base).absoluteFilePath(path)));
+    QString chosen = QDir::cleanPath(QDir(base.isEmpty() ? QDir::homePath() : base).absoluteFilePath(path));
+    // Qt's dialog adds its default suffix only to a path with no dot anywhere in it, folders included
+    // ("/home/ivan.petrov", "Отчет 01.02"). The file holds what the dialog saves whatever its name says,
+    // so another suffix gets this one after it, as desktop programs do. A text naming a folder, not a
+    // file, is left as it is.
+    const QString name = QDir::fromNativeSeparators(path).section(QLatin1Char('/'), -1);
+    const QString dotted = QLatin1Char('.') + suffix;
+    if (!suffix.isEmpty() && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !chosen.endsWith(dotted, Qt::CaseInsensitive))
+        chosen += chosen.endsWith(QLatin1Char('.')) ? suffix : dotted;
+    return QDir::toNativeSeparators(chosen);
 }
 
 QString PrintHelper::savedFileText(const QString &fileName) const

@@ -35,9 +35,11 @@ public:
     Q_INVOKABLE QString saveFolderUrl() const;
     /**
      * The absolute local path of the file a save dialog gave: a "file:" URL or a path, a bare or relative
-     * name being taken inside folder (a "file:" URL or a path). Empty for an empty text.
+     * name being taken inside folder (a "file:" URL or a path). A name that does not end in "." + suffix
+     * (the dialog's default suffix, without the dot; any case) gets it added, after any other suffix
+     * ("report.txt" becomes "report.txt.pdf"); an empty suffix adds nothing. Empty for an empty text.
      */
-    Q_INVOKABLE QString chosenFilePath(const QString &selected, const QString &folder) const;
+    Q_INVOKABLE QString chosenFilePath(const QString &selected, const QString &folder, const QString &suffix) const;
     /** What the operator is told after a file was written (a path or a "file:" URL): its name and folder. */
     Q_INVOKABLE QString savedFileText(const QString &fileName) const;
 

@@ -71,7 +71,8 @@ Window {
             showError("Сохранение в PDF недоступно")
             return false
         }
-        var path = print_helper.chosenFilePath(url, dlgSavePdf.currentFolder.toString())
+        // A name the operator typed gets ".pdf" too, which Qt's dialog leaves off wherever the path has a dot.
+        var path = print_helper.chosenFilePath(url, dlgSavePdf.currentFolder.toString(), dlgSavePdf.defaultSuffix)
         if (path === "") {
             showError("Не указано имя PDF файла")
             return false

@@ -147,9 +147,10 @@ CatalogPage {
         if (def === undefined)
             return
         var file = String(fileUrl)
-        // A bare name the dialog may give is taken in the folder it showed, not the working folder.
+        // A bare name the dialog may give is taken in the folder it showed, not the working folder, and
+        // gets the format's suffix, which Qt's dialog leaves off wherever the path has a dot.
         if (typeof print_helper !== "undefined")
-            file = print_helper.chosenFilePath(file, fdExport.currentFolder.toString())
+            file = print_helper.chosenFilePath(file, fdExport.currentFolder.toString(), def.suffix)
         if (file === "")
             return
         fmExportTip.open()

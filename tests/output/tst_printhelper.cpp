@@ -310,26 +310,65 @@ void TestPrintHelper::chosenFilePath_cases_data()
 {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("expected");
     const QString documents = QStringLiteral("/home/кассир/Документы");
     const QString folderUrl = QUrl::fromLocalFile(documents).toString();
     QTest::newRow("file URL stays where it points")
-        << QUrl::fromLocalFile(QStringLiteral("/tmp/a b/Чек 1.pdf")).toString() << folderUrl << "/tmp/a b/Чек 1.pdf";
-    QTest::newRow("absolute path") << "/tmp/x.pdf" << folderUrl << "/tmp/x.pdf";
-    QTest::newRow("bare name goes into the dialog's folder") << QStringLiteral("Чек 1.pdf") << folderUrl
-                                                             << documents + QStringLiteral("/Чек 1.pdf");
-    QTest::newRow("relative name with a folder") << "sub/x.pdf" << documents << documents + QStringLiteral("/sub/x.pdf");
-    QTest::newRow("no folder known: the home folder") << "x.pdf" << QString() << QDir::homePath() + QStringLiteral("/x.pdf");
-    QTest::newRow("nothing chosen") << QString() << folderUrl << QString();
+        << QUrl::fromLocalFile(QStringLiteral("/tmp/a b/Чек 1.pdf")).toString() << folderUrl << "pdf"
+        << "/tmp/a b/Чек 1.pdf";
+    QTest::newRow("absolute path") << "/tmp/x.pdf" << folderUrl << "pdf"
+                                   << "/tmp/x.pdf";
+    QTest::newRow("bare name goes into the dialog's folder")
+        << QStringLiteral("Чек 1.pdf") << folderUrl << "pdf" << documents + QStringLiteral("/Чек 1.pdf");
+    QTest::newRow("relative name with a folder")
+        << "sub/x.pdf" << documents << "pdf" << documents + QStringLiteral("/sub/x.pdf");
+    QTest::newRow("no folder known: the home folder")
+        << "x.pdf" << QString() << "pdf" << QDir::homePath() + QStringLiteral("/x.pdf");
+    QTest::newRow("nothing chosen") << QString() << folderUrl << "pdf" << QString();
+
+    // Qt's dialog leaves its default suffix off a typed name wherever the path has a dot.
+    const QString dotted = QStringLiteral("/home/ivan.petrov/Документы");
+    const QString dottedUrl = QUrl::fromLocalFile(dotted).toString();
+    QTest::newRow("typed name in a dotted folder, as a path")
+        << dotted + QStringLiteral("/Сверка") << dottedUrl << "pdf" << dotted + QStringLiteral("/Сверка.pdf");
+    QTest::newRow("typed name in a dotted folder, as a file URL")
+        << QUrl::fromLocalFile(dotted + QStringLiteral("/Сверка")).toString() << dottedUrl << "pdf"
+        << dotted + QStringLiteral("/Сверка.pdf");
+    QTest::newRow("bare name in a dotted folder")
+        << QStringLiteral("Сверка") << dottedUrl << "pdf" << dotted + QStringLiteral("/Сверка.pdf");
+    QTest::newRow("dotted name") << QStringLiteral("Отчет 01.02") << folderUrl << "pdf"
+                                 << documents + QStringLiteral("/Отчет 01.02.pdf");
+    QTest::newRow("name already with the suffix in a dotted folder")
+        << dotted + QStringLiteral("/Сверка.pdf") << dottedUrl << "pdf" << dotted + QStringLiteral("/Сверка.pdf");
+    QTest::newRow("upper-case suffix stays as typed")
+        << QStringLiteral("Сверка.PDF") << dottedUrl << "pdf" << dotted + QStringLiteral("/Сверка.PDF");
+    // The file is a PDF whatever the name says: the dialog's suffix goes after another one.
+    QTest::newRow("another suffix gets the dialog's after it")
+        << "report.txt" << folderUrl << "pdf" << documents + QStringLiteral("/report.txt.pdf");
+    QTest::newRow("name ending in a dot gets just the suffix")
+        << "report." << folderUrl << "pdf" << documents + QStringLiteral("/report.pdf");
+    QTest::newRow("suffix letters without their dot")
+        << "reportpdf" << folderUrl << "pdf" << documents + QStringLiteral("/reportpdf.pdf");
+    QTest::newRow("suffix on a folder only") << "/tmp/old.pdf/report" << folderUrl << "pdf"
+                                             << "/tmp/old.pdf/report.pdf";
+    QTest::newRow("spreadsheet name from the goods export")
+        << QStringLiteral("Товары 01.02") << dottedUrl << "xlsx" << dotted + QStringLiteral("/Товары 01.02.xlsx");
+    QTest::newRow("scale file with its suffix in capitals")
+        << "products.CSV" << dottedUrl << "csv" << dotted + QStringLiteral("/products.CSV");
+    QTest::newRow("no suffix asked for") << "report" << folderUrl << QString() << documents + QStringLiteral("/report");
+    QTest::newRow("text naming a folder, not a file") << "/tmp/reports/" << folderUrl << "pdf"
+                                                      << "/tmp/reports";
 }
 
 void TestPrintHelper::chosenFilePath_cases()
 {
     QFETCH(QString, selected);
     QFETCH(QString, folder);
+    QFETCH(QString, suffix);
     QFETCH(QString, expected);
     PrintHelper helper;
-    QCOMPARE(helper.chosenFilePath(selected, folder), QDir::toNativeSeparators(expected));
+    QCOMPARE(helper.chosenFilePath(selected, folder, suffix), QDir::toNativeSeparators(expected));
 }
 
 QTEST_MAIN(TestPrintHelper)
