@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,8 @@ private slots:
     void exportPdf_writesFileAndOpensIt();
     void exportPdf_dialogAcceptWritesChosenFile();
     void exportPdf_bareNameGoesIntoTheDialogsFolder();
+    void exportPdf_typedNameWithoutSuffixIsSavedAsPdf_data();
+    void exportPdf_typedNameWithoutSuffixIsSavedAsPdf();
     void exportPdf_printsTheDocumentsOwnHtml();
     void exportPdf_unwritableFileReportsAndOpensNothing();
     void print_withoutPrinterReports();
@@ -338,6 +343,76 @@ void TestFmReport::exportPdf_bareNameGoesIntoTheDialogsFolder()
     QVERIFY(!callExportPdf(QString()));
     QCOMPARE(m_helper->errors, QStringList({QStringLiteral("Не указано имя PDF файла")}));
     QCOMPARE(m_recorder.opened.size(), 1);
+}
+
+void TestFmReport::exportPdf_typedNameWithoutSuffixIsSavedAsPdf_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("typed");
+    // Qt's dialog adds its default suffix only to a path with no dot anywhere in it.
+    QTest::newRow("bare name under a dotted home folder") << QStringLiteral("ivan.petrov") << QStringLiteral("Сверка");
+    QTest::newRow("name with dots") << QStringLiteral("kassir") << QStringLiteral("Отчет 01.02");
+}
+
+void TestFmReport::exportPdf_typedNameWithoutSuffixIsSavedAsPdf()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, typed);
+    // The dialog starts in the Documents folder of the operator's home folder.
+    const QByteArray testHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([testHome] { qputenv("HOME", testHome); });
+    const QString homePath = m_dir.filePath(home);
+    QVERIFY(QDir().mkpath(homePath));
+    qputenv("HOME", QFile::encodeName(homePath));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(documents, homePath + QStringLiteral("/Documents"));
+
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
+    click(QStringLiteral("btnPdf"));
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
+
+    // The operator replaces the proposed name with one of his own and saves.
+    auto *nameField = qobject_cast<QQuickItem *>(object(QStringLiteral("fileNameTextField")));
+    QVERIFY(nameField);
+    click(QStringLiteral("fileNameTextField"));
+    QTRY_VERIFY(nameField->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar letter : typed)
+        QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key(letter.toUpper().unicode()), QString(letter), {});
+    QCOMPARE(nameField->property("text").toString(), typed);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QQuickItem *save = nullptr;
+    const std::function<void(QQuickItem *)> findSave = [&](QQuickItem *item) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible()
+            && item->property("text").toString() == QStringLiteral("Сохранить"))
+            save = item;
+        for (QQuickItem *child : item->childItems())
+            findSave(child);
+    };
+    findSave(m_window->contentItem());
+    QVERIFY(save);
+    // The window's own handler runs first: once the spy hears "accepted", the file has been written.
+    QSignalSpy accepted(dialog, SIGNAL(accepted()));
+    QTest::mouseClick(
+        m_window, Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+    QTRY_COMPARE(accepted.count(), 1);
+
+    // Qt leaves the suffix off here; the window puts it on.
+    const QString bare = QDir(documents).filePath(typed);
+    QCOMPARE(PrintHelper::localPathFromText(dialog->property("selectedFile").toUrl().toString()), bare);
+    const QString path = bare + QStringLiteral(".pdf");
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(bare));
+    QCOMPARE(pdfPages(path), 1);
+    QVERIFY(pdfText(path).contains(QStringLiteral("Иванова")));
+    QCOMPARE(m_recorder.opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+    QVERIFY(m_helper->errors.isEmpty());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestFmReport::exportPdf_printsTheDocumentsOwnHtml()

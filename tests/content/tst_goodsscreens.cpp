@@ -3,8 +3,10 @@
 // deleted through the form.
 #include "ScreenModelsTestBase.h"
 
+#include "FileOpenRecorder.h"
 #include "Goods.h"
 #include "ModelGoods.h"
+#include "PrintHelper.h"
 #include "vorelutils.h"
 
 #include <QFile>
@@ -39,11 +41,18 @@ private slots:
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
 
+protected:
+    void beforeLoad(QQmlContext *context) override;
+
 private:
     QObject *goodsPage();
     void applyFilters(QObject *page, const QVariantMap &fields, const QVariantMap &groups, const QVariantMap &prices);
     int rowOfName(const QString &name) const;
     ModelGoods *goods() const { return m_models->goods(); }
+
+    // The tab names the files it saves through "print_helper", as in the program; nothing is really opened.
+    PrintHelper m_printHelper;
+    FileOpenRecorder m_opener;
 };
 
 void TestGoodsScreens::initTestCase()
@@ -60,6 +69,12 @@ void TestGoodsScreens::init()
 void TestGoodsScreens::cleanup()
 {
     cleanupScreens();
+}
+
+void TestGoodsScreens::beforeLoad(QQmlContext *context)
+{
+    ScreenModelsTestBase::beforeLoad(context);
+    context->setContextProperty(QStringLiteral("print_helper"), &m_printHelper);
 }
 
 QObject *TestGoodsScreens::goodsPage()
@@ -570,6 +585,18 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     // Once, in the report window only.
     QVERIFY(!findByName(page, "fmInfo"));
     told->setObjectName(QStringLiteral("fmReportJson"));
+
+    // A name typed without its suffix where the path has a dot: Qt's dialog leaves the suffix off, the
+    // tab puts the format's on.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ivan.petrov")));
+    const QString typed = dir.filePath(QStringLiteral("ivan.petrov/Товары"));
+    QMetaObject::invokeMethod(page, "runExport", Q_ARG(QVariant, typed));
+    QTRY_VERIFY((told = findByName(page, "fmReport")));
+    QFile typedJson(typed + QStringLiteral(".json"));
+    QVERIFY(typedJson.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(typedJson.readAll()).array(), written);
+    QVERIFY(!QFileInfo::exists(typed));
+    told->setObjectName(QStringLiteral("fmReportTypedJson"));
 
     // A scale file that cannot be made: the reason is shown and the marks stay for another try.
     page->setProperty("prpExportIndex", 2);
