@@ -33,7 +33,7 @@ QString pdfLayoutText(const QString &file)
     QProcess process;
     process.start(QStringLiteral("pdftotext"),
         {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+    if (!process.waitForFinished(TestWaits::limitMs()) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -239,7 +239,7 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
     if (!docName.isEmpty())
         m_window->setProperty("docName", docName);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     click(QStringLiteral("btnPdf"));
     QObject *dialog = object(QStringLiteral("dlgSavePdf"));
     QTRY_VERIFY(dialog->property("visible").toBool());
@@ -322,7 +322,7 @@ void TestFmReport::exportPdf_bareNameGoesIntoTheDialogsFolder()
     QVERIFY(load());
     m_window->setProperty("content", kReportHtml);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     click(QStringLiteral("btnPdf"));
     QObject *dialog = object(QStringLiteral("dlgSavePdf"));
     QTRY_VERIFY(dialog->property("visible").toBool());
@@ -455,7 +455,7 @@ void TestFmReport::print_withoutPrinterReports()
         QSKIP("a real default printer is installed; the test does not print on it");
     QVERIFY(load());
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
     click(QStringLiteral("btnPrint"));
     // Said for a document as for a report, with what the operator can do about it.
@@ -478,7 +478,7 @@ void TestFmReport::escape_closesWindow()
 {
     QVERIFY(load());
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QTRY_VERIFY(qobject_cast<QQuickItem *>(object(QStringLiteral("txtContent")))->hasActiveFocus());
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
@@ -489,7 +489,7 @@ void TestFmReport::press_movesWindowByPressReleaseDistance()
     QVERIFY(load());
     m_window->setPosition(100, 100);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     const QPoint start = m_window->position();
     // The top strip: no control takes the press there.
     QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(300, 10));
@@ -505,7 +505,7 @@ void TestFmReport::place_survivesRestart()
 {
     QVERIFY(load());
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QSignalSpy moved(m_window, &QWindow::xChanged);
     QSignalSpy resized(m_window, &QWindow::heightChanged);
     m_window->setGeometry(QRect(120, 80, 640, 480));
@@ -561,7 +561,7 @@ QQuickWindow *TestFmReport::loadOwner()
     if (m_engine->rootObjects().isEmpty())
         return nullptr;
     auto *owner = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    return owner && QTest::qWaitForWindowExposed(owner) ? owner : nullptr;
+    return owner && QTest::qWaitForWindowExposed(owner, TestWaits::limitMs()) ? owner : nullptr;
 }
 
 QQuickWindow *TestFmReport::openOverOwner(QQuickWindow *owner)
@@ -569,7 +569,7 @@ QQuickWindow *TestFmReport::openOverOwner(QQuickWindow *owner)
     QVariant report;
     QMetaObject::invokeMethod(owner, "openReport", Q_RETURN_ARG(QVariant, report));
     m_window = qobject_cast<QQuickWindow *>(report.value<QObject *>());
-    return m_window && QTest::qWaitForWindowExposed(m_window) ? m_window : nullptr;
+    return m_window && QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()) ? m_window : nullptr;
 }
 
 void TestFmReport::place_firstOverTheOwnerThenWhereLeft_data()
@@ -614,7 +614,7 @@ void TestFmReport::keys_escapeClosesWithoutAClickFirst()
     QQuickWindow *owner = loadOwner();
     QVERIFY(owner);
     owner->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(owner));
+    QVERIFY(QTest::qWaitForWindowActive(owner, TestWaits::limitMs()));
     QVERIFY(openOverOwner(owner));
     // The keys go where the window system sends them: to the window that is active.
     QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
