@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <libdeflate.h>
 #include <simdjson.h>
@@ -28,8 +29,13 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+// Every x86-64 processor has SSE2; elsewhere the blocks are classified a byte at a time.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define VR_CLASSIFY_WITH_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace {
 const QString kLogTag = QStringLiteral("FastReader");
@@ -194,6 +200,25 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
     return !ok;
 }
 
+/** The hash of a key for the places of a shape, taken eight bytes at a time: keys are short. */
+size_t keyHash(std::string_view key)
+{
+    constexpr quint64 kMix = 0xff51afd7ed558ccdULL;
+    quint64 hash = quint64(key.size()) * 0x9e3779b97f4a7c15ULL;
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, key.data() + at, 8);
+        hash = (hash ^ chunk) * kMix;
+        hash ^= hash >> 32;
+    }
+    quint64 tail = 0;
+    for (; at < key.size(); ++at)
+        tail = tail << 8 | uchar(key[at]);
+    hash = (hash ^ tail) * kMix;
+    return size_t(hash ^ hash >> 32);
+}
+
 bool holdsTinyNumber(std::string_view text)
 {
     static const std::string_view kZeros("0000000000000000000000000000000000000000000000000000000000000000", 64);
@@ -234,6 +259,12 @@ struct FastAnswerReader::Shared
     {
         std::vector<std::string> keys;
         bool repeatsKey = false;
+        /**
+         * Where each key stands (its last place when it repeats), hashed: a table of places, -1 where empty, at
+         * least twice as long as the keys. Finds a key the readings do not, as in rows whose keys come in an
+         * order of their own, where every row makes a shape of its own.
+         */
+        std::vector<int> places;
         /** The keys the record's constructor read, in its order, with where each stood: its next reading. */
         std::vector<std::pair<const char *, qsizetype>> readings;
         /** Which shape holds the slot: a new one takes the place of the oldest while rows are read. */
@@ -279,18 +310,37 @@ struct FastAnswerReader::Shared
         }
         Shape &shape = shapes[nextShape];
         nextShape = (nextShape + 1) % shapes.size();
-        shape.keys.clear();
         shape.readings.clear();
         shape.repeatsKey = false;
         shape.generation = ++generations;
-        // Looked up in a set, not in the list: an object may hold a great many keys.
-        std::unordered_set<std::string_view> seen;
-        for (const auto &field : fields) {
-            if (!seen.insert(field.key).second)
+        size_t tableSize = 8;
+        while (tableSize < 2 * size_t(fields.size()))
+            tableSize *= 2;
+        shape.places.assign(tableSize, -1);
+        shape.keys.resize(size_t(fields.size()));
+        for (qsizetype at = 0; at < fields.size(); ++at) {
+            const std::string_view key = fields[at].key;
+            shape.keys[size_t(at)].assign(key);
+            int &place = shape.places[slotOf(shape, key, [&](int other) { return fields[other].key == key; })];
+            if (place >= 0)
                 shape.repeatsKey = true;
-            shape.keys.emplace_back(field.key);
+            place = int(at);
         }
         return shape;
+    }
+
+    /**
+     * The slot of shape's places that holds key, or the empty one where it would go; isKey tells whether the
+     * key at a place is key.
+     */
+    template <typename IsKey> static size_t slotOf(const Shape &shape, std::string_view key, const IsKey &isKey)
+    {
+        const size_t mask = shape.places.size() - 1;
+        for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+            const int place = shape.places[slot];
+            if (place < 0 || isKey(place))
+                return slot;
+        }
     }
 };
 
@@ -430,6 +480,9 @@ private:
 
     qsizetype find(QLatin1String key)
     {
+        // An object without keys may have a shape that was never made (no places).
+        if (m_fields.isEmpty())
+            return -1;
         const std::string_view name(key.data(), size_t(key.size()));
         const size_t reading = m_readings++;
         // The slot is this object's shape only while no other shape took it over, which a nested object
@@ -440,16 +493,20 @@ private:
             if (at >= 0 && at < m_fields.size() && m_fields[at].key == name)
                 return at;
         }
-        qsizetype found = -1;
-        for (qsizetype at = 0; at < m_fields.size(); ++at) {
-            if (m_fields[at].key == name) {
-                found = at;
-                if (!m_repeatsKey)
-                    break;
+        if (!readings) {
+            qsizetype found = -1;
+            for (qsizetype at = 0; at < m_fields.size(); ++at) {
+                if (m_fields[at].key == name) {
+                    found = at;
+                    if (!m_repeatsKey)
+                        break;
+                }
             }
-        }
-        if (!readings)
             return found;
+        }
+        // The object holds the shape's keys in the shape's order: the shape's places are its own.
+        const qsizetype found = m_shape->places[FastAnswerReader::Shared::slotOf(
+            *m_shape, name, [&](int place) { return m_fields[place].key == name; })];
         // Only where a key stands is remembered: a missing key is looked for again.
         if (found >= 0 && reading < readings->size())
             (*readings)[reading] = {key.data(), found};
@@ -787,15 +844,157 @@ private:
     char m_saved;
 };
 
+/** Where the 64 bytes of a block hold the characters that shape JSON, one bit per byte. */
+struct BlockMasks
+{
+    quint64 quote = 0;
+    quint64 backslash = 0;
+    /** Brackets and braces, opening or closing. */
+    quint64 bracket = 0;
+    /** Only when asked for. */
+    quint64 comma = 0;
+};
+
+BlockMasks masksOf(const char *block, bool commas)
+{
+    BlockMasks masks;
+#ifdef VR_CLASSIFY_WITH_SSE2
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i comma = _mm_set1_epi8(',');
+    // "[" and "{", "]" and "}" differ only in the bit 0x20.
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const auto bits
+        = [](__m128i equal, int chunk) { return quint64(quint32(_mm_movemask_epi8(equal))) << (16 * chunk); };
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * chunk));
+        const __m128i folded = _mm_or_si128(bytes, lowerCase);
+        masks.quote |= bits(_mm_cmpeq_epi8(bytes, quote), chunk);
+        masks.backslash |= bits(_mm_cmpeq_epi8(bytes, backslash), chunk);
+        masks.bracket |= bits(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)), chunk);
+        if (commas)
+            masks.comma |= bits(_mm_cmpeq_epi8(bytes, comma), chunk);
+    }
+#else
+    for (int at = 0; at < 64; ++at) {
+        const char c = block[at];
+        const quint64 bit = quint64(1) << at;
+        masks.quote |= c == '"' ? bit : 0;
+        masks.backslash |= c == '\\' ? bit : 0;
+        masks.bracket |= c == '{' || c == '[' || c == '}' || c == ']' ? bit : 0;
+        masks.comma |= commas && c == ',' ? bit : 0;
+    }
+#endif
+    return masks;
+}
+
+/**
+ * The characters of the block that a backslash escapes; escapedNext carries a backslash that ends the
+ * block into the next one. A run of backslashes escapes every other one and, when its length is odd, the
+ * character after it.
+ */
+quint64 escapedOf(quint64 backslash, quint64 &escapedNext)
+{
+    constexpr quint64 kEvenBits = 0x5555555555555555ULL;
+    backslash &= ~escapedNext;
+    const quint64 followsEscape = backslash << 1 | escapedNext;
+    const quint64 oddStarts = backslash & ~kEvenBits & ~followsEscape;
+    const quint64 evenRuns = oddStarts + backslash;
+    escapedNext = evenRuns < oddStarts ? 1 : 0;
+    return (kEvenBits ^ evenRuns << 1) & followsEscape;
+}
+
+/** Each bit set from a set bit of bits on to the next one (included) clear: the insides of the quotes. */
+quint64 prefixXor(quint64 bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+/**
+ * Walks the elements of an array in blocks of 64 bytes, telling strings and nesting apart, so that a
+ * batch is cut only at a separator of the array itself whatever its elements hold.
+ */
+class ArrayScanner
+{
+public:
+    /** Scans the size bytes of text from just inside the array's opening bracket at open. */
+    ArrayScanner(const char *text, qsizetype size, qsizetype open)
+        : m_text(text)
+        , m_size(size)
+        , m_at(open + 1)
+    {
+    }
+
+    /**
+     * The first separator of the array at or after from, or the array's closing bracket when that comes
+     * first; -1 when the text ends inside the array or closes it with a brace.
+     */
+    qsizetype next(qsizetype from)
+    {
+        // Each scan starts just past the opening bracket or a separator: inside the array, outside a string.
+        int depth = 1;
+        quint64 inString = 0;
+        quint64 escapedNext = 0;
+        for (qsizetype at = m_at; at < m_size; at += 64) {
+            char tail[64];
+            const char *block = m_text + at;
+            if (m_size - at < 64) {
+                std::memset(tail, 0, sizeof tail);
+                std::memcpy(tail, block, size_t(m_size - at));
+                block = tail;
+            }
+            // Separators count only from the place asked for on.
+            const BlockMasks masks = masksOf(block, at + 64 > from);
+            quint64 quotes = masks.quote;
+            if (masks.backslash | escapedNext)
+                quotes &= ~escapedOf(masks.backslash, escapedNext);
+            const quint64 strings = prefixXor(quotes) ^ inString;
+            inString = quint64(qint64(strings) >> 63);
+            quint64 marks = (masks.bracket | masks.comma) & ~strings;
+            while (marks) {
+                const qsizetype mark = at + qCountTrailingZeroBits(marks);
+                marks &= marks - 1;
+                const char c = m_text[mark];
+                if (c == ',') {
+                    if (depth == 1 && mark >= from) {
+                        m_at = mark + 1;
+                        return mark;
+                    }
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (--depth == 0) {
+                    m_at = m_size;
+                    return c == ']' ? mark : -1;
+                }
+            }
+        }
+        m_at = m_size;
+        return -1;
+    }
+
+private:
+    const char *m_text;
+    qsizetype m_size;
+    qsizetype m_at;
+};
+
 } // namespace
 
 // A parse of the whole text makes the parser's tape and texts as large as the answer again, and memory
 // freshly touched costs more than the parse itself. The rows are parsed instead a megabyte at a time,
 // into the same buffers: each batch runs from one element separator of the "Data" array to another,
-// marked for the parse as the brackets of a smaller array. The cuts are found by where elements begin;
-// a batch is taken only when it parses as an array, which it does only when both cuts are separators
-// of the "Data" array itself, and what lies around the array is checked by parsing it with an empty
-// array in its place. Anything else is read in one piece.
+// marked for the parse as the brackets of a smaller array. The separators are found by following the
+// strings and the nesting from the array's bracket on, so rows of any key order and nesting are cut
+// alike; each batch must still parse as an array, and what lies around the array is checked by parsing
+// it with an empty array in its place. Anything else is read in one piece.
 bool FastAnswerReader::readInBatches(Shared &shared, QJsonObject *head, AnswerRows *rows)
 {
     Text &buffer = *m_text;
@@ -838,75 +1037,43 @@ bool FastAnswerReader::readInBatches(Shared &shared, QJsonObject *head, AnswerRo
     if (open < 0)
         return false;
 
-    qsizetype close = -1;
-    const qsizetype first = skipSpace(text, open + 1);
-    if (first >= size)
-        return false;
-    if (raw[first] == ']')
-        close = first;
-    // Elements are found by how the first one begins, its first key; other arrays go in one batch.
-    QByteArray opener;
-    if (raw[first] == '{') {
-        const qsizetype colon = text.indexOf(':', first);
-        if (colon > first && colon - first < 64)
-            opener = text.mid(first, colon - first + 1);
-    }
+    ArrayScanner scanner(raw, size, open);
     qsizetype begin = open;
-    qsizetype lastBracket = size;
+    qsizetype close = -1;
     while (close < 0) {
-        qsizetype from = begin + kBatchBytes;
-        bool taken = false;
-        for (int tries = 0; !taken; ++tries) {
-            if (tries >= kTries)
-                return false;
-            const qsizetype hit = !opener.isEmpty() && from < size ? text.indexOf(opener, from) : -1;
-            qsizetype end = -1;
-            bool last = false;
-            if (hit >= 0) {
-                qsizetype before = hit - 1;
-                while (before > begin && isSpace(raw[before]))
-                    --before;
-                from = hit + 1;
-                if (before <= begin || raw[before] != ',')
-                    continue;
-                end = before;
-            } else {
-                // The last batch ends at the array's own bracket: the last one of the text that gives an array.
-                last = true;
-                lastBracket = QByteArrayView(raw, lastBracket).lastIndexOf(']');
-                if (lastBracket <= begin)
-                    return false;
-                end = lastBracket;
-            }
-            element batch;
-            simdjson::error_code error;
-            {
-                const ByteMark openMark(raw + begin, '[');
-                const ByteMark closeMark(raw + end, ']');
-                error = parser.parse(reinterpret_cast<const uint8_t *>(raw + begin), size_t(end - begin + 1), false)
-                            .get(batch);
-            }
-            if (error != simdjson::SUCCESS || batch.type() != element_type::ARRAY)
-                continue;
-            const simdjson::dom::array batchRows(batch);
-            // The list is made about as long as the answer needs after the first batch, not grown step by step.
-            if (begin == open && last) {
-                rows->reserve(qsizetype(batchRows.size()));
-            } else if (begin == open) {
-                const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, batchRows.size()));
-                rows->reserve(
-                    qsizetype(batchRows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);
-            }
-            for (const element row : batchRows) {
-                ElementFields fields(&row, shared);
-                rows->read(fields);
-                ++m_rowCount;
-            }
-            taken = true;
-            begin = end;
-            if (last)
-                close = end;
+        const qsizetype end = scanner.next(begin + kBatchBytes);
+        if (end < 0)
+            return false;
+        const bool last = raw[end] == ']';
+        element batch;
+        simdjson::error_code error;
+        {
+            const ByteMark openMark(raw + begin, '[');
+            const ByteMark closeMark(raw + end, ']');
+            error = parser.parse(reinterpret_cast<const uint8_t *>(raw + begin), size_t(end - begin + 1), false)
+                        .get(batch);
         }
+        if (error != simdjson::SUCCESS || batch.type() != element_type::ARRAY)
+            return false;
+        const simdjson::dom::array batchRows(batch);
+        // A batch by a separator holds an element: "[1,]" or "[,1]" is no array.
+        if (batchRows.size() == 0 && (begin != open || !last))
+            return false;
+        // The list is made about as long as the answer needs after the first batch, not grown step by step.
+        if (begin == open && last) {
+            rows->reserve(qsizetype(batchRows.size()));
+        } else if (begin == open) {
+            const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, batchRows.size()));
+            rows->reserve(qsizetype(batchRows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);
+        }
+        for (const element row : batchRows) {
+            ElementFields fields(&row, shared);
+            rows->read(fields);
+            ++m_rowCount;
+        }
+        begin = end;
+        if (last)
+            close = end;
     }
 
     // What lies around the array, with an empty array in its place, must be an answer with one "Data".

@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -104,6 +105,63 @@ QByteArray bigGoodsArray(int count)
     return many + "]";
 }
 
+/** The keys and values (as JSON text) of an object, in the order they are written. */
+using Members = QList<QPair<QByteArray, QByteArray>>;
+
+QByteArray objectText(const Members &members)
+{
+    QByteArray text = "{";
+    for (const auto &[key, value] : members)
+        text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
+    return text + '}';
+}
+
+/** How the goods of goodsOfShape write their keys. */
+enum class KeyOrder
+{
+    NameFirst, ///< "Name" first in each goods item and in each of its price entries and the object in one of them
+    OwnOrder, ///< every goods item and price entry in an order of its own
+};
+
+// Several megabytes of goods whose keys trip a cut made where the first row's first key begins an object:
+// price entries (and objects within them) beginning with that key too, or every record with its keys in an
+// order of its own. Texts hold brackets, separators, escaped quotes and backslashes (a text may end in one).
+QByteArray goodsOfShape(int count, KeyOrder order)
+{
+    QRandomGenerator random(20261213);
+    const bool shuffled = order == KeyOrder::OwnOrder;
+    const auto written = [&](Members members, bool shuffle) {
+        if (shuffle) {
+            for (qsizetype i = members.size() - 1; i > 0; --i)
+                members.swapItemsAt(i, qsizetype(random.bounded(quint32(i + 1))));
+        }
+        return objectText(members);
+    };
+    static const QByteArray kMemos[]
+        = {"\"},{\\\"Name\\\":\\\"x\\\"},[\\\"Data\\\"],\"", "\"C:\\\\Товары\\\\\"", "\"\\\\\\\"{[,]}\\\"\"", "\"\""};
+    QByteArray many = "[";
+    for (int i = 0; i < count; ++i) {
+        QByteArray prices = "[";
+        for (int kind = 0; kind < 16; ++kind) {
+            Members price {{"Name", "\"Цена " + QByteArray::number(kind) + '"'},
+                {"PriceId", "\"p-" + QByteArray::number(kind) + '"'}, {"Price", QByteArray::number(i * 0.01 + kind)},
+                {"SpecialPrice", kind == 2 ? "true" : "false"}};
+            if (kind == 3)
+                price.append({"Extra", written({{"Name", "\"],\""}, {"Id", QByteArray::number(i)}}, shuffled)});
+            prices += (kind > 0 ? "," : "") + written(price, shuffled);
+        }
+        prices += ']';
+        Members goods {{"Name", "\"Товар №" + QByteArray::number(i) + '"'},
+            {"Id", "\"id-" + QByteArray::number(i) + '"'},
+            {"Barcode", '"' + QByteArray::number(4810000000000LL + i) + '"'}, {"Prices", prices},
+            {"Memo", kMemos[i % 4]}, {"Measure", "\"шт\""}, {"Deleted", i % 5 == 0 ? "true" : "false"},
+            {"Pad", '"' + QByteArray(i % 70, 'x') + '"'}};
+        // The first goods item begins with "Name" in either order, as price entries do: all in one, some in the other.
+        many += (i > 0 ? (i % 7 == 0 ? ",\n  " : ",") : "") + written(goods, shuffled && i > 0);
+    }
+    return many + "]";
+}
+
 /** Where the records both readers make of the rows in data differ; empty when they are alike. */
 template <typename R> QString recordsDifference(const QByteArray &data)
 {
@@ -172,6 +230,8 @@ private slots:
     void read_givesTheRecordsOfOtherKinds_data();
     void read_givesTheRecordsOfOtherKinds();
     void read_takesBigAnswersInBatches();
+    void read_takesRowsOfAnyKeyOrderInBatches_data();
+    void read_takesRowsOfAnyKeyOrderInBatches();
     void read_givesTheAnswersTopKeys_data();
     void read_givesTheAnswersTopKeys();
     void read_leavesToTheOrdinaryReading_data();
@@ -377,6 +437,37 @@ void TestFastAnswerReader::read_takesBigAnswersInBatches()
     QCOMPARE(last.first().id(), QStringLiteral("only"));
 }
 
+void TestFastAnswerReader::read_takesRowsOfAnyKeyOrderInBatches_data()
+{
+    QTest::addColumn<bool>("ownOrder");
+
+    QTest::newRow("price entries, and an object in one, begin with the row's first key") << false;
+    QTest::newRow("every goods item and price entry has its keys in an order of its own") << true;
+}
+
+void TestFastAnswerReader::read_takesRowsOfAnyKeyOrderInBatches()
+{
+    QFETCH(bool, ownOrder);
+    constexpr int kCount = 2500;
+    const QByteArray answer = answerWith(goodsOfShape(kCount, ownOrder ? KeyOrder::OwnOrder : KeyOrder::NameFirst));
+    // Several batches, and too big to be read in one piece when the batches fail.
+    QVERIFY(answer.size() > 3 * 1024 * 1024);
+    Vorel::retailServerMode = true;
+    const QList<Vorel::Goods> expected = qtGoods(answer);
+    QCOMPARE(expected.size(), kCount);
+
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("read \\d+ bytes, %1 rows in batches").arg(kCount)));
+    const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(gzipped(answer));
+    QVERIFY2(read.ok, qPrintable(read.declined));
+    QCOMPARE(read.records.size(), expected.size());
+    QCOMPARE(read.records.constLast().prices().size(), 16);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString why = difference(read.records.at(i), expected.at(i));
+        QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("row %1: %2").arg(i).arg(why)));
+    }
+}
+
 void TestFastAnswerReader::read_givesTheAnswersTopKeys_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -434,6 +525,12 @@ void TestFastAnswerReader::read_leavesToTheOrdinaryReading_data()
     QTest::newRow("an integer beyond 64 bits")
         << gzipped(answerWith(R"([{"X":123456789012345678901234567890}])")) << kNoLimit;
     QTest::newRow("invalid UTF-8") << gzipped(answerWith("[{\"Name\":\"\xC3\x28\"}]")) << kNoLimit;
+    // Cut where the batches end, past a megabyte: each batch would read as an array by itself.
+    const QByteArray megabytes(3 * 1024 * 1024 / 2, ' ');
+    QTest::newRow("a big array ending in a separator")
+        << gzipped(answerWith("[{\"Id\":\"" + QByteArray(megabytes).replace(' ', 'x') + "\"},]")) << kNoLimit;
+    QTest::newRow("a big array beginning with a separator")
+        << gzipped(answerWith("[" + megabytes + ",{\"Id\":\"1\"}]")) << kNoLimit;
     QTest::newRow("nesting deeper than Qt reads")
         << gzipped(answerWith(QByteArray(600, '[') + QByteArray(600, ']'))) << kNoLimit;
 }
