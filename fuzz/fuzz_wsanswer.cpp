@@ -17,7 +17,51 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <zlib.h>
+
 namespace {
+
+/**
+ * How many bytes the gzip members at the start of body expand to, as far as zlib gets; 0 for a body that
+ * is no gzip.
+ */
+qint64 expandedSize(const QByteArray &body)
+{
+    qint64 total = 0;
+    qsizetype at = 0;
+    z_stream stream {};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return total;
+    while (body.size() - at >= 2 && quint8(body.at(at)) == 0x1f && quint8(body.at(at + 1)) == 0x8b) {
+        inflateReset(&stream);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData() + at));
+        stream.avail_in = uInt(body.size() - at);
+        int result = Z_OK;
+        while (result == Z_OK) {
+            char chunk[16384];
+            stream.next_out = reinterpret_cast<Bytef *>(chunk);
+            stream.avail_out = sizeof chunk;
+            result = inflate(&stream, Z_NO_FLUSH);
+            total += qint64(sizeof chunk - stream.avail_out);
+        }
+        if (result != Z_STREAM_END)
+            break;
+        at = body.size() - qsizetype(stream.avail_in);
+    }
+    inflateEnd(&stream);
+    return total;
+}
+
+/**
+ * The answer limit for body: out of its reach, as the program's gigabyte is out of reach of any input, yet
+ * small. uncompress() makes room for the size a gzip trailer states, up to the limit; a fuzzed trailer states
+ * up to 4 GB, and AddressSanitizer takes seconds to map, poison and unmap a gigabyte. The margin covers the
+ * fast reader's inflater, which takes a few missing bytes at the end for zeros before it gives up.
+ */
+qint64 answerLimit(const QByteArray &body)
+{
+    return qMax(qint64(body.size()), expandedSize(body)) + 64 * 1024;
+}
 
 void checkAnswer(const QJsonObject &answer, const char *when)
 {
@@ -69,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = VrFuzz::bytes(data, size);
     const QJsonObject request {{QStringLiteral("Action"), QStringLiteral("Ping")}};
 
+    requester->maxAnswerBytes = answerLimit(input);
     network->setAnswers({input});
     network->setError(QNetworkReply::NoError);
     const QJsonObject plain = requester->send(request);
@@ -83,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     requester->compress(packed);
     if (requester->uncompress(packed) != input)
         VrFuzz::fail("compress and uncompress do not give the body back", QString::fromLatin1(input.toHex()));
+    requester->maxAnswerBytes = answerLimit(packed);
     network->setAnswers({packed});
     network->setError(QNetworkReply::NoError);
     const QJsonObject unpacked = requester->send(request);
