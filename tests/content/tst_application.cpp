@@ -9,6 +9,13 @@ class TestApplication : public ShellTestBase
 {
     Q_OBJECT
 
+protected:
+    void beforeLoad(QQmlContext *context) override
+    {
+        if (m_errorText.isValid())
+            context->setContextProperty(QStringLiteral("soErrorText"), m_errorText);
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -32,6 +39,9 @@ private slots:
     void errorForm_showsServerTextAsPlainText_data();
     void errorForm_showsServerTextAsPlainText();
 
+private:
+    /** The error text the error form is shown with, when a test shows it. */
+    QVariant m_errorText;
 };
 
 void TestApplication::initTestCase()
@@ -42,6 +52,7 @@ void TestApplication::initTestCase()
 void TestApplication::init()
 {
     initShell();
+    m_errorText.clear();
 }
 
 void TestApplication::cleanup()
@@ -211,9 +222,7 @@ void TestApplication::place_savedPlaceIsKeptOrBroughtBack()
         QVERIFY(place.width() <= screen.width() && place.height() <= screen.height());
     }
     // The place that is now in effect is the one saved for the next run.
-    delete m_engine;
-    m_engine = nullptr;
-    m_window = nullptr;
+    unload();
     QSettings userStore;
     QCOMPARE(userStore.value(QStringLiteral("Application/stngs_x")).toInt(), place.x());
     QCOMPARE(userStore.value(QStringLiteral("Application/stngs_y")).toInt(), place.y());
@@ -359,12 +368,8 @@ void TestApplication::errorForm_showsServerTextAsPlainText()
 {
     QFETCH(QString, errorText);
     QFETCH(QString, shown);
-    m_engine = new QQmlApplicationEngine;
-    m_engine->rootContext()->setContextProperty(QStringLiteral("soErrorText"), errorText);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
-    m_engine->load(QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    m_errorText = errorText;
+    QVERIFY(load(QStringLiteral("qrc:/content/forms/FmError.qml")));
     QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QCOMPARE(m_window->size(), QSize(800, 300));
     QCOMPARE(m_window->title(), QStringLiteral("Ошибка"));

@@ -80,7 +80,7 @@ QImage TestServerFaultScreens::shotWithError(QQuickWindow *form, const QString &
 {
     const QImage formShot = grabShown(form);
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")));
-    QObject *created = component.createWithInitialProperties({{"text", error}});
+    QObject *created = component.createWithInitialProperties({{"text", error}}, m_context);
     auto *errorWindow = qobject_cast<QQuickWindow *>(created);
     if (!errorWindow) {
         qWarning("FmError: %s", qPrintable(component.errorString()));

@@ -12,7 +12,21 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
-const mingo = require('mingo');
+const vm = require('vm');
+const mingo = loadMingo();
+
+// mingo's one-file build loads in a tenth of the time its 300 modules take (about 20 ms against 250),
+// which every test that starts a server pays; the modules remain the way when the build is missing.
+function loadMingo() {
+    const bundle = path.join(__dirname, 'node_modules', 'mingo', 'dist', 'mingo.min.js');
+    let source;
+    try {
+        source = fs.readFileSync(bundle, 'utf8');
+    } catch (error) {
+        return require('mingo');
+    }
+    return vm.runInThisContext(`(function () {\n${source}\nreturn mingo;\n})()`, { filename: bundle });
+}
 
 const DEFAULT_DIGEST_KEY = 'Vr9k#Lp2Qz';
 // Shared with the client: which pre-token characters form the challenge, which digest characters
