@@ -71,6 +71,40 @@ bool gunzip(const QByteArray &body, QByteArray *text)
 
 using GoodsDifference::difference;
 
+/** Qt's reading of one text, made at the first check that needs it and shared by the others. */
+class QtReading
+{
+public:
+    explicit QtReading(const QByteArray &text)
+        : m_text(text)
+    {
+    }
+    const QJsonDocument &document()
+    {
+        parse();
+        return m_document;
+    }
+    const QJsonParseError &error()
+    {
+        parse();
+        return m_error;
+    }
+
+private:
+    void parse()
+    {
+        if (m_parsed)
+            return;
+        m_document = QJsonDocument::fromJson(m_text, &m_error);
+        m_parsed = true;
+    }
+
+    const QByteArray &m_text;
+    bool m_parsed = false;
+    QJsonDocument m_document;
+    QJsonParseError m_error {};
+};
+
 struct Reading
 {
     bool ok = false;
@@ -94,10 +128,10 @@ Reading fastRead(const QByteArray &body)
     return reading;
 }
 
-void compare(const Reading &fast, const QByteArray &text, const char *form)
+void compare(const Reading &fast, QtReading &qt, const char *form)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    const QJsonParseError &error = qt.error();
+    const QJsonDocument &document = qt.document();
     if (error.error != QJsonParseError::NoError || !document.isObject())
         VrFuzz::fail("the fast reader took an answer the ordinary reading refuses",
             QString::fromLatin1(form) + QLatin1Char(' ') + error.errorString());
@@ -162,7 +196,7 @@ template <typename R> void compareAs(const QByteArray &body, const QJsonArray &r
 }
 
 /** The piecewise reading of a plain body against Qt's reading of it whole. */
-void comparePiecewise(const QByteArray &text)
+void comparePiecewise(const QByteArray &text, QtReading &qt)
 {
     RecordRows<Vorel::Goods> rows;
     QJsonObject answer;
@@ -175,8 +209,8 @@ void comparePiecewise(const QByteArray &text)
     }
     if (outcome == PiecewiseAnswerReader::Outcome::NotSplit)
         return;
-    QJsonParseError error;
-    const QJsonObject whole = QJsonDocument::fromJson(text, &error).object();
+    const QJsonParseError &error = qt.error();
+    const QJsonObject whole = qt.document().object();
     if (outcome == PiecewiseAnswerReader::Outcome::Refused) {
         if (error.error == QJsonParseError::NoError)
             VrFuzz::fail("the piecewise reading refuses an answer Qt reads", QString());
@@ -207,33 +241,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray body = VrFuzz::bytes(data, size);
     const bool big = body.startsWith('[');
     if (big) {
-        // Spaces, not a long text: they cost the ordinary reading nothing, so the run stays quick.
-        static const QByteArray lead
-            = "{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[{\"Id\":\"lead\"}," + QByteArray(1100000, ' ');
-        body = lead + body.mid(1) + '}';
+        // Spaces, not a long text: they cost the ordinary reading nothing, so the run stays quick. The first
+        // batch is the lead row, the second begins at the comma behind it and cuts through the input. The
+        // spaces before that comma belong to the first batch, from which the reader guesses the number of
+        // rows: without them it takes the lead row's few bytes for the size of a row and reserves a list of
+        // some 80,000 goods, which AddressSanitizer makes cost more than all the reading.
+        static const QByteArray lead = "{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[{\"Id\":\"lead\"}"
+            + QByteArray(16384, ' ') + ',' + QByteArray(1100000, ' ');
+        QByteArray framed;
+        framed.reserve(lead.size() + body.size() + 1);
+        framed.append(lead).append(QByteArrayView(body).sliced(1)).append('}');
+        body = framed;
     }
     const bool isGzip = body.size() >= 10 && quint8(body.at(0)) == 0x1f && quint8(body.at(1)) == 0x8b;
+
+    // What does not depend on the server mode is made once for both: the expanded or packed form and Qt's reading.
+    QByteArray text;
+    const bool expanded = isGzip && gunzip(body, &text);
+    const QByteArray packed = isGzip ? QByteArray() : gzip(body);
+    QtReading qt(isGzip ? text : body);
 
     const QList<bool> modes = big ? QList<bool> {bool(size % 2)} : QList<bool> {false, true};
     for (const bool retail : modes) {
         Vorel::retailServerMode = retail;
         const Reading fast = fastRead(body);
         if (isGzip) {
-            QByteArray text;
-            const bool expanded = gunzip(body, &text);
             if (fast.ok) {
                 if (!expanded)
                     VrFuzz::fail("the fast reader took a gzip body zlib cannot expand", QString());
-                compare(fast, text, "gzip");
+                compare(fast, qt, "gzip");
             }
             continue;
         }
         if (fast.ok)
-            compare(fast, body, "plain");
-        comparePiecewise(body);
-        checkSame(fast, fastRead(gzip(body)));
+            compare(fast, qt, "plain");
+        comparePiecewise(body, qt);
+        checkSame(fast, fastRead(packed));
         if (fast.ok && fast.hasGoods && !retail) {
-            const QJsonArray rows = QJsonDocument::fromJson(body).object().value(QLatin1String("Data")).toArray();
+            const QJsonArray rows = qt.document().object().value(QLatin1String("Data")).toArray();
             compareAs<Vorel::JCashDocument>(body, rows, "journal");
             compareAs<Vorel::RepRestGoodsItemPlain>(body, rows, "rests");
             compareAs<Vorel::RepSalesItemPlain>(body, rows, "sales");
