@@ -87,6 +87,8 @@ private:
     QObject *object(const QString &name) const;
     void click(const QString &name);
     bool callExportPdf(const QString &url);
+    /** Shows the window and presses its PDF button; the save dialog once it shows, else null. */
+    QObject *openPdfDialog();
     /** A main window at 150,60 of 700 by 540 that opens report windows of 400 by 300 over itself. */
     QQuickWindow *loadOwner();
     QQuickWindow *openOverOwner(QQuickWindow *owner);
@@ -154,6 +156,18 @@ void TestFmReport::click(const QString &name)
     QVERIFY2(it, qPrintable(name));
     const QPointF centre = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
     QTest::mouseClick(it->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+QObject *TestFmReport::openPdfDialog()
+{
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()))
+        return nullptr;
+    click(QStringLiteral("btnPdf"));
+    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
+    if (!dialog || !QTest::qWaitFor([dialog] { return dialog->property("visible").toBool(); }, TestWaits::limitMs()))
+        return nullptr;
+    return dialog;
 }
 
 bool TestFmReport::callExportPdf(const QString &url)
@@ -238,11 +252,8 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
     QVERIFY(load());
     if (!docName.isEmpty())
         m_window->setProperty("docName", docName);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
-    click(QStringLiteral("btnPdf"));
-    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QObject *dialog = openPdfDialog();
+    QVERIFY(dialog);
     QVERIFY(QFileInfo(documents).isDir());
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
     QCOMPARE(m_window->property("prpProposedFile").toString(), proposed);
@@ -321,11 +332,8 @@ void TestFmReport::exportPdf_bareNameGoesIntoTheDialogsFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(load());
     m_window->setProperty("content", kReportHtml);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
-    click(QStringLiteral("btnPdf"));
-    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QObject *dialog = openPdfDialog();
+    QVERIFY(dialog);
     QMetaObject::invokeMethod(dialog, "reject");
     QTRY_VERIFY(!dialog->property("visible").toBool());
 
@@ -369,11 +377,8 @@ void TestFmReport::exportPdf_typedNameWithoutSuffixIsSavedAsPdf()
 
     QVERIFY(load());
     m_window->setProperty("content", kReportHtml);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
-    click(QStringLiteral("btnPdf"));
-    QObject *dialog = object(QStringLiteral("dlgSavePdf"));
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QObject *dialog = openPdfDialog();
+    QVERIFY(dialog);
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
 
     // The operator replaces the proposed name with one of his own and saves.
