@@ -25,7 +25,6 @@
 #include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
 #include "WhDocument.h"
-#include "WsRequester.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,10 +36,32 @@ namespace {
 
 constexpr qint64 kMaxBytes = qint64(16) << 20;
 
+/**
+ * The gzip form of text, one member, or nothing for no text (as WsRequester::compress() gives). Packed in
+ * pieces: compress() copies the text and makes room for as much again, which costs a long answer a tenth of
+ * its run under the sanitizers.
+ */
 QByteArray gzip(const QByteArray &text)
 {
-    QByteArray packed = text;
-    WsRequester().compress(packed);
+    if (text.isEmpty())
+        return text;
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        VrFuzz::fail("zlib cannot start packing", QString());
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    QByteArray packed;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char chunk[65536];
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = deflate(&stream, Z_FINISH);
+        packed.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+    }
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        VrFuzz::fail("zlib cannot pack the body", QString::number(result));
     return packed;
 }
 
@@ -241,13 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray body = VrFuzz::bytes(data, size);
     const bool big = body.startsWith('[');
     if (big) {
-        // Spaces, not a long text: they cost the ordinary reading nothing, so the run stays quick. The first
-        // batch is the lead row, the second begins at the comma behind it and cuts through the input. The
-        // spaces before that comma belong to the first batch, from which the reader guesses the number of
-        // rows: without them it takes the lead row's few bytes for the size of a row and reserves a list of
-        // some 80,000 goods, which AddressSanitizer makes cost more than all the reading.
-        static const QByteArray lead = "{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[{\"Id\":\"lead\"}"
-            + QByteArray(16384, ' ') + ',' + QByteArray(1100000, ' ');
+        // Spaces, not a long text: they cost the ordinary reading nothing, so the run stays quick.
+        static const QByteArray lead
+            = "{\"Status\":\"OK\",\"Message\":\"\",\"Data\":[{\"Id\":\"lead\"}," + QByteArray(1100000, ' ');
         QByteArray framed;
         framed.reserve(lead.size() + body.size() + 1);
         framed.append(lead).append(QByteArrayView(body).sliced(1)).append('}');
