@@ -200,22 +200,30 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
     return !ok;
 }
 
-/** The hash of a key for the places of a shape, taken eight bytes at a time: keys are short. */
+/** The hash of a key for the places of a shape, read a word at a time: keys are short. */
 size_t keyHash(std::string_view key)
 {
     constexpr quint64 kMix = 0xff51afd7ed558ccdULL;
-    quint64 hash = quint64(key.size()) * 0x9e3779b97f4a7c15ULL;
-    size_t at = 0;
-    for (; at + 8 <= key.size(); at += 8) {
-        quint64 chunk;
-        std::memcpy(&chunk, key.data() + at, 8);
-        hash = (hash ^ chunk) * kMix;
-        hash ^= hash >> 32;
+    const auto word = [&](size_t at, size_t bytes) {
+        quint64 value = 0;
+        std::memcpy(&value, key.data() + at, bytes);
+        return value;
+    };
+    const size_t size = key.size();
+    quint64 hash = quint64(size) * 0x9e3779b97f4a7c15ULL;
+    quint64 last = 0;
+    if (size >= 8) {
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            hash = (hash ^ word(at, 8)) * kMix;
+            hash ^= hash >> 32;
+        }
+        last = word(size - 8, 8);
+    } else if (size >= 4) {
+        last = word(0, 4) << 32 | word(size - 4, 4);
+    } else if (size > 0) {
+        last = quint64(uchar(key[0])) << 16 | quint64(uchar(key[size / 2])) << 8 | uchar(key[size - 1]);
     }
-    quint64 tail = 0;
-    for (; at < key.size(); ++at)
-        tail = tail << 8 | uchar(key[at]);
-    hash = (hash ^ tail) * kMix;
+    hash = (hash ^ last) * kMix;
     return size_t(hash ^ hash >> 32);
 }
 
@@ -249,15 +257,16 @@ bool holdsTinyNumber(std::string_view text)
 
 /**
  * What the rows of one answer share: texts and date-times that repeat from record to record, made once,
- * and the shapes of their objects. Keyed by copies of the texts: the parser's buffers are reused batch
- * after batch.
+ * and the shapes of their objects. The texts are keyed by copies: the parser's buffers are reused batch
+ * after batch. The shapes hold the parsed keys themselves (a copy per shape costs more than the rest of
+ * a row whose keys come in an order of its own) and are forgotten before the next parse.
  */
 struct FastAnswerReader::Shared
 {
     /** The keys of one kind of object in their order, as rows of one answer repeat them. */
     struct Shape
     {
-        std::vector<std::string> keys;
+        std::vector<std::string_view> keys;
         bool repeatsKey = false;
         /**
          * Where each key stands (its last place when it repeats), hashed: a table of places, -1 where empty, at
@@ -299,13 +308,26 @@ struct FastAnswerReader::Shared
         return value;
     }
 
+    /** Before the rows of another parse are read: the shapes' keys lie in the last one's buffers. */
+    void forgetShapes()
+    {
+        for (Shape &shape : shapes) {
+            shape.keys.clear();
+            shape.places.clear();
+            shape.readings.clear();
+            shape.repeatsKey = false;
+            shape.generation = ++generations;
+        }
+        nextShape = 0;
+    }
+
     /** The shape of an object with these keys: one seen before, or a new one in place of the oldest. */
     template <typename Fields> Shape &shapeOf(const Fields &fields)
     {
         for (Shape &shape : shapes) {
             if (shape.keys.size() == size_t(fields.size())
                 && std::equal(fields.begin(), fields.end(), shape.keys.begin(),
-                    [](const auto &field, const std::string &key) { return field.key == key; }))
+                    [](const auto &field, std::string_view key) { return field.key == key; }))
                 return shape;
         }
         Shape &shape = shapes[nextShape];
@@ -317,10 +339,10 @@ struct FastAnswerReader::Shared
         while (tableSize < 2 * size_t(fields.size()))
             tableSize *= 2;
         shape.places.assign(tableSize, -1);
-        shape.keys.resize(size_t(fields.size()));
+        shape.keys.clear();
         for (qsizetype at = 0; at < fields.size(); ++at) {
             const std::string_view key = fields[at].key;
-            shape.keys[size_t(at)].assign(key);
+            shape.keys.push_back(key);
             int &place = shape.places[slotOf(shape, key, [&](int other) { return fields[other].key == key; })];
             if (place >= 0)
                 shape.repeatsKey = true;
@@ -779,6 +801,8 @@ bool FastAnswerReader::readWhole(Shared &shared, QJsonObject *head, AnswerRows *
         return decline(QString::fromLatin1(simdjson::error_message(parsed)));
     if (root.type() != element_type::OBJECT)
         return decline(QStringLiteral("the answer is no JSON object"));
+    // Batches read before may have left shapes in their parser's buffers.
+    shared.forgetShapes();
     // The parsed document holds every text it needs: the text goes before the records are made.
     m_expanded = false;
     m_text->release();
@@ -1047,6 +1071,7 @@ bool FastAnswerReader::readInBatches(Shared &shared, QJsonObject *head, AnswerRo
         const bool last = raw[end] == ']';
         element batch;
         simdjson::error_code error;
+        shared.forgetShapes();
         {
             const ByteMark openMark(raw + begin, '[');
             const ByteMark closeMark(raw + end, ']');
