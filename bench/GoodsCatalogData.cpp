@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -92,15 +93,23 @@ QJsonObject priceEntry(const QString &id, const QString &name, double price, boo
         {QStringLiteral("Price"), price}, {QStringLiteral("SpecialPrice"), special}};
 }
 
-QJsonObject goods(int number, QRandomGenerator &random)
+// The goods item's draws come from random, those of the price entries beyond the three of a plain catalog
+// from extra, so that every shape holds the same goods.
+QJsonObject goods(int number, QRandomGenerator &random, GoodsShape shape, QRandomGenerator &extra)
 {
     const bool weighed = random.bounded(10) == 0;
     const double price = money(random, 0.3, 250);
     QJsonArray prices {priceEntry(QStringLiteral("retail"), QStringLiteral("Розничная"), price, false),
         priceEntry(QStringLiteral("wholesale"), QStringLiteral("Оптовая"), money(random, 0.2, price), false)};
-    if (random.bounded(2) == 0)
+    if (random.bounded(2) == 0 || shape == GoodsShape::NameFirst)
         prices.append(
             priceEntry(QStringLiteral("action"), QStringLiteral("Акционная"), money(random, 0.2, price), true));
+    if (shape == GoodsShape::NameFirst) {
+        // The price kinds of a chain of shops: one list per shop.
+        for (int shop = 1; prices.size() < 16; ++shop)
+            prices.append(priceEntry(QStringLiteral("shop-%1").arg(shop), QStringLiteral("Магазин №%1").arg(shop),
+                money(extra, 0.2, price * 1.2), false));
+    }
     const QString name
         = QStringLiteral("%1 %2 %3").arg(pick(random, kProducts), pick(random, kKinds), pick(random, kSizes));
     const int vat = int(random.bounded(10));
@@ -132,6 +141,80 @@ QJsonObject goods(int number, QRandomGenerator &random)
         {QStringLiteral("SupplierMarkup"), int(random.bounded(3)) * 5},
         {QStringLiteral("Memo"), random.bounded(10) == 0 ? pick(random, kMemos) : QString()},
     };
+}
+
+void appendJsonText(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (uchar(c) < 0x20) {
+            out += "\\u00";
+            out += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+/** value as compact JSON, each object's keys in the order shape gives them (order draws a shuffled one). */
+void appendJson(QByteArray &out, const QJsonValue &value, GoodsShape shape, QRandomGenerator &order)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 1e15)
+            out += QByteArray::number(qint64(number));
+        else
+            out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    case QJsonValue::String:
+        appendJsonText(out, value.toString());
+        return;
+    case QJsonValue::Array: {
+        out += '[';
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendJson(out, array.at(i), shape, order);
+        }
+        out += ']';
+        return;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList keys = object.keys();
+        if (shape == GoodsShape::NameFirst && keys.removeOne(QStringLiteral("Name"))) {
+            keys.prepend(QStringLiteral("Name"));
+        } else if (shape == GoodsShape::ShuffledKeys) {
+            // Fisher-Yates by hand: std::shuffle differs between standard libraries.
+            for (qsizetype i = keys.size() - 1; i > 0; --i)
+                keys.swapItemsAt(i, qsizetype(order.bounded(quint32(i + 1))));
+        }
+        out += '{';
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendJsonText(out, keys.at(i));
+            out += ':';
+            appendJson(out, object.value(keys.at(i)), shape, order);
+        }
+        out += '}';
+        return;
+    }
+    }
 }
 
 const QStringList kCashiers {QStringLiteral("Сидоров Игорь Павлович"), QStringLiteral("Петрова Анна Сергеевна"),
@@ -318,26 +401,40 @@ BenchAnswer makeMovementRows(int goodsCount, quint32 seed, int firstGoods)
     return answerOf(data);
 }
 
-GoodsCatalogData makeGoodsCatalog(int count, quint32 seed)
+GoodsCatalogData makeGoodsCatalog(int count, quint32 seed, GoodsShape shape)
 {
     QRandomGenerator random(seed);
+    QRandomGenerator extra(seed ^ 0x5bd1e995u);
     QList<QJsonObject> records;
     records.reserve(count);
     for (int i = 0; i < count; ++i)
-        records.append(goods(i, random));
+        records.append(goods(i, random, shape, extra));
     // The server answers sorted by name.
     std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QLatin1String("Name")).toString() < b.value(QLatin1String("Name")).toString();
     });
-    QJsonArray data;
-    for (const QJsonObject &record : std::as_const(records))
-        data.append(record);
-    records.clear();
-    const QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")}, {QStringLiteral("Message"), QString()},
-        {QStringLiteral("Data"), data}};
-
     GoodsCatalogData catalog;
-    catalog.json = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    if (shape == GoodsShape::Plain) {
+        QJsonArray data;
+        for (const QJsonObject &record : std::as_const(records))
+            data.append(record);
+        records.clear();
+        const QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")},
+            {QStringLiteral("Message"), QString()}, {QStringLiteral("Data"), data}};
+        catalog.json = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    } else {
+        // Written by hand: QJsonDocument writes every object's keys sorted.
+        QRandomGenerator order(seed ^ 0x9e3779b9u);
+        QByteArray &json = catalog.json;
+        json = "{\"Data\":[";
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            appendJson(json, records.at(i), shape, order);
+        }
+        json += "],\"Message\":\"\",\"Status\":\"OK\"}";
+        records.clear();
+    }
     catalog.gzip = gzipBytes(catalog.json);
     catalog.count = count;
     return catalog;

@@ -15,11 +15,20 @@ struct GoodsCatalogData
     int count = 0;
 };
 
+/** How the goods' records are written; the server's own answers are Plain. */
+enum class GoodsShape
+{
+    Plain, ///< keys in Qt's order, 2 or 3 price entries
+    NameFirst, ///< "Name" first in each goods item and in each of its 16 price entries, the other keys in Qt's order
+    ShuffledKeys, ///< the keys of every goods item and price entry in an order of its own
+};
+
 /**
- * count goods with Russian names, countries and makers, EAN-13 barcodes, 2 or 3 price entries each, a
- * few expiry dates, notes and weighed goods. The same seed gives the same bytes on every machine.
+ * count goods with Russian names, countries and makers, EAN-13 barcodes, 2 or 3 price entries each (16 in
+ * NameFirst), a few expiry dates, notes and weighed goods. The same seed and shape give the same bytes on
+ * every machine.
  */
-GoodsCatalogData makeGoodsCatalog(int count, quint32 seed);
+GoodsCatalogData makeGoodsCatalog(int count, quint32 seed, GoodsShape shape = GoodsShape::Plain);
 
 /** Any answer the benchmarks feed to the program: the JSON text, its gzip form and the number of rows. */
 using BenchAnswer = GoodsCatalogData;

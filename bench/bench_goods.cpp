@@ -1,15 +1,19 @@
-// The big-catalog benchmark: a goods catalog, a journal day and two reports loaded the program's way
-// (requester, reader, Dao, model) from canned server answers, each against the Qt floor of the same
-// bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the lookups the screens make.
+// The big-catalog benchmark: a goods catalog (also with its keys in other orders), a journal day and the
+// reports loaded the program's way (requester, reader, Dao, model) from canned server answers, each against
+// the Qt floor of the same bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the
+// lookups the screens make.
 //
-// Prints one line per figure (the table and the start-up have benchmarks of their own). "--smoke" runs the
-// same code on small data, briefly.
+// Prints one line per figure (the table and the start-up have benchmarks of their own) and fails when a
+// figure misses its goal. "--smoke" runs the same code on small data, briefly: its figures fail nothing,
+// a benchmark that cannot run does.
 
 #include "CannedNetwork.h"
 #include "GoodsCatalogData.h"
 #include "MemoryProbe.h"
 
+#include "AnswerRows.h"
 #include "Dao.h"
+#include "FastAnswerReader.h"
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
 #include "ModelJCashDocuments.h"
@@ -44,6 +48,9 @@ namespace {
 constexpr quint32 kSeed = 20261213;
 constexpr int kFullCount = 100000;
 constexpr int kSmokeCount = 2000;
+// Goods of 16 price entries each: a fifth as many as the catalog make about half its text.
+constexpr int kFullNameFirstCount = 20000;
+constexpr int kSmokeNameFirstCount = 400;
 constexpr int kImportLines = 10000;
 const QString kAbsentText = QStringLiteral("ЪЪЩЩ");
 
@@ -53,6 +60,19 @@ bool g_smoke = false;
 const GoodsCatalogData &catalogData()
 {
     static const GoodsCatalogData made = makeGoodsCatalog(g_smoke ? kSmokeCount : kFullCount, kSeed);
+    return made;
+}
+// The catalog's goods with their keys in other orders, which the fast reader must read in batches as well.
+const GoodsCatalogData &nameFirstData()
+{
+    static const GoodsCatalogData made
+        = makeGoodsCatalog(g_smoke ? kSmokeNameFirstCount : kFullNameFirstCount, kSeed, GoodsShape::NameFirst);
+    return made;
+}
+const GoodsCatalogData &shuffledData()
+{
+    static const GoodsCatalogData made
+        = makeGoodsCatalog(g_smoke ? kSmokeCount : kFullCount, kSeed, GoodsShape::ShuffledKeys);
     return made;
 }
 const BenchAnswer &journalData()
@@ -282,6 +302,35 @@ void BM_GoodsLoad(benchmark::State &state)
     });
 }
 
+void timeGoodsLoads(benchmark::State &state, const GoodsCatalogData &catalog)
+{
+    timeLoads<ModelGoods>(
+        state, {catalog.gzip}, [](ModelGoods &) {},
+        [&](ModelGoods &model) {
+            return model.rowCount() != catalog.count ? "the catalog loaded a wrong number of goods" : nullptr;
+        });
+}
+
+void BM_NameFirstFloor(benchmark::State &state)
+{
+    floorOf(state, {&nameFirstData()});
+}
+
+void BM_NameFirstLoad(benchmark::State &state)
+{
+    timeGoodsLoads(state, nameFirstData());
+}
+
+void BM_ShuffledFloor(benchmark::State &state)
+{
+    floorOf(state, {&shuffledData()});
+}
+
+void BM_ShuffledLoad(benchmark::State &state)
+{
+    timeGoodsLoads(state, shuffledData());
+}
+
 void BM_JournalLoad(benchmark::State &state)
 {
     timeLoads<ModelJCashDocuments>(
@@ -478,10 +527,25 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+int g_failedFigures = 0;
+
 /** One line of the table: the figure, what was measured, the goal, and whether it is met. */
 void figure(const char *name, const QString &measured, const char *goal, bool pass)
 {
     std::printf("%-22s %-78s goal %-10s %s\n", name, qPrintable(measured), goal, pass ? "PASS" : "FAIL");
+    if (!pass)
+        ++g_failedFigures;
+}
+
+/** How the fast reader takes the answer: read by it, or left to the ordinary reading and why. */
+QString fastReading(const QByteArray &gzip)
+{
+    FastAnswerReader reader;
+    QJsonObject head;
+    RecordRows<Vorel::Goods> rows;
+    return reader.read(gzip, &head, defaultMaxAnswerBytes, &rows) && rows.received()
+        ? QStringLiteral("read fast")
+        : QStringLiteral("fast reader declined: %1").arg(reader.declined());
 }
 
 double mib(qint64 bytes)
@@ -520,6 +584,10 @@ int main(int argc, char **argv)
     timed("qt_floor", BM_QtFloor, loadTime);
     timed("goods_load", BM_GoodsLoad, loadTime);
     timed("goods_load_json_object", BM_GoodsLoadJsonObject, loadTime);
+    timed("goods_name_first_floor", BM_NameFirstFloor, loadTime);
+    timed("goods_name_first_load", BM_NameFirstLoad, loadTime);
+    timed("goods_shuffled_floor", BM_ShuffledFloor, loadTime);
+    timed("goods_shuffled_load", BM_ShuffledLoad, loadTime);
     timed("barcode_lookup", BM_BarcodeLookup, findTime);
     timed("find_next", BM_FindNext, findTime);
     timed("name_filter", BM_NameFilter, findTime);
@@ -568,7 +636,7 @@ int main(int argc, char **argv)
                 .arg(catalogData().count)
                 .arg(mib(catalogData().json.size()), 0, 'f', 1)
                 .arg(ratio("goods_load_json_object", "qt_floor"), 0, 'f', 2),
-            "<= 0.75", goodsRatio > 0 && goodsRatio <= 0.75);
+            "<= 0.5", goodsRatio > 0 && goodsRatio <= 0.5);
     }
 
     if (goodsRan && floorCost.ok && loadCost.ok) {
@@ -576,16 +644,16 @@ int main(int argc, char **argv)
         const double peak = double(loadCost.peakBytes) / double(qMax<qint64>(1, floorCost.peakBytes));
         figure("goods memory held",
             QStringLiteral("%1 of the JSON text (%2 MiB)").arg(held, 0, 'f', 2).arg(mib(loadCost.heldBytes), 0, 'f', 1),
-            "<= 3", held <= 3);
+            "<= 2", held <= 2);
         figure("goods memory peak",
             QStringLiteral("%1 of the floor's peak (%2 MiB against %3 MiB)")
                 .arg(peak, 0, 'f', 2)
                 .arg(mib(loadCost.peakBytes), 0, 'f', 1)
                 .arg(mib(floorCost.peakBytes), 0, 'f', 1),
-            "<= 1.2", peak <= 1.2);
+            "<= 0.5", peak <= 0.5);
     } else if (goodsRan) {
         figure("goods memory", QStringLiteral("not measured (no /proc/self/clear_refs, or the child failed)"),
-            "<= 3; 1.2", false);
+            "<= 2; 0.5", false);
     }
 
     const auto milliseconds = [&](const char *name, const std::string &what) {
@@ -628,6 +696,25 @@ int main(int argc, char **argv)
     importFigure("goods import: csv", "import_csv");
     importFigure("goods import: json", "import_json");
 
+    // The same goods with other key orders: the fast reader must read them in batches as well.
+    floorFigure(
+        "goods load: name first", "goods_name_first_load", "goods_name_first_floor",
+        [] {
+            return QStringLiteral("%1 goods of 16 prices, \"Name\" first, %2 MiB JSON; %3")
+                .arg(nameFirstData().count)
+                .arg(mib(nameFirstData().json.size()), 0, 'f', 1)
+                .arg(fastReading(nameFirstData().gzip));
+        },
+        "<= 0.5", 0.5);
+    floorFigure(
+        "goods load: shuffled", "goods_shuffled_load", "goods_shuffled_floor",
+        [] {
+            return QStringLiteral("%1 goods, keys in random order, %2 MiB JSON; %3")
+                .arg(shuffledData().count)
+                .arg(mib(shuffledData().json.size()), 0, 'f', 1)
+                .arg(fastReading(shuffledData().gzip));
+        },
+        "<= 0.5", 0.5);
     floorFigure("journal", "journal_load", "journal_floor",
         [] { return QStringLiteral("%1 documents").arg(journalData().count); }, "<= 1.0", 1.0);
     floorFigure("reports: sales", "sales_report", "sales_floor",
@@ -640,5 +727,12 @@ int main(int argc, char **argv)
 
     for (const std::string &error : collector.errors)
         std::printf("error: %s\n", error.c_str());
-    return collector.errors.empty() && !collector.best.empty() ? 0 : 1;
+    if (!collector.errors.empty() || collector.best.empty())
+        return 1;
+    // The short run only shows that everything runs: its times say nothing against the goals.
+    if (g_failedFigures > 0 && !smoke) {
+        std::printf("%d figure(s) missed the goal\n", g_failedFigures);
+        return 1;
+    }
+    return 0;
 }

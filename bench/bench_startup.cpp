@@ -2,7 +2,8 @@
 // under the offscreen platform, in a home of this run's own. Times the process start to the login
 // form's first setup, which the form writes to the debug log, against the splash's 400 ms.
 //
-// Usage: vr_bench_startup <path of VorelRetail> [--smoke]. Prints one line.
+// Usage: vr_bench_startup <path of VorelRetail> [--smoke]. Prints one line and fails when the start misses
+// its goal; "--smoke" starts once, and only a start that fails fails it.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -153,6 +154,7 @@ int main(int argc, char **argv)
     std::sort(times.begin(), times.end());
     const qint64 median = times.at(times.size() / 2);
     const qint64 beyond = median - kSplashMs;
+    const bool pass = beyond <= kGoalBeyondSplashMs;
     figure("start-up",
         QStringLiteral("+%1 s beyond the %2 ms splash (median of %3 starts: %4 ms to the login form, fastest %5 ms; "
                        "first start in a new home %6 ms)")
@@ -162,6 +164,7 @@ int main(int argc, char **argv)
             .arg(median)
             .arg(times.front())
             .arg(first),
-        "<= +0.5 s", beyond <= kGoalBeyondSplashMs);
-    return 0;
+        "<= +0.5 s", pass);
+    // The short run only shows that the program starts: its time says nothing against the goal.
+    return pass || smoke ? 0 : 1;
 }

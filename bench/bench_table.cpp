@@ -4,9 +4,13 @@
 // in view, for the first frame and for each page scrolled.
 //
 // Also times the sign-in (what the program starts then) to the goods tab's first rows, counting the
-// loads of the catalog on the way, against one load of the catalog alone.
+// loads of the catalog on the way, against one load of the catalog alone. Both are the first load of a
+// process set up alike, each in a process of this program of its own ("--sign-in", "--cold-load") that
+// makes and shows the same window over the catalog this run made, and prints its seconds; the figure
+// compares the medians of a few of each.
 //
-// Prints two lines. "--smoke" runs the same code on a small catalog.
+// Prints two lines and fails when a figure misses its goal. "--smoke" runs the same code on a small
+// catalog; its figures only show that it runs and fail nothing.
 
 #include "CannedNetwork.h"
 #include "ContentFakes.h"
@@ -26,13 +30,16 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -94,15 +101,64 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+int g_failedFigures = 0;
+
 void figure(const char *name, const QString &measured, const char *goal, bool pass)
 {
     std::printf("%-22s %-78s goal %-10s %s\n", name, qPrintable(measured), goal, pass ? "PASS" : "FAIL");
+    if (!pass)
+        ++g_failedFigures;
 }
+
+// A timing process tells its failure on the error channel, which the table's run shows.
+bool g_apart = false;
 
 int failed(const char *why)
 {
-    figure("table", QStringLiteral("not measured: %1").arg(QLatin1String(why)), "<= 2", false);
+    if (g_apart)
+        std::fprintf(stderr, "timing process: %s\n", why);
+    else
+        figure("table", QStringLiteral("not measured: %1").arg(QLatin1String(why)), "<= 2", false);
     return 1;
+}
+
+/** What one run of this program does besides the table: the default run does the table and starts the others. */
+enum class Run
+{
+    Table, ///< the table's figure, then both timings in processes of their own
+    SignIn, ///< prints the seconds from the sign-in to the goods tab's first rows and the loads on the way
+    ColdLoad, ///< prints the seconds of one load of the catalog in place of the sign-in
+};
+
+/**
+ * Runs this program as run over the catalog in catalogPath and gives what it printed, or empty with why;
+ * the process sets up the same window and is otherwise left to itself.
+ */
+QStringList measuredApart(Run run, const QString &catalogPath, int count, QString *why)
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments({run == Run::SignIn ? QStringLiteral("--sign-in") : QStringLiteral("--cold-load"), catalogPath,
+        QString::number(count)});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *why = QStringLiteral("a timing process failed (%1)").arg(process.errorString());
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    const QStringList printed
+        = QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (printed.isEmpty())
+        *why = QStringLiteral("a timing process printed nothing");
+    return printed;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 /** The cells the table has in view: its rows from top to bottom times its columns from left to right. */
@@ -122,10 +178,21 @@ qint64 cellsInView(QQuickItem *table)
 int main(int argc, char **argv)
 {
     bool smoke = false;
+    Run run = Run::Table;
+    QString catalogPath;
+    int count = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0)
+        if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
+        } else if ((std::strcmp(argv[i], "--sign-in") == 0 || std::strcmp(argv[i], "--cold-load") == 0)
+            && i + 2 < argc) {
+            run = std::strcmp(argv[i], "--sign-in") == 0 ? Run::SignIn : Run::ColdLoad;
+            catalogPath = QFile::decodeName(argv[i + 1]);
+            count = std::atoi(argv[i + 2]);
+            i += 2;
+        }
     }
+    g_apart = run != Run::Table;
     qInstallMessageHandler(quietMessages);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // The tab keeps its column widths and filters in the user's settings: a store of this run's own.
@@ -141,7 +208,17 @@ int main(int argc, char **argv)
     Vorel::registerRecordTypes();
     Vorel::retailServerMode = true;
 
-    const GoodsCatalogData catalog = makeGoodsCatalog(smoke ? kSmokeCount : kFullCount, kSeed);
+    // The timing processes take the table run's catalog, so that none of them pays for making one.
+    GoodsCatalogData catalog;
+    if (run == Run::Table) {
+        catalog = makeGoodsCatalog(smoke ? kSmokeCount : kFullCount, kSeed);
+    } else {
+        QFile file(catalogPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return failed("the catalog cannot be read");
+        catalog.gzip = file.readAll();
+        catalog.count = count;
+    }
 
     // Every other model of the screens asks a server that answers an empty list.
     Storage storage {QJsonObject()};
@@ -180,6 +257,19 @@ int main(int argc, char **argv)
     if (!window || !QTest::qWaitForWindowExposed(window))
         return failed("the main window did not show");
 
+    // The lone load in place of the sign-in, in a catalog model of its own.
+    if (run == Run::ColdLoad) {
+        CountingModelGoods alone(&dao, &catalog.gzip);
+        QElapsedTimer timer;
+        timer.start();
+        alone.loadData();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (alone.rowCount() != catalog.count)
+            return failed("the lone load read a wrong number of goods");
+        std::printf("%.6f\n", seconds);
+        return 0;
+    }
+
     // Sign-in as an administrator (the goods import folder starts), then the goods tab at once.
     QElapsedTimer sinceSignIn;
     sinceSignIn.start();
@@ -193,8 +283,10 @@ int main(int argc, char **argv)
         return failed("the goods tab did not open");
     if (!QTest::qWaitFor([&] { return page->property("prpRowsCount").toInt() == catalog.count; }, 20000))
         return failed("the goods tab did not load the catalog");
-    const double toFirstRows = double(sinceSignIn.nsecsElapsed()) / 1e9;
-    const int loadsToFirstRows = goods.loads;
+    if (run == Run::SignIn) {
+        std::printf("%.6f %d\n", double(sinceSignIn.nsecsElapsed()) / 1e9, goods.loads);
+        return 0;
+    }
     auto *table = qvariant_cast<QQuickItem *>(page->property("table"));
     if (!table)
         return failed("the goods tab has no table");
@@ -247,25 +339,45 @@ int main(int argc, char **argv)
             .arg(double(boldTotal) / double(inViewTotal), 0, 'f', 2),
         "<= 2", worst <= 2);
 
-    // One load of the catalog on its own, the best of three: the floor of the sign-in figure, which also
-    // holds the main window's first goods tab being made and drawn.
-    double oneLoad = 0;
-    for (int run = 0; run < 3; ++run) {
-        CountingModelGoods alone(&dao, &catalog.gzip);
-        QElapsedTimer timer;
-        timer.start();
-        alone.loadData();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        oneLoad = run == 0 ? seconds : qMin(oneLoad, seconds);
+    // The sign-in against one load of the catalog on its own, each the first load of a process set up alike
+    // (the window made and shown, the catalog read), alternately; the medians of a few of each.
+    const QString catalogFile = home.filePath(QStringLiteral("catalog.json.gz"));
+    QFile written(catalogFile);
+    if (!written.open(QIODevice::WriteOnly) || written.write(catalog.gzip) != catalog.gzip.size()) {
+        figure("sign-in to goods rows", QStringLiteral("not measured: the catalog cannot be written"), "1 load, <= 1.5",
+            false);
+        return 1;
     }
+    written.close();
+    QList<double> signIns;
+    QList<double> loads;
+    int loadsToFirstRows = 0;
+    for (int round = 0; round < (smoke ? 1 : 3); ++round) {
+        QString why;
+        const QStringList signIn = measuredApart(Run::SignIn, catalogFile, catalog.count, &why);
+        const QStringList load
+            = signIn.size() == 2 ? measuredApart(Run::ColdLoad, catalogFile, catalog.count, &why) : QStringList();
+        if (load.size() != 1) {
+            figure("sign-in to goods rows", QStringLiteral("not measured: %1").arg(why), "1 load, <= 1.5", false);
+            return 1;
+        }
+        signIns.append(signIn.at(0).toDouble());
+        loadsToFirstRows = qMax(loadsToFirstRows, signIn.at(1).toInt());
+        loads.append(load.at(0).toDouble());
+    }
+    const double toFirstRows = median(signIns);
+    const double oneLoad = median(loads);
     const double ratio = oneLoad > 0 ? toFirstRows / oneLoad : -1;
     figure("sign-in to goods rows",
-        QStringLiteral("%1 of one catalog load (%2 s against %3 s; %4 load(s) of %5 goods)")
+        QStringLiteral("%1 of one cold catalog load (%2 s against %3 s, medians of %4 first loads of a process "
+                       "each; %5 load(s) of %6 goods)")
             .arg(ratio, 0, 'f', 2)
             .arg(toFirstRows, 0, 'f', 3)
             .arg(oneLoad, 0, 'f', 3)
+            .arg(signIns.size())
             .arg(loadsToFirstRows)
             .arg(catalog.count),
-        "1 load, <= 2", loadsToFirstRows == 1 && ratio > 0 && ratio <= 2);
-    return 0;
+        "1 load, <= 1.5", loadsToFirstRows == 1 && ratio > 0 && ratio <= 1.5);
+    // The short run only shows that everything runs: its times say nothing against the goals.
+    return g_failedFigures > 0 && !smoke ? 1 : 0;
 }
