@@ -535,10 +535,13 @@ QByteArray WsRequester::uncompress(const QByteArray &data, QString *errorText)
     }
     QByteArray expanded;
     // The gzip trailer states the size (of the last member, modulo 4 GiB): room made at once spares the
-    // copies of a text that grows step by step. Memory not written is not taken.
+    // copies of a text that grows step by step. Memory not written is not taken on Linux, but Windows
+    // commits it, so a damaged trailer is believed only as far as deflate can expand (1032 to 1).
     const auto *tail = reinterpret_cast<const uchar *>(data.constData() + data.size() - 4);
     const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
-    expanded.reserve(qsizetype(qMin(maxAnswerBytes, stated)) + kBodyPadding);
+    constexpr qint64 kDeflateMaxRatio = 1032;
+    expanded.reserve(qsizetype(std::min({maxAnswerBytes, stated, qint64(data.size()) * kDeflateMaxRatio}))
+                     + kBodyPadding);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     const auto *input = reinterpret_cast<const Bytef *>(data.constData());
     qsizetype consumed = 0;
