@@ -200,7 +200,7 @@ bool refusedNumberAround(std::string_view text, size_t at, size_t *end)
     return !ok;
 }
 
-/** The hash of a key for the places of a shape, read a word at a time: keys are short. */
+/** The hash of a key for the places of a shape of many keys, read a word at a time: keys are short. */
 size_t keyHash(std::string_view key)
 {
     constexpr quint64 kMix = 0xff51afd7ed558ccdULL;
@@ -225,6 +225,20 @@ size_t keyHash(std::string_view key)
     }
     hash = (hash ^ last) * kMix;
     return size_t(hash ^ hash >> 32);
+}
+
+/**
+ * The hash of a key for the places of a shape of a few keys: its length and three of its bytes. Keys alike
+ * there only cost a few more steps through a small table.
+ */
+size_t smallKeyHash(std::string_view key)
+{
+    const size_t size = key.size();
+    if (size == 0)
+        return 0;
+    const quint32 bytes = uchar(key[0]) | quint32(uchar(key[size / 2])) << 8 | quint32(uchar(key[size - 1])) << 16
+        | quint32(size) << 24;
+    return (bytes * 0x9e3779b1u) >> 16;
 }
 
 bool holdsTinyNumber(std::string_view text)
@@ -335,14 +349,24 @@ struct FastAnswerReader::Shared
         shape.readings.clear();
         shape.repeatsKey = false;
         shape.generation = ++generations;
+        shape.keys.clear();
+        for (const auto &field : fields)
+            shape.keys.push_back(field.key);
+        // A few keys are looked through faster than hashed.
+        if (fields.size() <= kScannedKeys) {
+            shape.places.clear();
+            for (qsizetype at = 1; at < fields.size() && !shape.repeatsKey; ++at) {
+                for (qsizetype before = 0; before < at; ++before)
+                    shape.repeatsKey = shape.repeatsKey || fields[before].key == fields[at].key;
+            }
+            return shape;
+        }
         size_t tableSize = 8;
         while (tableSize < 2 * size_t(fields.size()))
             tableSize *= 2;
         shape.places.assign(tableSize, -1);
-        shape.keys.clear();
         for (qsizetype at = 0; at < fields.size(); ++at) {
             const std::string_view key = fields[at].key;
-            shape.keys.push_back(key);
             int &place = shape.places[slotOf(shape, key, [&](int other) { return fields[other].key == key; })];
             if (place >= 0)
                 shape.repeatsKey = true;
@@ -351,6 +375,11 @@ struct FastAnswerReader::Shared
         return shape;
     }
 
+    /** An object of this many keys or fewer has no places: its keys are looked through. */
+    static constexpr qsizetype kScannedKeys = 8;
+    /** Places of a shape this short take the small hash. */
+    static constexpr size_t kSmallPlaces = 64;
+
     /**
      * The slot of shape's places that holds key, or the empty one where it would go; isKey tells whether the
      * key at a place is key.
@@ -358,7 +387,8 @@ struct FastAnswerReader::Shared
     template <typename IsKey> static size_t slotOf(const Shape &shape, std::string_view key, const IsKey &isKey)
     {
         const size_t mask = shape.places.size() - 1;
-        for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+        const size_t hash = mask < kSmallPlaces ? smallKeyHash(key) : keyHash(key);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const int place = shape.places[slot];
             if (place < 0 || isKey(place))
                 return slot;
@@ -502,9 +532,6 @@ private:
 
     qsizetype find(QLatin1String key)
     {
-        // An object without keys may have a shape that was never made (no places).
-        if (m_fields.isEmpty())
-            return -1;
         const std::string_view name(key.data(), size_t(key.size()));
         const size_t reading = m_readings++;
         // The slot is this object's shape only while no other shape took it over, which a nested object
@@ -515,20 +542,12 @@ private:
             if (at >= 0 && at < m_fields.size() && m_fields[at].key == name)
                 return at;
         }
-        if (!readings) {
-            qsizetype found = -1;
-            for (qsizetype at = 0; at < m_fields.size(); ++at) {
-                if (m_fields[at].key == name) {
-                    found = at;
-                    if (!m_repeatsKey)
-                        break;
-                }
-            }
-            return found;
-        }
         // The object holds the shape's keys in the shape's order: the shape's places are its own.
-        const qsizetype found = m_shape->places[FastAnswerReader::Shared::slotOf(
-            *m_shape, name, [&](int place) { return m_fields[place].key == name; })];
+        const qsizetype found = readings && !m_shape->places.empty() ? m_shape->places[FastAnswerReader::Shared::slotOf(
+                                    *m_shape, name, [&](int place) { return m_fields[place].key == name; })]
+                                                                     : scan(name);
+        if (!readings)
+            return found;
         // Only where a key stands is remembered: a missing key is looked for again.
         if (found >= 0 && reading < readings->size())
             (*readings)[reading] = {key.data(), found};
@@ -536,6 +555,20 @@ private:
             readings->emplace_back(key.data(), found);
         else if (reading == readings->size())
             readings->emplace_back(nullptr, -1);
+        return found;
+    }
+
+    /** Where name stands (its last place when keys repeat), looked for through the fields; -1 when nowhere. */
+    qsizetype scan(std::string_view name) const
+    {
+        qsizetype found = -1;
+        for (qsizetype at = 0; at < m_fields.size(); ++at) {
+            if (m_fields[at].key == name) {
+                found = at;
+                if (!m_repeatsKey)
+                    break;
+            }
+        }
         return found;
     }
 

@@ -290,6 +290,9 @@ void TestFastAnswerReader::read_givesTheRecordsOfTheJsonReader_data()
     QTest::newRow("repeated keys") << QByteArray(
         R"([{"Id":"r","Name":"first","Name":"second","Price":1,"Price":2,"Extra":1,"Extra":"two",
         "Prices":[{"Price":1}],"Prices":[{"Price":3},{"Price":4}],"VATrate":0.2,"VATrate":null}])");
+    QTest::newRow("repeated keys in objects of a few keys, in changing orders") << QByteArray(
+        R"([{"Id":"a","Name":"x","Name":"y"},{"Name":"y","Id":"b","Id":"c"},{"Id":"d","Id":"e","Name":"z"},
+        {"Id":"p","Prices":[{"PriceId":"r","Price":1,"Price":2},{"Price":3,"PriceId":"w","PriceId":"o"}]}])");
     QTest::newRow("repeated keys read after price entries of many shapes") << QByteArray(
         R"([{"Id":"s","Prices":[{"A":1},{"B":1},{"C":1},{"D":1},{"E":1},{"F":1}],"Memo":"first","Memo":"last",
         "Netto":1,"Netto":2}])");
