@@ -4,6 +4,7 @@
 // records every QML warning.
 
 #include "DataObject.h"
+#include "TestWaits.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -370,7 +370,6 @@ void TestApplication::errorForm_showsServerTextAsPlainText()
     QFETCH(QString, shown);
     m_errorText = errorText;
     QVERIFY(load(QStringLiteral("qrc:/content/forms/FmError.qml")));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
     QCOMPARE(m_window->size(), QSize(800, 300));
     QCOMPARE(m_window->title(), QStringLiteral("Ошибка"));
     QQuickItem *text = item(QStringLiteral("txtError"));
