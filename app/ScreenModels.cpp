@@ -32,6 +32,7 @@
 #include "ModelVAT.h"
 #include "ModelWhDocuments.h"
 
+#include <QAbstractItemModel>
 #include <QMetaObject>
 
 namespace {
@@ -41,6 +42,19 @@ template <typename Model> void showErrorsOf(Model *model, QObject *receiver)
     QObject::connect(model, &Model::sgnShowError, receiver, [receiver](const QString &text) {
         QMetaObject::invokeMethod(receiver, "showError", Q_ARG(QString, text));
     });
+}
+
+/**
+ * The names in column of table are looked up in list, which may arrive after the table's rows (a catalog
+ * loaded once serves several screens without a reset): each load or change of list shows them anew.
+ */
+void followLookups(const QAbstractItemModel *list, TableModel *table, int column)
+{
+    const auto redraw = [table, column] { table->refreshColumn(column); };
+    QObject::connect(list, &QAbstractItemModel::modelReset, table, redraw);
+    QObject::connect(list, &QAbstractItemModel::dataChanged, table, redraw);
+    QObject::connect(list, &QAbstractItemModel::rowsInserted, table, redraw);
+    QObject::connect(list, &QAbstractItemModel::rowsRemoved, table, redraw);
 }
 } // namespace
 
@@ -122,6 +136,7 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
         &ModelRsStorages::getRsStorageNameById);
     QObject::connect(m_cashDocuments, &ModelJCashDocuments::sgnFindDescriptionBySerial, m_cashboxes,
         &ModelCashboxesLst::getNameBySerial);
+    followLookups(m_cashboxes, m_cashDocuments, ModelJCashDocuments::kCashBoxColumn);
     QObject::connect(m_whDocuments, &ModelWhDocuments::sgnGetDescriptionByDocType, m_whDocumentTypes,
         &ModelMetadataWhDocumentsTypes::getDescriptionByWhDocumentType);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnGetGoodsByBarcode, m_goods, &ModelGoods::findGoodsByBarcode);
@@ -134,8 +149,11 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     });
     QObject::connect(m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups,
         &ModelSalesGroup::getSalesGroupNameById);
+    followLookups(m_salesGroups, m_goods, ModelGoods::kSalesGroupColumn);
     QObject::connect(m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
+    followLookups(m_rsStorages, m_cashServers, ModelCashServers::kStorageColumn);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
+    followLookups(m_prices, m_cashServers, ModelCashServers::kPriceColumn);
 }

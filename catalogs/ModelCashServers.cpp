@@ -51,7 +51,7 @@ QVariant ModelCashServers::cellValue(int row, int column) const
     // The names come from other catalogs through signals, which Qt declares non-const.
     auto *self = const_cast<ModelCashServers *>(this);
     switch (column) {
-    case 0:
+    case kStorageColumn:
         return emit self->sgnGetRsStorageNameById(settings.storage());
     case 1:
         return QStringLiteral("(%1) %2").arg(

@@ -16,6 +16,10 @@ public:
     explicit ModelCashServers(Dao *dao);
     ~ModelCashServers() override;
 
+    /** The columns of names looked up in other catalogs: the storage place's and the price kind's. */
+    static constexpr int kStorageColumn = 0;
+    static constexpr int kPriceColumn = 5;
+
     /** "Id", "Storage", "Address", "RetailName", "PriceId"; "WorkingHours" one a line, "DefaultCashiers"
      * blank-separated. */
     Q_INVOKABLE QVariant getCashServerParam(Vorel::CashServerSettings item, QString param_name);

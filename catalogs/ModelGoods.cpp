@@ -131,7 +131,7 @@ QVariant ModelGoods::cellValue(int row, int column) const
         return QString::number(goods.price(), 'f', 2);
     case 3:
         return fractionText(goods.fractionFlag());
-    case 4:
+    case kSalesGroupColumn:
         // The group's name comes from the sales-group catalog, which Qt reaches through a non-const signal.
         return goods.salesGroup().isEmpty()
             ? QString()

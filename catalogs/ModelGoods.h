@@ -32,6 +32,9 @@ public:
     explicit ModelGoods(Dao *dao);
     ~ModelGoods() override;
 
+    /** The column of the sales group's name, looked up in the sales groups. */
+    static constexpr int kSalesGroupColumn = 4;
+
     /** Also empties the marks and every goods filter. */
     void resetFilters() override;
     /**

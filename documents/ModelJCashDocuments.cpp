@@ -105,7 +105,7 @@ QVariant ModelJCashDocuments::cellValue(int row, int column) const
         return fixedToText(signedAmount(document), 2);
     case 4:
         return document.paymentKindsText();
-    case 5:
+    case kCashBoxColumn:
         return cashBoxName(document.serialId());
     default:
         return document.authorName();

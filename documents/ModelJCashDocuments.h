@@ -28,6 +28,9 @@ public:
     explicit ModelJCashDocuments(Dao *dao);
     ~ModelJCashDocuments() override;
 
+    /** The column of the cash box's name, looked up in the cash boxes. */
+    static constexpr int kCashBoxColumn = 5;
+
 signals:
     /** Asks for the name of the cash box with that serial; unanswered, the cash-box column stays empty. */
     QString sgnFindDescriptionBySerial(QString serial);

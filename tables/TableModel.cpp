@@ -129,6 +129,14 @@ int TableModel::findFrom(int firstRow, const QString &upperText)
     return -1;
 }
 
+void TableModel::refreshColumn(int column)
+{
+    const int rows = tableRowCount();
+    // A view asks the cells again only when told; a table whose own rows did not change sends no reset.
+    if (rows > 0 && isColumn(column))
+        emit dataChanged(index(0, column), index(rows - 1, column));
+}
+
 QString TableModel::goodsSearchText(const QString &name, const QString &barcode, const QString &vendorCode)
 {
     return QStringLiteral("%1 %2 %3").arg(name, barcode, vendorCode);

@@ -88,6 +88,12 @@ public:
 
     const QString &logTag() const { return m_logTag; }
 
+    /**
+     * Tells the views that every cell of column changed: the list its names are looked up in was loaded or
+     * changed. Nothing for a table without rows or a column outside the table.
+     */
+    void refreshColumn(int column);
+
 protected:
     explicit TableModel(const TableSetup &setup);
 
