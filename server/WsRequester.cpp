@@ -237,11 +237,12 @@ Result wait(QNetworkReply *reply, const Limits &limits)
 
 } // namespace
 
-QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
-    const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure)
+namespace {
+
+// One sending of the request and the wait for its answer; the reply, or null when it went away.
+QNetworkReply *sendOnce(QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &verb,
+    const QByteArray &body, Resend resend, const Limits &limits, Result *result)
 {
-    prepare(request);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     auto *bodyDevice = new RequestBody(body, resend);
     QPointer<RequestBody> sentBody = bodyDevice;
     QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
@@ -253,8 +254,35 @@ QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, con
     QPointer<QNetworkReply> reply = sent;
     *result = wait(sent, limits);
     result->resends = sentBody ? sentBody->resends() : 0;
-    *failure = failureText(*result, reply.data(), limits);
     return reply.data();
+}
+
+// The connection closed before a byte of the answer, not even its status, came.
+bool closedUnanswered(const Result &result, QNetworkReply *reply)
+{
+    return reply && result.outcome == Outcome::Finished && result.body.isEmpty()
+        && reply->error() == QNetworkReply::RemoteHostClosedError && httpStatus(reply) == 0;
+}
+
+} // namespace
+
+QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
+    const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure)
+{
+    prepare(request);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    QNetworkReply *reply = sendOnce(manager, request, verb, body, resend, limits, result);
+    // The network layer sends a request again by itself only while its connection's count of attempts
+    // lasts, which earlier failed requests use up and nothing renews until an answer comes: every read
+    // closed unanswered goes out once more, whatever came before it.
+    if (resend == Resend::OnClosedConnection && result->resends == 0 && closedUnanswered(*result, reply)) {
+        delete reply;
+        reply = sendOnce(manager, request, verb, body, resend, limits, result);
+        ++result->resends;
+    }
+    result->resend = resend;
+    *failure = failureText(*result, reply, limits);
+    return reply;
 }
 
 int httpStatus(QNetworkReply *reply)
@@ -267,18 +295,28 @@ bool isRedirect(int status)
     return status >= 300 && status < 400;
 }
 
-QString timeoutText(int timeoutMs)
+namespace {
+
+// What the operator may do about a request whose answer did not come whole.
+QString afterLostAnswer(Resend resend)
 {
-    return QStringLiteral("Сервер не отвечает: за %1 с не пришло ни байта ответа, ожидание прервано. "
-                          "Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.")
-        .arg(QString::number(qMax(1, timeoutMs) / 1000.0, 'g', 6));
+    return resend == Resend::OnClosedConnection
+        ? QStringLiteral("Запрос только читает данные, его можно повторить.")
+        : QStringLiteral("Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.");
 }
 
-QString exchangeTimeoutText(int exchangeMs)
+} // namespace
+
+QString timeoutText(int timeoutMs, Resend resend)
 {
-    return QStringLiteral("Обмен с сервером длится дольше %1 с: ответ приходит слишком медленно, ожидание прервано. "
-                          "Действие могло быть выполнено сервером: проверьте результат, прежде чем повторять.")
-        .arg(QString::number(qMax(1, exchangeMs) / 1000.0, 'g', 6));
+    return QStringLiteral("Сервер не отвечает: за %1 с не пришло ни байта ответа, ожидание прервано. %2")
+        .arg(QString::number(qMax(1, timeoutMs) / 1000.0, 'g', 6), afterLostAnswer(resend));
+}
+
+QString exchangeTimeoutText(int exchangeMs, Resend resend)
+{
+    return QStringLiteral("Обмен с сервером длится дольше %1 с: ответ приходит слишком медленно, ожидание прервано. %2")
+        .arg(QString::number(qMax(1, exchangeMs) / 1000.0, 'g', 6), afterLostAnswer(resend));
 }
 
 QString tooLargeText(qint64 maxBytes)
@@ -287,8 +325,10 @@ QString tooLargeText(qint64 maxBytes)
         .arg(QString::number(double(maxBytes) / (1024.0 * 1024.0), 'g', 6));
 }
 
-QString closedText()
+QString closedText(Resend resend)
 {
+    if (resend == Resend::OnClosedConnection)
+        return QStringLiteral("Сервер закрыл соединение, не передав ответ полностью. ") + afterLostAnswer(resend);
     return QStringLiteral("Сервер закрыл соединение, не передав ответ полностью. Запрос не повторялся: "
                           "действие могло быть выполнено сервером, проверьте результат, прежде чем повторять.");
 }
@@ -317,18 +357,18 @@ QString failureText(const Result &result, QNetworkReply *reply, const Limits &li
 {
     switch (result.outcome) {
     case Outcome::TimedOut:
-        return timeoutText(limits.silenceMs);
+        return timeoutText(limits.silenceMs, result.resend);
     case Outcome::TooLong:
-        return exchangeTimeoutText(limits.exchangeMs);
+        return exchangeTimeoutText(limits.exchangeMs, result.resend);
     case Outcome::TooLarge:
         return tooLargeText(limits.maxBytes);
     case Outcome::Gone:
-        return closedText();
+        return closedText(result.resend);
     case Outcome::Finished:
         break;
     }
     if (!reply)
-        return closedText();
+        return closedText(result.resend);
     // Checked first: for a 307 or 308 the network layer also tries to rewind the body for a resend,
     // which the body that can be read once refuses, so such a reply carries an error as well.
     const int status = httpStatus(reply);
@@ -337,7 +377,7 @@ QString failureText(const Result &result, QNetworkReply *reply, const Limits &li
     switch (reply->error()) {
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:
-        return result.resends > 0 ? resentClosedText() : closedText();
+        return result.resends > 0 ? resentClosedText() : closedText(result.resend);
     default:
         break;
     }

@@ -59,14 +59,17 @@ struct Result
 {
     Outcome outcome = Outcome::Finished;
     QByteArray body;
-    /** How many times the network layer sent the request again on a fresh connection. */
+    /** How many times the request went out again on a fresh connection. */
     int resends = 0;
+    /** What the request was: a read says so in its failure, whatever became of it. */
+    Resend resend = Resend::Never;
 };
 
 /**
- * Sends request with verb and body (never to a redirect's address, and again only as resend allows) and
- * waits for the answer into result, the failure the protocol names in failure (see failureText). The reply, or null
- * when it went away during the wait; the caller deletes it.
+ * Sends request with verb and body (never to a redirect's address, and again only as resend allows: a read
+ * closed unanswered goes out once more, on a fresh connection) and waits for the answer into result, the
+ * failure the protocol names in failure (see failureText). The reply, or null when it went away during the
+ * wait; the caller deletes it.
  */
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
     const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure);
@@ -80,10 +83,13 @@ bool isRedirect(int status);
  */
 QString failureText(const Result &result, QNetworkReply *reply, const Limits &limits);
 
-QString timeoutText(int timeoutMs);
-QString exchangeTimeoutText(int exchangeMs);
+// The texts of a request that may have changed something on the server tell the operator to check before
+// repeating it; those of a read (Resend::OnClosedConnection) say it only reads.
+QString timeoutText(int timeoutMs, Resend resend = Resend::Never);
+QString exchangeTimeoutText(int exchangeMs, Resend resend = Resend::Never);
 QString tooLargeText(qint64 maxBytes);
-QString closedText();
+/** The connection closed before the whole answer came, and the request did not go out again. */
+QString closedText(Resend resend = Resend::Never);
 /** A read that went out again on a fresh connection, which the server closed unanswered as well. */
 QString resentClosedText();
 /** A gzip answer that cannot be expanded: cut short or damaged. */

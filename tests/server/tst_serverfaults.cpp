@@ -36,6 +36,7 @@ private slots:
     void save_lostAnswerIsNotSentAgain();
     void find_closedUnansweredIsSentAgain_data();
     void find_closedUnansweredIsSentAgain();
+    void reports_everyDroppedOneSaysItOnlyReads();
     void handshake_eachStepIsSentOnce_data();
     void handshake_eachStepIsSentOnce();
     void ping_isSentOnce();
@@ -195,8 +196,11 @@ void TestServerFaults::find_closedUnansweredIsSentAgain()
         QCOMPARE(sent, 2);
         QVERIFY(!result.data.toArray().isEmpty());
     } else {
-        // Sent again unanswered, the find says so; one that got part of its answer was not sent again.
-        QCOMPARE(result.message, sent > 1 ? ServerExchange::resentClosedText() : ServerExchange::closedText());
+        // Sent again unanswered, the find says so; one that got part of its answer was not sent again, and
+        // says that it only reads.
+        QCOMPARE(result.message,
+            sent > 1 ? ServerExchange::resentClosedText()
+                     : ServerExchange::closedText(ServerExchange::Resend::OnClosedConnection));
         QCOMPARE(sent > 1, rule.value("times").toInt() == -1);
         // A few attempts, not an endless loop.
         QVERIFY2(sent >= 1 && sent <= 4, qPrintable(QString::number(sent)));
@@ -204,6 +208,33 @@ void TestServerFaults::find_closedUnansweredIsSentAgain()
     if (rule.value("times").toInt() == -1)
         QVERIFY(server.clearFaults());
     QCOMPARE(findGoods(storage).failed, 0);
+}
+
+// What a failed report says follows from its request, which only reads, however many reports failed before it.
+void TestServerFaults::reports_everyDroppedOneSaysItOnlyReads()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(signIn(storage, server));
+    Dao dao(&storage);
+    QVERIFY(server.addFault({{"fault", "drop"}, {"action", "pipeline"}, {"times", -1}}));
+
+    const QDate from(2024, 3, 1);
+    const QDate to(2024, 3, 7);
+    for (int report = 1; report <= 5; ++report) {
+        const int sentBefore = server.arrivalCount("POST", "/tr", "pipeline");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+        const DaoResult<QList<Vorel::RepSalesItemPlain>> sales = dao.getRepSales(from, to, {}, {}, -1);
+        QVERIFY(sales.value.isEmpty());
+        QVERIFY2(sales.error.contains(ServerExchange::resentClosedText()),
+            qPrintable(QStringLiteral("report %1: %2").arg(report).arg(sales.error)));
+        // Sent again on a fresh connection, a few times at most.
+        const int sent = server.arrivalCount("POST", "/tr", "pipeline") - sentBefore;
+        QVERIFY2(sent >= 2 && sent <= 4, qPrintable(QStringLiteral("report %1 sent %2 times").arg(report).arg(sent)));
+    }
+    QVERIFY(server.clearFaults());
+    QVERIFY(dao.getRepSales(from, to, {}, {}, -1).ok());
 }
 
 void TestServerFaults::handshake_eachStepIsSentOnce_data()
@@ -343,9 +374,11 @@ void TestServerFaults::silence_endsTheWait_data()
     QTest::addColumn<QString>("expectedError");
     QTest::addColumn<int>("limitMs");
 
+    // The action is a find, which only reads and says so; the handshake's steps may change something.
     const QJsonObject hang {{"fault", "hang"}};
     const QString silence = ServerExchange::timeoutText(1000);
-    QTest::newRow("action") << "POST" << hang << silence << 1000;
+    QTest::newRow("action") << "POST" << hang
+                            << ServerExchange::timeoutText(1000, ServerExchange::Resend::OnClosedConnection) << 1000;
     QTest::newRow("handshake GET") << "GET" << hang << QStringLiteral("Ошибка соединения с сервером:\n") + silence
                                    << 1000;
     QTest::newRow("handshake PUT") << "PUT" << hang
@@ -355,7 +388,9 @@ void TestServerFaults::silence_endsTheWait_data()
     // by the limit of the whole exchange.
     const QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
     const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
-    QTest::newRow("action dripping") << "POST" << drip << tooLong << 2000;
+    QTest::newRow("action dripping") << "POST" << drip
+                                     << ServerExchange::exchangeTimeoutText(2000, ServerExchange::Resend::OnClosedConnection)
+                                     << 2000;
     QTest::newRow("handshake GET dripping")
         << "GET" << drip << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong << 2000;
 }
