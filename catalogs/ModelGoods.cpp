@@ -452,6 +452,8 @@ int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPri
     int changed = 0;
     // The first failure is what the operator is shown, even when later saves succeed.
     QString firstFailure;
+    // The goods whose save failed stay marked, so that the same operation can be tried again on them.
+    QList<int> failedRows;
     // Every save is done before the views are told, so no reset spans a wait for the server.
     for (int row : markedRows()) {
         Vorel::Goods goods = m_rows.at(row);
@@ -462,13 +464,14 @@ int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPri
             logWarning(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods save failed:%1").arg(getError()));
             if (firstFailure.isEmpty())
                 firstFailure = getError();
+            failedRows.append(row);
             continue;
         }
         m_rows[row] = std::move(goods);
         ++changed;
     }
     setLastError(firstFailure);
-    setMarks({});
+    setMarks(failedRows);
     logDebug(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods changed:%1").arg(changed));
     return changed;
 }
@@ -509,6 +512,18 @@ QString ModelGoods::loadImportFile(QString fileNameUrl)
     m_ready = std::move(reading.ready);
     m_readCount = reading.readCount;
     return reading.messages;
+}
+
+bool ModelGoods::reloadForImport()
+{
+    resetFilters();
+    refresh();
+    if (getError().isEmpty())
+        return true;
+    m_ready.clear();
+    m_readCount = 0;
+    logWarning(kLogTag, this, QStringLiteral("import not read, goods not loaded: ") + getError());
+    return false;
 }
 
 int ModelGoods::getCountReadyToImport()

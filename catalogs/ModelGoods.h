@@ -83,6 +83,13 @@ public:
      * save; "" when every entry was accepted, else what was wrong.
      */
     Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
+    /**
+     * Before a file is read: the filters go and every goods item is read again, so that barcodes are
+     * matched against the whole catalog. False when the goods could not be read (the error went out
+     * through sgnShowError): nothing is ready then, since against an empty or partial catalog known goods
+     * would be saved again as new ones, or replaced by a file's few fields.
+     */
+    Q_INVOKABLE bool reloadForImport();
     Q_INVOKABLE int getCountReadyToImport();
     Q_INVOKABLE int getCountImportReaded();
     /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */

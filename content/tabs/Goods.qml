@@ -80,8 +80,11 @@ CatalogPage {
         runWithProgress("Идет сравнение товаров...", function() { readImportFile(fileUrl) })
     }
     function readImportFile(fileUrl) {
-        prpModel.resetFilters()
-        prpModel.refresh()
+        // A catalog that could not be read says so itself; the file is not compared with it.
+        if (!prpModel.reloadForImport()) {
+            fmProgress.hide()
+            return
+        }
         var result = prpModel.loadImportFile(String(fileUrl))
         fmProgress.hide()
         if (result !== "") {

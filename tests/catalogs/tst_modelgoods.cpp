@@ -177,6 +177,7 @@ private slots:
     void getPeriodicElementPriceCl_latestAtOrBeforeMoment();
     void loadData_thousandsOfGoodsStayExact();
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
+    void reloadForImport_goodsNotReadMeansNothingReady();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -822,18 +823,27 @@ void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
     QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
     ModelGoods model(&session.dao);
     model.loadData();
-    mark(model, {kMilk});
-    DemoServer refusing;
-    QVERIFY2(refusing.start({"--fixtures", goodsFixtures(), "--status", "ERR"}), qPrintable(refusing.errorString()));
-    QVERIFY2(session.attachTo(refusing, false), qPrintable(session.error));
+    mark(model, {kApple, kMilk});
+    // The first save, the apple's, is refused; the milk's goes through.
+    QVERIFY2(session.server.addFault({{"fault", "answer"}, {"step", "POST"}, {"action", "save"},
+                 {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись заблокирована"}}}}),
+        qPrintable(session.server.errorString()));
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addOrRemovePriceToGoods save failed:"));
-    QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 0);
-    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 1);
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Запись заблокирована"));
+    QCOMPARE(priceIdsOf(model.getItemById(kApple)), priceIdsOf(storedRecord(session.server, "Goods", kApple)));
+    QVERIFY(!priceIdsOf(model.getItemById(kApple)).contains("promo"));
+    QVERIFY(priceIdsOf(storedRecord(session.server, "Goods", kMilk)).contains("promo"));
+    // Only the goods item that failed stays marked, so that the operation can be tried again on it.
+    QCOMPARE(model.getSelectedCount(), 1);
+    QVERIFY(model.getBoldOfColumn(0, model.getIndexOf(kApple)));
+    QVERIFY(!model.getBoldOfColumn(0, model.getIndexOf(kMilk)));
+    QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 1);
     QCOMPARE(model.getSelectedCount(), 0);
-    QCOMPARE(priceIdsOf(model.getItemById(kMilk)), QStringList {"retail"});
+    QVERIFY(priceIdsOf(storedRecord(session.server, "Goods", kApple)).contains("promo"));
 }
 
 void TestModelGoods::findGoodsByBarcode_exactFirstThenContained_data()
@@ -1252,6 +1262,47 @@ void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
     QCOMPARE(model.getCountImportReaded(), 4);
     QCOMPARE(actionCount(m_session->server, "find"), 1);
     QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+void TestModelGoods::reloadForImport_goodsNotReadMeansNothingReady()
+{
+    // Compared with an empty catalog, the line would make a second milk without country or prices.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("price.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000017;Молоко новая цена;7.77\n");
+    file.close();
+    const QString url = QUrl::fromLocalFile(file.fileName()).toString();
+    ModelGoods model(&m_session->dao);
+    model.setFilterName(QStringLiteral("Сок"));
+    model.loadData();
+    QCOMPARE(model.loadImportFile(url), QString());
+    QCOMPARE(model.getCountReadyToImport(), 1);
+
+    // The goods "find" is dropped, and dropped again when it is sent once more.
+    QVERIFY2(m_session->server.addFault({{"fault", "drop"}, {"action", "find"}, {"type", "Goods"}, {"times", 2}}),
+        qPrintable(m_session->server.errorString()));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:Сервер закрыл соединение"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, goods not loaded: "));
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
+    QVERIFY(!model.reloadForImport());
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(!model.getLastError().isEmpty());
+    QCOMPARE(model.getCountReadyToImport(), 0);
+    QCOMPARE(model.getCountImportReaded(), 0);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+
+    // Read again, the catalog knows the milk: the line updates it.
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+    QCOMPARE(model.getCountReadyToImport(), 1);
+    model.doImport();
+    QCOMPARE(model.getLastError(), QString());
+    const QJsonObject milk = storedRecord(m_session->server, "Goods", kMilk);
+    QCOMPARE(milk.value("Name").toString(), QStringLiteral("Молоко новая цена"));
+    QCOMPARE(milk.value("Price").toDouble(), 7.77);
 }
 
 QTEST_GUILESS_MAIN(TestModelGoods)

@@ -38,6 +38,7 @@ private slots:
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
     void import_rejectedLinesShownAndNothingSaved();
+    void import_goodsNotReadStopsWithTheLoadError();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
 
@@ -522,6 +523,36 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
     for (const QJsonObject &request : m_server->records())
         QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+}
+
+void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("price.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000017;Молоко новая цена;7.77\n");
+    file.close();
+
+    // The goods are read again before the file is compared with them; the server drops that read twice.
+    m_server->clearRecords();
+    QVERIFY2(m_server->addFault({{"fault", "drop"}, {"action", "find"}, {"type", "Goods"}, {"times", 2}}),
+        qPrintable(m_server->errorString()));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, goods not loaded: "));
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    QTRY_VERIFY(!m_helper->errors.isEmpty());
+    QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+    QVERIFY2(m_helper->errors.first().contains(QStringLiteral("Сервер закрыл соединение")), qPrintable(m_helper->errors.first()));
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY(!findByName(page, "fmReport"));
+    QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
+    for (const QJsonObject &request : m_server->records())
+        QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+    QCOMPARE(stored("Goods", "Barcode", "4810000000017").value("Name").toString(), QStringLiteral("Молоко 3,2% 1 л"));
+    QCOMPARE(goods()->getCountReadyToImport(), 0);
 }
 
 void TestGoodsScreens::priceTags_ofTheMarkedGoods()
