@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 const QString kLogTag = QStringLiteral("Model_Goods");
 
@@ -55,6 +58,7 @@ bool GoodsAutoImport::start(const QString &folder)
         return false;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport initialized: ") + m_folder);
+    findLeftovers();
     m_timer.start();
     return true;
 }
@@ -65,7 +69,7 @@ void GoodsAutoImport::onTimer()
     if (m_running || m_goods->importRunning() || m_dao->storageBusy())
         return;
     QScopedValueRollback<bool> running(m_running, true);
-    if (!folderIsPrivate())
+    if (!folderIsPrivate() || !importLeftovers())
         return;
     importFile(QStringLiteral("goods.csv"), QStringLiteral("CSV"));
     importFile(QStringLiteral("goods.json"), QStringLiteral("JSON"));
@@ -85,12 +89,33 @@ bool GoodsAutoImport::folderIsPrivate()
     return false;
 }
 
-void GoodsAutoImport::warnOnce(const QString &fileName, const QString &text)
+void GoodsAutoImport::warnOnce(const QString &key, const QString &look, const QString &text)
 {
-    if (m_warned.contains(fileName))
+    // A link swapped for a file anyone may write is news, though it has the same name.
+    const auto warned = m_warned.constFind(key);
+    if (warned != m_warned.constEnd() && *warned == look)
         return;
-    m_warned.insert(fileName);
+    m_warned.insert(key, look);
     logWarning(kLogTag, m_goods, text);
+}
+
+bool GoodsAutoImport::isSafe(const QString &key, const QString &path)
+{
+    const QFileInfo info(path);
+    const QString look = QStringLiteral("%1 %2 %3 %4")
+                             .arg(info.isSymLink() ? QLatin1String("link") : QLatin1String("-"),
+                                 info.isFile() ? QLatin1String("file") : QLatin1String("-"), info.symLinkTarget(),
+                                 QString::number(int(info.permissions()), 8));
+    if (!info.isFile() || info.isSymLink()) {
+        warnOnce(key, look, QStringLiteral("AutoImport - not a regular file, left alone: ") + path);
+        return false;
+    }
+    if (writableByOthers(info, QFile::WriteOther)) {
+        warnOnce(key, look, QStringLiteral("AutoImport - file writable by others, left alone: ") + path);
+        return false;
+    }
+    m_warned.remove(key);
+    return true;
 }
 
 bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
@@ -101,17 +126,10 @@ bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
         m_warned.remove(fileName);
         return false;
     }
-    if (!info.isFile() || info.isSymLink()) {
+    if (!isSafe(fileName, path)) {
         m_seen.remove(fileName);
-        warnOnce(fileName, QStringLiteral("AutoImport - not a regular file, left alone: ") + path);
         return false;
     }
-    if (writableByOthers(info, QFile::WriteOther)) {
-        m_seen.remove(fileName);
-        warnOnce(fileName, QStringLiteral("AutoImport - file writable by others, left alone: ") + path);
-        return false;
-    }
-    m_warned.remove(fileName);
     // A file still being written changes between two ticks; it is read once it stays as it was.
     const Look now {info.size(), info.lastModified()};
     const auto seen = m_seen.constFind(fileName);
@@ -121,6 +139,49 @@ bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
         return false;
     }
     m_seen.remove(fileName);
+    return true;
+}
+
+void GoodsAutoImport::findLeftovers()
+{
+    m_leftovers.clear();
+    const QDir dir(m_folder);
+    for (const auto &[fileName, kind] : {std::pair {QStringLiteral("goods.csv"), QStringLiteral("CSV")},
+             std::pair {QStringLiteral("goods.json"), QStringLiteral("JSON")}}) {
+        // The time stamp in the name sorts them oldest first.
+        const QStringList taken = dir.entryList({fileName + QStringLiteral(".importing-*")},
+            QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        for (const QString &name : taken)
+            m_leftovers.append({dir.filePath(name), fileName, kind});
+    }
+    std::stable_sort(m_leftovers.begin(), m_leftovers.end(), [](const Leftover &a, const Leftover &b) {
+        return a.path.mid(a.path.lastIndexOf(QLatin1String(".importing-")))
+            < b.path.mid(b.path.lastIndexOf(QLatin1String(".importing-")));
+    });
+    for (const Leftover &leftover : std::as_const(m_leftovers)) {
+        logWarning(kLogTag, m_goods,
+            QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);
+    }
+}
+
+bool GoodsAutoImport::importLeftovers()
+{
+    while (!m_leftovers.isEmpty()) {
+        const Leftover leftover = m_leftovers.first();
+        if (!QFileInfo::exists(leftover.path) && !QFileInfo(leftover.path).isSymLink()) {
+            m_leftovers.removeFirst();
+            continue;
+        }
+        if (!isSafe(leftover.path, leftover.path)) {
+            m_leftovers.removeFirst();
+            continue;
+        }
+        logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
+        // Newer files wait while it does: what they give must come after it.
+        if (importTaken(leftover.path, leftover.fileName, leftover.kind) == Outcome::Later)
+            return false;
+        m_leftovers.removeFirst();
+    }
     return true;
 }
 
@@ -139,38 +200,41 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
         return;
     }
 
-    // Barcodes are matched against the whole catalog, whatever the goods tab shows.
-    const auto leaveForLater = [&](const QString &what, const QString &error) {
-        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + error);
+    if (importTaken(taken, fileName, kind) == Outcome::Later && !QFile::rename(taken, path)) {
         // Back under its name for a later tick, unless another file took the name meanwhile.
-        if (!QFile::rename(taken, path))
-            keepFailed(taken, fileName);
-    };
-    const DaoResult<QList<Vorel::Goods>> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
-    if (!known.ok()) {
-        leaveForLater(QStringLiteral("AutoImport - goods not read"), known.error);
-        return;
+        keepFailed(taken, fileName);
     }
+}
+
+GoodsAutoImport::Outcome GoodsAutoImport::importTaken(const QString &taken, const QString &fileName, const QString &kind)
+{
+    const auto later = [&](const QString &what, const QString &error) {
+        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + error);
+        return Outcome::Later;
+    };
+    // Barcodes are matched against the whole catalog, whatever the goods tab shows.
+    const DaoResult<QList<Vorel::Goods>> known = m_dao->getGoods(QString(), QString(), 0, 0, {}, {});
+    if (!known.ok())
+        return later(QStringLiteral("AutoImport - goods not read"), known.error);
     GoodsReading reading = kind == QLatin1String("CSV") ? GoodsFileReader::readCsv(taken, known.value)
                                                         : GoodsFileReader::readJson(taken, known.value);
     // Ids of deleted goods are asked of the server: the catalog above holds none of them.
     const QString notChecked = GoodsFileReader::refuseDeleted(&reading, m_dao);
-    if (!notChecked.isEmpty()) {
-        leaveForLater(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
-        return;
-    }
+    if (!notChecked.isEmpty())
+        return later(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
     if (!reading.messages.isEmpty()) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - loaded with error ") + reading.messages);
         keepFailed(taken, fileName);
-        return;
+        return Outcome::Finished;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
     if (!m_goods->saveImported(&reading.ready, false)) {
         keepFailed(taken, fileName);
-        return;
+        return Outcome::Finished;
     }
     QFile::remove(taken);
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - file removed"));
+    return Outcome::Finished;
 }
 
 void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName)

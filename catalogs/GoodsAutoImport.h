@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -15,7 +15,9 @@ class ModelGoods;
  * data folder are read against the whole goods catalog on the server and saved, then removed. A
  * file is taken only once it has stayed the same for a whole tick, and is moved to a name of its
  * own before it is read, so that a file dropped meanwhile waits for its turn. A file whose import
- * failed is kept beside them under a new name for the operator to look at.
+ * failed is kept beside them under a new name for the operator to look at. A file whose import was
+ * cut short (the program stopped while it was saved) is read again at the next start, before anything
+ * dropped since: its saves update the same goods again, by barcode or Id.
  */
 class GoodsAutoImport : public QObject
 {
@@ -46,13 +48,36 @@ private:
         bool operator==(const Look &other) const { return size == other.size && modified == other.modified; }
     };
 
+    /** A file taken for reading whose import was cut short: what it was called, and its kind. */
+    struct Leftover
+    {
+        QString path;
+        QString fileName;
+        QString kind;
+    };
+    /** How an import of a taken file ended. */
+    enum class Outcome
+    {
+        Finished,
+        /** The server could not be asked: the file waits for a later tick. */
+        Later,
+    };
+
     /** False, with a warning the first time, while others than the owner may write into the folder. */
     bool folderIsPrivate();
+    /** Finds the files taken for reading that are still there: the last run stopped while importing them. */
+    void findLeftovers();
+    /** Reads again the files of an import cut short, oldest first; false while one has to wait. */
+    bool importLeftovers();
     void importFile(const QString &fileName, const QString &kind);
+    /** Reads and saves a file already taken under a name of its own, then removes or keeps it. */
+    Outcome importTaken(const QString &taken, const QString &fileName, const QString &kind);
     /** True when the file may be read now: a regular file nobody else may write, the same as the last tick saw. */
     bool isReady(const QString &fileName, const QString &path);
-    /** Warns about a file once, until the file goes away. */
-    void warnOnce(const QString &fileName, const QString &text);
+    /** True for a regular file nobody but the owner may write; otherwise warns, once for each look of the file. */
+    bool isSafe(const QString &key, const QString &path);
+    /** Warns about a file once, until the file goes away or its kind or rights change. */
+    void warnOnce(const QString &key, const QString &look, const QString &text);
     /** Renames a file that could not be imported, so that it is neither lost nor read again. */
     void keepFailed(const QString &path, const QString &fileName);
 
@@ -63,5 +88,7 @@ private:
     bool m_running = false;
     bool m_folderWarned = false;
     QHash<QString, Look> m_seen;
-    QSet<QString> m_warned;
+    /** What was warned about a file: its kind and rights when warned. */
+    QHash<QString, QString> m_warned;
+    QList<Leftover> m_leftovers;
 };

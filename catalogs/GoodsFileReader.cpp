@@ -1,6 +1,7 @@
 #include "GoodsFileReader.h"
 
 #include "Dao.h"
+#include "FileTexts.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -11,10 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringDecoder>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QUrl>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -103,6 +107,22 @@ QDate dateOf(const QString &text)
     return dateIn(text, locale.dateFormat(QLocale::ShortFormat), locale);
 }
 
+const QString kWrongVatRate = QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n");
+
+/** A VAT rate the tills know, as it is stored: -1, "no rate", is stored as 0 %. False for any other rate. */
+bool acceptedVatRate(double rate, double *stored)
+{
+    if (qAbs(rate + 1) < 1e-9)
+        rate = 0;
+    for (double allowed : {0.0, 0.1, 0.2, 0.25}) {
+        if (qAbs(rate - allowed) < 1e-9) {
+            *stored = allowed;
+            return true;
+        }
+    }
+    return false;
+}
+
 /** One optional column of a goods line: where it goes and what it accepts. */
 struct CsvColumn
 {
@@ -170,22 +190,16 @@ const QList<CsvColumn> &optionalColumns()
         {QString(), textColumn(&G::setCountry)},
         {QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"),
             intColumn(&G::setRatingFlag, -1, 10000000)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"),
+        {kWrongVatRate,
             [](G &goods, const QString &text, QString *shown) {
                 bool finite = true;
-                double rate = numberOf(text, &finite);
+                const double rate = numberOf(text, &finite);
                 *shown = finite ? shortest(rate) : text;
-                if (!finite)
+                double accepted = 0;
+                if (!finite || !acceptedVatRate(rate, &accepted))
                     return FieldOutcome::Wrong;
-                if (qAbs(rate + 1) < 1e-9)
-                    rate = 0; // -1, "no rate", is stored as 0 %
-                for (double allowed : {0.0, 0.1, 0.2, 0.25}) {
-                    if (qAbs(rate - allowed) < 1e-9) {
-                        goods.setVatRate(allowed);
-                        return FieldOutcome::Taken;
-                    }
-                }
-                return FieldOutcome::Wrong;
+                goods.setVatRate(accepted);
+                return FieldOutcome::Taken;
             }},
         {QString(),
             [](G &goods, const QString &text, QString *) {
@@ -257,27 +271,78 @@ private:
     QHash<QString, int> m_rowById;
 };
 
-/** A barcode as a file gives it: text as it stands, a number as its digits (files made by scripts write numbers). */
-QString barcodeOf(const QJsonValue &value)
+/**
+ * A barcode as a file gives it: text as it stands, a number as its digits (files made by scripts write
+ * numbers). A number is taken only when it is whole and below 2^53, where a double holds every whole
+ * number exactly: past that the digits read back are not those written (12345678901234567890 comes back
+ * as 12345678901234567000). False for such a number, with its shortest form in barcode.
+ */
+bool barcodeOf(const QJsonValue &value, QString *barcode)
 {
-    if (!value.isDouble())
-        return value.toString();
+    if (!value.isDouble()) {
+        *barcode = value.toString();
+        return true;
+    }
+    constexpr double kExactLimit = 9007199254740992.0; // 2^53
     const double number = value.toDouble();
-    if (number >= 0 && number < 1e18 && std::floor(number) == number)
-        return QString::number(qint64(number));
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    if (std::floor(number) == number && std::fabs(number) < kExactLimit) {
+        *barcode = QString::number(qint64(number));
+        return true;
+    }
+    *barcode = QString::number(number, 'g', QLocale::FloatingPointShortest);
+    return false;
 }
 
 /** Opens a goods file for reading, refusing one too big to read; the message on failure. */
 QString openGoodsFile(QFile *file)
 {
     if (!file->open(QIODevice::ReadOnly))
-        return QStringLiteral("Ошибка ") + file->errorString();
+        return QStringLiteral("Ошибка открытия файла %1: %2").arg(file->fileName(), Vorel::fileErrorText(*file));
     if (file->size() > GoodsFileReader::kMaxFileBytes) {
         return QStringLiteral("Ошибка: файл %1 больше %2 МБ и не загружен")
             .arg(file->fileName(), QString::number(GoodsFileReader::kMaxFileBytes / (1024 * 1024)));
     }
     return {};
+}
+
+/**
+ * The text of a goods list. Spreadsheet programs on Russian systems save CSV in windows-1251 unless
+ * told otherwise, so bytes that are not UTF-8 are read as windows-1251 rather than turned into
+ * replacement characters that would rename goods. A byte-order mark decides for itself; a file
+ * marked UTF-8 that is not, or bytes windows-1251 does not have either, are refused.
+ */
+bool decodeGoodsText(const QByteArray &bytes, QString *text, QString *message, const QString &path)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if (marked && *marked != QStringConverter::Utf8) {
+        // UTF-16 or UTF-32 with its mark; the mark itself is dropped.
+        *text = QStringDecoder(*marked, QStringConverter::Flag::Default)(bytes);
+        return true;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = utf8(bytes);
+    if (!utf8.hasError()) {
+        if (decoded.startsWith(QChar::ByteOrderMark))
+            decoded.remove(0, 1);
+        *text = std::move(decoded);
+        return true;
+    }
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    if (!marked && windows1251) {
+        decoded = windows1251->toUnicode(bytes);
+        // The one byte windows-1251 leaves undefined (0x98) comes out as a control character or a replacement.
+        const bool undefined = std::any_of(decoded.cbegin(), decoded.cend(), [](QChar c) {
+            return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0x9F);
+        });
+        if (!undefined) {
+            logDebug(kLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
+            *text = std::move(decoded);
+            return true;
+        }
+    }
+    *message = QStringLiteral("Ошибка: файл %1 не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8")
+                   .arg(path);
+    return false;
 }
 
 void appendSummary(GoodsReading *reading)
@@ -352,9 +417,10 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     if (!reading.messages.isEmpty())
         return reading;
 
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream.setAutoDetectUnicode(true);
+    QString text;
+    if (!decodeGoodsText(file.readAll(), &text, &reading.messages, path))
+        return reading;
+    QTextStream stream(&text, QIODevice::ReadOnly);
     const QList<CsvColumn> &columns = optionalColumns();
     const KnownGoods knownGoods(known, false);
     int lineNumber = 0;
@@ -407,9 +473,10 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         return reading;
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QByteArray bytes = file.readAll();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        reading.messages = QStringLiteral("Ошибка загрузки JSON: ") + error.errorString();
+        reading.messages = QStringLiteral("Ошибка загрузки JSON: ") + Vorel::jsonErrorText(bytes, error);
         return reading;
     }
     if (!document.isArray()) {
@@ -432,9 +499,25 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         entry.remove(Vorel::DataObject::kDeleted);
         entry.remove(kUpdateRuleKey);
         const QString entryId = entry.value(Vorel::DataObject::kId).toString();
-        const QString barcode = barcodeOf(entry.value(Vorel::Goods::kBarcode));
+        QString barcode;
+        if (!barcodeOf(entry.value(Vorel::Goods::kBarcode), &barcode)) {
+            reading.messages += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
+                                               "запишите штрихкод в кавычках\r\n")
+                                    .arg(QString::number(position + 1), barcode);
+            continue;
+        }
         if (entry.contains(Vorel::Goods::kBarcode))
             entry.insert(Vorel::Goods::kBarcode, barcode);
+        // The rate is checked as in a text file: -1 is stored as 0 %, other rates than the tills know are refused.
+        if (const QJsonValue rate = entry.value(Vorel::Goods::kVATrate); rate.isDouble()) {
+            double accepted = 0;
+            if (!acceptedVatRate(rate.toDouble(), &accepted)) {
+                reading.messages += kWrongVatRate.arg(QString::number(position + 1),
+                    entry.value(Vorel::Catalog::kName).toString(), shortest(rate.toDouble()));
+                continue;
+            }
+            entry.insert(Vorel::Goods::kVATrate, accepted);
+        }
 
         QString rule = kRuleNew;
         int matched = knownGoods.rowOfId(entryId);

@@ -32,6 +32,10 @@ private slots:
     void tick_fileStillBeingWrittenWaits();
     void tick_fileDroppedDuringAnImportWaitsForItsTurn();
     void tick_folderWritableByOthersIsNotRead();
+    void tick_linkSwappedForAFileAnyoneMayWriteIsWarnedAgain();
+    void start_importCutShortIsReadAgainFirst();
+    void start_importCutShortWaitsWhileGoodsCannotBeRead();
+    void tick_windows1251FileIsReadAsSuch();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
@@ -275,6 +279,109 @@ void TestGoodsAutoImport::tick_folderWritableByOthersIsNotRead()
     tick(3);
     QVERIFY(storedGoods("4810000000821").isEmpty());
     QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.json")));
+}
+
+void TestGoodsAutoImport::tick_linkSwappedForAFileAnyoneMayWriteIsWarnedAgain()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reports no write rights of others through Qt");
+#endif
+    m_goods->initAutoImport();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("list.csv");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000830;Чужой товар;1\n");
+    file.close();
+    const QString path = QDir(folderPath()).filePath("goods.csv");
+    QVERIFY(QFile::link(target, path));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - not a regular file, left alone"));
+    tick(1);
+
+    // Within one tick the link becomes a file anyone may write: a new reason, said again, once.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(drop("goods.csv", "4810000000831;Чужая цена;0.01\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file writable by others, left alone: "));
+    tick(3);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QVERIFY(QFile::exists(path));
+}
+
+void TestGoodsAutoImport::start_importCutShortIsReadAgainFirst()
+{
+    // The last run stopped while saving these: the milk was saved already, the new item was not.
+    QVERIFY(QDir().mkpath(folderPath()));
+    QVERIFY(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(drop("goods.csv.importing-20261201-093000-000", "4810000000017;Молоко 3,2% 1 л;2.69\n"
+                                                             "4810000000840;Варенец 4% 0,4 л;1.50\n"));
+    QVERIFY(drop("goods.json.importing-20261201-093005-000",
+        R"([{"Barcode": "4810000000841", "Name": "Йогурт питьевой", "Price": 1.15}])"));
+    // Dropped since: newer than both, so its price wins.
+    QVERIFY(drop("goods.csv", "4810000000840;Варенец 4% 0,4 л;1.55\n"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
+        "AutoImport - import cut short when the program stopped, read again: .*goods\\.csv\\.importing-20261201-093000-000"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
+        "AutoImport - import cut short when the program stopped, read again: .*goods\\.json\\.importing-20261201-093005-000"));
+    m_goods->initAutoImport();
+    tick(1);
+    // The two cut short are done in the first tick; the new file waits to be seen unchanged.
+    QCOMPARE(storedGoods("4810000000840").value("Price").toDouble(), 1.5);
+    QCOMPARE(storedGoods("4810000000841").value("Price").toDouble(), 1.15);
+    tick(1);
+    QCOMPARE(storedGoods("4810000000840").value("Price").toDouble(), 1.55);
+
+    int milks = 0;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
+        milks += record.value("Barcode").toString() == QLatin1String("4810000000017") ? 1 : 0;
+    QCOMPARE(milks, 1);
+    QCOMPARE(storedGoods("4810000000017").value("Price").toDouble(), 2.69);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // Read once: a later start finds nothing to read again.
+    delete m_goods;
+    m_goods = new ModelGoods(&m_session->dao);
+    m_goods->initAutoImport();
+    m_session->server.clearRecords();
+    tick();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+void TestGoodsAutoImport::start_importCutShortWaitsWhileGoodsCannotBeRead()
+{
+    QVERIFY(QDir().mkpath(folderPath()));
+    QVERIFY(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(drop("goods.csv.importing-20261201-093000-000", "4810000000850;Кефир 2,5% 1 л;1.70\n"));
+    QVERIFY(drop("goods.csv", "4810000000850;Кефир 2,5% 1 л;1.75\n"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - import cut short when the program stopped"));
+    m_goods->initAutoImport();
+
+    // The goods cannot be read: the older file stays where it is, and the newer one waits behind it.
+    QVERIFY(m_session->server.addFault({{"fault", "drop"}, {"action", "find"}, {"type", "Goods"}, {"times", 2}}));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - goods not read, file left for later: "));
+    tick(1);
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv.importing-20261201-093000-000")));
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+    QVERIFY(storedGoods("4810000000850").isEmpty());
+
+    tick(1);
+    QCOMPARE(storedGoods("4810000000850").value("Price").toDouble(), 1.7);
+    tick(1);
+    QCOMPARE(storedGoods("4810000000850").value("Price").toDouble(), 1.75);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
+{
+    m_goods->initAutoImport();
+    // "Молоко новое имя" as a spreadsheet program on a Russian system saves it.
+    QVERIFY(drop("goods.csv", "4810000000017;\xcc\xee\xeb\xee\xea\xee \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n"));
+    tick();
+    QCOMPARE(storedGoods("4810000000017").value("Name").toString(), QStringLiteral("Молоко новое имя"));
+    QCOMPARE(storedGoods("4810000000017").value("Price").toDouble(), 2.55);
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)

@@ -26,6 +26,8 @@ private slots:
     void readCsv_summaries();
     void readCsv_knownGoodsItemIsUpdatedNotReplaced();
     void readCsv_byteOrderMarkAndCommentsAndLineNumbers();
+    void readCsv_encodings_data();
+    void readCsv_encodings();
     void readCsv_fullLineSetsEveryField();
     void readCsv_expiryDates_data();
     void readCsv_expiryDates();
@@ -33,6 +35,10 @@ private slots:
     void readJson_rules();
     void readJson_badFiles_data();
     void readJson_badFiles();
+    void readJson_numericBarcodes_data();
+    void readJson_numericBarcodes();
+    void readJson_vatRateAsInATextFile_data();
+    void readJson_vatRateAsInATextFile();
     void read_choosesTheReaderAndRefusesHugeFiles();
 
 private:
@@ -204,6 +210,46 @@ void TestGoodsFileReader::readCsv_byteOrderMarkAndCommentsAndLineNumbers()
         QStringLiteral("Строка 4: неверно указана цена [x]\r\nПрочитано 2 строк, из них готово к загрузке 1 строк"));
 }
 
+void TestGoodsFileReader::readCsv_encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    // "Молоко новое имя" as a spreadsheet program on a Russian system saves it.
+    const QByteArray windows1251("4810000000017;\xcc\xee\xeb\xee\xea\xee \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n");
+    QTest::newRow("windows-1251") << windows1251 << "Молоко новое имя" << "";
+    QTest::newRow("UTF-8") << QByteArray("4810000000017;Молоко новое имя;2.55\n") << "Молоко новое имя" << "";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf" "4810000000017;Молоко новое имя;2.55\n")
+                                         << "Молоко новое имя" << "";
+    QTest::newRow("ASCII only") << QByteArray("4810000000017;Milk 1 l;2.55\n") << "Milk 1 l" << "";
+    QTest::newRow("marked UTF-8 that is not")
+        << QByteArray("\xef\xbb\xbf") + windows1251 << ""
+        << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
+    QTest::newRow("a byte windows-1251 does not have either")
+        << QByteArray("4810000000017;\xcc\xee\x98\xeb;2.55\n") << ""
+        << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
+}
+
+void TestGoodsFileReader::readCsv_encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = write(bytes);
+    const GoodsReading reading = GoodsFileReader::readCsv(path, {knownMilk()});
+    if (message.isEmpty()) {
+        QCOMPARE(reading.messages, QString());
+        QCOMPARE(reading.ready.size(), 1);
+        QCOMPARE(reading.ready.first().id(), QStringLiteral("milk-1"));
+        QCOMPARE(reading.ready.first().name(), name);
+    } else {
+        // Never saved as replacement characters: nothing is ready, and the file is named.
+        QCOMPARE(reading.ready.size(), 0);
+        QCOMPARE(reading.messages, QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
+    }
+}
+
 void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
 {
     const GoodsReading reading = GoodsFileReader::readCsv(
@@ -348,7 +394,11 @@ void TestGoodsFileReader::readJson_badFiles_data()
     QTest::newRow("a number among the entries") << QByteArray("[5]") << "Строка 1: неверный формат\r\n" << 0;
     QTest::newRow("an object at the top") << QByteArray("{}") << "Ошибка формата JSON, не является массивом" << 0;
     QTest::newRow("an empty array") << QByteArray("[]") << "Нет данных, готовых к загрузке" << 0;
-    QTest::newRow("broken text") << QByteArray("[{\"Name\": ") << "Ошибка загрузки JSON: " << 0;
+    QTest::newRow("broken text") << QByteArray("[{\"Name\": \"Сок")
+                                 << "Ошибка загрузки JSON: текст в кавычках не закрыт (строка 1, позиция 15)" << 0;
+    QTest::newRow("windows-1251 text")
+        << QByteArray("[\n{\"Barcode\": \"4810000000017\", \"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]")
+        << "Ошибка загрузки JSON: текст не в кодировке UTF-8 (строка 2, позиция 39)" << 0;
 }
 
 void TestGoodsFileReader::readJson_badFiles()
@@ -361,13 +411,79 @@ void TestGoodsFileReader::readJson_badFiles()
     QCOMPARE(reading.ready.size(), ready);
 }
 
+void TestGoodsFileReader::readJson_numericBarcodes_data()
+{
+    QTest::addColumn<QByteArray>("barcode");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("EAN-13") << QByteArray("4810000000031") << "4810000000031";
+    QTest::newRow("written with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031";
+    QTest::newRow("the largest exact one") << QByteArray("9007199254740991") << "9007199254740991";
+    QTest::newRow("one a double cannot hold") << QByteArray("9007199254740993") << "";
+    QTest::newRow("twenty digits") << QByteArray("12345678901234567890") << "";
+    QTest::newRow("a fraction") << QByteArray("4810000000031.5") << "";
+}
+
+void TestGoodsFileReader::readJson_numericBarcodes()
+{
+    QFETCH(QByteArray, barcode);
+    QFETCH(QString, read);
+    const QByteArray file = "[{\"Barcode\": " + barcode + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
+    const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {knownMilk()});
+    QCOMPARE(reading.readCount, 2);
+    if (read.isEmpty()) {
+        // The digits read back are not those written: the entry is refused, never saved distorted.
+        QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка 1: штрихкод записан числом [")), qPrintable(reading.messages));
+        QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")), qPrintable(reading.messages));
+        QCOMPARE(reading.ready.size(), 1);
+        QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
+    } else {
+        QCOMPARE(reading.messages, QString());
+        QCOMPARE(reading.ready.first().barcode(), read);
+    }
+}
+
+void TestGoodsFileReader::readJson_vatRateAsInATextFile_data()
+{
+    QTest::addColumn<QByteArray>("rate");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("none given: a new goods item has none, as a short text line") << QByteArray() << -1.0 << "";
+    QTest::newRow("-1 is stored as 0 %") << QByteArray(", \"VATrate\": -1") << 0.0 << "";
+    QTest::newRow("20 %") << QByteArray(", \"VATrate\": 0.2") << 0.2 << "";
+    QTest::newRow("a rate the tills do not know")
+        << QByteArray(", \"VATrate\": 0.18") << 0.0 << "Строка 1: товар с названием [Кефир] неверный НДС: [0.18]\r\n";
+}
+
+void TestGoodsFileReader::readJson_vatRateAsInATextFile()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(double, stored);
+    QFETCH(QString, message);
+    const QByteArray file = "[{\"Barcode\": \"4810000000500\", \"Name\": \"Кефир\"" + rate + "}]";
+    const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {});
+    const GoodsReading csv = GoodsFileReader::readCsv(
+        write("4810000000500;Кефир;1" + (rate.isEmpty() ? QByteArray() : ";;;0;;0;;0;" + rate.mid(rate.indexOf(':') + 2)) + "\n"), {});
+    if (message.isEmpty()) {
+        QCOMPARE(reading.messages, QString());
+        QCOMPARE(reading.ready.first().vatRate(), stored);
+        QCOMPARE(csv.ready.first().vatRate(), stored);
+    } else {
+        QCOMPARE(reading.messages, message);
+        QCOMPARE(reading.ready.size(), 0);
+        QVERIFY2(csv.messages.startsWith(message), qPrintable(csv.messages));
+    }
+}
+
 void TestGoodsFileReader::read_choosesTheReaderAndRefusesHugeFiles()
 {
     const QString csv = write("4810000000017;Молоко;1\n", "list.csv");
     QCOMPARE(GoodsFileReader::read(QUrl::fromLocalFile(csv).toString(), {}).ready.size(), 1);
     const QString json = write(R"([{"Barcode": "1234", "Name": "Молоко"}])", "list.json");
     QCOMPARE(GoodsFileReader::read(QUrl::fromLocalFile(json).toString(), {}).ready.size(), 1);
-    QVERIFY(GoodsFileReader::read(m_dir.filePath("missing.csv"), {}).messages.startsWith(QStringLiteral("Ошибка ")));
+    QCOMPARE(GoodsFileReader::read(m_dir.filePath("missing.csv"), {}).messages,
+        QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(m_dir.filePath("missing.csv")));
 
     QFile huge(m_dir.filePath("huge.json"));
     QVERIFY(huge.open(QIODevice::WriteOnly));
