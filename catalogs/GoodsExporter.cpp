@@ -1,5 +1,7 @@
 #include "GoodsExporter.h"
 
+#include "FileTexts.h"
+
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 
@@ -79,7 +81,7 @@ QString writeBytes(QFile &file, const QByteArray &bytes)
     if (written == bytes.size() && file.flush())
         return QString();
     if (file.error() != QFileDevice::NoError)
-        return file.errorString();
+        return Vorel::fileErrorText(file);
     return QStringLiteral("записано %1 байт из %2")
         .arg(QString::number(std::max<qint64>(written, 0)), QString::number(bytes.size()));
 }
@@ -270,7 +272,7 @@ GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, 
     QFile file(filePath);
     // NewOnly creates the file or fails in one step, so an existing file is never touched.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failed(operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, file.errorString()));
+        return failed(operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
     const QString writeError = writeBytes(file, text);
     if (!writeError.isEmpty()) {
         // The file is ours, created above: half a JSON array is of no use to anyone.
@@ -313,7 +315,7 @@ GoodsExportResult GoodsExporter::exportToMassaK(const QList<Vorel::Goods> &goods
         file.remove();
     // Unbuffered, so that a short write shows at the line that failed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return failed(operation, QStringLiteral("Ошибка создания файла %1: %2").arg(filePath, file.errorString()));
+        return failed(operation, QStringLiteral("Ошибка создания файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
 
     ScaleSelection selection(QDate::currentDate());
     QString writeError = writeBytes(file, kMassaKHeader);

@@ -1,6 +1,7 @@
 #include "ModelGoods.h"
 
 #include "Dao.h"
+#include "FileTexts.h"
 #include "GoodsAutoImport.h"
 #include "GoodsExporter.h"
 #include "GenHtmlPriceTags.h"
@@ -642,7 +643,7 @@ QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QS
     QFile file(path);
     const QByteArray bytes = html.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        setLastError(file.errorString());
+        setLastError(QStringLiteral("Ошибка записи файла %1: %2").arg(path, Vorel::fileErrorText(file)));
         logWarning(kLogTag, this, QStringLiteral("makePriceTagsHtml error:%1 %2").arg(path, file.errorString()));
         return {};
     }

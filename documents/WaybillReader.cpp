@@ -1,6 +1,7 @@
 #include "WaybillReader.h"
 
 #include "DataObject.h"
+#include "FileTexts.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -165,7 +166,7 @@ WaybillReading WaybillReader::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("Ошибка ") + file.errorString());
+        return refused(QStringLiteral("Ошибка открытия файла %1: %2").arg(path, Vorel::fileErrorText(file)));
     // At most one byte past the cap is read, so a device that reports no size cannot fill the memory either.
     const QString tooBig = QStringLiteral("file larger than %1 bytes").arg(kMaxFileBytes);
     if (file.size() > kMaxFileBytes)

@@ -200,5 +200,11 @@ bool GenHtmlBase::loadTemplate(
         }
         *part.target = element.text().trimmed();
     }
+    if (header.isEmpty() && row.isEmpty() && footer.isEmpty()) {
+        // Nothing to print: a page of a few bytes would be reported as printed.
+        error = QStringLiteral("Шаблон %1 пуст: в элементах [__HEADER__], [__ROW__] и [__FOOTER__] нет текста")
+                    .arg(templateName);
+        return false;
+    }
     return true;
 }

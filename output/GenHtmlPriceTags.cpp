@@ -164,7 +164,13 @@ QVariantList GenHtmlPriceTags::getTemplatesList(const QString &folder)
 QString GenHtmlPriceTags::getHtmlOfPriceTags(
     QList<Vorel::Goods> goods, const QString &firmName, const QString &templateName)
 {
-    if (!loadTemplate(templateName, builtInHeader(), builtInRow(), builtInFooter())) {
+    const bool loaded = loadTemplate(templateName, builtInHeader(), builtInRow(), builtInFooter());
+    if (loaded && row.isEmpty()) {
+        // The tags are made of the row part alone.
+        error = QStringLiteral("Пустой элемент детализации [__ROW__] файла шаблона %1: ценникам не из чего строиться")
+                    .arg(templateName);
+    }
+    if (!loaded || row.isEmpty()) {
         // Half a template would make a broken page; the caller reports the reason kept in error.
         logWarning(kLogTag, this, QStringLiteral("getHtmlOfPriceTags error: %1").arg(error));
         return {};

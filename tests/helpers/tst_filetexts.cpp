@@ -34,6 +34,10 @@ void TestFileTexts::fileErrorText_ofAFileThatCannotBeOpened()
     QVERIFY(!dangling.open(QIODevice::ReadOnly));
     QCOMPARE(Vorel::fileErrorText(dangling), QStringLiteral("ссылка ведёт на файл, которого нет"));
 
+    QFile nowhere(dir.filePath("gone/list.csv"));
+    QVERIFY(!nowhere.open(QIODevice::WriteOnly));
+    QCOMPARE(Vorel::fileErrorText(nowhere), QStringLiteral("папка %1 не найдена").arg(dir.filePath("gone")));
+
     QFile fine(dir.filePath("fine.csv"));
     QVERIFY(fine.open(QIODevice::WriteOnly));
     QCOMPARE(Vorel::fileErrorText(fine), QString());

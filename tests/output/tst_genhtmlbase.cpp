@@ -230,6 +230,9 @@ void TestGenHtmlBase::loadTemplate_failures_data()
     QTest::newRow("no footer") << QByteArray("<t><__HEADER__>h</__HEADER__><__ROW__>r</__ROW__></t>")
                                << "nofoot %2.html"
                                << QStringLiteral("Не найден элемент окончания [__FOOTER__] файла шаблона %1 ");
+    QTest::newRow("three empty parts")
+        << QByteArray("<t><__HEADER__> </__HEADER__><__ROW__/><__FOOTER__></__FOOTER__></t>") << "empty.html"
+        << QStringLiteral("Шаблон %1 пуст: в элементах [__HEADER__], [__ROW__] и [__FOOTER__] нет текста");
 }
 
 void TestGenHtmlBase::loadTemplate_failures()

@@ -334,6 +334,16 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_brokenTemplateGivesNoPage()
     QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), path), QString());
     QCOMPARE(gen.error, QStringLiteral("Не найден элемент детализации [__ROW__] файла шаблона %1 ").arg(path));
 
+    // A row part without text makes no tag, whatever the other two parts hold.
+    QVERIFY(writeFile(path, "<t><__HEADER__>h</__HEADER__><__ROW__>\n</__ROW__><__FOOTER__>f</__FOOTER__></t>"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("getHtmlOfPriceTags error: Пустой элемент")));
+    QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), path), QString());
+    QCOMPARE(gen.error,
+        QStringLiteral("Пустой элемент детализации [__ROW__] файла шаблона %1: ценникам не из чего строиться").arg(path));
+    QVERIFY(writeFile(path, "<t><__HEADER__/><__ROW__/><__FOOTER__/></t>"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("getHtmlOfPriceTags error: Шаблон .* пуст")));
+    QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), path), QString());
+
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("getHtmlOfPriceTags error: Ошибка открытия")));
     QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), m_dir.filePath("missing.html")), QString());
     QVERIFY(gen.error.startsWith(QStringLiteral("Ошибка открытия файла ")));

@@ -1,5 +1,6 @@
 #include "FileTexts.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -7,8 +8,15 @@ namespace {
 QString openErrorText(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
+        // Written files fail on their folder.
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.isDir())
+            return QStringLiteral("папка %1 не найдена").arg(QDir::toNativeSeparators(folder.filePath()));
+        if (!folder.isWritable())
+            return QStringLiteral("нет прав на запись в папку %1").arg(QDir::toNativeSeparators(folder.filePath()));
         return QStringLiteral("файл не найден");
+    }
     if (!info.exists())
         return QStringLiteral("ссылка ведёт на файл, которого нет");
     if (info.isDir())
