@@ -6,15 +6,35 @@
 #include "FileOpenRecorder.h"
 #include "Goods.h"
 #include "ModelGoods.h"
+#include "ModelSalesGroup.h"
 #include "PrintHelper.h"
 #include "vorelutils.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+
+/** What the cells of one column of a table show now, as its delegates hold them, in no particular order. */
+QStringList shownCells(QQuickItem *item, int column)
+{
+    QStringList cells;
+    if (!item)
+        return cells;
+    if (item->property("column") == QVariant(column) && item->metaObject()->indexOfProperty("display") >= 0)
+        cells << item->property("display").toString();
+    for (QQuickItem *child : item->childItems())
+        cells << shownCells(child, column);
+    return cells;
+}
+
+} // namespace
 
 class TestGoodsScreens : public ScreenModelsTestBase
 {
@@ -27,6 +47,7 @@ private slots:
 
     void tab_filtersNarrowTheRows_data();
     void tab_filtersNarrowTheRows();
+    void tab_groupNamesWhenTheGroupsArriveAfterTheGoods();
     void form_createsEditsDuplicatesAndDeletes();
     void form_refusesWhatIsNoNumberOrNoGroup_data();
     void form_refusesWhatIsNoNumberOrNoGroup();
@@ -146,6 +167,39 @@ void TestGoodsScreens::tab_filtersNarrowTheRows()
         QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_tab.png")));
         QCOMPARE(findByName(page, "txtRowsCount")->property("text").toString(), QStringLiteral("Строк 12    Текущ 1"));
     }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+// The goods a document form's picker loaded serve the tab again without a reload, so the tab's rows are
+// shown before the sales groups they name may be there: the groups arriving later still put their names in.
+void TestGoodsScreens::tab_groupNamesWhenTheGroupsArriveAfterTheGoods()
+{
+    goods()->loadDataOnce();
+    QCOMPARE(goods()->rowCount(), 12);
+    // No price kinds asked for by the tab: the only wait is the groups'.
+    m_core->retail = false;
+    QVERIFY(m_server->addFault(
+        {{"fault", "slow"}, {"action", "find"}, {"type", "SalesGroup"}, {"pieces", 3}, {"intervalMs", 200}, {"times", -1}}));
+
+    // The tab opens while the groups are still on their way, asked for by another screen.
+    QObject *page = nullptr;
+    QTimer::singleShot(0, this, [&] { page = goodsPage(); });
+    m_models->salesGroups()->loadData();
+    QVERIFY(page);
+    QVERIFY(m_models->salesGroups()->rowCount() > 0);
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "find"), 3);
+
+    auto *table = qobject_cast<QQuickItem *>(findByName(page, "table"));
+    QVERIFY(table);
+    const QString bread = QStringLiteral("Хлеб и выпечка");
+    QTRY_VERIFY2(shownCells(table, ModelGoods::kSalesGroupColumn).contains(bread),
+        qPrintable(shownCells(table, ModelGoods::kSalesGroupColumn).join('|')));
+    // Every group shows its name, none its Id.
+    const QStringList groups = shownCells(table, ModelGoods::kSalesGroupColumn);
+    for (const char *id : {"1", "2", "3", "4", "5", "6"})
+        QVERIFY2(!groups.contains(QLatin1String(id)), qPrintable(groups.join('|')));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_tab_groups_after_goods.png")));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
