@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -19,6 +20,30 @@ void checkStep(bool ok, const UpdaterConfig &config, const char *step)
 {
     if (ok == !config.m_error.isEmpty())
         VrFuzz::fail(step, QStringLiteral("the result and the error text disagree: ") + config.m_error);
+}
+
+// No password a reader may see in the address survives in what is shown of it: neither the one Qt
+// reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
+// ends at any '@' after it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a fragment).
+void checkShownAddress(const QString &address, const QString &shown)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.password().isEmpty() && !QUrl(shown, QUrl::TolerantMode).password().isEmpty())
+        VrFuzz::fail("the shown address keeps the password Qt reads", shown);
+    const qsizetype scheme = address.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme >= 0 ? scheme + 3 : 0;
+    qsizetype hostEnd = start;
+    while (hostEnd < address.size() && !QStringLiteral("/?#").contains(address.at(hostEnd)))
+        ++hostEnd;
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
+        return;
+    for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
+         at = address.indexOf(QLatin1Char('@'), at + 1)) {
+        const QString password = address.mid(colon, at + 1 - colon);
+        if (password.size() > 2 && shown.contains(password))
+            VrFuzz::fail("the shown address keeps a password", shown);
+    }
 }
 
 } // namespace
@@ -43,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     config.readCurrent();
 
     const QString address = config.m_config.value(QStringLiteral("UpdateServerAddr")).toString();
-    const QString shown = UpdaterConfig::displayAddress(address);
-    const QUrl url(address, QUrl::TolerantMode);
-    if (!url.password().isEmpty() && !QUrl(shown, QUrl::TolerantMode).password().isEmpty())
-        VrFuzz::fail("the shown address keeps the password", shown);
+    checkShownAddress(address, UpdaterConfig::displayAddress(address));
+    // The same address in a text of the network library, where it ends at a blank.
+    static const QRegularExpression oneAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://\\S*$"));
+    if (oneAddress.match(address).hasMatch())
+        checkShownAddress(address,
+            UpdaterConfig::maskAddresses(
+                QStringLiteral("Error transferring %1 - server replied: Not Found").arg(address)));
 
     const bool written = config.write();
     checkStep(written, config, "write()");

@@ -48,22 +48,31 @@ ServerUpdates::ServerUpdates(UpdaterConfig *config, LocalData *localData)
 QString ServerUpdates::scrub(const QString &text) const
 {
     QString result = text;
-    // The configured text itself first: it may not even parse as a URL.
+    // The configured text itself first: it may not even parse as a URL, and may hold blanks.
     const QString shown = UpdaterConfig::displayAddress(m_serverAddr);
     if (shown != m_serverAddr)
         result.replace(m_serverAddr, shown);
+    result = UpdaterConfig::maskAddresses(result);
+    // Then the credentials alone, as written and in the forms the network library reads and writes.
+    const QString written = UpdaterConfig::addressCredentials(m_serverAddr);
     const QUrl address(m_serverAddr, QUrl::TolerantMode);
-    if (address.userInfo().isEmpty())
-        return result;
     const QString user = address.userName(QUrl::FullyDecoded);
     const QString password = address.password(QUrl::FullyDecoded);
-    const QStringList forms {address.userInfo(QUrl::PrettyDecoded), address.userInfo(QUrl::FullyEncoded),
-        password.isEmpty() ? user : user + QLatin1Char(':') + password};
-    for (const QString &form : forms)
-        result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
-    if (!password.isEmpty()) {
-        result.replace(password, QStringLiteral("***"));
-        result.replace(address.password(QUrl::FullyEncoded), QStringLiteral("***"));
+    QStringList forms {written};
+    QStringList passwords {
+        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
+    if (!address.userInfo().isEmpty()) {
+        forms << address.userInfo(QUrl::PrettyDecoded) << address.userInfo(QUrl::FullyEncoded)
+              << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
+        passwords << password << address.password(QUrl::FullyEncoded);
+    }
+    for (const QString &form : std::as_const(forms)) {
+        if (!form.isEmpty())
+            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
+    }
+    for (const QString &secret : std::as_const(passwords)) {
+        if (!secret.isEmpty())
+            result.replace(secret, QStringLiteral("***"));
     }
     return result;
 }
@@ -254,7 +263,7 @@ bool ServerUpdates::downloadInstaller()
 
     const QUrl url = installerUrl();
     logInfo(kLogTag, nullptr,
-        QStringLiteral("Start downloading file %1 from [%2]").arg(target, url.toString(QUrl::RemoveUserInfo)));
+        QStringLiteral("Start downloading file %1 from [%2]").arg(target, scrub(url.toString(QUrl::RemoveUserInfo))));
 
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);

@@ -69,6 +69,8 @@ private slots:
     void redirects_areNotFollowed_data();
     void redirects_areNotFollowed();
     void credentials_withBareAtSignsNeverShownOrLogged();
+    void credentials_readAsHostAndPortNeverShownOrLogged_data();
+    void credentials_readAsHostAndPortNeverShownOrLogged();
 };
 
 void TestServerUpdates::init()
@@ -589,6 +591,38 @@ void TestServerUpdates::credentials_withBareAtSignsNeverShownOrLogged()
             .arg(m_server->port()));
     QVERIFY2(sizeError.endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/setup.run").arg(m_server->port())),
         qPrintable(sizeError));
+}
+
+void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("'#' in the password") << QStringLiteral("#");
+    QTest::newRow("'?' in the password") << QStringLiteral("?");
+    QTest::newRow("'/' in the password") << QStringLiteral("/");
+}
+
+// A password of digits and then '#', '?' or '/' makes "user:digits" read as host and port. The user
+// here is the fake server's host and the digits its port, so the requests go out and fail, and every
+// text the network library makes of the address is seen.
+void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
+{
+    QFETCH(QString, separator);
+    const QString port = QString::number(m_server->port());
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    makeClient(QStringLiteral("http://127.0.0.1:%1%2S3cretPart@127.0.0.1:%1/upd/").arg(port, separator));
+    LogCapture log;
+    QVERIFY(!m_client->checkServer());
+    QStringList errors {m_client->getError()};
+    QVERIFY(!m_client->getServerContentSize());
+    errors << m_client->getError();
+    QVERIFY(!m_client->downloadInstaller());
+    errors << m_client->getError();
+    QVERIFY(!m_server->requests().isEmpty());
+    const QString all = log.messages().join(QLatin1Char('\n')) + errors.join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QStringLiteral("S3cretPart")), qPrintable(all));
+    // Each address shown, the digits of the password too, is hidden up to the server's own host.
+    const QString shown = QStringLiteral("http://***@127.0.0.1:%1/upd/").arg(port);
+    QVERIFY2(all.count(shown) >= 3 && all.count(shown) == all.count(QStringLiteral("http://")), qPrintable(all));
 }
 
 QTEST_GUILESS_MAIN(TestServerUpdates)
