@@ -84,8 +84,11 @@ template <typename T> void checkRecord(const QJsonObject &json, const char *type
         QDebug(&shown) << static_cast<const Vorel::DataObject &>(record);
         // A secret must not reach the debug form, whether QDebug quotes the JSON text or not.
         shown.remove(QLatin1Char('\\'));
-        for (const QLatin1String key : {QLatin1String("Password"), QLatin1String("Secret")}) {
-            const QJsonValue secret = full.value(key);
+        for (auto it = full.constBegin(); it != full.constEnd(); ++it) {
+            if (!Vorel::isSecretKey(it.key()))
+                continue;
+            const QString &key = it.key();
+            const QJsonValue secret = it.value();
             if (!secret.isString() || secret.toString() == QLatin1String("***")
                 || secret.toString().contains(QLatin1Char('\\')) || secret.toString().contains(QLatin1Char('"')))
                 continue;

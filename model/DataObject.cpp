@@ -300,13 +300,27 @@ QJsonValue maskedValue(const QJsonValue &value)
 
 } // namespace
 
+const QStringList &secretKeys()
+{
+    static const QStringList keys {QStringLiteral("Password"), QStringLiteral("Secret")};
+    return keys;
+}
+
+bool isSecretKey(QStringView key)
+{
+    // Any case: a server or a hand-written request may spell the key otherwise, and it is the same secret.
+    for (const QString &secret : secretKeys()) {
+        if (key.compare(secret, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QJsonObject maskedSecrets(const QJsonObject &json)
 {
-    static const QLatin1String kPassword("Password");
-    static const QLatin1String kSecret("Secret");
     QJsonObject result;
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-        if (it.key() == kPassword || it.key() == kSecret)
+        if (isSecretKey(it.key()))
             result.insert(it.key(), QLatin1String("***"));
         else
             result.insert(it.key(), maskedValue(it.value()));

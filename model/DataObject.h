@@ -173,11 +173,15 @@ private:
 
 /**
  * The record in debug output: "DataObject(Type:<typeName>(<full form as compact JSON>))". The
- * values of "Password" and "Secret" keys, at any depth, are shown as "***".
+ * values of secret keys, at any depth, are shown as "***".
  */
 QDebug operator<<(QDebug debug, const DataObject &record);
 
-/** The full form with every "Password" and "Secret" value, at any depth, replaced by "***". */
+/** The names of the keys whose values never reach a log or a dump, as the records spell them. */
+const QStringList &secretKeys();
+/** True for a name of secretKeys() in any case: "Password", "password" and "PASSWORD" alike. */
+bool isSecretKey(QStringView key);
+/** The full form with the value of every secret key, at any depth, replaced by "***". */
 QJsonObject maskedSecrets(const QJsonObject &json);
 
 } // namespace Vorel

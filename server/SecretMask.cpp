@@ -1,7 +1,10 @@
 #include "SecretMask.h"
 
+#include "DataObject.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -44,24 +47,32 @@ qsizetype valueEnd(const QString &text, qsizetype at)
     return i == at ? -1 : i;
 }
 
+QStringList quotedSecretKeys()
+{
+    QStringList quoted;
+    for (const QString &key : Vorel::secretKeys())
+        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    return quoted;
+}
+
 QString maskSecretValues(const QString &text)
 {
-    static const QString keys[] = {QStringLiteral("\"Password\""), QStringLiteral("\"Secret\"")};
-    constexpr int kKeyCount = 2;
+    static const QStringList keys = quotedSecretKeys();
+    const qsizetype kKeyCount = keys.size();
     const qsizetype size = text.size();
-    // The next place of each key, searched again only once the scan has passed it: a text with
-    // thousands of one key and none of the other is still read about once.
-    qsizetype next[kKeyCount];
-    for (int k = 0; k < kKeyCount; ++k)
-        next[k] = text.indexOf(keys[k]);
+    // The next place of each key, in any case, searched again only once the scan has passed it: a
+    // text with thousands of one key and none of the other is still read about once.
+    QVarLengthArray<qsizetype, 4> next(kKeyCount);
+    for (qsizetype k = 0; k < kKeyCount; ++k)
+        next[k] = text.indexOf(keys[k], 0, Qt::CaseInsensitive);
     QString masked;
     qsizetype copied = 0;
     qsizetype from = 0;
     while (true) {
-        int which = -1;
-        for (int k = 0; k < kKeyCount; ++k) {
+        qsizetype which = -1;
+        for (qsizetype k = 0; k < kKeyCount; ++k) {
             if (next[k] >= 0 && next[k] < from)
-                next[k] = text.indexOf(keys[k], from);
+                next[k] = text.indexOf(keys[k], from, Qt::CaseInsensitive);
             if (next[k] >= 0 && (which < 0 || next[k] < next[which]))
                 which = k;
         }

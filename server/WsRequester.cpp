@@ -1,5 +1,6 @@
 #include "WsRequester.h"
 
+#include "DataObject.h"
 #include "FastAnswerReader.h"
 #include "PiecewiseAnswerReader.h"
 #include "SecretMask.h"
@@ -105,16 +106,15 @@ private:
     int m_resends = 0;
 };
 
-// The values of the conditions on "Password" and "Secret" of a request (the proof of "auth"): a server
-// that echoes the request must not bring them into the log.
+// The values of the conditions on secret keys of a request (the proof of "auth" on "Password"): a
+// server that echoes the request must not bring them into the log.
 QStringList secretsOf(const QJsonObject &request)
 {
     QStringList secrets;
     for (const QJsonValue &condition : request.value(QLatin1String("Conditions")).toArray()) {
         const QString name = condition.toObject().value(QLatin1String("Name")).toString();
         const QJsonValue value = condition.toObject().value(QLatin1String("Value"));
-        if ((name == QLatin1String("Password") || name == QLatin1String("Secret")) && value.isString()
-            && !value.toString().isEmpty())
+        if (Vorel::isSecretKey(name) && value.isString() && !value.toString().isEmpty())
             secrets.append(value.toString());
     }
     return secrets;

@@ -167,6 +167,8 @@ private slots:
 
     void debugText_showsTypeAndFullForm();
     void debugText_masksSecrets();
+    void maskedSecrets_keysInAnyCase_data();
+    void maskedSecrets_keysInAnyCase();
 };
 
 void TestDataObject::roundTo_edgeValues_data()
@@ -609,6 +611,35 @@ void TestDataObject::debugText_masksSecrets()
     QCOMPARE(text.count(QLatin1String(R"("***")")), 4);
     // What goes to the server is unchanged.
     QCOMPARE(record.toJson(false).value(QLatin1String("Password")).toString(), QStringLiteral("p1"));
+}
+
+void TestDataObject::maskedSecrets_keysInAnyCase_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("secret");
+    QTest::newRow("Password") << QStringLiteral("Password") << true;
+    QTest::newRow("password") << QStringLiteral("password") << true;
+    QTest::newRow("PASSWORD") << QStringLiteral("PASSWORD") << true;
+    QTest::newRow("pAsSwOrD") << QStringLiteral("pAsSwOrD") << true;
+    QTest::newRow("secret") << QStringLiteral("secret") << true;
+    QTest::newRow("SECRET") << QStringLiteral("SECRET") << true;
+    QTest::newRow("a key that only begins like one") << QStringLiteral("passwordHint") << false;
+    QTest::newRow("a key that only ends like one") << QStringLiteral("ClientSecret") << false;
+}
+
+void TestDataObject::maskedSecrets_keysInAnyCase()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, secret);
+    const QJsonValue value(QStringLiteral("v4lue"));
+    const QJsonObject json {{key, value}, {QStringLiteral("Nested"), QJsonObject {{key, value}}},
+        {QStringLiteral("List"), QJsonArray {QJsonObject {{key, value}}}}};
+    const QJsonObject masked = Vorel::maskedSecrets(json);
+    const QJsonValue shown = secret ? QJsonValue(QStringLiteral("***")) : value;
+    QCOMPARE(masked.value(key), shown);
+    QCOMPARE(masked.value(QStringLiteral("Nested")).toObject().value(key), shown);
+    QCOMPARE(masked.value(QStringLiteral("List")).toArray().at(0).toObject().value(key), shown);
+    QCOMPARE(Vorel::isSecretKey(key), secret);
 }
 
 QTEST_GUILESS_MAIN(TestDataObject)

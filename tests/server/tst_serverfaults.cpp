@@ -977,6 +977,12 @@ void TestServerFaults::mask_valuesOfAnyLength_data()
                                         << R"({"Name":"b","Password":"***")";
     QTest::newRow("blanks around the colon and a bare value") << QStringLiteral(
         "{\"Password\" :\n 12345, \"Secret\": null}") << "{\"Password\" :\n \"***\", \"Secret\": \"***\"}";
+    QTest::newRow("keys in any case") << QStringLiteral(R"({"password":"p1","SECRET":"s2","Name":"x","sEcReT" : 5})")
+                                      << R"({"password":"***","SECRET":"***","Name":"x","sEcReT" : "***"})";
+    QTest::newRow("nested keys in any case, keys only beginning or ending like one")
+        << QStringLiteral(
+               R"({"User":{"PASSWORD":"p1","passwordHint":"h","List":[{"secret":"s2"}],"ClientSecret":"c"}})")
+        << R"({"User":{"PASSWORD":"***","passwordHint":"h","List":[{"secret":"***"}],"ClientSecret":"c"}})";
     QTest::newRow("key without a value is left alone")
         << QStringLiteral(R"({"Password"} "Secret", "Id":"x"})") << R"({"Password"} "Secret", "Id":"x"})";
 }
