@@ -20,6 +20,7 @@
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -347,6 +348,29 @@ QString PrintHelper::saveFolderUrl() const
 {
     const QString documents = Vorel::getDocumentsFolder();
     return QUrl::fromLocalFile(documents.isEmpty() ? QDir::homePath() : documents).toString();
+}
+
+namespace {
+QString openFolderKey(const QString &kind)
+{
+    return QStringLiteral("OpenFolders/") + kind;
+}
+} // namespace
+
+QString PrintHelper::openFolderUrl(const QString &kind) const
+{
+    const QString remembered = QSettings().value(openFolderKey(kind)).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return QUrl::fromLocalFile(remembered).toString();
+    return saveFolderUrl();
+}
+
+void PrintHelper::rememberOpenFolder(const QString &kind, const QString &fileName)
+{
+    const QString path = localPathFromText(fileName);
+    if (path.isEmpty() || kind.isEmpty())
+        return;
+    QSettings().setValue(openFolderKey(kind), QFileInfo(path).absolutePath());
 }
 
 QString PrintHelper::chosenFilePath(const QString &selected, const QString &folder, const QString &suffix) const

@@ -34,6 +34,14 @@ public:
      */
     Q_INVOKABLE QString saveFolderUrl() const;
     /**
+     * The folder an open dialog for one kind of file ("goodsImport", "waybill") starts in, as a "file:"
+     * URL: the folder a file of that kind was last taken from, while it is still there, else
+     * saveFolderUrl. Never the program's own folder.
+     */
+    Q_INVOKABLE QString openFolderUrl(const QString &kind) const;
+    /** Remembers the folder of a file (a "file:" URL or a path) taken for that kind, for openFolderUrl. */
+    Q_INVOKABLE void rememberOpenFolder(const QString &kind, const QString &fileName);
+    /**
      * The absolute local path of the file a save dialog gave: a "file:" URL or a path, a bare or relative
      * name being taken inside folder (a "file:" URL or a path). A name that does not end in "." + suffix
      * (the dialog's default suffix, without the dot; any case) gets it added, after any other suffix

@@ -66,7 +66,9 @@ Rectangle {
         onClicked: root.clicked()
     }
 
-    ToolTip.visible: tooltipText !== "" && mouseArea.containsMouse
-    ToolTip.text: tooltipText
-    ToolTip.delay: 500
+    HoverTip {
+        objectName: "hoverTip"
+        area: mouseArea
+        text: root.tooltipText
+    }
 }

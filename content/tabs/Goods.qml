@@ -75,8 +75,18 @@ CatalogPage {
         tmrImportStep.step = step
         tmrImportStep.restart()
     }
+    // The dialog starts where the last list was taken from, else in the Documents folder.
+    function chooseImportFile() {
+        if (typeof print_helper !== "undefined")
+            fdImport.currentFolder = print_helper.openFolderUrl("goodsImport")
+        else
+            fdImport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        fdImport.open()
+    }
     // Reads a goods file against every goods item, then offers to save what it accepted.
     function importFile(fileUrl) {
+        if (typeof print_helper !== "undefined")
+            print_helper.rememberOpenFolder("goodsImport", String(fileUrl))
         runWithProgress("Идет сравнение товаров...", function() { readImportFile(fileUrl) })
     }
     function readImportFile(fileUrl) {
@@ -255,7 +265,7 @@ CatalogPage {
             designWidth: 40
             text: "ИМП"
             tooltipText: "Импорт списка товаров"
-            onClicked: fdImport.open()
+            onClicked: root.chooseImportFile()
         },
         BtnSmall {
             objectName: "btnExport"

@@ -10,7 +10,9 @@
 #include "PrintHelper.h"
 #include "vorelutils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -60,6 +62,8 @@ private slots:
     void import_readsThenSavesAfterTheQuestion();
     void import_rejectedLinesShownAndNothingSaved();
     void import_goodsNotReadStopsWithTheLoadError();
+    void import_dialogStartsInTheLastFolderTaken();
+    void toolbar_tooltipFollowsTheFontAndGoesOnPress();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
 
@@ -609,6 +613,56 @@ void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
     QCOMPARE(goods()->getCountReadyToImport(), 0);
 }
 
+void TestGoodsScreens::import_dialogStartsInTheLastFolderTaken()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QObject *dialog = findByName(page, "fdImport");
+    QVERIFY(dialog);
+    // Never the program's own folder: the Documents folder at first.
+    QMetaObject::invokeMethod(page, "chooseImportFile");
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl(m_printHelper.saveFolderUrl()));
+    QMetaObject::invokeMethod(dialog, "close");
+
+    // A list taken from a folder of its own: the next dialog starts there.
+    QTemporaryDir dir;
+    const QString prices = dir.filePath("Прайсы поставщиков");
+    QVERIFY(QDir().mkpath(prices));
+    QFile file(prices + "/price.csv");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000017;Молоко 3,2% 1 л;2.49\n");
+    file.close();
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    question->close();
+    QMetaObject::invokeMethod(page, "chooseImportFile");
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(prices));
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
+void TestGoodsScreens::toolbar_tooltipFollowsTheFontAndGoesOnPress()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    auto *button = qobject_cast<QQuickItem *>(findByName(page, "btnImport"));
+    QVERIFY(button);
+    QObject *tip = findByName(button, "hoverTip");
+    QVERIFY(tip);
+    QCOMPARE(tip->property("font").value<QFont>().pointSizeF(), double(m_helper->fontNormal()));
+
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(m_window, centre);
+    QTRY_VERIFY(tip->property("visible").toBool());
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("Импорт списка товаров"));
+    // Pressed, the tip goes at once: the dialog or the work the button starts would stand under it.
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!tip->property("visible").toBool());
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    QMetaObject::invokeMethod(findByName(page, "fdImport"), "close");
+    QVERIFY(!tip->property("visible").toBool());
+}
+
 void TestGoodsScreens::priceTags_ofTheMarkedGoods()
 {
     QObject *page = goodsPage();
@@ -685,7 +739,7 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
 
     // A scale file that cannot be made: the reason is shown and the marks stay for another try.
     page->setProperty("prpExportIndex", 2);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportToMassaK error: .*Not a directory"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportToMassaK error: .*goods\\.json - это файл, а не папка"));
     QMetaObject::invokeMethod(page, "runExport",
         Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json") + "/products.csv").toString()));
     QTRY_COMPARE(m_helper->errors.size(), 1);

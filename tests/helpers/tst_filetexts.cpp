@@ -40,6 +40,9 @@ void TestFileTexts::fileErrorText_ofAFileThatCannotBeOpened()
 
     QFile fine(dir.filePath("fine.csv"));
     QVERIFY(fine.open(QIODevice::WriteOnly));
+    QFile underAFile(dir.filePath("fine.csv/list.csv"));
+    QVERIFY(!underAFile.open(QIODevice::WriteOnly));
+    QCOMPARE(Vorel::fileErrorText(underAFile), QStringLiteral("%1 - это файл, а не папка").arg(dir.filePath("fine.csv")));
     QCOMPARE(Vorel::fileErrorText(fine), QString());
 }
 

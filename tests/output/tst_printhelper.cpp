@@ -49,6 +49,7 @@ private slots:
     void openUrl_pathIsTurnedIntoFileUrl_data();
     void openUrl_pathIsTurnedIntoFileUrl();
     void saveFolderUrl_documentsMadeOrHome();
+    void openFolderUrl_theLastFolderOfItsKind();
     void chosenFilePath_cases_data();
     void chosenFilePath_cases();
 
@@ -304,6 +305,29 @@ void TestPrintHelper::saveFolderUrl_documentsMadeOrHome()
     }
     QCOMPARE(helper.saveFolderUrl(), QUrl::fromLocalFile(QDir::homePath()).toString());
     QVERIFY(QFile::remove(documents));
+}
+
+void TestPrintHelper::openFolderUrl_theLastFolderOfItsKind()
+{
+    PrintHelper helper;
+    const QString documents = helper.saveFolderUrl();
+    // Nothing taken yet: the Documents folder, never the program's own.
+    QCOMPARE(helper.openFolderUrl(QStringLiteral("goodsImport")), documents);
+
+    const QString prices = m_dir.filePath(QStringLiteral("прайсы"));
+    const QString waybills = m_dir.filePath(QStringLiteral("накладные"));
+    QVERIFY(QDir().mkpath(prices));
+    QVERIFY(QDir().mkpath(waybills));
+    helper.rememberOpenFolder(QStringLiteral("goodsImport"), QUrl::fromLocalFile(prices + "/goods.csv").toString());
+    helper.rememberOpenFolder(QStringLiteral("waybill"), waybills + "/ЭТН 1.xml");
+    // Each kind keeps its own folder, also for the next dialog of a later run.
+    PrintHelper later;
+    QCOMPARE(later.openFolderUrl(QStringLiteral("goodsImport")), QUrl::fromLocalFile(prices).toString());
+    QCOMPARE(later.openFolderUrl(QStringLiteral("waybill")), QUrl::fromLocalFile(waybills).toString());
+
+    // A folder that is gone gives the Documents folder again.
+    QVERIFY(QDir(prices).removeRecursively());
+    QCOMPARE(later.openFolderUrl(QStringLiteral("goodsImport")), documents);
 }
 
 void TestPrintHelper::chosenFilePath_cases_data()

@@ -11,6 +11,8 @@ QString openErrorText(const QString &path)
     if (!info.exists() && !info.isSymLink()) {
         // Written files fail on their folder.
         const QFileInfo folder(info.absolutePath());
+        if (folder.exists() && !folder.isDir())
+            return QStringLiteral("%1 - это файл, а не папка").arg(QDir::toNativeSeparators(folder.filePath()));
         if (!folder.isDir())
             return QStringLiteral("папка %1 не найдена").arg(QDir::toNativeSeparators(folder.filePath()));
         if (!folder.isWritable())
