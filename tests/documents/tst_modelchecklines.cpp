@@ -1501,7 +1501,8 @@ void TestModelCheckLines::importEtn_refusedFileChangesNothing_data()
                                                               << "" << WaybillReader::kMaxFileBytes + 1 << kLoadFailed;
     QTest::newRow("a missing file") << "no-such-waybill.xml"
                                     << ""
-                                    << "" << qint64(0) << "Ошибка No such file or directory";
+                                    << "" << qint64(0)
+                                    << QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(waybill("no-such-waybill.xml"));
 }
 
 void TestModelCheckLines::importEtn_refusedFileChangesNothing()
