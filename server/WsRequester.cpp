@@ -5,6 +5,7 @@
 #include "PiecewiseAnswerReader.h"
 #include "SecretMask.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QEventLoop>
 #include <QIODevice>
@@ -473,10 +474,11 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
         received.body = QByteArray();
     const QStringList secrets = QStringList {token} + secretsOf(request);
     // Masked before it is cut: a secret cut in two would no longer be recognised.
+    // Both cuts keep whole characters: half a letter would be logged as a replacement mark.
     const QString excerpt
-        = maskSecrets(QString::fromUtf8(expanded.left(kLoggedAnswerBytes + kMaskedExcerptMargin)), secrets);
+        = maskSecrets(QString::fromUtf8(leftWholeUtf8(expanded, kLoggedAnswerBytes + kMaskedExcerptMargin)), secrets);
     logDebug(kLogTag, this,
-        QStringLiteral("Received answer: ") + QString::fromUtf8(excerpt.toUtf8().left(kLoggedAnswerBytes)));
+        QStringLiteral("Received answer: ") + QString::fromUtf8(leftWholeUtf8(excerpt.toUtf8(), kLoggedAnswerBytes)));
 
     QJsonObject parsed = readRaw;
     // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer

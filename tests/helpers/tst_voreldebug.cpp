@@ -89,6 +89,10 @@ void TestVorelDebug::formatTaggedLine_columns_data()
         << "WS_REQ   " << quintptr(0) << "m" << "WS_REQ     " + blanks8 + " m";
     QTest::newRow("cyrillic tag is upper-cased")
         << QStringLiteral("склад") << quintptr(0) << "m" << QStringLiteral("СКЛАД      ") + blanks8 + " m";
+    QTest::newRow("an emoji past the width is left out") << QStringLiteral("Kassa_1234\U0001F600") << quintptr(0) << "m"
+                                                         << "KASSA_1234 " + blanks8 + " m";
+    QTest::newRow("an emoji the width would split is left out whole") << QStringLiteral(
+        "Kassa_123\U0001F600x") << quintptr(0) << "m" << QStringLiteral("KASSA_123  ") + blanks8 + " m";
     QTest::newRow("short address is right-aligned")
         << "Dao" << quintptr(0x1a2b) << "m" << "DAO            1a2b m";
     QTest::newRow("long address is written whole")
@@ -118,6 +122,10 @@ void TestVorelDebug::threadLabel_namedAndUnnamed()
     QTest::ignoreMessage(QtDebugMsg, "Register QThread Name [GUI     ] is alias of [    5000]");
     registerThreadName(named, QStringLiteral("gui"));
     QCOMPARE(threadLabel(named), QStringLiteral("GUI     "));
+    // An emoji the width would split is left out whole; the column stays 8 wide.
+    QTest::ignoreMessage(QtDebugMsg, "Register QThread Name [КАССА-1 ] is alias of [    5000]");
+    registerThreadName(named, QStringLiteral("касса-1\U0001F600"));
+    QCOMPARE(threadLabel(named), QStringLiteral("КАССА-1 "));
 }
 
 void TestVorelDebug::handler_levelsReachTheirFiles_data()

@@ -24,6 +24,10 @@ private slots:
     void dumpToFile_keepsExistingFile();
     void getDataFolder_underUserDataLocation();
     void readTimeZoneOnce_sameZoneAndTimes();
+    void leftWholeUtf8_neverSplitsACharacter_data();
+    void leftWholeUtf8_neverSplitsACharacter();
+    void leftWholeUtf16_neverSplitsASurrogatePair_data();
+    void leftWholeUtf16_neverSplitsASurrogatePair();
 };
 
 void TestVorelUtils::dequote_cases_data()
@@ -203,6 +207,61 @@ void TestVorelUtils::readTimeZoneOnce_sameZoneAndTimes()
 #else
     QSKIP("only the C library of Linux reads the zone anew at every conversion");
 #endif
+}
+
+void TestVorelUtils::leftWholeUtf8_neverSplitsACharacter_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QByteArray>("kept");
+
+    const QByteArray sent = QStringLiteral("отправлен повторно п").toUtf8(); // 38 bytes, "п" in the last two
+    const QByteArray emoji = QStringLiteral("ok \U0001F600!").toUtf8(); // the emoji in bytes 3 to 6
+    // clang-format off
+    QTest::newRow("a text that fits is whole")            << sent              << 38 << sent;
+    QTest::newRow("Cyrillic cut after a letter's first byte") << sent + "x"    << 37 << sent.left(36);
+    QTest::newRow("Cyrillic cut between two letters")     << sent              << 36 << sent.left(36);
+    QTest::newRow("ASCII cut anywhere")                   << QByteArray("abcdef") << 4 << QByteArray("abcd");
+    QTest::newRow("emoji cut after one byte")             << emoji             << 4  << QByteArray("ok ");
+    QTest::newRow("emoji cut after two bytes")            << emoji             << 5  << QByteArray("ok ");
+    QTest::newRow("emoji cut after three bytes")          << emoji             << 6  << QByteArray("ok ");
+    QTest::newRow("emoji kept whole")                     << emoji             << 7  << emoji.left(7);
+    QTest::newRow("a three-byte character cut inside")    << QStringLiteral("a…b").toUtf8() << 3 << QByteArray("a");
+    QTest::newRow("nothing asked for")                    << sent              << 0  << QByteArray();
+    QTest::newRow("a cut inside the first character")     << emoji.mid(3)      << 2  << QByteArray();
+    QTest::newRow("a run of stray continuation bytes is cut where asked")
+        << QByteArray("a\x80\x80\x80\x80\x80" "b") << 5 << QByteArray("a\x80\x80\x80\x80");
+    // clang-format on
+}
+
+void TestVorelUtils::leftWholeUtf8_neverSplitsACharacter()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, maxBytes);
+    QFETCH(QByteArray, kept);
+    QCOMPARE(leftWholeUtf8(text, maxBytes), kept);
+}
+
+void TestVorelUtils::leftWholeUtf16_neverSplitsASurrogatePair_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("kept");
+
+    const QString emoji = QStringLiteral("ab\U0001F600c"); // the pair in units 2 and 3
+    QTest::newRow("fits") << emoji << 5 << emoji;
+    QTest::newRow("cut between the halves of the pair") << emoji << 3 << QStringLiteral("ab");
+    QTest::newRow("cut after the pair") << emoji << 4 << emoji.left(4);
+    QTest::newRow("Cyrillic cut anywhere") << QStringLiteral("повторно") << 3 << QStringLiteral("пов");
+    QTest::newRow("nothing asked for") << emoji << 0 << QString();
+}
+
+void TestVorelUtils::leftWholeUtf16_neverSplitsASurrogatePair()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, kept);
+    QCOMPARE(leftWholeUtf16(text, maxLength), kept);
 }
 
 QTEST_GUILESS_MAIN(TestVorelUtils)

@@ -69,6 +69,8 @@ private slots:
     void mask_tokenEchoedByServer();
     void mask_authProofEchoedByServer();
     void mask_excerptCutThroughTheToken();
+    void excerpt_cutAtAWholeCharacter_data();
+    void excerpt_cutAtAWholeCharacter();
     void mask_tokenOfEarlierConnection();
     void mask_valuesOfAnyLength_data();
     void mask_valuesOfAnyLength();
@@ -934,6 +936,54 @@ void TestServerFaults::mask_excerptCutThroughTheToken()
     QVERIFY(log.contains(QStringLiteral("Received answer: ")));
     for (const QString &line : log.messages())
         QVERIFY2(!line.contains(token.left(12)), qPrintable(line));
+}
+
+void TestServerFaults::excerpt_cutAtAWholeCharacter_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("logged");
+
+    // The logged excerpt is the first 100 bytes of the answer, as UTF-8.
+    const QString head = QStringLiteral(R"({"Status":"ERR","Message":")");
+    const auto at = [&head](int offset, const QString &text) {
+        return head + QString(offset - head.size(), QLatin1Char('.')) + text + QStringLiteral(R"("})");
+    };
+    const QString sentAgain = QStringLiteral("отправлен повторно по новому соединению");
+    QTest::newRow("Cyrillic letter cut after its first byte") << at(99, sentAgain) << at(99, QString()).left(99);
+    QTest::newRow("Cyrillic letters ending at the cut") << at(98, sentAgain) << at(98, sentAgain.left(1)).left(99);
+    const QString emoji = QStringLiteral("\U0001F600 ок");
+    for (int inside = 1; inside <= 3; ++inside)
+        QTest::addRow("emoji cut after %d of its bytes", inside)
+            << at(100 - inside, emoji) << at(100 - inside, QString()).left(100 - inside);
+    QTest::newRow("emoji ending at the cut") << at(96, emoji) << at(96, emoji.left(2)).left(98);
+
+    // A long secret masked first brings the end of the text read for masking (4196 bytes) within the
+    // excerpt: the letter cut there must not leave half a character either.
+    const QString password(4135, QLatin1Char('p'));
+    const QString letters(30, QChar(0x044F)); // "я"
+    QTest::newRow("the read for masking cut inside a letter")
+        << QStringLiteral(R"({"Password":"%1","M":"%2"})").arg(password, letters)
+        << QStringLiteral(R"({"Password":"***","M":"%1)").arg(letters.left(20));
+}
+
+void TestServerFaults::excerpt_cutAtAWholeCharacter()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, logged);
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", "never"}), qPrintable(server.errorString()));
+    WsRequester requester;
+    requester.setTokenContext(QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"), server.url());
+    LogCapture log;
+    requester.send(hook(200, body));
+    const QString mark = QStringLiteral("Received answer: ");
+    QStringList excerpts;
+    for (const QString &line : log.messages()) {
+        if (line.contains(mark))
+            excerpts << line.mid(line.indexOf(mark) + mark.size());
+    }
+    QCOMPARE(excerpts.size(), 1);
+    QCOMPARE(excerpts.at(0), logged);
 }
 
 void TestServerFaults::mask_tokenOfEarlierConnection()

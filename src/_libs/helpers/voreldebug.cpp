@@ -1,6 +1,7 @@
 #include "voreldebug.h"
 
 #include "LogFormat.h"
+#include "vorelutils.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -42,6 +43,12 @@ bool logsReady = false;
 // Never freed: the handler may still run while static objects are torn down at exit.
 spdlog::logger *fileLogger = nullptr;
 spdlog::sink_ptr debugSink;
+
+// A column of the line: cut to width without splitting a character made of two UTF-16 units, then padded.
+QString fitted(const QString &text, qsizetype width)
+{
+    return leftWholeUtf16(text.toUpper(), width).leftJustified(width, QLatin1Char(' '));
+}
 
 QString hexAddress(const void *address)
 {
@@ -97,7 +104,7 @@ void emitTagged(QtMsgType type, const QString &tag, const void *object, const QS
 
 QString formatTaggedLine(const QString &tag, const void *object, const QString &message)
 {
-    const QString tagColumn = tag.toUpper().leftJustified(10, QLatin1Char(' '), true);
+    const QString tagColumn = fitted(tag, 10);
     const QString addressColumn = object ? hexAddress(object) : QString(8, QLatin1Char(' '));
     return QStringLiteral("%1 %2 %3").arg(tagColumn, addressColumn, message);
 }
@@ -177,9 +184,9 @@ void installDebugMessagesFilter(const QStringList &items)
 
 void registerThreadName(const void *threadIdentity, const QString &name)
 {
-    const QString fitted = name.toUpper().leftJustified(8, QLatin1Char(' '), true);
-    threadNames().insert(threadKey(threadIdentity), fitted);
-    qDebug().noquote() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(fitted, hexAddress(threadIdentity));
+    const QString column = fitted(name, 8);
+    threadNames().insert(threadKey(threadIdentity), column);
+    qDebug().noquote() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(column, hexAddress(threadIdentity));
 }
 
 QString threadLabel(const void *threadIdentity)

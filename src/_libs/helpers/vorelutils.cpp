@@ -81,6 +81,33 @@ void dequote(QString &text)
     text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
 
+QByteArray leftWholeUtf8(const QByteArray &utf8, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    // The first byte left out continues a character: the cut goes back to where that character begins,
+    // over at most three continuation bytes (a longer run is no character, and is cut where asked).
+    const auto continues = [&utf8](qsizetype at) { return (uchar(utf8.at(at)) & 0xC0) == 0x80; };
+    qsizetype cut = maxBytes;
+    while (cut > 0 && maxBytes - cut < 3 && continues(cut))
+        --cut;
+    if (continues(cut))
+        cut = maxBytes;
+    return utf8.left(cut);
+}
+
+QString leftWholeUtf16(const QString &text, qsizetype maxLength)
+{
+    if (maxLength <= 0)
+        return {};
+    if (text.size() <= maxLength)
+        return text;
+    const bool splitsPair = text.at(maxLength - 1).isHighSurrogate() && text.at(maxLength).isLowSurrogate();
+    return text.left(splitsPair ? maxLength - 1 : maxLength);
+}
+
 QString savedFileText(const QString &filePath)
 {
     const QFileInfo file(filePath);

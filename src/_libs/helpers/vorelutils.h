@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +26,14 @@ QString savedFileText(const QString &filePath);
 
 /** Strips one surrounding pair of double quotes and collapses doubled quotes, in place. */
 void dequote(QString &text);
+
+/**
+ * The start of a UTF-8 text, at most maxBytes long, cut where a character begins: a character the limit
+ * would split is left out whole. The whole text when it fits.
+ */
+QByteArray leftWholeUtf8(const QByteArray &utf8, qsizetype maxBytes);
+/** The start of text, at most maxLength UTF-16 units long, never ending between the halves of a surrogate pair. */
+QString leftWholeUtf16(const QString &text, qsizetype maxLength);
 
 namespace Vorel {
 /** The program's data folder, ending with a separator so that file names can be appended. */
