@@ -1,4 +1,5 @@
 .import QtQuick as Quick
+.import QtQuick.Controls as Controls
 .import "Params.js" as Params
 
 // The information window over parent, with its text; it shows itself once made.
@@ -9,4 +10,46 @@ function showInfo(parent, text) {
         return null
     }
     return component.createObject(parent, { "text": text, "objectName": "fmInfo" })
+}
+
+// The first item under item (itself included) for which test holds, searched through the visual tree.
+function findItem(item, test) {
+    if (!item)
+        return null
+    if (test(item))
+        return item
+    for (var i = 0; i < item.children.length; i++) {
+        var found = findItem(item.children[i], test)
+        if (found)
+            return found
+    }
+    return null
+}
+
+// The name fields whose Enter already presses their dialog's accept button.
+var enterAccepts = []
+
+// Qt's own save dialog, drawn inside the window (overlay is the window's Overlay.overlay), leaves the
+// keyboard outside its name field, and Enter there does nothing. The name field takes the keyboard
+// with the name selected up to its suffix, and Enter there presses the dialog's save (or open) button.
+function takeFileNameKeys(overlay) {
+    var field = findItem(overlay, function(item) { return item.objectName === "fileNameTextField" && item.visible })
+    var buttons = findItem(overlay, function(item) {
+        return item.standardButtons !== undefined && typeof item.standardButton === "function"
+    })
+    if (!field)
+        return false
+    field.forceActiveFocus()
+    var dot = field.text.lastIndexOf(".")
+    field.select(0, dot > 0 ? dot : field.text.length)
+    if (buttons && enterAccepts.indexOf(field) < 0) {
+        enterAccepts.push(field)
+        field.accepted.connect(function() {
+            // As a click on the button: the dialog handles its buttons' clicks, not the box's signals.
+            var button = buttons.standardButton(Controls.Dialog.Save) || buttons.standardButton(Controls.Dialog.Open)
+            if (button)
+                button.clicked()
+        })
+    }
+    return true
 }

@@ -7,6 +7,7 @@ import "../components"
 import "../static_data"
 import "../components/ColorsMain.js" as Colors
 import "../components/WindowPlace.js" as WindowPlace
+import "../components/Dialogs.js" as Dialogs
 import "../components/Sizes.js" as Sizes
 
 // Report window: shows an HTML (or plain) text, prints it or saves it as a PDF file through
@@ -61,6 +62,12 @@ Window {
         dlgSavePdf.currentFolder = folder
         dlgSavePdf.selectedFile = root.prpProposedFile
         dlgSavePdf.open()
+        Qt.callLater(function() { Dialogs.takeFileNameKeys(txtContent.Overlay.overlay) })
+    }
+    // Back from the dialog, saved or not, the report's keys work again: Escape closes it.
+    function afterPdfDialog() {
+        root.requestActivate()
+        txtContent.forceActiveFocus()
     }
 
     // The file is opened only once it has been written; otherwise the user learns why nothing opens.
@@ -294,7 +301,7 @@ Window {
             padding: 20
             color: "black"
             font.pointSize: root.prpTextFontSize
-            wrapMode: root.wrapText ? TextEdit.WrapAnywhere : TextEdit.NoWrap
+            wrapMode: root.wrapText ? TextEdit.Wrap : TextEdit.NoWrap
             background: Rectangle {
                 color: "white"
             }
@@ -310,6 +317,10 @@ Window {
         acceptLabel: "Сохранить"
         defaultSuffix: "pdf"
         nameFilters: ["Файлы PDF (*.pdf)", "Все файлы (*)"]
-        onAccepted: root.exportPdf(dlgSavePdf.selectedFile)
+        onAccepted: {
+            root.exportPdf(dlgSavePdf.selectedFile)
+            root.afterPdfDialog()
+        }
+        onRejected: root.afterPdfDialog()
     }
 }

@@ -80,6 +80,8 @@ private slots:
     void place_firstOverTheOwnerThenWhereLeft_data();
     void place_firstOverTheOwnerThenWhereLeft();
     void keys_escapeClosesWithoutAClickFirst();
+    void keys_escapeClosesAfterThePdfDialog_data();
+    void keys_escapeClosesAfterThePdfDialog();
     void closeCross_closesWindow();
 
 private:
@@ -381,30 +383,19 @@ void TestFmReport::exportPdf_typedNameWithoutSuffixIsSavedAsPdf()
     QVERIFY(dialog);
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
 
-    // The operator replaces the proposed name with one of his own and saves.
+    // The operator replaces the proposed name with one of his own and saves, by keyboard alone: the
+    // name field has the keys, the name selected up to its suffix, and Enter saves.
     auto *nameField = qobject_cast<QQuickItem *>(object(QStringLiteral("fileNameTextField")));
     QVERIFY(nameField);
-    click(QStringLiteral("fileNameTextField"));
     QTRY_VERIFY(nameField->hasActiveFocus());
+    QCOMPARE(nameField->property("selectedText").toString(), QStringLiteral("document"));
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
     for (const QChar letter : typed)
         QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key(letter.toUpper().unicode()), QString(letter), {});
     QCOMPARE(nameField->property("text").toString(), typed);
-    QTest::keyClick(m_window, Qt::Key_Return);
-    QQuickItem *save = nullptr;
-    const std::function<void(QQuickItem *)> findSave = [&](QQuickItem *item) {
-        if (item->inherits("QQuickAbstractButton") && item->isVisible()
-            && item->property("text").toString() == QStringLiteral("Сохранить"))
-            save = item;
-        for (QQuickItem *child : item->childItems())
-            findSave(child);
-    };
-    findSave(m_window->contentItem());
-    QVERIFY(save);
     // The window's own handler runs first: once the spy hears "accepted", the file has been written.
     QSignalSpy accepted(dialog, SIGNAL(accepted()));
-    QTest::mouseClick(
-        m_window, Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+    QTest::keyClick(m_window, Qt::Key_Return);
     QTRY_COMPARE(accepted.count(), 1);
 
     // Qt leaves the suffix off here; the window puts it on.
@@ -476,7 +467,8 @@ void TestFmReport::wrapText_switchesWrapping()
     QObject *content = object(QStringLiteral("txtContent"));
     QCOMPARE(content->property("wrapMode").toInt(), 0); // TextEdit.NoWrap
     m_window->setProperty("wrapText", true);
-    QCOMPARE(content->property("wrapMode").toInt(), 3); // TextEdit.WrapAnywhere
+    // Long lines break between words ("наименование" stays whole), and only inside a word longer than the line.
+    QCOMPARE(content->property("wrapMode").toInt(), 4); // TextEdit.Wrap
 }
 
 void TestFmReport::escape_closesWindow()
@@ -626,6 +618,37 @@ void TestFmReport::keys_escapeClosesWithoutAClickFirst()
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestFmReport::keys_escapeClosesAfterThePdfDialog_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("the dialog cancelled by Escape") << false;
+    QTest::newRow("the file saved by Enter") << true;
+}
+
+void TestFmReport::keys_escapeClosesAfterThePdfDialog()
+{
+    QFETCH(bool, save);
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    m_window->setProperty("docName", QStringLiteral("Отчет по продажам"));
+    QObject *dialog = openPdfDialog();
+    QVERIFY(dialog);
+    auto *nameField = qobject_cast<QQuickItem *>(object(QStringLiteral("fileNameTextField")));
+    QVERIFY(nameField);
+    QTRY_VERIFY(nameField->hasActiveFocus());
+    QTest::keyClick(m_window, save ? Qt::Key_Return : Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const QString saved = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QStringLiteral("Отчет по продажам.pdf"));
+    QCOMPARE(QFileInfo::exists(saved), save);
+
+    // No click into the report first: its Escape works again.
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(object(QStringLiteral("txtContent")))->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_helper->errors.isEmpty());
 }
 
 void TestFmReport::closeCross_closesWindow()
