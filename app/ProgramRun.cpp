@@ -4,6 +4,7 @@
 #include "MainHelper.h"
 #include "ModelServers.h"
 #include "QmlBase.h"
+#include "WindowFit.h"
 
 #include <QGuiApplication>
 
@@ -20,6 +21,7 @@ int finishWith(CoreApplication &core, int status)
 int runProgram(QGuiApplication &application, QmlBase &qmlBase, MainHelper &mainHelper, CoreApplication &core)
 {
     mainHelper.bind(&application, &qmlBase);
+    WindowFit::watchApplication();
     if (!mainHelper.showSplash())
         return 1;
     core.init(&qmlBase, &mainHelper);
