@@ -51,7 +51,7 @@ FocusScope {
     // What stands under the table in place of the row count, and its height.
     property alias bottomContent: bottomExtra.data
     property int prpBottomHeight: 24
-    // Shown over the page while a saved record goes to the server and the page reloads; "" shows nothing.
+    // Kept while a page still sets it: the edit form shows its own notice while its record is saved.
     property string prpSavingText: ""
 
     // Before the page loads its own model: load what its names are looked up in.
@@ -136,9 +136,6 @@ FocusScope {
     // A new record is checked against every record of the server: its Id must be free.
     function modelSaveToDatabase() {
         var item = editForm.dataItem
-        // The wait for the server paints the screen, so the notice is seen until the page is reloaded.
-        if (prpSavingText !== "")
-            fmSaving.show()
         var saved = editForm.modeNew && typeof prpModel.saveNewItem === "function" ? prpModel.saveNewItem(item)
                                                                                   : prpModel.saveItem(item)
         if (saved) {
@@ -148,7 +145,6 @@ FocusScope {
             showError(prpModel.getError())
         }
         afterChange()
-        fmSaving.hide()
     }
 
     function afterChange() {
@@ -367,13 +363,6 @@ FocusScope {
             color: "silver"
             font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
         }
-    }
-
-    FmProgress {
-        id: fmSaving
-        objectName: "fmSaving"
-        text: root.prpSavingText
-        prpShowBar: false
     }
 
     DummyTableDataModel { id: dummyModel }

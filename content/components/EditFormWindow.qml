@@ -78,7 +78,11 @@ Window {
             return
         writeFields()
         console.log(log_id, "save", modeNew ? "new" : "edit")
+        // The wait for the server paints the form, so the notice is seen on it until the answer; it also
+        // keeps a second press off the form meanwhile.
+        fmSaving.show()
         dialogResultYes()
+        fmSaving.hide()
     }
 
     flags: Qt.Dialog | Qt.FramelessWindowHint
@@ -152,6 +156,13 @@ Window {
                     text: "Отмена"
                     onClicked: root.close()
                 }
+            }
+
+            FmProgress {
+                id: fmSaving
+                objectName: "fmSaving"
+                text: "Производится сохранение данных..."
+                prpShowBar: false
             }
         },
         FmMessageBoxYN {

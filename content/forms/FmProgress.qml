@@ -46,7 +46,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: root.text
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
             }
 
             ProgressBar {

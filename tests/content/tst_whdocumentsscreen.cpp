@@ -409,18 +409,19 @@ void TestWhDocumentsScreen::form_slowSaveShowsItsNoticeAndTakesNoSecondPress()
     number->setProperty("text", QStringLiteral("T-slow"));
     number->forceActiveFocus();
     QTRY_VERIFY(number->hasActiveFocus());
-    QObject *notice = findByName(page, "fmSaving");
+    // The notice is on the form, where Enter was pressed: the journal lies under the form meanwhile.
+    QObject *notice = findByName(form, "fmSaving");
     QVERIFY(notice);
     QVERIFY(!notice->property("visible").toBool());
 
     // The answer to the save comes in five pieces over about a second; Enter and a click on
-    // "Сохранить" come in the middle of it, and the journal is pictured with its notice then.
+    // "Сохранить" come in the middle of it, and the form is pictured with its notice then.
     QVERIFY(m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "save"}, {"intervalMs", 200}}));
     bool noticeShown = false;
     QImage duringTheSave;
     QTimer::singleShot(300, form, [&] {
         noticeShown = notice->property("visible").toBool() && m_storage->busy;
-        duringTheSave = grabShown(m_window);
+        duringTheSave = grabShown(form);
         QTest::keyClick(form, Qt::Key_Return);
     });
     QTimer::singleShot(550, form, [&] {
