@@ -78,7 +78,9 @@ void MainHelper::initFonts()
     m_excelAvail = true;
 
     const QJsonValue fontSize = m_settings ? m_settings->getSection(QString()).value(QStringLiteral("FontSize")) : QJsonValue();
-    m_baseSize = float(QGuiApplication::font().pointSizeF());
+    // The system's font as it was before the program set its own.
+    static const QFont systemFont = QGuiApplication::font();
+    m_baseSize = float(systemFont.pointSizeF());
     if (fontSize.isDouble()) {
         const double configured = fontSize.toDouble();
         if (qIsFinite(configured) && configured >= kMinFontSize && configured <= kMaxFontSize)
@@ -87,6 +89,12 @@ void MainHelper::initFonts()
             qWarning() << "FontSize" << configured << "outside" << kMinFontSize << ".." << kMaxFontSize
                        << "- the system size is used";
     }
+
+    // Whatever names no size of its own (tooltips, column titles, plain choice boxes, Qt's dialogs)
+    // grows with the forms.
+    QFont font = systemFont;
+    font.setPointSizeF(m_baseSize);
+    QGuiApplication::setFont(font);
 
     m_fontNormal = m_baseSize * m_normalFactor;
     m_fontDialog = m_baseSize * m_dialogFactor;

@@ -101,6 +101,8 @@ void TestMainHelper::initFonts_sizes()
     QCOMPARE(helper.fontList(), float(base) * 1.5f);
     // QML reads them as constant properties.
     QCOMPARE(helper.property("fontList").toFloat(), float(base) * 1.5f);
+    // What has no size of its own (tooltips, column titles, Qt's dialogs) takes the same size.
+    QCOMPARE(QGuiApplication::font().pointSizeF(), base);
 }
 
 void TestMainHelper::warnFilterList_thirteenFragments()
