@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "Sizes.js" as Sizes
 
 // One label and a field of several lines; Enter starts a new line there, Tab leaves the field as in
@@ -13,7 +14,9 @@ Row {
     property real fieldWidth: 400
     property real fieldHeight: 60
     property real labelWidth: 170
-    // The widths and heights above are drawn for the default font; the row grows with the font.
+    // The widths and heights above are drawn for the default font; the row grows with the font. A form
+    // with little room to spare keeps the field's height as drawn: the text scrolls in it.
+    property bool prpHeightGrows: true
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
 
     function focusField() {
@@ -29,8 +32,8 @@ Row {
         prpFontPointSize: root.prpFontPointSize
     }
     ScrollView {
-        width: Sizes.px(root.fieldWidth)
-        height: Sizes.px(root.fieldHeight)
+        width: Math.min(Sizes.px(root.fieldWidth), Sizes.room(Window.width, Sizes.px(root.labelWidth) + root.spacing))
+        height: root.prpHeightGrows ? Sizes.px(root.fieldHeight) : root.fieldHeight
         background: ShadowFrame {}
 
         TextArea {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "Sizes.js" as Sizes
 
 // One label and one single-line field of an edit form. Enter in the field asks the form to save.
@@ -38,7 +39,7 @@ Row {
     TextField {
         id: field
         objectName: root.objectName !== "" ? root.objectName + "Field" : ""
-        width: Sizes.px(root.fieldWidth)
+        width: Math.min(Sizes.px(root.fieldWidth), Sizes.room(Window.width, Sizes.px(root.labelWidth) + root.spacing))
         color: readOnly ? "gray" : "black"
         font.pointSize: root.prpFontPointSize
         selectByMouse: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../forms"
+import "Sizes.js" as Sizes
 
 // The price kinds of the goods item being edited, with its special price in each.
 Rectangle {
@@ -8,6 +9,8 @@ Rectangle {
 
     property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     readonly property bool prpHasRows: lstPrices.count > 0
+    // Two buttons a row, each as drawn or narrower where the list has less room (never narrower than its caption).
+    readonly property real prpButtonDesignWidth: Math.min(125, (width - 12) / 2 / Sizes.scale())
 
     // The number the typed price starts with, a comma read as a point, to two decimals as the
     // special price has always been written (2.675 gives 2.67); NaN when it starts with no number.
@@ -54,7 +57,7 @@ Rectangle {
         SButton {
             objectName: "btnAddPrice"
             text: "Добавить"
-            designWidth: 125
+            designWidth: root.prpButtonDesignWidth
             designHeight: 30
             onClicked: {
                 modelPricesLst.refresh()
@@ -64,7 +67,7 @@ Rectangle {
         SButton {
             objectName: "btnRemovePrice"
             text: "Убрать"
-            designWidth: 125
+            designWidth: root.prpButtonDesignWidth
             designHeight: 30
             onClicked: {
                 if (root.prpHasRows)
@@ -74,7 +77,7 @@ Rectangle {
         SButton {
             objectName: "btnSetPrice"
             text: "Устан.цену"
-            designWidth: 125
+            designWidth: root.prpButtonDesignWidth
             designHeight: 30
             onClicked: {
                 if (!root.prpHasRows)
@@ -86,7 +89,7 @@ Rectangle {
         SButton {
             objectName: "btnResetPrice"
             text: "Сброс цены"
-            designWidth: 125
+            designWidth: root.prpButtonDesignWidth
             designHeight: 30
             onClicked: {
                 if (root.prpHasRows)

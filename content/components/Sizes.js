@@ -16,3 +16,12 @@ function fit(size, available) {
     var grown = px(size)
     return available > 0 ? Math.max(size, Math.min(grown, available)) : grown
 }
+
+// The margin of an edit form's rows on either side.
+var kFormMargin = 20
+
+// The width a field may take in a form row of a window windowWidth wide, after used (its label and the
+// spacing): at a large font on a small screen a field drawn wide would reach past the form's edge.
+function room(windowWidth, used) {
+    return windowWidth > 0 ? Math.max(0, windowWidth - 2 * kFormMargin - used) : Number.POSITIVE_INFINITY
+}

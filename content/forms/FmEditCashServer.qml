@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import "../components"
 import "../components/Sizes.js" as Sizes
@@ -143,6 +144,7 @@ EditFormWindow {
         label: "Время работы"
         fieldWidth: 700
         fieldHeight: 100
+        prpHeightGrows: false
         onTextChanged: root.checkCorrect()
     }
     Row {
@@ -151,9 +153,10 @@ EditFormWindow {
             width: Sizes.px(170)
             text: "Пользователи"
         }
+        // The list scrolls: at a large font it keeps its height as drawn, and leaves its buttons room.
         Rectangle {
-            width: Sizes.px(500)
-            height: Sizes.px(200)
+            width: Math.min(Sizes.px(500), Sizes.room(Window.width, Sizes.px(170) + Sizes.px(100) + 2 * parent.spacing))
+            height: 200
             color: "transparent"
             border.width: 1
             border.color: "white"

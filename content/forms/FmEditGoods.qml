@@ -221,9 +221,11 @@ EditFormWindow {
     }
 
     Row {
+        id: rowColumns
         spacing: 20
 
         Column {
+            id: columnFields
             spacing: 5
 
             FormTextRow {
@@ -486,11 +488,12 @@ EditFormWindow {
                 visible: root.prpIsRetail
                 font.bold: true
             }
+            // At a large font on a small screen the list takes the room the form has left, no more.
             PricesSelector {
                 objectName: "pricesSelector"
                 visible: root.prpIsRetail
-                width: Sizes.px(260)
-                height: Sizes.px(300)
+                width: Math.min(Sizes.px(260), Sizes.room(Window.width, columnFields.width + rowColumns.spacing))
+                height: Math.min(Sizes.px(300), rowColumns.parent.height - y)
             }
         }
     }

@@ -129,9 +129,17 @@ EditFormWindow {
             table.setRow(modelCheckLines.getRowsCount() - 1)
         fmLine.close()
     }
+    // The dialog starts where the last waybill was taken from, else in the Documents folder.
+    function chooseWaybillFile() {
+        if (typeof print_helper !== "undefined")
+            fdWaybill.currentFolder = print_helper.openFolderUrl("waybill")
+        fdWaybill.open()
+    }
     function importWaybill(fileUrl) {
         if (!modelsReady)
             return
+        if (typeof print_helper !== "undefined")
+            print_helper.rememberOpenFolder("waybill", String(fileUrl))
         // A failed import leaves the document and its lines as they were.
         if (!modelCheckLines.importEtn(dataItem, fileUrl)) {
             main_helper.showError(modelCheckLines.getError())
@@ -287,8 +295,10 @@ EditFormWindow {
         dataItem = modelWhDocuments.setReferalId(dataItem, prpReferalId)
     }
 
-    Row {
-        spacing: 30
+    // The date and number go under the places and the supplier where a large font leaves no room beside them.
+    Flow {
+        width: parent.width
+        spacing: 8
 
         Column {
             spacing: 8
@@ -330,12 +340,13 @@ EditFormWindow {
                     designWidth: 100
                     text: "Импорт ЭТН"
                     enabled: root.prpContractorVisible
-                    onClicked: fdWaybill.open()
+                    onClicked: root.chooseWaybillFile()
                 }
             }
         }
         Column {
             spacing: 8
+            leftPadding: 22
 
             Row {
                 spacing: 8
