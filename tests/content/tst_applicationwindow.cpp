@@ -2,6 +2,8 @@
 // offscreen platform's own screen is 800 by 600, smaller than the window's minimum).
 #include "ShellTestBase.h"
 
+#include "OffscreenScreen.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -63,16 +65,9 @@ void TestApplicationWindow::minimumSize_keepsTheAboutFormWhole()
 
 int main(int argc, char *argv[])
 {
-    // The offscreen platform takes its screens from a file named in the platform option.
     QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!useOffscreenScreen(dir, "office", 1600, 1200))
         return 2;
-    file.write(R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1600, "height": 1200,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
     QGuiApplication application(argc, argv);
     TestApplicationWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

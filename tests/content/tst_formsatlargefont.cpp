@@ -2,6 +2,8 @@
 // box and button lies inside its form, so that it can be seen and reached.
 #include "ScreenModelsTestBase.h"
 
+#include "OffscreenScreen.h"
+
 #include "DataObject.h"
 
 #include <QFile>
@@ -126,16 +128,10 @@ void TestFormsAtLargeFont::forms_everyControlInside()
 
 int main(int argc, char *argv[])
 {
-    // The offscreen platform takes its screens from a file named in the platform option: a laptop's.
+    // A laptop's screen.
     QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!useOffscreenScreen(dir, "laptop", 1280, 800))
         return 2;
-    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 800,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
     QGuiApplication application(argc, argv);
     TestFormsAtLargeFont test;
     QTEST_SET_MAIN_SOURCE_PATH
