@@ -4,21 +4,56 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace Vorel {
 
 FieldSource::~FieldSource() = default;
 
-JsonObjectFields::JsonObjectFields(const QJsonObject &json)
+QString SharedTexts::shared(const QString &text)
+{
+    const auto found = m_texts.constFind(text);
+    if (found != m_texts.cend())
+        return *found;
+    if (m_texts.size() < kLimit)
+        m_texts.insert(text);
+    return text;
+}
+
+JsonObjectFields::JsonObjectFields(const QJsonObject &json, SharedTexts *shared)
     : m_json(json)
+    , m_shared(shared)
 {
 }
 
-JsonObjectFields::~JsonObjectFields() = default;
+JsonObjectFields::~JsonObjectFields()
+{
+    // A record made by its QJsonObject constructor is whole by now; one made by make() was finished.
+    compactKept();
+}
 
 void JsonObjectFields::keepIn(QJsonObject *kept)
 {
     m_kept = kept;
     *m_kept = m_json;
+}
+
+void JsonObjectFields::finish()
+{
+    compactKept();
+}
+
+void JsonObjectFields::compactKept()
+{
+    QJsonObject *kept = std::exchange(m_kept, nullptr);
+    // Untouched, it shares the object read; else its first removal copied the object's storage, where Qt
+    // leaves the texts of removed keys: a record would hold every text of its row once more.
+    if (!kept || kept->size() == m_json.size())
+        return;
+    QJsonObject left;
+    for (auto it = kept->constBegin(); it != kept->constEnd(); ++it)
+        left.insert(it.key(), it.value());
+    *kept = left;
 }
 
 QJsonValue JsonObjectFields::read(QLatin1String key, Use use)
@@ -31,7 +66,18 @@ QJsonValue JsonObjectFields::read(QLatin1String key, Use use)
 
 QString JsonObjectFields::text(QLatin1String key, Use use)
 {
-    return read(key, use).toString();
+    QString value = read(key, use).toString();
+    // Qt gives a text it keeps as UTF-8 room for as many characters as it has bytes: twice its size for
+    // Cyrillic, which a record would hold for as long as it lives.
+    if (value.capacity() > value.size())
+        value.squeeze();
+    return value;
+}
+
+QString JsonObjectFields::sharedText(QLatin1String key, Use use)
+{
+    const QString value = text(key, use);
+    return m_shared && !value.isEmpty() ? m_shared->shared(value) : value;
 }
 
 int JsonObjectFields::integer(QLatin1String key, Use use)
@@ -76,7 +122,7 @@ qsizetype JsonObjectFields::arraySize(QLatin1String key)
 
 void JsonObjectFields::readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read)
 {
-    JsonObjectFields fields(this->read(key, use).toObject());
+    JsonObjectFields fields(this->read(key, use).toObject(), m_shared);
     read(fields);
 }
 
@@ -84,7 +130,7 @@ void JsonObjectFields::readArray(QLatin1String key, Use use, const std::function
 {
     const QJsonArray array = this->read(key, use).toArray();
     for (const QJsonValue &element : array) {
-        JsonObjectFields fields(element.toObject());
+        JsonObjectFields fields(element.toObject(), m_shared);
         read(fields);
     }
 }

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -91,11 +92,32 @@ public:
     virtual void finish() {}
 };
 
-/** The fields of a QJsonObject. The kept object starts as the whole object; taken keys leave it at once. */
+/**
+ * Texts that repeat from record to record (units, countries, makers, groups, price kinds), kept once for the
+ * rows of one answer: each record then shares the one copy.
+ */
+class SharedTexts
+{
+public:
+    /** Past this many different texts a text is kept as it comes. */
+    static constexpr qsizetype kLimit = 100000;
+
+    /** The copy of text kept first; text itself the first time. */
+    QString shared(const QString &text);
+
+private:
+    QSet<QString> m_texts;
+};
+
+/**
+ * The fields of a QJsonObject. The kept object starts as the whole object; taken keys leave it at once, and
+ * once the record is made it holds only what is left.
+ */
 class JsonObjectFields final : public FieldSource
 {
 public:
-    explicit JsonObjectFields(const QJsonObject &json);
+    /** shared, when given, keeps the repeated texts of every row read through it (not owned). */
+    explicit JsonObjectFields(const QJsonObject &json, SharedTexts *shared = nullptr);
     ~JsonObjectFields() override;
 
     /**
@@ -105,6 +127,7 @@ public:
     FieldSource &self() { return *this; }
 
     QString text(QLatin1String key, Use use = Use::Take) override;
+    QString sharedText(QLatin1String key, Use use = Use::Take) override;
     int integer(QLatin1String key, Use use = Use::Take) override;
     double number(QLatin1String key, Use use = Use::Take) override;
     bool flag(QLatin1String key, Use use = Use::Take) override;
@@ -116,12 +139,16 @@ public:
     void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
     void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) override;
     void keepIn(QJsonObject *kept) override;
+    void finish() override;
 
 private:
     QJsonValue read(QLatin1String key, Use use);
+    /** The kept object as one of its own, holding only the keys left in it. */
+    void compactKept();
 
     const QJsonObject m_json;
     QJsonObject *m_kept = nullptr;
+    SharedTexts *m_shared = nullptr;
 };
 
 } // namespace Vorel

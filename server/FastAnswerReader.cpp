@@ -43,8 +43,8 @@ const QString kLogTag = QStringLiteral("FastReader");
 // Well below the nesting Qt's parser accepts, so that text Qt refuses for its depth is never read here.
 constexpr size_t kMaxDepth = 200;
 // Texts that repeat from record to record (units, countries, makers, groups, price kinds, dates) are
-// made once; past this many different ones a text is simply made again.
-constexpr size_t kSharedTextsLimit = 100000;
+// made once; past this many different ones a text is simply made again (as the ordinary reading does).
+constexpr size_t kSharedTextsLimit = size_t(Vorel::SharedTexts::kLimit);
 constexpr qsizetype kFirstExpansionGuess = 64 * 1024;
 constexpr qsizetype kBigAnswerBytes = qsizetype(1) << 20;
 

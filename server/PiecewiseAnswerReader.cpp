@@ -195,6 +195,8 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows)
         return Outcome::NotSplit;
 
     rows->reserve(layout.rows);
+    // As the fast reader does: the rows' repeated texts are held once.
+    Vorel::SharedTexts shared;
     qsizetype read = 0;
     qsizetype begin = layout.open;
     layout.cuts.append(layout.close);
@@ -210,7 +212,7 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows)
             return Outcome::Refused;
         }
         for (const QJsonValue &row : batchRows) {
-            Vorel::JsonObjectFields fields(row.toObject());
+            Vorel::JsonObjectFields fields(row.toObject(), &shared);
             rows->read(fields);
         }
         read += batchRows.size();

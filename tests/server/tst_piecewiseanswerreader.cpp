@@ -59,6 +59,7 @@ class TestPiecewiseAnswerReader : public QObject
 private slots:
     void read_agreesWithQt_data();
     void read_agreesWithQt();
+    void read_rowsShareTheirRepeatedTexts();
 };
 
 void TestPiecewiseAnswerReader::read_agreesWithQt_data()
@@ -137,6 +138,23 @@ void TestPiecewiseAnswerReader::read_agreesWithQt()
         const QString why = GoodsDifference::difference(goods.at(i), Vorel::Goods(qtRows.at(i).toObject()));
         QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("row %1: %2").arg(i).arg(why)));
     }
+}
+
+// As the fast reader holds them: a country or a unit that every goods item names is one text, not one per row.
+void TestPiecewiseAnswerReader::read_rowsShareTheirRepeatedTexts()
+{
+    const QByteArray text = answerWith(R"([{"Id":"1","Country":"Беларусь","Measure":"шт","Name":"Молоко"},)"
+                                       R"({"Id":"2","Country":"Беларусь","Measure":"шт","Name":"Молоко"}])");
+    RecordRows<Vorel::Goods> rows;
+    QJsonObject answer;
+    QCOMPARE(PiecewiseAnswerReader::read(text, &answer, &rows), Outcome::Read);
+    const QList<Vorel::Goods> goods = rows.take();
+    QCOMPARE(goods.size(), 2);
+    QCOMPARE(goods.at(1).country(), QStringLiteral("Беларусь"));
+    QCOMPARE(goods.at(0).country().constData(), goods.at(1).country().constData());
+    QCOMPARE(goods.at(0).measure().constData(), goods.at(1).measure().constData());
+    // A name is each goods item's own.
+    QVERIFY(goods.at(0).name().constData() != goods.at(1).name().constData());
 }
 
 QTEST_GUILESS_MAIN(TestPiecewiseAnswerReader)
