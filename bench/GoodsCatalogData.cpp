@@ -440,6 +440,49 @@ GoodsCatalogData makeGoodsCatalog(int count, quint32 seed, GoodsShape shape)
     return catalog;
 }
 
+BenchAnswer makeUsers(int count, quint32 seed)
+{
+    static const QStringList surnames {QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Сидоров"),
+        QStringLiteral("Ковалёв"), QStringLiteral("Лебедев"), QStringLiteral("Орлов"), QStringLiteral("Жуков"),
+        QStringLiteral("Новиков"), QStringLiteral("Морозов"), QStringLiteral("Волков")};
+    static const QStringList names {QStringLiteral("Игорь"), QStringLiteral("Олег"), QStringLiteral("Денис"),
+        QStringLiteral("Андрей"), QStringLiteral("Сергей"), QStringLiteral("Павел")};
+    static const QStringList patronymics {QStringLiteral("Павлович"), QStringLiteral("Сергеевич"),
+        QStringLiteral("Николаевич"), QStringLiteral("Андреевич"), QStringLiteral("Викторович")};
+    QRandomGenerator random(seed + 4);
+    QList<QJsonObject> users;
+    users.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1 %2 %3 (%4)")
+                                 .arg(pick(random, surnames), pick(random, names), pick(random, patronymics))
+                                 .arg(i);
+        users.append(QJsonObject {{QStringLiteral("Id"), QStringLiteral("user%1").arg(i)},
+            {QStringLiteral("Deleted"), false}, {QStringLiteral("Name"), name},
+            {QStringLiteral("Password"), hexText(random, 32)}, {QStringLiteral("RoleFlag"), 1 << int(random.bounded(5))},
+            {QStringLiteral("CashierCodeFlag"), int(random.bounded(2))}});
+    }
+    std::stable_sort(users.begin(), users.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QLatin1String("Name")).toString() < b.value(QLatin1String("Name")).toString();
+    });
+    QJsonArray data;
+    for (const QJsonObject &user : std::as_const(users))
+        data.append(user);
+    return answerOf(data);
+}
+
+BenchAnswer withTextOnlyQtReads(const BenchAnswer &answer)
+{
+    BenchAnswer changed = answer;
+    // QJsonDocument writes the top keys sorted: "Data" ends before "Message".
+    const qsizetype dataEnd = changed.json.lastIndexOf("],\"Message\"");
+    const qsizetype text = dataEnd < 0 ? -1 : changed.json.lastIndexOf("\":\"", dataEnd);
+    if (text < 0)
+        return {};
+    changed.json.insert(text + 3, "\\ud83d");
+    changed.gzip = gzipBytes(changed.json);
+    return changed;
+}
+
 QByteArray gzipBytes(const QByteArray &data)
 {
     // Packed as the program packs its requests.

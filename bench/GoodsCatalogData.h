@@ -46,6 +46,14 @@ BenchAnswer makeRestPlaceRows(int goodsCount, int places, quint32 seed, int firs
 /** The movement report's sums per goods item and kind of operation: an income, a sale and a write-off of each. */
 BenchAnswer makeMovementRows(int goodsCount, quint32 seed, int firstGoods = 0);
 
+/** count users with Russian names, password digests and roles, sorted by name as the server sends them. */
+BenchAnswer makeUsers(int count, quint32 seed);
+/**
+ * The same answer with one text that the fast reader leaves to Qt: a string value of its last row begins with
+ * a lone surrogate escape, which Qt reads (as a replacement character) and stricter readers refuse.
+ */
+BenchAnswer withTextOnlyQtReads(const BenchAnswer &answer);
+
 /** data in a gzip wrapper (zlib, default level). */
 QByteArray gzipBytes(const QByteArray &data);
 

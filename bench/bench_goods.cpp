@@ -1,6 +1,7 @@
 // The big-catalog benchmark: a goods catalog (also with its keys in other orders), a journal day and the
 // reports loaded the program's way (requester, reader, Dao, model) from canned server answers, each against
 // the Qt floor of the same bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the
+// memory of an answer the fast reader leaves to Qt, per record kind, against the same answer read fast; the
 // lookups the screens make.
 //
 // Prints one line per figure (the table and the start-up have benchmarks of their own) and fails when a
@@ -14,13 +15,18 @@
 #include "AnswerRows.h"
 #include "Dao.h"
 #include "FastAnswerReader.h"
+#include "GoodsBalanceGroupedPlain.h"
+#include "JCashDocument.h"
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
 #include "ModelJCashDocuments.h"
 #include "ModelReportMovementGoods.h"
 #include "ModelReportRestGoods.h"
 #include "ModelReportSales.h"
+#include "RepRestGoodsItemPlain.h"
+#include "RepSalesItemPlain.h"
 #include "Storage.h"
+#include "User.h"
 #include "WsRequester.h"
 #include "vorelutils.h"
 
@@ -37,6 +43,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -537,6 +544,51 @@ void figure(const char *name, const QString &measured, const char *goal, bool pa
         ++g_failedFigures;
 }
 
+// The answers of the declined path's figures: big enough that the reading's own batch counts for little.
+const BenchAnswer &usersData()
+{
+    static const BenchAnswer made = makeUsers(g_smoke ? 2000 : 300000, kSeed);
+    return made;
+}
+const BenchAnswer &bigJournalData()
+{
+    static const BenchAnswer made = makeJournalDay(g_smoke ? 500 : 50000, kSeed);
+    return made;
+}
+const BenchAnswer &bigMovementData()
+{
+    static const BenchAnswer made = makeMovementRows(g_smoke ? 1000 : 100000, kSeed);
+    return made;
+}
+
+/**
+ * What reading an answer the program's way costs: the requester, the fast reader or, where it declines, Qt's
+ * parser a batch at a time, and the records of R, kept as a load keeps them. Not ok when the reading failed.
+ */
+template <typename R> MemoryCost readingCost(const BenchAnswer &answer)
+{
+    return measureMemory([&answer] {
+        // Left allocated until the measuring child ends, as a loaded list stays.
+        auto *server = new CannedStorage({answer.gzip});
+        auto *records = new AnswerRecords<R>();
+        FindQuery query;
+        query.recordType = QStringLiteral("Bench");
+        const StorageResult result = server->storage.find(query, 0, records->rows());
+        const auto *kept = new QList<R>(records->take(result.data.toArray()));
+        if (result.failed != 0 || kept->size() != answer.count)
+            std::_Exit(1);
+    });
+}
+
+/** Whether the fast reader reads the answer's rows as records of R itself. */
+template <typename R> bool readFast(const BenchAnswer &answer)
+{
+    FastAnswerReader reader;
+    QJsonObject head;
+    RecordRows<R> rows;
+    return reader.read(answer.gzip, &head, defaultMaxAnswerBytes, &rows) && rows.received();
+}
+
 /** How the fast reader takes the answer: read by it, or left to the ordinary reading and why. */
 QString fastReading(const QByteArray &gzip)
 {
@@ -558,12 +610,15 @@ double mib(qint64 bytes)
 int main(int argc, char **argv)
 {
     bool smoke = false;
+    // A run narrowed to some benchmarks leaves out the figures that belong to none.
+    bool filtered = false;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0)
             smoke = true;
         else
             args.push_back(argv[i]);
+        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
     }
     int benchArgc = int(args.size());
     // As the program starts.
@@ -724,6 +779,47 @@ int main(int argc, char **argv)
         "<= 1.5", 1.5);
     floorFigure("reports: movement", "movement_report", "movement_floor",
         [] { return QStringLiteral("%1 goods, %2 rows").arg(movementGoods()).arg(movementRows()); }, "<= 1.5", 1.5);
+
+    // An answer the fast reader leaves to Qt (one text of its last row is read otherwise) costs about what the
+    // same answer read fast costs, at the peak and in the records it leaves: whatever the kind of its records.
+    const auto declinedFigure = [&](const char *name, const BenchAnswer &answer, const char *rows, auto kind) {
+        using R = decltype(kind);
+        const BenchAnswer declined = withTextOnlyQtReads(answer);
+        if (!readFast<R>(answer) || declined.json.isEmpty() || readFast<R>(declined)) {
+            figure(name, QStringLiteral("not measured: the fast reader reads the plain answer or the changed one"),
+                "<= 1.2", false);
+            return;
+        }
+        const MemoryCost fast = readingCost<R>(answer);
+        const MemoryCost slow = readingCost<R>(declined);
+        if (!fast.ok || !slow.ok) {
+            figure(name, QStringLiteral("not measured (no /proc/self/clear_refs, or the reading failed)"), "<= 1.2",
+                false);
+            return;
+        }
+        const double peak = double(slow.peakBytes) / double(qMax<qint64>(1, fast.peakBytes));
+        const double held = double(slow.heldBytes) / double(qMax<qint64>(1, fast.heldBytes));
+        figure(name,
+            QStringLiteral("peak %1 and held %2 of the fast path's (%3 and %4 MiB against %5 and %6; %7 %8, %9 MiB)")
+                .arg(peak, 0, 'f', 2)
+                .arg(held, 0, 'f', 2)
+                .arg(mib(slow.peakBytes), 0, 'f', 1)
+                .arg(mib(slow.heldBytes), 0, 'f', 1)
+                .arg(mib(fast.peakBytes), 0, 'f', 1)
+                .arg(mib(fast.heldBytes), 0, 'f', 1)
+                .arg(answer.count)
+                .arg(QLatin1String(rows))
+                .arg(mib(answer.json.size()), 0, 'f', 1),
+            "<= 1.2", peak <= 1.2 && held <= 1.2);
+    };
+    if (!filtered) {
+        declinedFigure("declined memory: users", usersData(), "users", Vorel::User());
+        declinedFigure("declined memory: goods", catalogData(), "goods", Vorel::Goods());
+        declinedFigure("declined memory: journal", bigJournalData(), "documents", Vorel::JCashDocument());
+        declinedFigure("declined memory: sales", salesData(), "rows", Vorel::RepSalesItemPlain());
+        declinedFigure("declined memory: rests", restCostData(), "rows", Vorel::RepRestGoodsItemPlain());
+        declinedFigure("declined memory: movement", bigMovementData(), "rows", Vorel::GoodsBalanceGroupedPlain());
+    }
 
     for (const std::string &error : collector.errors)
         std::printf("error: %s\n", error.c_str());
