@@ -4,6 +4,7 @@
 #include "ModelGoods.h"
 #include "ModelJCashDocuments.h"
 #include "ServerSession.h"
+#include "TableCells.h"
 #include "TableModel.h"
 
 #include <QAbstractItemModel>
@@ -35,8 +36,6 @@ private slots:
     void lookupColumn_namesFollowTheirList();
 
 private:
-    QStringList columnTexts(const TableModel *table, int column) const;
-
     std::unique_ptr<ServerSession> m_session;
     std::unique_ptr<ScreenModels> m_models;
     QHash<QString, QObject *> m_named;
@@ -65,14 +64,6 @@ void TestScreenModels::cleanup()
     m_models.reset();
     qDeleteAll(m_named);
     m_named.clear();
-}
-
-QStringList TestScreenModels::columnTexts(const TableModel *table, int column) const
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->data(table->index(row, column)).toString();
-    return texts;
 }
 
 void TestScreenModels::lookupColumn_namesFollowTheirList_data()
@@ -112,7 +103,7 @@ void TestScreenModels::lookupColumn_namesFollowTheirList()
     // The table's rows first, as when another screen loaded them.
     QVERIFY(QMetaObject::invokeMethod(table, "loadData"));
     QVERIFY2(table->rowCount() > 0, qPrintable(table->getError()));
-    const QStringList unnamed = columnTexts(table, column);
+    const QStringList unnamed = columnCells(*table, column);
     QVERIFY2(unnamed.contains(before), qPrintable(unnamed.join('|')));
     QVERIFY(!unnamed.contains(name));
 
@@ -122,7 +113,7 @@ void TestScreenModels::lookupColumn_namesFollowTheirList()
     QVERIFY(list->rowCount() > 0);
 
     // The rows whose key the list holds show its name now.
-    const QStringList named = columnTexts(table, column);
+    const QStringList named = columnCells(*table, column);
     QCOMPARE(named.size(), unnamed.size());
     QVERIFY2(named.contains(name), qPrintable(named.join('|')));
     for (int row = 0; row < named.size(); ++row) {

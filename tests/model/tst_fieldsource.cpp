@@ -1,5 +1,6 @@
 #include "FieldSource.h"
 #include "Goods.h"
+#include "HeapUse.h"
 #include "JCashDocument.h"
 #include "RepSalesItemPlain.h"
 #include "User.h"
@@ -11,34 +12,7 @@
 #include <functional>
 #include <memory>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
-
-/** Bytes the heap holds for live allocations; -1 where that cannot be read. */
-qint64 heldBytes()
-{
-#ifdef __GLIBC__
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#else
-    return -1;
-#endif
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 /** How a record is made of a JSON object: its own constructor, or the fields an answer's rows are read through. */
 enum class Making
@@ -102,19 +76,19 @@ void TestFieldSource::reading_aRecordHoldsItsTextsOnce()
     QFETCH(MakeRecord, make);
     QFETCH(QString, textKey);
     QFETCH(Making, making);
-    if (heldBytes() < 0 || kSanitized)
+    if (heapBytesInUse() < 0 || kSanitized)
         QSKIP("the heap's live bytes are read from glibc, without a sanitizer's allocator");
 
     // Half a million Cyrillic letters: a megabyte as a QString, and as much again in Qt's JSON storage.
     const QString text(500000, QChar(0x0436));
     const QByteArray row = QJsonDocument(QJsonObject {{"Id", "r-1"}, {textKey, text}, {"Unknown", "kept"}}).toJson();
-    const qint64 before = heldBytes();
+    const qint64 before = heapBytesInUse();
     Record record;
     {
         const QJsonObject json = QJsonDocument::fromJson(row).object();
         record = make(json, making);
     }
-    const qint64 held = heldBytes() - before;
+    const qint64 held = heapBytesInUse() - before;
 
     const QJsonObject written = record->toJson(false);
     QCOMPARE(written.value(textKey).toString(), text);

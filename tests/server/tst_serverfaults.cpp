@@ -2,6 +2,7 @@
 #include "Dao.h"
 #include "DemoServer.h"
 #include "Goods.h"
+#include "HeapUse.h"
 #include "LogCapture.h"
 #include "SecretMask.h"
 #include "Storage.h"
@@ -600,18 +601,6 @@ long statusKiB(const char *field)
     return -1;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Hands the free memory of the heap back to the system, so that what stays resident is what is held.
 void releaseFreeMemory()
 {
@@ -624,13 +613,10 @@ void releaseFreeMemory()
 // so the resident size overstates what a find hands over. Without glibc, the resident size.
 long heldKiB()
 {
-#ifdef __GLIBC__
-    const struct mallinfo2 info = mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-#else
+    if (heapBytesInUse() >= 0)
+        return long(heapBytesInUse() / 1024);
     releaseFreeMemory();
     return statusKiB("VmRSS:");
-#endif
 }
 
 bool resetPeak()
