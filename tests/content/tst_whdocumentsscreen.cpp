@@ -47,6 +47,8 @@ private slots:
     void journal_showsTheDocumentsOfTheServer();
     void form_eachKindMadeSavedReopenedAndDeleted_data();
     void form_eachKindMadeSavedReopenedAndDeleted();
+    void form_eachKindHasItsFieldsAndLineRules_data();
+    void form_eachKindHasItsFieldsAndLineRules();
     void form_noDateNoSave_data();
     void form_noDateNoSave();
     void form_failedSaveKeepsTheWholeDocument();
@@ -336,6 +338,88 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
     QMetaObject::invokeMethod(question, "dialogResultYes");
     QCOMPARE(rowOfNumber(number), -1);
     QVERIFY(this->stored("WhDocuments", "Number", number).value("Deleted").toBool());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::form_eachKindHasItsFieldsAndLineRules_data()
+{
+    QTest::addColumn<QString>("docType");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<bool>>("header");
+    QTest::addColumn<bool>("setPrice");
+    QTest::addColumn<QString>("priceLabel");
+    QTest::addColumn<QList<bool>>("line");
+    QTest::addColumn<QString>("curdPrice");
+
+    // header: source storage place, storage place, supplier (with the waybill import) shown.
+    // setPrice: "Пересчет цен" shown, the total hidden, the lines' set-price columns.
+    // line: price editable, quantity and cost shown, initial price shown, goods buttons shown, mark-ups shown;
+    // curdPrice: the curd's catalog price of 3.80 at the kind's price decimals.
+    // clang-format off
+    QTest::newRow("income") << "Income" << "Создание документа 'Поступление'"
+        << QList<bool> {false, true, true} << false << "Цена поступления"
+        << QList<bool> {true, true, true, true, false} << "3.8000";
+    QTest::newRow("posting") << "Posting" << "Создание документа 'Оприходование'"
+        << QList<bool> {false, true, false} << false << "Цена оприходования"
+        << QList<bool> {true, true, true, true, false} << "3.80";
+    QTest::newRow("move") << "Move" << "Создание документа 'Перемещение'"
+        << QList<bool> {true, true, false} << false << "Цена"
+        << QList<bool> {false, true, true, false, false} << "3.80";
+    QTest::newRow("write-off") << "Writeoff" << "Создание документа 'Списание'"
+        << QList<bool> {false, true, false} << false << "Цена"
+        << QList<bool> {false, true, false, false, false} << "3.80";
+    QTest::newRow("set price") << "Setprice" << "Создание документа 'Установка цен'"
+        << QList<bool> {false, false, false} << true << "Цена новая"
+        << QList<bool> {true, false, true, false, true} << "3.80";
+    QTest::newRow("a kind the program does not know: a storage place and quantities")
+        << "Inventory" << "Создание документа ''"
+        << QList<bool> {false, true, false} << false << "Цена"
+        << QList<bool> {false, true, true, false, false} << "3.80";
+    // clang-format on
+}
+
+void TestWhDocumentsScreen::form_eachKindHasItsFieldsAndLineRules()
+{
+    QFETCH(QString, docType);
+    QFETCH(QString, title);
+    QFETCH(QList<bool>, header);
+    QFETCH(bool, setPrice);
+    QFETCH(QString, priceLabel);
+    QFETCH(QList<bool>, line);
+    QFETCH(QString, curdPrice);
+
+    const auto shown = [this](QObject *root, const char *name) {
+        auto *item = qobject_cast<QQuickItem *>(findByName(root, QString::fromLatin1(name)));
+        return item && item->isVisible();
+    };
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, docType);
+    QVERIFY(form);
+    QCOMPARE(form->title(), title);
+    QCOMPARE(QList<bool>({shown(form, "cbxStorageSrc"), shown(form, "cbxStorage"), shown(form, "cbxContractor")}),
+        header);
+    QCOMPARE(findByName(form, "btnImportWaybill")->property("enabled").toBool(), header.at(2));
+    QCOMPARE(shown(form, "btnRecalcPrices"), setPrice);
+    QCOMPARE(shown(form, "txtTotal"), !setPrice);
+    QCOMPARE(lines()->columnCount(), setPrice ? 5 : 6);
+
+    QMetaObject::invokeMethod(form, "openLine", Q_ARG(QVariant, true));
+    QQuickWindow *lineForm = this->lineForm(form);
+    QVERIFY(lineForm && QTest::qWaitForWindowExposed(lineForm, TestWaits::limitMs()));
+    findByName(lineForm, "edtBarcode")->setProperty("text", QStringLiteral("4810000000031"));
+    QCOMPARE(text(lineForm, "edtNameField"), QStringLiteral("Творог 9% 350 г"));
+    QCOMPARE(findByName(lineForm, "edtPrice")->property("label").toString(), priceLabel);
+    QCOMPARE(text(lineForm, "edtPriceField"), curdPrice);
+    QCOMPARE(QList<bool>({findByName(lineForm, "edtPriceField")->property("enabled").toBool(),
+                 shown(lineForm, "edtQuantity") && shown(lineForm, "edtCost"), shown(lineForm, "txtInitialPrice"),
+                 shown(lineForm, "btnNewGoods") && shown(lineForm, "btnEditGoods"), shown(lineForm, "edtMaxMarkup")}),
+        line);
+    if (docType == QLatin1String("Inventory"))
+        QVERIFY(grabShown(lineForm).save(screenshotDir() + QStringLiteral("/whdocument_unknownkind_line.png")));
+    lineForm->close();
+    form->close();
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
