@@ -5,6 +5,7 @@
 #include "QmlBase.h"
 #include "SettingsManager.h"
 #include "StorageTypes.h"
+#include "TypedDates.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -177,4 +178,24 @@ double MainHelper::roundTo(double value, int decimals)
 double MainHelper::parsedNumber(QString text, int decimals, bool emptyIsZero)
 {
     return Vorel::parsedNumber(text, decimals, emptyIsZero);
+}
+
+QString MainHelper::roundedText(double value, int decimals)
+{
+    return Vorel::roundedText(value, decimals);
+}
+
+QString MainHelper::fieldText(double value, int decimals, bool zeroIsEmpty)
+{
+    return Vorel::fieldText(value, decimals, zeroIsEmpty);
+}
+
+QVariant MainHelper::parsedDate(QString text)
+{
+    return Vorel::formDateValue(text, false);
+}
+
+QVariant MainHelper::parsedDateTime(QString text)
+{
+    return Vorel::formDateValue(text, true);
 }

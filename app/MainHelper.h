@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QGuiApplication;
 class QmlBase;
@@ -63,6 +64,17 @@ public:
     Q_INVOKABLE double roundTo(double value, int decimals);
     /** The forms' one number parser (Vorel::parsedNumber): NaN while a field holds no number. */
     Q_INVOKABLE double parsedNumber(QString text, int decimals, bool emptyIsZero);
+    /** The screens' one writer of numbers (Vorel::roundedText): "-0.125" to 2 decimals is "-0.12", never "-0.00". */
+    Q_INVOKABLE QString roundedText(double value, int decimals);
+    /** A stored number as an edit field starts with it (Vorel::fieldText): "12.5", never "0.30000000000000004". */
+    Q_INVOKABLE QString fieldText(double value, int decimals, bool zeroIsEmpty);
+    /**
+     * The forms' one date parser (Vorel::formDateValue): "d.M.yyyy" or "d.M.yy" (years from 2000) as a date at
+     * midnight; null for an empty text; undefined for anything else, a year outside 2000..2099 included.
+     */
+    Q_INVOKABLE QVariant parsedDate(QString text);
+    /** The same for a date and a time "hh:mm:ss" after it. */
+    Q_INVOKABLE QVariant parsedDateTime(QString text);
 
 private:
     bool runForm(const char *url);

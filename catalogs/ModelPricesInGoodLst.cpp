@@ -95,5 +95,5 @@ QVariant ModelPricesInGoodLst::textAt(int row) const
 QVariant ModelPricesInGoodLst::valueAt(int row) const
 {
     const Vorel::PriceInGoodCls &entry = m_entries.at(row);
-    return entry.specialPrice() ? QVariant(QString::number(entry.price(), 'f', 2)) : QVariant();
+    return entry.specialPrice() ? QVariant(Vorel::roundedText(entry.price(), 2)) : QVariant();
 }

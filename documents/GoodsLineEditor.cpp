@@ -20,24 +20,17 @@ double markupRatio(double maximumMarkup, double supplierMarkup)
     return divisor > 0 ? (maximumMarkup + 100) / divisor : qQNaN();
 }
 
-/** A number as JavaScript's String() writes it: shortest form, exponent below 1e-6 and from 1e21. */
-QString shortestText(double value)
+/**
+ * A mark-up of a goods item as its field shows it: rounded to the field's decimal and written without trailing
+ * zeros ("25", "12.5"); empty for a value that is no finite number.
+ */
+QString markupText(double value)
 {
-    if (qIsNaN(value))
-        return QStringLiteral("NaN");
-    if (qIsInf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == 0)
-        return QStringLiteral("0");
-    const double size = std::abs(value);
-    if (size >= 1e-6 && size < 1e21)
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
-    QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
-    // Qt writes at least two exponent digits, JavaScript no more than it needs ("1e-7").
-    const qsizetype at = text.indexOf(QLatin1Char('e')) + 2;
-    if (at + 1 < text.size() && text.at(at) == QLatin1Char('0'))
-        text.remove(at, 1);
-    return text;
+    if (!qIsFinite(value))
+        return {};
+    const double rounded = Vorel::roundTo(value, kMarkupDecimals);
+    // Fixed notation, never an exponent, and never "-0".
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -51,6 +44,7 @@ GoodsLineEditor::GoodsLineEditor(int pricePrecision, bool quantityEdited, bool m
     , m_initialPriceKept(initialPriceKept)
 {
 }
+
 
 double GoodsLineEditor::costOf(double price, double quantity)
 {
@@ -71,16 +65,6 @@ double GoodsLineEditor::retailPrice(double initialPrice, double maximumMarkup, d
     const double coefficient = Vorel::roundTo(markupRatio(maximumMarkup, supplierMarkup), 4);
     const double price = Vorel::roundTo(Vorel::truncTo(coefficient * initialPrice, 3), 2);
     return qIsFinite(price) ? price : 0;
-}
-
-QString GoodsLineEditor::fixedText(double value, int decimals)
-{
-    if (qIsNaN(value) || qIsInf(value) || std::abs(value) >= 1e21)
-        return shortestText(value);
-    // -0 is written "0.00"; any other value below zero keeps its sign, "-0.00" included.
-    if (value == 0)
-        value = 0;
-    return QString::number(value, 'f', decimals);
 }
 
 GoodsLineEditor GoodsLineEditor::withNumbers(const QString &price, const QString &quantity, const QString &cost) const
@@ -113,7 +97,7 @@ GoodsLineEditor GoodsLineEditor::withCost(const QString &text) const
     GoodsLineEditor line = *this;
     line.m_costText = text;
     // The form has always worked the price out of a typed cost, with or without a quantity field.
-    line.m_priceText = fixedText(priceOf(line.cost(), line.quantity(), m_pricePrecision), m_pricePrecision);
+    line.m_priceText = Vorel::roundedText(priceOf(line.cost(), line.quantity(), m_pricePrecision), m_pricePrecision);
     return line;
 }
 
@@ -166,8 +150,8 @@ GoodsLineEditor GoodsLineEditor::withLoadedMarkups(
     double maximumMarkup, double supplierMarkup, const QString &goodsId) const
 {
     GoodsLineEditor line = *this;
-    line.m_loadedMaxMarkup = shortestText(maximumMarkup);
-    line.m_loadedSupplierMarkup = shortestText(supplierMarkup);
+    line.m_loadedMaxMarkup = markupText(maximumMarkup);
+    line.m_loadedSupplierMarkup = markupText(supplierMarkup);
     line.m_maxMarkupText = line.m_loadedMaxMarkup;
     line.m_supplierMarkupText = line.m_loadedSupplierMarkup;
     line.m_markupGoodsId = goodsId;
@@ -217,7 +201,7 @@ QString GoodsLineEditor::initialPriceText() const
 {
     if (!(m_initialPrice > 0))
         return {};
-    return fixedText(Vorel::roundTo(m_initialPrice, kInitialPriceDecimals), kInitialPriceDecimals);
+    return Vorel::roundedText(m_initialPrice, kInitialPriceDecimals);
 }
 
 double GoodsLineEditor::maximumPrice() const
@@ -252,7 +236,7 @@ QString GoodsLineEditor::refusal() const
     if (!(highest > 0 && price() > highest))
         return {};
     return QStringLiteral("Введенная цена %1 превышает максимально допустимую цену %2")
-        .arg(m_priceText, shortestText(highest));
+        .arg(m_priceText, Vorel::roundedText(highest, kCostDecimals));
 }
 
 bool GoodsLineEditor::markupsChanged() const
@@ -265,10 +249,10 @@ bool GoodsLineEditor::markupsChanged() const
 void GoodsLineEditor::workOutCost()
 {
     if (m_quantityEdited)
-        m_costText = fixedText(costOf(price(), quantity()), kCostDecimals);
+        m_costText = Vorel::roundedText(costOf(price(), quantity()), kCostDecimals);
 }
 
 QString GoodsLineEditor::priceTextOf(double price) const
 {
-    return fixedText(Vorel::roundTo(price, m_pricePrecision), m_pricePrecision);
+    return Vorel::roundedText(price, m_pricePrecision);
 }

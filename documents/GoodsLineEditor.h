@@ -10,8 +10,9 @@
  * income price or the line's own price; in set-price documents the mark-ups give the highest price the
  * line may take. A value: every change gives a new editor, which the form shows.
  *
- * Numbers and texts come out as the forms have always shown them (JavaScript's toFixed and String), so
- * a line looks and saves to the kopeck as before.
+ * Worked-out numbers are rounded by the records' rule (roundTo: 2.675 x 1 costs 2.68, 2.01 x 0.5 costs 1.00)
+ * and written by Vorel::roundedText, as the document's table shows them; a worked-out value that is no
+ * finite number leaves its field empty. Typed texts stay as typed.
  */
 class GoodsLineEditor
 {
@@ -48,8 +49,6 @@ public:
      * below, or a value that is no number.
      */
     static double retailPrice(double initialPrice, double maximumMarkup, double supplierMarkup);
-    /** A number as JavaScript's toFixed writes it: "NaN", "Infinity" and, from 1e21, the exponent form. */
-    static QString fixedText(double value, int decimals);
 
     /** The fields' texts as they stand (a line being shown), nothing worked out. */
     GoodsLineEditor withNumbers(const QString &price, const QString &quantity, const QString &cost) const;
@@ -74,7 +73,7 @@ public:
     /** Goods gone from the line: no initial price, no mark-ups. */
     Q_INVOKABLE GoodsLineEditor withoutGoods() const;
 
-    /** The mark-ups of the goods item goodsId as loaded (shown as JavaScript's String shows them). */
+    /** The mark-ups of the goods item goodsId as loaded, shown in their shortest form ("25", "12.5"). */
     GoodsLineEditor withLoadedMarkups(double maximumMarkup, double supplierMarkup, const QString &goodsId) const;
     /** The mark-up fields' texts as typed. */
     Q_INVOKABLE GoodsLineEditor withMarkups(const QString &maximumMarkup, const QString &supplierMarkup) const;
@@ -95,14 +94,15 @@ public:
     double supplierMarkup() const;
     /** 0 when there is none. */
     double initialPrice() const { return m_initialPrice; }
-    /** To two decimals; empty when there is none. */
+    /** Rounded to two decimals; empty when there is none. */
     QString initialPriceText() const;
     bool incomePriceWanted() const { return m_incomePriceWanted; }
     /** The highest price the mark-ups allow with the initial price; 0 when they give none. */
     double maximumPrice() const;
     /** Every number the line needs is there and not 0 (the goods are the form's own check). */
     bool complete() const;
-    /** Why the price may not be taken ("Введенная цена ... превышает ..."); empty when it may. */
+    /** Why the price may not be taken ("Введенная цена ... превышает ...", the highest price to two decimals);
+     * empty when it may. */
     QString refusal() const;
     /** A mark-up was changed from what its goods item holds: it is to be saved to that item. */
     bool markupsChanged() const;

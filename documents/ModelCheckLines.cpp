@@ -4,7 +4,6 @@
 #include "DataObject.h"
 #include "WaybillReader.h"
 #include "voreldebug.h"
-#include "vorelutils.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -72,11 +71,11 @@ QVariant ModelCheckLines::cellValue(int row, int column) const
         return priceText(line.price());
     case 4:
         if (m_setPrice)
-            return fixedToText(line.discountSum(), 2);
+            return Vorel::roundedText(line.discountSum(), 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
-        return fixedToText(line.amount(), 2);
+        return Vorel::roundedText(line.amount(), 2);
     default:
-        return fixedToText(line.quantity(), 3);
+        return Vorel::roundedText(line.quantity(), 3);
     }
 }
 
@@ -189,7 +188,7 @@ QVariant ModelCheckLines::getCheckLineParam(Vorel::CheckLine item, QString param
     if (param_name == Vorel::CheckLine::kQuantity)
         return item.quantity();
     if (param_name == Vorel::CheckLine::kTotalSum)
-        return fixedToText(item.totalSum(), 2);
+        return Vorel::roundedText(item.totalSum(), 2);
     if (param_name == Vorel::CheckLine::kDiscountSum)
         return item.discountSum();
     return {};
@@ -418,7 +417,7 @@ GoodsLineEditor ModelCheckLines::getLineEditor(
 GoodsLineEditor ModelCheckLines::setLineToEditor(GoodsLineEditor editor, Vorel::CheckLine item)
 {
     return editor.withNumbers(
-        priceText(item.price()), GoodsLineEditor::fixedText(item.quantity(), 3), fixedToText(item.totalSum(), 2));
+        priceText(item.price()), Vorel::roundedText(item.quantity(), 3), Vorel::roundedText(item.totalSum(), 2));
 }
 
 Vorel::CheckLine ModelCheckLines::setEditorToLine(Vorel::CheckLine item, GoodsLineEditor editor)
@@ -484,7 +483,7 @@ void ModelCheckLines::replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vore
 
 QString ModelCheckLines::priceText(double price) const
 {
-    return fixedToText(price, m_pricePrecision);
+    return Vorel::roundedText(price, m_pricePrecision);
 }
 
 void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &document)

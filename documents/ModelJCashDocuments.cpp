@@ -8,7 +8,6 @@
 #include "GenHtmlMoneyOrder.h"
 #include "JournalDay.h"
 #include "voreldebug.h"
-#include "vorelutils.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -102,7 +101,7 @@ QVariant ModelJCashDocuments::cellValue(int row, int column) const
     case 2:
         return document.number();
     case 3:
-        return fixedToText(signedAmount(document), 2);
+        return Vorel::roundedText(signedAmount(document), 2);
     case 4:
         return document.paymentKindsText();
     case kCashBoxColumn:

@@ -44,7 +44,7 @@ QVariant ModelPredCheck::cellValue(int row, int column) const
     case 3:
         return int(check.lines().size());
     case 4:
-        return QString::number(check.totalSum(), 'f', 2);
+        return Vorel::roundedText(check.totalSum(), 2);
     default:
         return check.author().name();
     }

@@ -75,7 +75,7 @@ QVariant ModelWhDocuments::cellValue(int row, int column) const
     case 2:
         return kindCaption(document.type());
     case 3:
-        return document.totalSum() > 0 ? QString::number(document.totalSum(), 'f', 2) : QStringLiteral("--");
+        return document.totalSum() > 0 ? Vorel::roundedText(document.totalSum(), 2) : QStringLiteral("--");
     case 4:
         return document.author().name();
     case 5: {

@@ -1,6 +1,7 @@
 #include "DataObject.h"
 
 #include "FieldSource.h"
+#include "vorelutils.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -77,6 +78,29 @@ double parsedNumber(const QString &text, int decimals, bool emptyIsZero)
     if (!qIsFinite(value))
         return qQNaN();
     return decimals < 0 ? value : roundTo(value, decimals);
+}
+
+QString roundedText(double value, int decimals)
+{
+    // "nan" or "inf" would mean nothing to an operator: a field that holds no number stays empty.
+    if (!qIsFinite(value))
+        return {};
+    return fixedToText(roundTo(value, decimals), decimals);
+}
+
+QString fieldText(double value, int decimals, bool zeroIsEmpty)
+{
+    const double rounded = qIsFinite(value) ? roundTo(value, decimals) : qQNaN();
+    if (rounded == 0)
+        return zeroIsEmpty ? QString() : QStringLiteral("0");
+    QString text = roundedText(rounded, decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,19 @@ double truncTo(double value, int decimals);
  * else NaN; anything else that is no finite decimal number ("abc", "nan", "inf", "1e999", "0x10") gives NaN.
  */
 double parsedNumber(const QString &text, int decimals, bool emptyIsZero);
+/**
+ * A number as the screens show it: rounded with roundTo, then written by fixedToText with that many decimals
+ * (-0.125 gives "-0.12", 2.675 gives "2.68", a sum a hair below zero "0.00"); the empty text for a value that
+ * is no finite number. The one writer of the screens' money, quantities and prices, so that a text never
+ * disagrees with what the records keep.
+ */
+QString roundedText(double value, int decimals);
+/**
+ * A stored number as an edit field starts with it, the counterpart of parsedNumber: rounded with roundTo,
+ * written by fixedToText without trailing zeros ("12.5", "3", never "0.30000000000000004" or "1e-7"). Zero
+ * gives the empty text when zeroIsEmpty, else "0"; a value that is no finite number gives the empty text.
+ */
+QString fieldText(double value, int decimals, bool zeroIsEmpty);
 
 /**
  * Root of every server record. Holds the kept object: the JSON object the record was read from,

@@ -23,16 +23,8 @@ Row {
     signal calendarChosen()
 
     function parsedDate(text) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return _DEFAULT_DATE
-        var match = /^(\d\d)\.(\d\d)\.(\d\d\d\d)$/.exec(trimmed)
-        if (!match)
-            return undefined
-        var d = new Date(Number(match[3]), Number(match[2]) - 1, Number(match[1]))
-        if (d.getDate() !== Number(match[1]) || d.getMonth() !== Number(match[2]) - 1)
-            return undefined
-        return d
+        var d = main_helper.parsedDate(text)
+        return d === null ? _DEFAULT_DATE : d
     }
 
     spacing: 8

@@ -12,14 +12,9 @@ Rectangle {
     // Two buttons a row, each as drawn or narrower where the list has less room (never narrower than its caption).
     readonly property real prpButtonDesignWidth: Math.min(125, (width - 12) / 2 / Sizes.scale())
 
-    // The number the typed price starts with, a comma read as a point, to two decimals as the
-    // special price has always been written (2.675 gives 2.67); NaN when it starts with no number.
-    function parsedPrice(text) {
-        var value = parseFloat(String(text).replace(",", "."))
-        return isFinite(value) ? Number(value.toFixed(2)) : NaN
-    }
     function setSpecialPrice(text) {
-        var value = parsedPrice(text)
+        // The forms' own number parser: a decimal comma taken, rounded as the records round (2.675 gives 2.68).
+        var value = main_helper.parsedNumber(text, 2, false)
         if (isNaN(value)) {
             main_helper.showError("Введена неверная сумма")
             return

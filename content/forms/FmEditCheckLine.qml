@@ -41,7 +41,7 @@ EditFormWindow {
             edtQuantity.text = ""
         } else {
             showGoods(true)
-            edtQuantity.text = String(modelCheckLines.getCheckLineParam(dataItem, "Quantity"))
+            edtQuantity.text = main_helper.fieldText(modelCheckLines.getCheckLineParam(dataItem, "Quantity"), 3, false)
         }
         // An existing line is opened to change its quantity: typing replaces it.
         if (modeNew) {

@@ -26,7 +26,7 @@ EditFormWindow {
         } else {
             edtId.text = modelDiscount.getDiscountParam(dataItem, "Id")
             edtName.text = modelDiscount.getDiscountParam(dataItem, "Name")
-            edtRate.text = String(modelDiscount.getDiscountParam(dataItem, "Rate"))
+            edtRate.text = main_helper.fieldText(modelDiscount.getDiscountParam(dataItem, "Rate"), 1, false)
             edtName.focusField()
         }
     }

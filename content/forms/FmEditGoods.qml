@@ -41,18 +41,10 @@ EditFormWindow {
     signal show1()
     signal hide1()
 
-    // The default date for an empty text, a date for "dd.MM.yyyy", undefined for anything else.
+    // The default date for an empty text, undefined for a text that is no date the program takes.
     function parsedDate(text) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return _DEFAULT_DATE
-        if (!/^\d\d\.\d\d\.\d\d\d\d$/.test(trimmed))
-            return undefined
-        var parts = trimmed.split(".")
-        var d = new Date(Number(parts[2]), Number(parts[1]) - 1, Number(parts[0]))
-        if (d.getDate() !== Number(parts[0]) || d.getMonth() !== Number(parts[1]) - 1)
-            return undefined
-        return d
+        var d = main_helper.parsedDate(text)
+        return d === null ? _DEFAULT_DATE : d
     }
     function groupName(id) {
         var trimmed = String(id).trim()
@@ -63,11 +55,9 @@ EditFormWindow {
         var name = modelSalesGroup.getSalesGroupNameById(trimmed)
         return name === trimmed ? "?" : name
     }
-    function shownNumber(value) {
-        if (value === undefined || value === null)
-            return ""
-        var text = String(value)
-        return text === "0" ? "" : text
+    // A number field starts with the item's value at the field's decimals, empty for 0.
+    function shownNumber(name, decimals) {
+        return main_helper.fieldText(modelGoods.getGoodsParam(dataItem, name), decimals, true)
     }
     // A marking code carries the article's GTIN after "01": its 14 digits, less one leading zero.
     function barcodeOfScan(code) {
@@ -85,12 +75,12 @@ EditFormWindow {
         edtVendorCode.text = modelGoods.getGoodsParam(dataItem, "VendorCode")
         edtExpDate.text = modelGoods.getGoodsParam(dataItem, "ExpDate")
         edtSalesGroup.text = modelGoods.getGoodsParam(dataItem, "SalesGroup")
-        edtPrice.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Price"))
-        edtMaxMarkup.text = shownNumber(modelGoods.getGoodsParam(dataItem, "MaximumMarkup"))
-        edtSupplierMarkup.text = shownNumber(modelGoods.getGoodsParam(dataItem, "SupplierMarkup"))
-        edtNetto.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Netto"))
-        edtRating.text = shownNumber(modelGoods.getGoodsParam(dataItem, "RatingFlag"))
-        edtDepartament.text = shownNumber(modelGoods.getGoodsParam(dataItem, "Departament"))
+        edtPrice.text = shownNumber("Price", 2)
+        edtMaxMarkup.text = shownNumber("MaximumMarkup", 1)
+        edtSupplierMarkup.text = shownNumber("SupplierMarkup", 1)
+        edtNetto.text = shownNumber("Netto", 3)
+        edtRating.text = shownNumber("RatingFlag", 0)
+        edtDepartament.text = shownNumber("Departament", 0)
         edtMeasure.text = modelGoods.getGoodsParam(dataItem, "Measure")
         edtMemo.text = modelGoods.getGoodsParam(dataItem, "Memo")
         var fraction = modelGoods.getGoodsParam(dataItem, "FractionFlag")
@@ -104,7 +94,7 @@ EditFormWindow {
         cbxVat.currentIndex = modelVat.rateToIndex(modelGoods.getGoodsParam(dataItem, "VATrate"))
         var incomePrice = modelGoods.getPeriodicElementPrice(dataItem)
         if (incomePrice > 0) {
-            txtIncomePrice.text = "(" + incomePrice + ")"
+            txtIncomePrice.text = "(" + main_helper.fieldText(incomePrice, 4, false) + ")"
             txtIncomePrice.visible = true
         }
     }
@@ -319,6 +309,8 @@ EditFormWindow {
                     labelWidth: 140
                     fieldWidth: 100
                     validator: RegularExpressionValidator { regularExpression: /\d{0,2}.?\d{0,2}.?\d{0,4}/ }
+                    // Red as in the other date fields: otherwise only the disabled "Сохранить" tells of it.
+                    field.color: root.prpExpDate === undefined ? "red" : "black"
                     onAccepted: root.fnOnOkBtnPress()
                 }
                 BtnSmall {

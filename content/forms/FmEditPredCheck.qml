@@ -13,8 +13,7 @@ EditFormWindow {
     property alias table: table
 
     function totalText() {
-        var total = modelPredCheck.getPredCheckParam(dataItem, "TotalSum")
-        return Number(total).toFixed(2)
+        return main_helper.roundedText(modelPredCheck.getPredCheckParam(dataItem, "TotalSum"), 2)
     }
 
     function addLine() {

@@ -38,25 +38,12 @@ EditFormWindow {
     readonly property int _RECONCILED: 1
     readonly property int _NAME_QUESTION: 2
     // The date typed: null while the field is empty, undefined while it is no date.
-    readonly property var prpPosition: parsedDateTime(edtDate.text)
+    readonly property var prpPosition: main_helper.parsedDateTime(edtDate.text)
     property alias table: table
 
     readonly property bool modelsReady: typeof modelWhDocuments !== "undefined" && modelWhDocuments !== null
                                         && typeof modelCheckLines !== "undefined" && modelCheckLines !== null
 
-    function parsedDateTime(text) {
-        var trimmed = String(text).trim()
-        if (trimmed === "")
-            return null
-        var m = /^(\d\d)\.(\d\d)\.(\d\d\d\d) (\d\d):(\d\d):(\d\d)$/.exec(trimmed)
-        if (!m)
-            return undefined
-        var d = new Date(Number(m[3]), Number(m[2]) - 1, Number(m[1]), Number(m[4]), Number(m[5]), Number(m[6]))
-        if (d.getDate() !== Number(m[1]) || d.getMonth() !== Number(m[2]) - 1 || d.getHours() !== Number(m[4])
-                || d.getMinutes() !== Number(m[5]) || d.getSeconds() !== Number(m[6]))
-            return undefined
-        return d
-    }
     function param(name) {
         return modelWhDocuments.getWhDocumentParam(dataItem, name)
     }
@@ -82,7 +69,7 @@ EditFormWindow {
     }
     function updateTotal() {
         dataItem = modelWhDocuments.recalcTotalSum(dataItem)
-        txtTotal.text = Number(param("TotalSum")).toFixed(2)
+        txtTotal.text = main_helper.roundedText(param("TotalSum"), 2)
         txtCount.text = String(modelCheckLines.getRowsCount())
     }
     function linesChanged() {

@@ -13,8 +13,8 @@ ReportPage {
     prpTwoDates: false
     property real prpCostSum: 0
     property real prpCostRetail: 0
-    prpTotalsText: "Строк " + prpRowsCount + "    Себестоимость " + prpCostSum.toFixed(2)
-                   + "    Розн.стоимость " + prpCostRetail.toFixed(2)
+    prpTotalsText: "Строк " + prpRowsCount + "    Себестоимость " + main_helper.roundedText(prpCostSum, 2)
+                   + "    Розн.стоимость " + main_helper.roundedText(prpCostRetail, 2)
 
     dayFrom.placeholderText: "<НА ДАТУ>"
     dayFrom.tooltip: "На дату"

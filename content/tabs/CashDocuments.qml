@@ -153,7 +153,7 @@ CatalogPage {
                         }
                         Text {
                             objectName: "txtTotalSum" + index
-                            text: Number(modelData.sum).toFixed(2)
+                            text: main_helper.roundedText(modelData.sum, 2)
                             color: "white"
                             font.bold: true
                             font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10

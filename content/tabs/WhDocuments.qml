@@ -111,7 +111,7 @@ CatalogPage {
     prpMenuModelEmpty: menuWh
     fnOperation: onOperation
     prpFiltersValid: prpDateFrom !== undefined
-    prpStatusText: "Строк (" + prpRowsCount + ")    " + prpRowsSum.toFixed(2) + "    " + prpLimitInfo
+    prpStatusText: "Строк (" + prpRowsCount + ")    " + main_helper.roundedText(prpRowsSum, 2) + "    " + prpLimitInfo
     editForm: fmEdit
     prpSavingText: "Производится сохранение данных..."
 

@@ -30,6 +30,8 @@ private slots:
     void load_brokenFormFails();
     void roundTo_fromQmlIsTheRecordsRounding_data();
     void roundTo_fromQmlIsTheRecordsRounding();
+    void texts_fromQmlOfNumbersAndDates_data();
+    void texts_fromQmlOfNumbersAndDates();
 
 private:
     QList<QQuickWindow *> visibleWindows(const QString &objectName) const;
@@ -234,6 +236,44 @@ void TestMainHelper::roundTo_fromQmlIsTheRecordsRounding()
     const QVariant result = call.evaluate();
     QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
     QCOMPARE(result.toDouble(), expected);
+}
+
+void TestMainHelper::texts_fromQmlOfNumbersAndDates_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+
+    // What the screens write and read through the helper, as a form's script sees it.
+    const QString dateParts = QStringLiteral(
+        "return d === null || d === undefined ? String(d) : [d.getFullYear(), d.getMonth() + 1, d.getDate(), "
+        "d.getHours(), d.getMinutes(), d.getSeconds()].join('/')");
+    // clang-format off
+    QTest::newRow("a sum of 0.30, -0.10 and -0.20 is no minus zero") << "return main_helper.roundedText(0.30 - 0.10 - 0.20, 2)" << "0.00";
+    QTest::newRow("a negative half kopeck goes up")     << "return main_helper.roundedText(-0.125, 2)" << "-0.12";
+    QTest::newRow("2.675 is the records' 2.68")         << "return main_helper.roundedText(2.675, 2)"  << "2.68";
+    QTest::newRow("1.005 is held below the half")       << "return main_helper.roundedText(1.005, 2)"  << "1.00";
+    QTest::newRow("a price to four decimals")           << "return main_helper.roundedText(3.8, 4)"    << "3.8000";
+    QTest::newRow("no number is an empty text")         << "return main_helper.roundedText(NaN, 2)"    << "";
+    QTest::newRow("a day with a two-digit year")        << "var d = main_helper.parsedDate('10.04.24'); " + dateParts << "2024/4/10/0/0/0";
+    QTest::newRow("a moment of a document")             << "var d = main_helper.parsedDateTime('05.03.2024 10:20:30'); " + dateParts << "2024/3/5/10/20/30";
+    QTest::newRow("an empty date is null")              << "var d = main_helper.parsedDate('  '); " + dateParts << "null";
+    QTest::newRow("an empty moment is null")            << "var d = main_helper.parsedDateTime(''); " + dateParts << "null";
+    QTest::newRow("year 0024 is undefined")             << "var d = main_helper.parsedDate('10.04.0024'); " + dateParts << "undefined";
+    QTest::newRow("a moment of 1924 is undefined")      << "var d = main_helper.parsedDateTime('10.04.1924 10:00:00'); " + dateParts << "undefined";
+    // clang-format on
+}
+
+void TestMainHelper::texts_fromQmlOfNumbersAndDates()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("main_helper"), &m_helper);
+    QQmlExpression call(engine.rootContext(), nullptr, QStringLiteral("(function() { %1 })()").arg(body));
+    const QVariant result = call.evaluate();
+    QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+    QCOMPARE(result.toString(), expected);
 }
 
 QTEST_MAIN(TestMainHelper)

@@ -103,10 +103,11 @@ void TestModelPricesInGoodLst::data_rolesAndRows_data()
     QTest::newRow("a special price with two decimals") << 0 << 1 << QVariant("12.50");
     QTest::newRow("a special price of more decimals rounded to two") << 2 << 1 << QVariant("3.46");
     QTest::newRow("a special price of 0") << 3 << 1 << QVariant("0.00");
+    QTest::newRow("2.675 as the records round it, not the double's 2.67") << 4 << 1 << QVariant("2.68");
     QTest::newRow("no special price gives nothing, whatever the price") << 1 << 1 << QVariant();
     QTest::newRow("another role") << 0 << 5 << QVariant("? ?? ?");
     QTest::newRow("the user role") << 1 << int(Qt::UserRole) << QVariant("? ?? ?");
-    QTest::newRow("the row at the row count") << 4 << 0 << QVariant();
+    QTest::newRow("the row at the row count") << 5 << 0 << QVariant();
     QTest::newRow("a negative row") << -1 << 1 << QVariant();
 }
 
@@ -118,8 +119,9 @@ void TestModelPricesInGoodLst::data_rolesAndRows()
     ModelPricesInGoodLst list;
     list.loadDataFromGoods(
         goodsWith({entry("retail", "Розничная", true, 12.5), entry("wholesale", "Оптовая", false, 9.99),
-            entry("promo", "Акционная", true, 3.456), entry("free", "Бесплатная", true, 0)}));
-    QCOMPARE(list.rowCount(), 4);
+            entry("promo", "Акционная", true, 3.456), entry("free", "Бесплатная", true, 0),
+            entry("list", "Прейскурант", true, 2.675)}));
+    QCOMPARE(list.rowCount(), 5);
     QCOMPARE(list.roleNames(), (QHash<int, QByteArray> {{0, "fldText"}, {1, "fldValue"}}));
     QCOMPARE(list.data(list.index(row), role), expected);
 }

@@ -5,6 +5,7 @@
 
 #include "DataObject.h"
 #include "TestWaits.h"
+#include "TypedDates.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -51,6 +52,13 @@ public:
     {
         return Vorel::parsedNumber(text, decimals, emptyIsZero);
     }
+    Q_INVOKABLE QString roundedText(double value, int decimals) { return Vorel::roundedText(value, decimals); }
+    Q_INVOKABLE QString fieldText(double value, int decimals, bool zeroIsEmpty)
+    {
+        return Vorel::fieldText(value, decimals, zeroIsEmpty);
+    }
+    Q_INVOKABLE QVariant parsedDate(QString text) { return Vorel::formDateValue(text, false); }
+    Q_INVOKABLE QVariant parsedDateTime(QString text) { return Vorel::formDateValue(text, true); }
 
     QStringList errors;
     float baseSize = 9.0f;

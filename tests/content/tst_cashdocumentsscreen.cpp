@@ -20,6 +20,8 @@ private slots:
 
     void journal_latestDocumentsWithTotals();
     void journal_oneDayAndKinds();
+    void journal_dayWithATwoDigitYearIsOfThisCentury();
+    void journal_unreadableDateLoadsNothing_data();
     void journal_unreadableDateLoadsNothing();
     void journal_opensADocument();
     void journal_exportShowsItsNoticeFirst();
@@ -141,17 +143,47 @@ void TestCashDocumentsScreen::journal_oneDayAndKinds()
     QCOMPARE(totalText(page, 7), QStringLiteral("Итого (4) 25.06"));
 }
 
-void TestCashDocumentsScreen::journal_unreadableDateLoadsNothing()
+void TestCashDocumentsScreen::journal_dayWithATwoDigitYearIsOfThisCentury()
 {
     QObject *page = journal();
     QVERIFY(page);
+    QVERIFY(findByName(page, "edtDateField")->setProperty("text", "06.03.2024"));
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    const QString sixthOfMarch = totalText(page, 0);
+    QVERIFY(findByName(page, "edtDateField")->setProperty("text", QString()));
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QVERIFY(totalText(page, 0) != sixthOfMarch);
+
+    QVERIFY(findByName(page, "edtDateField")->setProperty("text", "6.3.24"));
+    QCOMPARE(findByName(page, "edtDateField")->property("color").value<QColor>(), QColor("black"));
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QCOMPARE(rowsShown(page), 1);
+    QCOMPARE(totalText(page, 0), sixthOfMarch);
+}
+
+void TestCashDocumentsScreen::journal_unreadableDateLoadsNothing_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("a day that does not exist") << "31.02.2024";
+    QTest::newRow("year 0024, no slip into 10 April 1924") << "10.04.0024";
+    QTest::newRow("a year of the last century") << "10.04.1924";
+    QTest::newRow("a year two centuries ahead") << "10.04.2204";
+}
+
+void TestCashDocumentsScreen::journal_unreadableDateLoadsNothing()
+{
+    QFETCH(QString, date);
+    QObject *page = journal();
+    QVERIFY(page);
     const int rows = rowsShown(page);
-    QVERIFY(findByName(page, "edtDateField")->setProperty("text", "31.02.2024"));
+    QVERIFY(findByName(page, "edtDateField")->setProperty("text", date));
     QCOMPARE(findByName(page, "edtDateField")->property("color").value<QColor>(), QColor("red"));
     m_server->clearRecords();
     QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
     QCOMPARE(findCount(), 0);
     QCOMPARE(rowsShown(page), rows);
+    if (date == QLatin1String("10.04.0024"))
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/journal_year0024.png")));
 }
 
 void TestCashDocumentsScreen::journal_opensADocument()

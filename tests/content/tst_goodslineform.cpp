@@ -10,6 +10,8 @@
 #include "WhDocument.h"
 
 #include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -90,6 +92,9 @@ private slots:
     void goodsButtons_onlyWhereGoodsMayBeMade();
     void goodsForm_newGoodsEntersTheLineOnceSaved();
     void goodsForm_failedSaveKeepsTheLineAndTheGoodsForm();
+    void goodsForm_storedNumbersShownAtTheFieldsDecimals();
+    void goodsForm_expiryDateOfThisCenturyOnly_data();
+    void goodsForm_expiryDateOfThisCenturyOnly();
     void goodsForm_renamedGoodsKeepTheLineNumbers();
     void open_startsInTheFieldOneEdits_data();
     void open_startsInTheFieldOneEdits();
@@ -880,6 +885,72 @@ void TestGoodsLineForm::goodsForm_newGoodsEntersTheLineOnceSaved()
     QCOMPARE(line.totalSum(), 11.5);
     QCOMPARE(line.discountSum(), 5.75);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsLineForm::goodsForm_storedNumbersShownAtTheFieldsDecimals()
+{
+    // An item whose numbers came from elsewhere with digits the fields do not have.
+    const QJsonObject item {{"Id", "7d1f0c55-3c1e-4f59-9b7a-000000000309"}, {"Deleted", false},
+        {"Name", "Сушки ванильные 200 г"}, {"Barcode", "4810000000309"}, {"Price", 0.1 + 0.2},
+        {"MaximumMarkup", 12.5}, {"SupplierMarkup", 1e-7}, {"Netto", 0.2004}, {"RatingFlag", 0}, {"Departament", 0},
+        {"Measure", "шт"}, {"ExpDate", ""}, {"SalesGroup", ""}, {"VATrate", 0.2}, {"Prices", QJsonArray()}};
+    QVERIFY(!m_dao->save(QStringLiteral("Goods"), QStringLiteral("Goods"), item).failed);
+    goods()->refresh();
+    QQuickWindow *form = open(QStringLiteral("Income"));
+    QVERIFY(form);
+    setBarcode(form, QStringLiteral("4810000000309"));
+    QCOMPARE(text(form, "edtNameField"), QStringLiteral("Сушки ванильные 200 г"));
+    click(form, QStringLiteral("btnEditGoods"));
+    QQuickWindow *goodsWindow = goodsForm(form);
+    QTRY_VERIFY(goodsWindow->isVisible());
+    // Each at the decimals its field is read with: never the double's "0.30000000000000004" nor "1e-7".
+    QCOMPARE(text(goodsWindow, "edtPriceField"), QStringLiteral("0.3"));
+    QCOMPARE(text(goodsWindow, "edtMaxMarkupField"), QStringLiteral("12.5"));
+    QCOMPARE(text(goodsWindow, "edtSupplierMarkupField"), QString());
+    QCOMPARE(text(goodsWindow, "edtNettoField"), QStringLiteral("0.2"));
+    QCOMPARE(text(goodsWindow, "edtRatingField"), QString());
+    QVERIFY(findByName(goodsWindow, "btnSave")->property("enabled").toBool());
+    QVERIFY(grabShown(goodsWindow).save(screenshotDir() + QStringLiteral("/goods_storednumbers.png")));
+}
+
+void TestGoodsLineForm::goodsForm_expiryDateOfThisCenturyOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    // stored: the ExpDate the goods item is saved with; empty when the form refuses the date.
+    QTest::newRow("a day of this century") << "31.12.2027" << "2027-12-31";
+    QTest::newRow("a two-digit year is of this century") << "31.12.27" << "2027-12-31";
+    QTest::newRow("year 0027 is no slip into 1927") << "31.12.0027" << "";
+    QTest::newRow("a year of the last century") << "31.12.1927" << "";
+    QTest::newRow("a day that does not exist") << "31.02.2027" << "";
+}
+
+void TestGoodsLineForm::goodsForm_expiryDateOfThisCenturyOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    QQuickWindow *form = open(QStringLiteral("Income"));
+    QVERIFY(form);
+    setBarcode(form, QStringLiteral("4810000000200"));
+    click(form, QStringLiteral("btnNewGoods"));
+    QQuickWindow *goodsWindow = goodsForm(form);
+    QTRY_VERIFY(goodsWindow->isVisible());
+    fill(goodsWindow, {{"edtNameField", "Печенье овсяное 300 г"}, {"edtBarcodeField", "4810000000200"},
+                          {"edtPriceField", "5.75"}, {"edtExpDateField", typed}});
+    // The form's answer to a date it does not take: "Сохранить" stays disabled and the date turns red.
+    const bool refused = stored.isEmpty();
+    QCOMPARE(findByName(goodsWindow, "btnSave")->property("enabled").toBool(), !refused);
+    QCOMPARE(findByName(goodsWindow, "edtExpDateField")->property("color").value<QColor>() == QColor("red"), refused);
+    if (typed == QLatin1String("31.12.0027"))
+        QVERIFY(grabShown(goodsWindow).save(screenshotDir() + QStringLiteral("/goods_expiry0027.png")));
+    if (refused)
+        return;
+    save(goodsWindow);
+    QTRY_VERIFY(!goodsWindow->isVisible());
+    const QString expiry = this->stored("Goods", "Barcode", "4810000000200").value("ExpDate").toString();
+    QVERIFY2(expiry.startsWith(stored), qPrintable(expiry));
 }
 
 void TestGoodsLineForm::goodsForm_failedSaveKeepsTheLineAndTheGoodsForm()

@@ -390,12 +390,13 @@ void TestGoodsScreens::form_specialPricesOfTheItem()
     findByName(form, "lstPrices")->setProperty("currentIndex", 2);
     QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, "abc"));
     QCOMPARE(m_helper->errors, QStringList {QStringLiteral("Введена неверная сумма")});
-    // The number the text starts with counts, written to two decimals as the script's toFixed writes it.
+    // Read as every number field of the forms reads it: letters after the number are refused, the price is
+    // rounded to two decimals as the records round it.
     QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, " 12abc"));
-    QCOMPARE(m_helper->errors.size(), 1);
-    QCOMPARE(list->index(2, 0).data(1).toString(), QStringLiteral("12.00"));
+    QCOMPARE(m_helper->errors, QStringList(2, QStringLiteral("Введена неверная сумма")));
+    QCOMPARE(list->index(2, 0).data(1), QVariant());
     QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, "2.675"));
-    QCOMPARE(list->index(2, 0).data(1).toString(), QStringLiteral("2.67"));
+    QCOMPARE(list->index(2, 0).data(1).toString(), QStringLiteral("2.68"));
     QMetaObject::invokeMethod(findByName(form, "pricesSelector"), "setSpecialPrice", Q_ARG(QVariant, "12,5"));
     QCOMPARE(list->index(2, 0).data(1).toString(), QStringLiteral("12.50"));
     QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_prices.png")));

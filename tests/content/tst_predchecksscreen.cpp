@@ -37,6 +37,8 @@ private slots:
     void tab_showsThePreChecksOfTheServer();
     void tab_filterByBarcodeOrAuthor_data();
     void tab_filterByBarcodeOrAuthor();
+    void form_storedTotalShownAsTheRecordsRoundIt_data();
+    void form_storedTotalShownAsTheRecordsRoundIt();
     void form_createsAPreCheckLineByLine();
     void form_editsAndRemovesLines();
     void form_barcodeOfThreeCharactersNeeded_data();
@@ -205,6 +207,44 @@ void TestPredChecksScreen::tab_filterByBarcodeOrAuthor()
     findByName(tab, "edtFilter")->setProperty("text", filter);
     QMetaObject::invokeMethod(tab, "updateFiltersAndLoadData");
     QCOMPARE(rowsShown(tab), rows);
+}
+
+void TestPredChecksScreen::form_storedTotalShownAsTheRecordsRoundIt_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+
+    // A till may store a total of any digits; the tab and the form show it as the records round it.
+    QTest::newRow("2.675 is the records' 2.68, though the double is a hair below the half") << 2.675 << "2.68";
+    QTest::newRow("a negative half kopeck goes up") << -0.125 << "-0.12";
+    QTest::newRow("1.005 is held below the half") << 1.005 << "1.00";
+    QTest::newRow("a hair below zero is no minus zero") << -0.0000001 << "0.00";
+}
+
+void TestPredChecksScreen::form_storedTotalShownAsTheRecordsRoundIt()
+{
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+
+    const QString barcode = QStringLiteral("2900000000097");
+    const QJsonObject record {{"Id", "a1b2c3d4-0000-4000-8000-000000000097"}, {"Deleted", false},
+        {"Barcode", barcode}, {"Template", false}, {"TotalSum", stored}, {"Lines", QJsonArray()},
+        {"Position", "2024-03-06T09:30:00.000"},
+        {"Author", QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}}}};
+    QVERIFY(!m_dao->save(QStringLiteral("PredCheck"), QStringLiteral("PredCheck"), record).failed);
+    QObject *tab = page();
+    QVERIFY(tab);
+    const int row = rowOfBarcode(barcode);
+    QVERIFY(row >= 0);
+    auto *model = qobject_cast<QAbstractItemModel *>(findByName(tab, "table")->property("model").value<QObject *>());
+    QVERIFY(model);
+    QCOMPARE(model->index(row, 4).data().toString(), shown);
+    QQuickWindow *form = openRow(tab, row);
+    QVERIFY(form);
+    QCOMPARE(text(form, "edtTotalField"), shown);
+    if (QTest::currentDataTag() == QLatin1String("a negative half kopeck goes up"))
+        QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/predcheck_storedtotal.png")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestPredChecksScreen::form_createsAPreCheckLineByLine()

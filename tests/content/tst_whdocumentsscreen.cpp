@@ -30,6 +30,18 @@ const QString kSalesFloor = QStringLiteral("fa7eefbc-90ff-5400-bc4f-f3acac02b504
 const QString kBakery = QStringLiteral("efdd8e63-1de8-586c-9c04-85ca3b08035a");
 const QString kGrocer = QStringLiteral("e47848a6-0f6b-596d-b8a5-79ade281586c");
 const QString kRegisterEntry = QStringLiteral("Сформировать отчет 'Реестр цен'");
+/** A write-off of the day 10 March 2024 for the journal's own tests: its position i of that day and its sum. */
+QJsonObject journalDocument(int i, double totalSum)
+{
+    return QJsonObject {{"Id", QStringLiteral("limit-%1").arg(i)}, {"Deleted", false}, {"Type", "Writeoff"},
+        {"TotalSum", totalSum},
+        {"Position", QDateTime(QDate(2024, 3, 10), QTime(0, 0)).addSecs(60 * i).toString(Qt::ISODateWithMs)},
+        {"Number", QString::number(1000 + i)}, {"Lines", QJsonArray()},
+        {"Author", QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}}},
+        {"Storage", QJsonObject {{"Id", kSalesFloor}, {"Name", "Торговый зал"}}},
+        {"StorageSrc", QJsonObject {{"Id", ""}, {"Name", ""}}}, {"Contractor", QJsonObject {{"Id", ""}, {"Name", ""}}},
+        {"ReferalId", ""}};
+}
 const QStringList kOperations {QStringLiteral("Создать Поступление"), QStringLiteral("Создать Оприходование"),
     QStringLiteral("Создать Перемещение"), QStringLiteral("Создать Списание"), QStringLiteral("Создать Установку цены"),
     QStringLiteral("Удалить"), QStringLiteral("Печать ценников")};
@@ -59,6 +71,8 @@ private slots:
     void filters_tickingABoxReloadsAndCountsTheTicks();
     void filters_limitNoticeOnlyWhenTheServerSentTheLimit_data();
     void filters_limitNoticeOnlyWhenTheServerSentTheLimit();
+    void journal_sumsShownAsTheRecordsRoundThem_data();
+    void journal_sumsShownAsTheRecordsRoundThem();
     void operations_menuFollowsTheSelectedDocument_data();
     void operations_menuFollowsTheSelectedDocument();
     void operations_createEntryOpensItsKindOfForm_data();
@@ -433,6 +447,9 @@ void TestWhDocumentsScreen::form_noDateNoSave_data()
     QTest::newRow("an empty date is no date of 31.12.1899") << "" << false << false;
     QTest::newRow("a day that does not exist") << "31.02.2024 10:00:00" << false << true;
     QTest::newRow("a date without its time") << "05.03.2024" << false << true;
+    QTest::newRow("year 0024 is no slip into 10 April 1924") << "10.04.0024 10:00:00" << false << true;
+    QTest::newRow("a year of the last century") << "10.04.1924 10:00:00" << false << true;
+    QTest::newRow("a two-digit year is of this century") << "05.03.24 10:00:00" << true << false;
 }
 
 void TestWhDocumentsScreen::form_noDateNoSave()
@@ -787,16 +804,8 @@ void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit()
     QFETCH(QString, bottomBar);
 
     QJsonArray generated;
-    for (int i = 0; i < count; ++i) {
-        generated.append(QJsonObject {{"Id", QStringLiteral("limit-%1").arg(i)}, {"Deleted", false},
-            {"Type", "Writeoff"}, {"TotalSum", 1.0},
-            {"Position", QDateTime(QDate(2024, 3, 10), QTime(0, 0)).addSecs(60 * i).toString(Qt::ISODateWithMs)},
-            {"Number", QString::number(1000 + i)}, {"Lines", QJsonArray()},
-            {"Author", QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}}},
-            {"Storage", QJsonObject {{"Id", kSalesFloor}, {"Name", "Торговый зал"}}},
-            {"StorageSrc", QJsonObject {{"Id", ""}, {"Name", ""}}},
-            {"Contractor", QJsonObject {{"Id", ""}, {"Name", ""}}}, {"ReferalId", ""}});
-    }
+    for (int i = 0; i < count; ++i)
+        generated.append(journalDocument(i, 1.0));
     QVERIFY(restartWithDocuments(generated));
     QObject *page = journal();
     QVERIFY(page);
@@ -804,6 +813,43 @@ void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit()
     QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
     QCOMPARE(rowsShown(page), count);
     QCOMPARE(text(page, "txtRowsCount"), bottomBar);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::journal_sumsShownAsTheRecordsRoundThem_data()
+{
+    QTest::addColumn<QList<double>>("sums");
+    QTest::addColumn<QString>("bottomBar");
+    QTest::addColumn<QString>("firstCell");
+
+    // The newest document is the last one; its sum column, then the bar, each rounded as the records round.
+    QTest::newRow("0.30, -0.10 and -0.20 add up to no minus zero")
+        << QList<double> {0.30, -0.10, -0.20} << "Строк (3)    0.00    " << "--";
+    QTest::newRow("a negative half kopeck goes up") << QList<double> {-0.125} << "Строк (1)    -0.12    " << "--";
+    QTest::newRow("2.675 is the records' 2.68, though the double is a hair below the half")
+        << QList<double> {2.675} << "Строк (1)    2.68    " << "2.68";
+    QTest::newRow("1.005 is held below the half") << QList<double> {1.005} << "Строк (1)    1.00    " << "1.00";
+}
+
+void TestWhDocumentsScreen::journal_sumsShownAsTheRecordsRoundThem()
+{
+    QFETCH(QList<double>, sums);
+    QFETCH(QString, bottomBar);
+    QFETCH(QString, firstCell);
+
+    QJsonArray generated;
+    for (int i = 0; i < sums.size(); ++i)
+        generated.append(journalDocument(i, sums.at(i)));
+    QVERIFY(restartWithDocuments(generated));
+    QObject *page = journal();
+    QVERIFY(page);
+    QCOMPARE(rowsShown(page), int(sums.size()));
+    QCOMPARE(text(page, "txtRowsCount"), bottomBar);
+    auto *model = qobject_cast<QAbstractItemModel *>(findByName(page, "table")->property("model").value<QObject *>());
+    QVERIFY(model);
+    QCOMPARE(model->index(0, 3).data().toString(), firstCell);
+    if (QTest::currentDataTag() == QLatin1String("0.30, -0.10 and -0.20 add up to no minus zero"))
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/whdocuments_sum.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -1,6 +1,6 @@
 // The rules of a warehouse document's goods line as its form shows them: each table holds what the
-// form has always shown and saved for these fields, the odd texts included (no number, 0, negative,
-// too large for a double), so the form keeps its look and its kopecks.
+// form shows and saves for these fields, the odd texts included (no number, 0, negative, too large for
+// a double). Worked-out numbers are the records' rounding written as the document's table writes it.
 #include "GoodsLineEditor.h"
 
 #include <QtTest>
@@ -50,8 +50,6 @@ private slots:
     void typing_oneFieldWorksOutAnother_data();
     void typing_oneFieldWorksOutAnother();
     void numbers_asTheFieldsHoldThem();
-    void fixedText_asTheFormsWrote_data();
-    void fixedText_asTheFormsWrote();
     void initialPrice_ownIncomeOrLinePrice_data();
     void initialPrice_ownIncomeOrLinePrice();
     void maximumPrice_fromTheMarkups_data();
@@ -99,6 +97,8 @@ void TestGoodsLineEditor::typing_oneFieldWorksOutAnother_data()
         << 2 << true << true << "3.80" << QStringList {"cost=5"} << "0.00" << "" << "5" << false;
     QTest::newRow("income: the goods price at four decimals")
         << 4 << true << true << "3.80" << QStringList {"quantity=0.5"} << "3.8000" << "0.5" << "1.90" << true;
+    QTest::newRow("income: a price of 2.675 costs 2.68 as the records round it, not the double's 2.67")
+        << 4 << true << true << "3.80" << QStringList {"price=2.675", "quantity=1"} << "2.675" << "1" << "2.68" << true;
     QTest::newRow("income: a price of 1.005 costs 1.00 as the records round it")
         << 4 << true << true << "3.80" << QStringList {"price=1.005", "quantity=1"} << "1.005" << "1" << "1.00" << true;
     QTest::newRow("income: four decimals times a quantity, the cost to the kopeck")
@@ -107,8 +107,8 @@ void TestGoodsLineEditor::typing_oneFieldWorksOutAnother_data()
         << 4 << true << true << "3.80" << QStringList {"quantity=1.6", "cost=7.77"} << "4.8562" << "1.6" << "7.77" << true;
     QTest::newRow("goods priced 1.005 show 1.00, their cost 0.00 without a quantity")
         << 2 << true << true << "1.005" << QStringList {} << "1.00" << "" << "0.00" << false;
-    QTest::newRow("goods without a price show NaN, as the form always did")
-        << 2 << true << true << "" << QStringList {"quantity=2"} << "NaN" << "2" << "0.00" << false;
+    QTest::newRow("goods without a price leave the price empty")
+        << 2 << true << true << "" << QStringList {"quantity=2"} << "" << "2" << "0.00" << false;
     QTest::newRow("quantity 0 costs 0.00 and is not complete")
         << 2 << true << false << "" << QStringList {"price=5", "quantity=0"} << "5" << "0" << "0.00" << false;
     QTest::newRow("a price that is no number costs 0.00")
@@ -125,14 +125,14 @@ void TestGoodsLineEditor::typing_oneFieldWorksOutAnother_data()
         << 2 << true << false << "" << QStringList {"quantity=1", "cost=-0.001"} << "0.00" << "1" << "-0.001" << false;
     QTest::newRow("the largest price times the largest quantity")
         << 2 << true << false << "" << QStringList {"price=999999", "quantity=99999"} << "999999" << "99999" << "99998900001.00" << true;
-    QTest::newRow("a cost from 1e21 on is written with an exponent")
-        << 2 << true << false << "" << QStringList {"price=1e20", "quantity=100"} << "1e20" << "100" << "1e+22" << true;
-    QTest::newRow("a cost beyond any double is Infinity, no number")
-        << 2 << true << false << "" << QStringList {"price=1e300", "quantity=1e300"} << "1e300" << "1e300" << "Infinity" << false;
+    QTest::newRow("a cost from 1e21 on is written in full, never with an exponent")
+        << 2 << true << false << "" << QStringList {"price=1e20", "quantity=100"} << "1e20" << "100" << "10000000000000000000000.00" << true;
+    QTest::newRow("a cost beyond any double is no number and leaves the cost empty")
+        << 2 << true << false << "" << QStringList {"price=1e300", "quantity=1e300"} << "1e300" << "1e300" << "" << false;
     QTest::newRow("a large cost over a gram")
         << 2 << true << false << "" << QStringList {"quantity=0.001", "cost=999999"} << "999999000.00" << "0.001" << "999999" << true;
-    QTest::newRow("a price beyond any double is Infinity, no number")
-        << 2 << true << false << "" << QStringList {"quantity=1e-300", "cost=1e300"} << "Infinity" << "1e-300" << "1e300" << false;
+    QTest::newRow("a price beyond any double is no number and leaves the price empty")
+        << 2 << true << false << "" << QStringList {"quantity=1e-300", "cost=1e300"} << "" << "1e-300" << "1e300" << false;
     QTest::newRow("set price: no cost is worked out")
         << 2 << false << true << "3.80" << QStringList {"price=12.5"} << "12.5" << "" << "" << true;
     QTest::newRow("set price: price 0 is not complete")
@@ -183,37 +183,6 @@ void TestGoodsLineEditor::numbers_asTheFieldsHoldThem()
     QCOMPARE(GoodsLineEditor::costOf(qQNaN(), 2), 0.0);
     QCOMPARE(GoodsLineEditor::priceOf(10, 3, 2), 3.33);
     QCOMPARE(GoodsLineEditor::priceOf(10, 0, 2), 0.0);
-}
-
-void TestGoodsLineEditor::fixedText_asTheFormsWrote_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("text");
-
-    // What JavaScript's toFixed wrote in the form.
-    // clang-format off
-    QTest::newRow("no number")                                 << qQNaN()           << 2 << "NaN";
-    QTest::newRow("infinite")                                  << qInf()            << 2 << "Infinity";
-    QTest::newRow("minus infinite")                            << -qInf()           << 2 << "-Infinity";
-    QTest::newRow("from 1e21 an exponent")                     << 1e21              << 2 << "1e+21";
-    QTest::newRow("negative zero is zero")                     << -0.0              << 2 << "0.00";
-    QTest::newRow("a hair below zero keeps its sign")          << -0.001            << 2 << "-0.00";
-    QTest::newRow("an exact half goes up")                     << 0.125             << 2 << "0.13";
-    QTest::newRow("1.005 held below the half goes down")       << 1.005             << 2 << "1.00";
-    QTest::newRow("2.5 to whole")                              << 2.5               << 0 << "3";
-    QTest::newRow("a large amount held below the half")        << 12345678.905      << 2 << "12345678.90";
-    QTest::newRow("the double's own digits below 1e21")        << 999999999999999.9 << 2 << "999999999999999.88";
-    QTest::newRow("a quantity to grams")                       << 0.0625            << 3 << "0.063";
-    // clang-format on
-}
-
-void TestGoodsLineEditor::fixedText_asTheFormsWrote()
-{
-    QFETCH(double, value);
-    QFETCH(int, decimals);
-    QFETCH(QString, text);
-    QCOMPARE(GoodsLineEditor::fixedText(value, decimals), text);
 }
 
 void TestGoodsLineEditor::initialPrice_ownIncomeOrLinePrice_data()
@@ -301,8 +270,8 @@ void TestGoodsLineEditor::maximumPrice_fromTheMarkups_data()
         << 10.0 << "25.04" << "10" << "99.00" << 11.36 << "11.36" << true << refused.arg("99.00", "11.36");
     QTest::newRow("25.06 counts as 25.1")
         << 2.49 << "25.06" << "0" << "3.12" << 3.11 << "3.11" << true << refused.arg("3.12", "3.11");
-    QTest::newRow("an empty supplier's mark-up counts as 0, the refusal writes 12.5")
-        << 10.0 << "25" << "" << "99.00" << 12.5 << "12.50" << true << refused.arg("99.00", "12.5");
+    QTest::newRow("an empty supplier's mark-up counts as 0, the refusal writes 12.50 as money")
+        << 10.0 << "25" << "" << "99.00" << 12.5 << "12.50" << true << refused.arg("99.00", "12.50");
     QTest::newRow("a price at the highest one is taken")
         << 10.0 << "25" << "10" << "11.36" << 11.36 << "11.36" << true << "";
     QTest::newRow("a kopeck above it is refused")
@@ -327,8 +296,9 @@ void TestGoodsLineEditor::maximumPrice_fromTheMarkups_data()
         << 10.0 << "abc" << "10" << "99.00" << 0.0 << "99.00" << false << "";
     QTest::newRow("a supplier's mark-up that is no number")
         << 10.0 << "25" << "1x" << "99.00" << 0.0 << "99.00" << false << "";
-    QTest::newRow("a very large initial price, written with an exponent")
-        << 1e21 << "30" << "0" << "2e21" << 1.3e21 << "1.3e+21" << true << refused.arg("2e21", "1.3e+21");
+    QTest::newRow("a very large initial price, written in full")
+        << 1e21 << "30" << "0" << "2e21" << 1.3e21 << "1300000000000000000000.00" << true
+        << refused.arg("2e21", "1300000000000000000000.00");
     // clang-format on
 }
 

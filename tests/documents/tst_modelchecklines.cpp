@@ -305,8 +305,9 @@ void TestModelCheckLines::data_pricePrecisionShowsThePrice_data()
     QTest::newRow("four decimals keep a price of four decimals") << 4 << 1.23456 << "1.2346";
     QTest::newRow("two decimals round the fourth decimal away") << 2 << 1.23456 << "1.23";
     QTest::newRow("two decimals show an exact half cent up") << 2 << 0.125 << "0.13";
-    // The text is the double's own: 2.675 is held a hair below the half.
-    QTest::newRow("two decimals show 2.675 as 2.67") << 2 << 2.675 << "2.67";
+    // The records' rounding, as the line form shows the price: 2.675 is held a hair below the half, but
+    // times 100 it is the half as a double.
+    QTest::newRow("two decimals show 2.675 as the records round it, 2.68") << 2 << 2.675 << "2.68";
     QTest::newRow("two decimals show 1.005 as 1.00") << 2 << 1.005 << "1.00";
 }
 

@@ -330,8 +330,9 @@ void TestModelJCashDocuments::getColorOfColumn_sumRedOnlyForNegativeRows()
 
 void TestModelJCashDocuments::data_sumIsTheTotalsOwnText()
 {
-    // Totals a till would never store, at the edges of the text: 2.675 is held a hair below the half,
-    // and a withdrawal of 0.004 comes out as a tiny negative amount.
+    // Totals a till would never store, at the edges of the text: 2.675 is held a hair below the half, though
+    // times 100 it is the half, so the records round it to 2.68; a withdrawal of 0.004 comes out as a tiny
+    // negative amount. The cell says what the totals count.
     QTemporaryDir fixtures;
     QVERIFY(fixtures.isValid());
     QJsonArray documents;
@@ -355,9 +356,11 @@ void TestModelJCashDocuments::data_sumIsTheTotalsOwnText()
     const int sale = rowOfNumber(model, "901");
     const int withdrawal = rowOfNumber(model, "902");
     QCOMPARE(model.data(model.index(sale, 0)).toString(), QString("Продажа"));
-    QCOMPARE(model.data(model.index(sale, 3)).toString(), QString("2.67"));
+    QCOMPARE(model.data(model.index(sale, 3)).toString(), QString("2.68"));
+    QCOMPARE(model.getSaleSum(), 2.68);
     QCOMPARE(model.data(model.index(withdrawal, 0)).toString(), QString("Изъятие "));
     QCOMPARE(model.data(model.index(withdrawal, 3)).toString(), QString("0.00"));
+    QCOMPARE(model.getWithdrawSum(), 0.0);
     QCOMPARE(model.getColorOfColumn(3, withdrawal).value<QColor>(), QColor(6, 93, 111));
 }
 

@@ -138,6 +138,10 @@ private slots:
     void roundingGivesThePlainFormulasDouble();
     void parsedNumber_typedTexts_data();
     void parsedNumber_typedTexts();
+    void roundedText_theRecordsRoundingWritten_data();
+    void roundedText_theRecordsRoundingWritten();
+    void fieldText_storedNumbersAsFieldsStart_data();
+    void fieldText_storedNumbersAsFieldsStart();
 
     void read_emptyObject();
     void read_id_data();
@@ -255,6 +259,81 @@ void TestDataObject::parsedNumber_typedTexts()
         QVERIFY2(qIsNaN(value), qPrintable(QString::number(value)));
     else
         QCOMPARE(value, expected);
+}
+
+void TestDataObject::roundedText_theRecordsRoundingWritten_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // The texts the screens show: roundTo's value, never the double's own digits nor JavaScript's toFixed.
+    // clang-format off
+    QTest::newRow("a sum of 0.30, -0.10 and -0.20 is no minus zero") << 0.30 + -0.10 + -0.20 << 2 << "0.00";
+    QTest::newRow("a negative half goes up")                         << -0.125             << 2 << "-0.12";
+    QTest::newRow("a positive half goes up")                         << 0.125              << 2 << "0.13";
+    QTest::newRow("1.005 is held below the half")                    << 1.005              << 2 << "1.00";
+    QTest::newRow("2.675 times 100 is the half and goes up")         << 2.675              << 2 << "2.68";
+    QTest::newRow("249.855 times 100 is the half and goes up")       << 249.855            << 2 << "249.86";
+    QTest::newRow("a price to four decimals")                        << 1.23456            << 4 << "1.2346";
+    QTest::newRow("a quantity to three decimals")                    << 1.2345             << 3 << "1.235";
+    QTest::newRow("zeros are written")                               << 24.9               << 2 << "24.90";
+    QTest::newRow("minus zero")                                      << -0.0               << 2 << "0.00";
+    QTest::newRow("a small negative rounds to zero")                 << -0.004             << 2 << "0.00";
+    QTest::newRow("no group separators")                             << 1234567.891        << 2 << "1234567.89";
+    QTest::newRow("2.5 to whole")                                    << 2.5                << 0 << "3";
+    QTest::newRow("a large amount whose product is the half goes up") << 12345678.905       << 2 << "12345678.91";
+    QTest::newRow("a quantity to grams, a half up")                  << 0.0625             << 3 << "0.063";
+    QTest::newRow("from 1e21 on still in fixed notation")            << 1e21               << 0 << "1000000000000000000000";
+    QTest::newRow("no number leaves the field empty")                << qQNaN()            << 2 << "";
+    QTest::newRow("infinite leaves the field empty")                 << qInf()             << 2 << "";
+    QTest::newRow("minus infinite leaves the field empty")           << -qInf()            << 2 << "";
+    // clang-format on
+}
+
+void TestDataObject::roundedText_theRecordsRoundingWritten()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(Vorel::roundedText(value, decimals), text);
+}
+
+void TestDataObject::fieldText_storedNumbersAsFieldsStart_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("zeroIsEmpty");
+    QTest::addColumn<QString>("text");
+
+    // clang-format off
+    QTest::newRow("a price without trailing zeros")               << 12.5                << 2 << true  << "12.5";
+    QTest::newRow("a whole price")                                << 3.0                 << 2 << true  << "3";
+    QTest::newRow("a sum's binary remainder is not shown")        << 0.1 + 0.2           << 2 << true  << "0.3";
+    QTest::newRow("a tiny mark-up is no exponent but zero")       << 1e-7                << 1 << false << "0";
+    QTest::newRow("a tiny mark-up of an empty-for-zero field")    << 1e-7                << 1 << true  << "";
+    QTest::newRow("2.675 as the records round it")                << 2.675               << 2 << true  << "2.68";
+    QTest::newRow("an income price to four decimals")             << 1.23456             << 4 << false << "1.2346";
+    QTest::newRow("a negative rate")                              << -7.5                << 1 << false << "-7.5";
+    QTest::newRow("a quantity to grams")                          << 1.2574              << 3 << false << "1.257";
+    QTest::newRow("a whole number of many digits keeps its zeros") << 1000.0             << 0 << false << "1000";
+    QTest::newRow("zero shown as 0")                              << 0.0                 << 2 << false << "0";
+    QTest::newRow("zero left empty")                              << 0.0                 << 2 << true  << "";
+    QTest::newRow("minus zero is no \"-0\"")                     << -0.0001             << 2 << false << "0";
+    QTest::newRow("no number leaves the field empty")             << qQNaN()             << 2 << false << "";
+    // clang-format on
+}
+
+void TestDataObject::fieldText_storedNumbersAsFieldsStart()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(bool, zeroIsEmpty);
+    QFETCH(QString, text);
+    QCOMPARE(Vorel::fieldText(value, decimals, zeroIsEmpty), text);
+    // What the field starts with reads back as the value the records keep.
+    if (!text.isEmpty())
+        QCOMPARE(Vorel::parsedNumber(text, decimals, false), roundTo(value, decimals) == 0 ? 0.0 : roundTo(value, decimals));
 }
 
 void TestDataObject::truncTo_cutsTowardsZero_data()
