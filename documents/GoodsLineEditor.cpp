@@ -1,6 +1,7 @@
 #include "GoodsLineEditor.h"
 
 #include "DataObject.h"
+#include "WhDocumentKind.h"
 
 #include <QLocale>
 
@@ -45,6 +46,10 @@ GoodsLineEditor::GoodsLineEditor(int pricePrecision, bool quantityEdited, bool m
 {
 }
 
+GoodsLineEditor::GoodsLineEditor(const WhDocumentKind &kind)
+    : GoodsLineEditor(kind.pricePrecision(), kind.quantityEdited(), kind.markupsShown(), kind.initialPricesKept())
+{
+}
 
 double GoodsLineEditor::costOf(double price, double quantity)
 {

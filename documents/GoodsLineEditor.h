@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
+class WhDocumentKind;
+
 /**
  * One goods line of a warehouse document as its line form shows it: the texts of the price, quantity,
  * cost and mark-up fields, the line's initial price, and the rules between them. A typed price or
@@ -37,6 +39,8 @@ public:
      * the document keeps initial prices (not in write-offs).
      */
     GoodsLineEditor(int pricePrecision, bool quantityEdited, bool markupsShown, bool initialPriceKept);
+    /** Empty fields of a line of a document of that kind: its price decimals, quantity, mark-ups, initial prices. */
+    explicit GoodsLineEditor(const WhDocumentKind &kind);
 
     /** The cost of a line: price x quantity to the kopeck; 0 while either is no number. */
     static double costOf(double price, double quantity);

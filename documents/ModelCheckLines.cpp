@@ -16,7 +16,6 @@ namespace {
 const QString kLogTag = QStringLiteral("Model_CL");
 const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара ");
 const int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
-const QString kSetPriceType = QStringLiteral("Setprice");
 const QString kWhDocuments = QStringLiteral("WhDocuments");
 const QString kRecalcPricesFailed = QStringLiteral(
     "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
@@ -53,6 +52,7 @@ ModelCheckLines::ModelCheckLines(Dao *dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
     qRegisterMetaType<GoodsLineEditor>("GoodsLineEditor");
+    qRegisterMetaType<WhDocumentKind>("WhDocumentKind");
 }
 
 ModelCheckLines::~ModelCheckLines() = default;
@@ -408,10 +408,20 @@ double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMa
     return GoodsLineEditor::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
 }
 
-GoodsLineEditor ModelCheckLines::getLineEditor(
-    int pricePrecision, bool quantityEdited, bool markupsShown, bool initialPriceKept)
+WhDocumentKind ModelCheckLines::getDocumentKind(QString docType)
 {
-    return GoodsLineEditor(pricePrecision, quantityEdited, markupsShown, initialPriceKept);
+    return WhDocumentKind::of(docType);
+}
+
+void ModelCheckLines::setupForKind(WhDocumentKind kind)
+{
+    setupForSetPrice(kind.setPrice());
+    setPricePrecision(kind.pricePrecision());
+}
+
+GoodsLineEditor ModelCheckLines::getLineEditor(WhDocumentKind kind)
+{
+    return GoodsLineEditor(kind);
 }
 
 GoodsLineEditor ModelCheckLines::setLineToEditor(GoodsLineEditor editor, Vorel::CheckLine item)
@@ -488,7 +498,7 @@ QString ModelCheckLines::priceText(double price) const
 
 void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &document)
 {
-    if (document.type() != kSetPriceType || document.referalId().isEmpty() || !m_dao)
+    if (!WhDocumentKind::of(document.type()).setPrice() || document.referalId().isEmpty() || !m_dao)
         return;
     // Not found or not loaded: the prices stay as they were saved.
     const DaoResult<QJsonObject> json = m_dao->getDocumentById(document.referalId(), kWhDocuments);

@@ -7,6 +7,7 @@
 #include "PredCheck.h"
 #include "TableModel.h"
 #include "WhDocument.h"
+#include "WhDocumentKind.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -128,9 +129,12 @@ public:
      * that is not a number.
      */
     Q_INVOKABLE double calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup);
-    /** An editor of a new warehouse line for the line form, its fields empty (see GoodsLineEditor). */
-    Q_INVOKABLE GoodsLineEditor getLineEditor(
-        int pricePrecision, bool quantityEdited, bool markupsShown, bool initialPriceKept);
+    /** What a kind of warehouse document has and lets its lines change (WhDocumentKind::of). */
+    Q_INVOKABLE WhDocumentKind getDocumentKind(QString docType);
+    /** The table as the kind shows its lines: the set-price columns or not, and its price decimals. */
+    Q_INVOKABLE void setupForKind(WhDocumentKind kind);
+    /** An editor of a new line of a document of that kind, for the line form, its fields empty (see GoodsLineEditor). */
+    Q_INVOKABLE GoodsLineEditor getLineEditor(WhDocumentKind kind);
     /** The editor with the line's numbers as the line form shows them: "Price", the quantity to 3 decimals,
      * "TotalSum". */
     Q_INVOKABLE GoodsLineEditor setLineToEditor(GoodsLineEditor editor, Vorel::CheckLine item);

@@ -4,6 +4,7 @@
 #include "JournalDay.h"
 #include "PeriodicElement.h"
 #include "RetailPriceRegister.h"
+#include "WhDocumentKind.h"
 #include "voreldebug.h"
 
 #include <QDesktopServices>
@@ -17,7 +18,6 @@ const QString kLimitNotice = QStringLiteral("Отображены первые %
 const QString kDeleteFailed = QStringLiteral("Ошибка удаления данных ");
 const QString kPeriodicElements = QStringLiteral("PeriodicElements");
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
-const QString kSetPriceType = QStringLiteral("Setprice");
 
 QList<ColumnLook> columns()
 {
@@ -32,12 +32,6 @@ QList<ColumnLook> columns()
         {QStringLiteral("Места хранения"), 250, false, black, Qt::AlignLeft},
         {QStringLiteral("Поставщик"), 250, false, black, Qt::AlignLeft},
     };
-}
-
-/** Only these kinds bring goods in at a price of their own. */
-bool setsIncomePrices(const QString &type)
-{
-    return type == QLatin1String("Income") || type == QLatin1String("Posting");
 }
 
 QJsonArray incomePrices(const Vorel::WhDocument &document)
@@ -237,7 +231,7 @@ QJsonObject ModelWhDocuments::jsonToSave(const Vorel::WhDocument &record) const
     // Income prices always follow the lines as they are now: whatever the document carried when it
     // was loaded (or made as a copy of another kind) would record stale prices.
     json.remove(kPeriodicElements);
-    if (setsIncomePrices(document.type()))
+    if (WhDocumentKind::of(document.type()).incomePricesRecorded())
         json.insert(kPeriodicElements, incomePrices(document));
     return json;
 }
@@ -350,8 +344,8 @@ void ModelWhDocuments::generateReportSalesExcel(QString docId, QString referalId
 
 QString ModelWhDocuments::getRegisterRefusal(Vorel::WhDocument item)
 {
-    if (item.type() != kSetPriceType)
-        return QStringLiteral("Необходимо указать документ типа \"%1\"").arg(kindCaption(kSetPriceType));
+    if (!WhDocumentKind::of(item.type()).setPrice())
+        return QStringLiteral("Необходимо указать документ типа \"%1\"").arg(kindCaption(WhDocumentKind::kSetprice));
     if (item.referalId().isEmpty())
         return QStringLiteral("Документ должен быть создан на основе документа поступления");
     return {};

@@ -11,16 +11,18 @@ EditFormWindow {
     id: root
 
     property int dataRow: -1
-    property bool editPriceEnabled: true
-    property bool editQuantEnabled: true
-    property bool periodicPricesEnabled: true
     property var prpPosition: new Date()
-    property int prpPricePrc: 2
-    property string prpPriceSuffix: ""
-    property bool prpNewAndEditEnabled: false
-
-    readonly property bool prpMarkupsShown: editPriceEnabled && !editQuantEnabled
     readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
+    // The kind of the document (WhDocumentKind), which the document form hands over: what a line may change,
+    // its price decimals and labels, whether it keeps an initial price and whether goods may be made here.
+    property var prpKind: linesReady ? modelCheckLines.getDocumentKind("") : null
+    readonly property bool editPriceEnabled: prpKind !== null && prpKind.priceEdited
+    readonly property bool editQuantEnabled: prpKind === null || prpKind.quantityEdited
+    readonly property bool periodicPricesEnabled: prpKind === null || prpKind.initialPricesKept
+    readonly property int prpPricePrc: prpKind === null ? 2 : prpKind.pricePrecision
+    readonly property string prpPriceSuffix: prpKind === null ? "" : prpKind.priceSuffix
+    readonly property bool prpNewAndEditEnabled: prpKind !== null && prpKind.goodsEditable
+    readonly property bool prpMarkupsShown: prpKind !== null && prpKind.markupsShown
     // The line's numbers and the rules between them (GoodsLineEditor): price, quantity and cost each worked
     // out from the others, the initial price, the mark-ups and the highest price they allow. The fields
     // show its texts and hand it what is typed; it is made afresh when the form opens.
@@ -29,7 +31,7 @@ EditFormWindow {
     property bool prpShowing: false
 
     function newLine() {
-        return modelCheckLines.getLineEditor(prpPricePrc, editQuantEnabled, prpMarkupsShown, periodicPricesEnabled)
+        return modelCheckLines.getLineEditor(prpKind)
     }
     // Takes the line and puts its texts into the fields.
     function showLine(line) {

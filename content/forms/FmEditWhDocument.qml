@@ -18,15 +18,11 @@ EditFormWindow {
     property string docType: WhTypes._WHD_INCOME
     property string docTypeText: "НЕ ОПРЕДЕЛЕН"
     property string prpReferalId: ""
-    property int prpPricePrecision: 2
+    // What the kind of document has and lets its lines change (WhDocumentKind), read when a document is shown.
+    property var prpKind: null
     property bool prpStorageSrcVisible: true
     property bool prpStorageDstVisible: true
     property bool prpContractorVisible: true
-    property bool prpEditPriceEnabled: true
-    property bool prpEditQuantEnabled: true
-    property bool prpUsePeriodicPrices: true
-    property bool prpNewAndEditEnabled: false
-    property string prpPriceAuxSuffix: ""
     property bool prpTotalIsVisible: true
     property bool prpSetPrice: false
     // A waybill was imported: its goods are brought into the catalog before the document is saved.
@@ -48,24 +44,15 @@ EditFormWindow {
         return modelWhDocuments.getWhDocumentParam(dataItem, name)
     }
 
-    // What the kind of document has and what its lines may change.
+    // The header fields the kind of document has; its lines shown and edited as the kind says.
     function applyKindSettings() {
-        var kind = docType
-        prpStorageSrcVisible = kind === WhTypes._WHD_MOVE
-        prpStorageDstVisible = kind !== WhTypes._WHD_SETPRICE
-        prpContractorVisible = kind === WhTypes._WHD_INCOME
-        prpPricePrecision = kind === WhTypes._WHD_INCOME ? 4 : 2
-        prpEditPriceEnabled = kind === WhTypes._WHD_INCOME || kind === WhTypes._WHD_POSTING || kind === WhTypes._WHD_SETPRICE
-        prpEditQuantEnabled = kind !== WhTypes._WHD_SETPRICE
-        prpUsePeriodicPrices = kind !== WhTypes._WHD_WRITEOFF
-        prpNewAndEditEnabled = kind === WhTypes._WHD_INCOME || kind === WhTypes._WHD_POSTING
-        prpPriceAuxSuffix = kind === WhTypes._WHD_INCOME ? " поступления"
-                          : kind === WhTypes._WHD_POSTING ? " оприходования"
-                          : kind === WhTypes._WHD_SETPRICE ? " новая" : ""
-        prpSetPrice = kind === WhTypes._WHD_SETPRICE
-        prpTotalIsVisible = !prpSetPrice
-        modelCheckLines.setupForSetPrice(prpSetPrice)
-        modelCheckLines.setPricePrecision(prpPricePrecision)
+        prpKind = modelCheckLines.getDocumentKind(docType)
+        prpStorageSrcVisible = prpKind.storageSrcShown
+        prpStorageDstVisible = prpKind.storageShown
+        prpContractorVisible = prpKind.contractorShown
+        prpSetPrice = prpKind.setPrice
+        prpTotalIsVisible = !prpKind.setPrice
+        modelCheckLines.setupForKind(prpKind)
     }
     function updateTotal() {
         dataItem = modelWhDocuments.recalcTotalSum(dataItem)
@@ -87,13 +74,8 @@ EditFormWindow {
             return
         if (!modeNew && (row < 0 || row >= modelCheckLines.getRowsCount()))
             return
-        fmLine.editPriceEnabled = prpEditPriceEnabled
-        fmLine.editQuantEnabled = prpEditQuantEnabled
-        fmLine.periodicPricesEnabled = prpUsePeriodicPrices
+        fmLine.prpKind = prpKind
         fmLine.prpPosition = prpPosition ? prpPosition : new Date()
-        fmLine.prpPricePrc = prpPricePrecision
-        fmLine.prpPriceSuffix = prpPriceAuxSuffix
-        fmLine.prpNewAndEditEnabled = prpNewAndEditEnabled
         fmLine.modeNew = modeNew
         fmLine.dataRow = modeNew ? -1 : row
         if (!modeNew)

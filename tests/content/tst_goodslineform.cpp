@@ -33,34 +33,6 @@ const QString kBreadName = QStringLiteral("Хлеб «Дарницкий» на�
 
 const QDateTime kDocumentDate(QDate(2024, 3, 6), QTime(12, 0));
 
-/** What the warehouse document form hands the line form for each kind of document. */
-struct Layout
-{
-    bool editPrice;
-    bool editQuant;
-    bool periodicPrices;
-    int pricePrecision;
-    QString priceSuffix;
-    bool newAndEdit;
-    bool setPrice;
-};
-
-Layout layoutOf(const QString &kind)
-{
-    if (kind == QLatin1String("Income"))
-        return {true, true, true, 4, QStringLiteral(" поступления"), true, false};
-    if (kind == QLatin1String("Posting"))
-        return {true, true, true, 2, QStringLiteral(" оприходования"), true, false};
-    if (kind == QLatin1String("Move"))
-        return {false, true, true, 2, QString(), false, false};
-    if (kind == QLatin1String("Writeoff"))
-        return {false, true, false, 2, QString(), false, false};
-    if (kind == QLatin1String("Setprice"))
-        return {true, false, true, 2, QStringLiteral(" новая"), false, true};
-    qFatal("unknown document kind %s", qPrintable(kind));
-    return {};
-}
-
 } // namespace
 
 class TestGoodsLineForm : public ScreenModelsTestBase
@@ -103,7 +75,8 @@ private slots:
     void screenshots_eachLayout();
 
 private:
-    /** Sets the line form up for the kind of document and opens it, for a new line when line is null. */
+    /** Sets the line form up for the kind of document as the document form does and opens it, for a new line
+     * when line is null. */
     QQuickWindow *open(
         const QString &kind, const Vorel::CheckLine *line = nullptr, const QDateTime &position = kDocumentDate);
     /** A line of a warehouse document with the catalog's goods item and these numbers. */
@@ -152,16 +125,11 @@ QQuickWindow *TestGoodsLineForm::open(const QString &kind, const Vorel::CheckLin
     auto *form = qobject_cast<QQuickWindow *>(find(QStringLiteral("fmLine")));
     if (!form)
         return nullptr;
-    const Layout layout = layoutOf(kind);
-    lines()->setupForSetPrice(layout.setPrice);
-    lines()->setPricePrecision(layout.pricePrecision);
-    form->setProperty("editPriceEnabled", layout.editPrice);
-    form->setProperty("editQuantEnabled", layout.editQuant);
-    form->setProperty("periodicPricesEnabled", layout.periodicPrices);
+    // As the document form does: the kind's own description sets up the table and the line form.
+    const WhDocumentKind documentKind = lines()->getDocumentKind(kind);
+    lines()->setupForKind(documentKind);
+    form->setProperty("prpKind", QVariant::fromValue(documentKind));
     form->setProperty("prpPosition", position);
-    form->setProperty("prpPricePrc", layout.pricePrecision);
-    form->setProperty("prpPriceSuffix", layout.priceSuffix);
-    form->setProperty("prpNewAndEditEnabled", layout.newAndEdit);
     form->setProperty("modeNew", line == nullptr);
     form->setProperty("dataRow", line ? 0 : -1);
     if (line)
@@ -1123,7 +1091,7 @@ void TestGoodsLineForm::screenshots_eachLayout()
     QQuickWindow *form = open(kind);
     QVERIFY(form);
     setBarcode(form, barcode);
-    if (layoutOf(kind).editQuant)
+    if (WhDocumentKind::of(kind).quantityEdited())
         fill(form, {{"edtQuantityField", "12.5"}});
     QVERIFY(grabShown(form).save(screenshotDir() + QLatin1Char('/') + picture));
 }

@@ -959,7 +959,7 @@ void TestModelCheckLines::lineEditor_showsTheLineAndWritesItBack()
     model.setPricePrecision(4);
     const Vorel::CheckLine stored
         = typed(model, line(goods("Молоко", "4810000000017", 2.3), 2), {"TotalSum=4.61", "DiscountSum=1.75"});
-    GoodsLineEditor editor = model.setLineToEditor(model.getLineEditor(4, quantityEdited, false, true), stored);
+    GoodsLineEditor editor = model.setLineToEditor(GoodsLineEditor(4, quantityEdited, false, true), stored);
     editor = editor.withInitialPrice(stored.discountSum(), model.getCheckLineParam(stored, "Price").toString());
     QVERIFY(!editor.incomePriceWanted());
     for (const QString &step : steps) {
@@ -1018,7 +1018,7 @@ void TestModelCheckLines::lineEditor_markupsLoadedFromAndSavedToTheGoods()
     });
     const Vorel::CheckLine milk = typed(model, line(goods("Молоко", "4810000000017", 12), 0), {"DiscountSum=10"});
     // As the form takes them: the initial price first, which clears the mark-ups, then the goods item's ones.
-    GoodsLineEditor editor = model.getLineEditor(2, false, true, true).withInitialPrice(10, QString());
+    GoodsLineEditor editor = model.getLineEditor(model.getDocumentKind("Setprice")).withInitialPrice(10, QString());
     editor = model.loadLineMarkups(editor, milk);
     QCOMPARE(editor.maxMarkupText(), QStringLiteral("30"));
     QCOMPARE(editor.supplierMarkupText(), QStringLiteral("0"));
@@ -1045,7 +1045,7 @@ void TestModelCheckLines::lineEditor_unansweredCatalogLeavesTheMarkups()
     // Without a goods catalog there is nothing to load the mark-ups from or to save them to.
     ModelCheckLines model(nullptr);
     const Vorel::CheckLine milk = line(goods("Молоко", "4810000000017", 12), 0);
-    const GoodsLineEditor editor = model.loadLineMarkups(model.getLineEditor(2, false, true, true), milk);
+    const GoodsLineEditor editor = model.loadLineMarkups(model.getLineEditor(model.getDocumentKind("Setprice")), milk);
     QCOMPARE(editor.maxMarkupText(), QString());
     QCOMPARE(editor.markupGoodsId(), QString());
     const GoodsLineEditor changed = editor.withLoadedMarkups(30, 0, milk.goods().id()).withMarkups("25", "0");
