@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "FileTexts.h"
+#include "TypedDates.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -71,36 +72,13 @@ QDate dateIn(const QString &text, const QString &format, const QLocale &locale)
     return date;
 }
 
-/** Day, month and year of "d.M.yy" or "d.M.yyyy" (two-digit years from 2000); no date for anything else. */
-QDate dottedDate(const QString &text)
-{
-    int parts[3] = {0, 0, 0};
-    int digits[3] = {0, 0, 0};
-    int part = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('.')) {
-            if (++part > 2)
-                return {};
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits[part] < 4) {
-            parts[part] = parts[part] * 10 + c.digitValue();
-            ++digits[part];
-        } else {
-            return {};
-        }
-    }
-    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2
-        || (digits[2] != 2 && digits[2] != 4))
-        return {};
-    return QDate(digits[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
-}
-
 /**
  * The dates of a goods file: "dd.MM.yyyy" or "dd.MM.yy" (read here without the locale's slow
  * parser), else the program's short date. Expiry dates lie ahead, so "31.12.25" is 2025, not 1925.
  */
 QDate dateOf(const QString &text)
 {
-    const QDate date = dottedDate(text);
+    const QDate date = Vorel::dottedDate(text);
     if (date.isValid())
         return date;
     const QLocale locale;
