@@ -51,8 +51,6 @@ FocusScope {
     // What stands under the table in place of the row count, and its height.
     property alias bottomContent: bottomExtra.data
     property int prpBottomHeight: 24
-    // Kept while a page still sets it: the edit form shows its own notice while its record is saved.
-    property string prpSavingText: ""
 
     // Before the page loads its own model: load what its names are looked up in.
     signal prepareModels()

@@ -113,7 +113,6 @@ CatalogPage {
     prpFiltersValid: prpDateFrom !== undefined
     prpStatusText: "Строк (" + prpRowsCount + ")    " + main_helper.roundedText(prpRowsSum, 2) + "    " + prpLimitInfo
     editForm: fmEdit
-    prpSavingText: "Производится сохранение данных..."
 
     onPrepareModels: {
         dayFilter.text = ""
