@@ -74,6 +74,8 @@ private:
     QObject *goodsPage();
     void applyFilters(QObject *page, const QVariantMap &fields, const QVariantMap &groups, const QVariantMap &prices);
     int rowOfName(const QString &name) const;
+    /** Writes a goods list for an import; its "file:" URL, empty when it could not be written. */
+    static QString writeList(const QString &path, const QByteArray &content);
     ModelGoods *goods() const { return m_models->goods(); }
 
     // The tab names the files it saves through "print_helper", as in the program; nothing is really opened.
@@ -101,6 +103,14 @@ void TestGoodsScreens::beforeLoad(QQmlContext *context)
 {
     ScreenModelsTestBase::beforeLoad(context);
     context->setContextProperty(QStringLiteral("print_helper"), &m_printHelper);
+}
+
+QString TestGoodsScreens::writeList(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return QUrl::fromLocalFile(path).toString();
 }
 
 QObject *TestGoodsScreens::goodsPage()
@@ -523,17 +533,15 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    QFile file(dir.filePath("price.csv"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Штрихкод;Наименование;Цена\n"
+    const QString list = writeList(dir.filePath("price.csv"), "Штрихкод;Наименование;Цена\n"
                "4810000000017;Молоко 3,2% 1 л;2.59\n"
                "4810000000300;Ряженка 4% 0,5 л;1.79\n");
-    file.close();
+    QVERIFY(!list.isEmpty());
 
     // The progress is on screen before the file is read, and again, alone, before the goods are saved.
     QObject *progress = findByName(page, "fmProgress");
     QQuickWindow *window = qobject_cast<QQuickItem *>(page)->window();
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QVERIFY(progress->property("visible").toBool());
     QCOMPARE(findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Идет сравнение товаров..."));
@@ -565,13 +573,11 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    QFile file(dir.filePath("bad.csv"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
-    file.close();
+    const QString list = writeList(dir.filePath("bad.csv"), "4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
+    QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
@@ -589,10 +595,8 @@ void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    QFile file(dir.filePath("price.csv"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("4810000000017;Молоко новая цена;7.77\n");
-    file.close();
+    const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко новая цена;7.77\n");
+    QVERIFY(!list.isEmpty());
 
     // The goods are read again before the file is compared with them; the server drops that read twice.
     m_server->clearRecords();
@@ -601,7 +605,7 @@ void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, goods not loaded: "));
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     QTRY_VERIFY(!m_helper->errors.isEmpty());
     QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
     QVERIFY2(m_helper->errors.first().contains(QStringLiteral("Сервер закрыл соединение")), qPrintable(m_helper->errors.first()));
@@ -629,11 +633,9 @@ void TestGoodsScreens::import_dialogStartsInTheLastFolderTaken()
     QTemporaryDir dir;
     const QString prices = dir.filePath("Прайсы поставщиков");
     QVERIFY(QDir().mkpath(prices));
-    QFile file(prices + "/price.csv");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("4810000000017;Молоко 3,2% 1 л;2.49\n");
-    file.close();
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName()).toString()));
+    const QString list = writeList(prices + "/price.csv", "4810000000017;Молоко 3,2% 1 л;2.49\n");
+    QVERIFY(!list.isEmpty());
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QTRY_VERIFY(question && question->isVisible());
     question->close();
