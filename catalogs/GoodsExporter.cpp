@@ -94,7 +94,7 @@ QTextCodec *scaleCodec()
     return QTextCodec::codecForName("Windows-1251");
 }
 
-// The scales split a line at ";", and the name is the only field the file has always quoted. The
+// The scales split a line at ";", and the name is the only field the file quotes. The
 // unquoted fields (the vendor code as PLU and code, the memo) get a blank for a line break, "," for
 // ";" and "'" for a double quote, so no value can add a field or a line, whether or not the reader
 // honours quotes. Quoting them instead would change the bytes of every ordinary memo and put quotes

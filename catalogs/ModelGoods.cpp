@@ -495,7 +495,7 @@ void ModelGoods::deleteAllSelected()
 
 double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
 {
-    // A price that cannot be read shows as none (-1), as it always has.
+    // A price that cannot be read shows as none (-1): no income price is offered then.
     return dao()->getPeriodicElements(g.id(), kIncomePrice, QDateTime::currentDateTime()).value;
 }
 

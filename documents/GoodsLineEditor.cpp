@@ -101,7 +101,7 @@ GoodsLineEditor GoodsLineEditor::withCost(const QString &text) const
 {
     GoodsLineEditor line = *this;
     line.m_costText = text;
-    // The form has always worked the price out of a typed cost, with or without a quantity field.
+    // A typed cost gives the price, with or without a quantity field.
     line.m_priceText = Vorel::roundedText(priceOf(line.cost(), line.quantity(), m_pricePrecision), m_pricePrecision);
     return line;
 }

@@ -3,7 +3,7 @@
 namespace {
 TextValuePairsModel::Pairs warehouseKinds()
 {
-    // In ascending key order, the order the list has always shown.
+    // In ascending key order, the order the list shows.
     return {
         {QStringLiteral("Поступление"), QStringLiteral("Income")},
         {QStringLiteral("Перемещение"), QStringLiteral("Move")},

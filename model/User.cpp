@@ -74,7 +74,7 @@ QString User::rolesText(bool shortForm) const
 
 QString User::roleName(int bit, bool shortForm)
 {
-    // The administrator's short name starts with a Latin "A": the tills have always shown it so.
+    // The administrator's short name starts with a Latin "A": the tills show the same short name.
     switch (bit) {
     case 0:
         return shortForm ? QStringLiteral("<НЕ ОПР>") : QStringLiteral("не определена");

@@ -51,7 +51,7 @@ QString GenHtmlCashShift::getHtml(QJsonObject document)
     addRow2(out, QStringLiteral("Коррекций, колич.: "), count(shift.correctionCount()));
     addRow2(out, QStringLiteral("Коррекций на сумму: "), moneyToText(shift.correctionSum()));
     addBr(out);
-    // The sale sums of marked goods keep the labels these documents have always printed (SI without a colon).
+    // The sale sums of marked goods keep the labels these documents print (SI without a colon).
     addRow2(out, QStringLiteral("Реализация товаров СИ, колич.: "), count(shift.markSISaleCount()));
     addRow2(out, QStringLiteral("Коррекций товаров СИ на сумму "), moneyToText(shift.markSISaleSum()));
     addRow2(out, QStringLiteral("Реализация товаров УКЗ, колич.: "), count(shift.markUKZSaleCount()));

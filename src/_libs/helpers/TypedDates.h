@@ -14,7 +14,7 @@ constexpr int kLastTypedYear = 2099;
 /**
  * Day, month and year of "d.M.yy" or "d.M.yyyy" (day and month of one or two digits; two-digit years count
  * from 2000, so "31.12.25" is 2025); an invalid date for anything else or a day the calendar lacks. Any
- * four-digit year is taken: goods files keep the dates they have always carried.
+ * four-digit year is taken: goods files keep whatever dates other programs wrote into them.
  */
 QDate dottedDate(const QString &text);
 

@@ -212,7 +212,7 @@ void debugMessagesHandler(QtMsgType type, const QMessageLogContext &context, con
     const spdlog::level::level_enum level = spdlogLevelOf(type);
 
     if (fileLogger && level != spdlog::level::off) {
-        // The trailing blank is the item separator the log lines have always carried.
+        // The trailing blank separates the items of a log line.
         const QByteArray text = message.toUtf8() + ' ';
         fileLogger->log(spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__func__)}, level,
                         spdlog::string_view_t(text.constData(), size_t(text.size())));
