@@ -60,7 +60,7 @@ public:
     QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;
 
     /** Saves record without "_id"; warehouse documents also get "FrontInfo". */
-    StorageResult save(const QString &collection, const QString &recordType, QJsonObject record);
+    [[nodiscard]] StorageResult save(const QString &collection, const QString &recordType, QJsonObject record);
     /** The save's outcome as save() gives it; a failure is also logged. */
     [[nodiscard]] StorageResult saveFirmName(const QString &firmName);
     /** The firm name kept on the server; the empty text when none is kept. */
