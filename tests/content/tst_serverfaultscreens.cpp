@@ -32,8 +32,9 @@ private:
 };
 
 namespace {
-// Short, so that a silent server ends the wait quickly; the program's default is minutes.
-constexpr int kTimeoutSec = 1;
+// Short, so that a silent server ends the wait quickly (the program's default is minutes); only the rows
+// of a silent server have it, so that a busy machine's slow answers elsewhere are not taken for silence.
+constexpr int kTimeoutSec = 3;
 } // namespace
 
 void TestServerFaultScreens::initTestCase()
@@ -44,7 +45,8 @@ void TestServerFaultScreens::initTestCase()
 
 void TestServerFaultScreens::init()
 {
-    initScreens(true, QJsonObject {{"AnswerTimeoutSec", kTimeoutSec}});
+    const bool silent = QLatin1String(QTest::currentDataTag()) == QLatin1String("silent server");
+    initScreens(true, QJsonObject {{"AnswerTimeoutSec", silent ? kTimeoutSec : TestWaits::limitMs() / 1000}});
 }
 
 void TestServerFaultScreens::cleanup()
