@@ -148,16 +148,15 @@ void GoodsAutoImport::findLeftovers()
     const QDir dir(m_folder);
     for (const auto &[fileName, kind] : {std::pair {QStringLiteral("goods.csv"), QStringLiteral("CSV")},
              std::pair {QStringLiteral("goods.json"), QStringLiteral("JSON")}}) {
-        // The time stamp in the name sorts them oldest first.
         const QStringList taken = dir.entryList({fileName + QStringLiteral(".importing-*")},
-            QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+            QDir::Files | QDir::System | QDir::Hidden);
         for (const QString &name : taken)
             m_leftovers.append({dir.filePath(name), fileName, kind});
     }
-    std::stable_sort(m_leftovers.begin(), m_leftovers.end(), [](const Leftover &a, const Leftover &b) {
-        return a.path.mid(a.path.lastIndexOf(QLatin1String(".importing-")))
-            < b.path.mid(b.path.lastIndexOf(QLatin1String(".importing-")));
-    });
+    // The time stamp after ".importing-" sorts them oldest first, lists and JSON alike.
+    const auto stampOf = [](const Leftover &leftover) { return leftover.path.section(QLatin1String(".importing-"), -1); };
+    std::stable_sort(m_leftovers.begin(), m_leftovers.end(),
+        [&](const Leftover &a, const Leftover &b) { return stampOf(a) < stampOf(b); });
     for (const Leftover &leftover : std::as_const(m_leftovers)) {
         logWarning(kLogTag, m_goods,
             QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);

@@ -297,11 +297,10 @@ bool decodeGoodsText(const QByteArray &bytes, QString *text, QString *message, c
         *text = QStringDecoder(*marked, QStringConverter::Flag::Default)(bytes);
         return true;
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    // The decoder drops a leading byte-order mark itself.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString decoded = utf8(bytes);
     if (!utf8.hasError()) {
-        if (decoded.startsWith(QChar::ByteOrderMark))
-            decoded.remove(0, 1);
         *text = std::move(decoded);
         return true;
     }
