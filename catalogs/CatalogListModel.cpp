@@ -1,8 +1,8 @@
 #include "CatalogListModel.h"
 
-#include "CatalogTableModel.h"
+#include "RecordTableModel.h"
 
-CatalogListModel::CatalogListModel(CatalogTableModel *table, RefreshKind kind)
+CatalogListModel::CatalogListModel(RecordTableModel *table, RefreshKind kind)
     : TextValueListModel(nullptr)
     , m_table(table)
     , m_kind(kind)

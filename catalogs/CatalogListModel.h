@@ -2,7 +2,7 @@
 
 #include "TextValueListModel.h"
 
-class CatalogTableModel;
+class RecordTableModel;
 
 /**
  * The list companion of a catalog: the catalog's loaded rows as name ("fldText") and Id
@@ -22,7 +22,7 @@ public:
     };
 
     /** table is not owned. */
-    CatalogListModel(CatalogTableModel *table, RefreshKind kind);
+    CatalogListModel(RecordTableModel *table, RefreshKind kind);
 
 public slots:
     void refresh();
@@ -34,6 +34,6 @@ protected:
     QVariant valueAt(int row) const override;
 
 private:
-    CatalogTableModel *m_table = nullptr;
+    RecordTableModel *m_table = nullptr;
     RefreshKind m_kind;
 };

@@ -37,7 +37,7 @@ FieldTable<Vorel::CashServerSettings>::Writer split(
 } // namespace
 
 ModelCashServers::ModelCashServers(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelCashServers"), QStringLiteral("CashServers"),
             QStringLiteral("Настройки кассовых серверов"), columns()})
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "CashServerSettings.h"
 #include "RsStorage.h"
@@ -8,7 +8,7 @@
 #include <QStringList>
 
 /** The settings of the cash servers: storage place, price kind, users, sales point and default cashiers. */
-class ModelCashServers : public CatalogModel<Vorel::CashServerSettings>
+class ModelCashServers : public RecordModel<Vorel::CashServerSettings>
 {
     Q_OBJECT
 

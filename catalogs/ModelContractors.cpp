@@ -18,7 +18,7 @@ QList<ColumnLook> columns()
 } // namespace
 
 ModelContractors::ModelContractors(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelContractor"), QStringLiteral("Contractor"), QStringLiteral("Контрагенты"),
             columns()})
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "Contractor.h"
 
 /** Suppliers and other counterparties named by warehouse documents. */
-class ModelContractors : public CatalogModel<Vorel::Contractor>
+class ModelContractors : public RecordModel<Vorel::Contractor>
 {
     Q_OBJECT
 

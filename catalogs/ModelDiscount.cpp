@@ -19,7 +19,7 @@ QList<ColumnLook> columns()
 } // namespace
 
 ModelDiscount::ModelDiscount(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelDiscount"), QStringLiteral("Discount"), QStringLiteral("Дисконты"), columns()})
 {
 }
@@ -55,7 +55,7 @@ QVariant ModelDiscount::cellColor(int row, int column) const
         return {};
     if (column == kRateColumn)
         return m_rows.at(row).rate() < 0 ? QColor("red") : emphasisColor();
-    return CatalogModel::cellColor(row, column);
+    return RecordModel::cellColor(row, column);
 }
 
 DaoResult<QList<Vorel::Discount>> ModelDiscount::query(const QString &filter)

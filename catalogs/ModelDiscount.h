@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "Discount.h"
 
@@ -8,7 +8,7 @@
  * Discounts and mark-ups: named percentage rates. A discount is stored as a positive Rate, a
  * mark-up as a negative one; the edit form shows and takes the rate with the opposite sign.
  */
-class ModelDiscount : public CatalogModel<Vorel::Discount>
+class ModelDiscount : public RecordModel<Vorel::Discount>
 {
     Q_OBJECT
 

@@ -111,7 +111,7 @@ void writeExpDate(Vorel::Goods &item, const QVariant &value)
 } // namespace
 
 ModelGoods::ModelGoods(Dao *dao)
-    : CatalogModel(dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
+    : RecordModel(dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
 {
 }
 
@@ -164,12 +164,12 @@ QVariant ModelGoods::cellColor(int row, int column) const
         return QColor("red");
     if (m_rows.at(row).ratingFlag() < 0)
         return QColor("gray");
-    return CatalogModel::cellColor(row, column);
+    return RecordModel::cellColor(row, column);
 }
 
 bool ModelGoods::cellBold(int row, int column) const
 {
-    return isMarked(row) || CatalogModel::cellBold(row, column);
+    return isMarked(row) || RecordModel::cellBold(row, column);
 }
 
 bool ModelGoods::noFilter(const QString &nameFilter) const
@@ -189,7 +189,7 @@ void ModelGoods::loadDataOnce()
 
 QString ModelGoods::fetchRows(const QString &filter)
 {
-    const QString error = CatalogModel::fetchRows(filter);
+    const QString error = RecordModel::fetchRows(filter);
     // A failed load leaves no rows, which are no catalog to serve again.
     m_fetchedWhole = noFilter(filter) && error.isEmpty();
     return error;
@@ -202,7 +202,7 @@ DaoResult<QList<Vorel::Goods>> ModelGoods::query(const QString &filter)
 
 void ModelGoods::takeFetchedRows()
 {
-    CatalogModel::takeFetchedRows();
+    RecordModel::takeFetchedRows();
     dropSearchText();
     m_marks.clear();
     m_markSet.clear();
@@ -251,7 +251,7 @@ const FieldTable<Vorel::Goods> &ModelGoods::fields() const
 
 void ModelGoods::resetFilters()
 {
-    CatalogModel::resetFilters();
+    RecordModel::resetFilters();
     m_filterBarcode.clear();
     m_filterPrice = 0;
     m_filterRating = 0;

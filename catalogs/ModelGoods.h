@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "CheckLine.h"
 #include "Goods.h"
@@ -24,7 +24,7 @@
 class GoodsAutoImport;
 struct GoodsExportResult;
 
-class ModelGoods : public CatalogModel<Vorel::Goods>
+class ModelGoods : public RecordModel<Vorel::Goods>
 {
     Q_OBJECT
 

@@ -22,7 +22,7 @@ QVariant departamentValue(int departament)
 } // namespace
 
 ModelSalesGroup::ModelSalesGroup(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelSalesGroup"), QStringLiteral("SalesGroup"), QStringLiteral("Группы продаж"),
             columns()})
 {

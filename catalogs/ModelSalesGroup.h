@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "SalesGroup.h"
 
 /** The sales groups of goods: an Id chosen by the operator, a name and a till department. */
-class ModelSalesGroup : public CatalogModel<Vorel::SalesGroup>
+class ModelSalesGroup : public RecordModel<Vorel::SalesGroup>
 {
     Q_OBJECT
 

@@ -17,7 +17,7 @@ QList<ColumnLook> columns()
 } // namespace
 
 ModelUsers::ModelUsers(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelUsers"), QStringLiteral("User"), QStringLiteral("Справочник пользователей"),
             columns()})
 {

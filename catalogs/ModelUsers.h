@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "User.h"
 
@@ -8,7 +8,7 @@
 #include <QVariantMap>
 
 /** The users of the installation: login, name, roles and the digest of the password. */
-class ModelUsers : public CatalogModel<Vorel::User>
+class ModelUsers : public RecordModel<Vorel::User>
 {
     Q_OBJECT
 

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 /**
  * A catalog of records with a name and a note (storage places, price kinds): the two columns,
  * the name teal and the note on one line, and the fields "Id", "Name" and "Memo".
  */
-template <typename T> class NameMemoCatalog : public CatalogModel<T>
+template <typename T> class NameMemoCatalog : public RecordModel<T>
 {
 public:
     /** The columns of the setup are filled in here. */
-    NameMemoCatalog(Dao *dao, CatalogSetup setup)
-        : CatalogModel<T>(dao, withColumns(std::move(setup)))
+    NameMemoCatalog(Dao *dao, RecordTableSetup setup)
+        : RecordModel<T>(dao, withColumns(std::move(setup)))
     {
     }
 
 private:
-    static CatalogSetup withColumns(CatalogSetup setup)
+    static RecordTableSetup withColumns(RecordTableSetup setup)
     {
         setup.columns = {
             {QStringLiteral("Наименование"), 300, false, emphasisColor(), Qt::AlignLeft},

@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "DataObject.h"
+#include "Goods.h"
 #include "WaybillReader.h"
 #include "voreldebug.h"
 
@@ -346,7 +347,7 @@ Vorel::WhDocument ModelCheckLines::getInstanceStaticInternal()
 QStringList ModelCheckLines::searchTexts(int row) const
 {
     const Vorel::Goods &goods = m_lines.at(row).goods();
-    return {goodsSearchText(goods.name(), goods.barcode(), goods.vendorCode())};
+    return {Vorel::Goods::searchText(goods.name(), goods.barcode(), goods.vendorCode())};
 }
 
 void ModelCheckLines::dumpToLog(Vorel::CheckLine item)

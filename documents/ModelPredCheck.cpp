@@ -23,7 +23,7 @@ QList<ColumnLook> columns()
 } // namespace
 
 ModelPredCheck::ModelPredCheck(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelPredCheck"), QStringLiteral("PredCheck"), QStringLiteral("Предчеки"), columns()})
 {
 }
@@ -72,7 +72,7 @@ const FieldTable<Vorel::PredCheck> &ModelPredCheck::fields() const
 
 bool ModelPredCheck::saveItem(Vorel::PredCheck item)
 {
-    return CatalogTableModel::saveItem(QVariant::fromValue(item));
+    return RecordTableModel::saveItem(QVariant::fromValue(item));
 }
 
 QJsonObject ModelPredCheck::jsonToSave(const Vorel::PredCheck &record) const
@@ -91,7 +91,7 @@ bool ModelPredCheck::deleteItem(int idx)
 {
     if (idx >= getRowsCount())
         return false;
-    return CatalogTableModel::deleteItem(idx);
+    return RecordTableModel::deleteItem(idx);
 }
 
 QVariant ModelPredCheck::getPredCheckParam(Vorel::PredCheck item, QString param_name)

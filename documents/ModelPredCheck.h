@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "PredCheck.h"
 #include "User.h"
@@ -10,7 +10,7 @@
  * order; the name filter keeps those whose barcode or author's name holds the text, case as typed.
  * The lines of a pre-check are edited through ModelCheckLines.
  */
-class ModelPredCheck : public CatalogModel<Vorel::PredCheck>
+class ModelPredCheck : public RecordModel<Vorel::PredCheck>
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "ModelWhDocuments.h"
 
 #include "Dao.h"
+#include "Goods.h"
 #include "JournalDay.h"
 #include "PeriodicElement.h"
 #include "RetailPriceRegister.h"
@@ -49,7 +50,7 @@ QString compactText(const QJsonObject &json)
 } // namespace
 
 ModelWhDocuments::ModelWhDocuments(Dao *dao)
-    : CatalogModel(dao,
+    : RecordModel(dao,
         {kLogTag, QStringLiteral("ModelWhDocument"), QStringLiteral("WhDocuments"),
             QStringLiteral("Складские документы"), columns()})
     , m_filterDate(unsetJournalDate())
@@ -118,7 +119,7 @@ DaoResult<QList<Vorel::WhDocument>> ModelWhDocuments::query(const QString &)
 
 void ModelWhDocuments::takeFetchedRows()
 {
-    CatalogModel::takeFetchedRows();
+    RecordModel::takeFetchedRows();
     m_rowsSum = 0;
     for (const Vorel::WhDocument &document : qAsConst(m_rows))
         m_rowsSum += document.totalSum();
@@ -161,7 +162,7 @@ const FieldTable<Vorel::WhDocument> &ModelWhDocuments::fields() const
 
 void ModelWhDocuments::resetFilters()
 {
-    CatalogModel::resetFilters();
+    RecordModel::resetFilters();
     m_filterDate = unsetJournalDate();
     m_filterTypes.clear();
     m_filterStorages.clear();
@@ -219,7 +220,7 @@ double ModelWhDocuments::getRowsSum()
 
 bool ModelWhDocuments::saveItem(Vorel::WhDocument item)
 {
-    return CatalogTableModel::saveItem(QVariant::fromValue(item));
+    return RecordTableModel::saveItem(QVariant::fromValue(item));
 }
 
 QJsonObject ModelWhDocuments::jsonToSave(const Vorel::WhDocument &record) const
@@ -323,7 +324,7 @@ QStringList ModelWhDocuments::searchTexts(int row) const
     QStringList texts;
     for (const Vorel::CheckLine &line : m_rows.at(row).lines()) {
         const Vorel::Goods &goods = line.goods();
-        texts.append(goodsSearchText(goods.name(), goods.barcode(), goods.vendorCode()));
+        texts.append(Vorel::Goods::searchText(goods.name(), goods.barcode(), goods.vendorCode()));
     }
     return texts;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogModel.h"
+#include "RecordModel.h"
 
 #include "Contractor.h"
 #include "RsStorage.h"
@@ -18,7 +18,7 @@
  * by kind, author, storage place, contractor and number. Saves and deletes documents, offers the
  * field setters of the document form and the retail-price register of a set-price document.
  */
-class ModelWhDocuments : public CatalogModel<Vorel::WhDocument>
+class ModelWhDocuments : public RecordModel<Vorel::WhDocument>
 {
     Q_OBJECT
 

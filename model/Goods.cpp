@@ -107,6 +107,11 @@ QJsonObject Goods::reference() const
     return json;
 }
 
+QString Goods::searchText(const QString &name, const QString &barcode, const QString &vendorCode)
+{
+    return QStringLiteral("%1 %2 %3").arg(name, barcode, vendorCode);
+}
+
 bool Goods::addPrice(const PriceCls &priceKind)
 {
     if (!retailServerMode)

@@ -69,6 +69,8 @@ public:
 
     /** {"Id", "Name", "Barcode"}: how warehouse-document lines embed goods. */
     QJsonObject reference() const;
+    /** The text a table row of goods is found by: "<name> <barcode> <vendor code>". */
+    static QString searchText(const QString &name, const QString &barcode, const QString &vendorCode);
 
     /** Appends an entry of that price kind unless one exists; false (and no change) without retailServerMode. */
     bool addPrice(const PriceCls &priceKind);

@@ -1,6 +1,7 @@
 #include "ReportTableModel.h"
 
 #include "Dao.h"
+#include "Goods.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -158,5 +159,5 @@ bool ReportTableModel::exportExcel()
 QStringList ReportTableModel::searchTexts(int row) const
 {
     const QStringList fields = searchFields(row);
-    return {goodsSearchText(fields.value(0), fields.value(1), fields.value(2))};
+    return {Vorel::Goods::searchText(fields.value(0), fields.value(1), fields.value(2))};
 }

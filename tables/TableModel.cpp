@@ -137,11 +137,6 @@ void TableModel::refreshColumn(int column)
         emit dataChanged(index(0, column), index(rows - 1, column));
 }
 
-QString TableModel::goodsSearchText(const QString &name, const QString &barcode, const QString &vendorCode)
-{
-    return QStringLiteral("%1 %2 %3").arg(name, barcode, vendorCode);
-}
-
 void TableModel::runLoad()
 {
     if (m_loading) {

@@ -113,8 +113,6 @@ protected:
     virtual QStringList searchTexts(int) const { return {}; }
     /** The first row from firstRow (a row of the table) on whose search texts hold upperText; -1 when none. */
     virtual int findFrom(int firstRow, const QString &upperText);
-    /** The text a row of goods is found by: "<name> <barcode> <vendor code>". */
-    static QString goodsSearchText(const QString &name, const QString &barcode, const QString &vendorCode);
 
     /**
      * Runs loadRows(); asked again while that runs (from an event handled during the wait for the

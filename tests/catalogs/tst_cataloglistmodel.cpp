@@ -24,7 +24,7 @@ namespace {
 /** A catalog and its list companion; the companion goes first, as it watches the table. */
 struct Catalog
 {
-    std::unique_ptr<CatalogTableModel> table;
+    std::unique_ptr<RecordTableModel> table;
     std::unique_ptr<CatalogListModel> list;
 };
 

@@ -425,7 +425,7 @@ void TestModelGoods::loadData_filtersNarrowTheRows()
     QFETCH(QStringList, ids);
     Vorel::retailServerMode = retail;
     ModelGoods model(&m_session->dao);
-    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    QSignalSpy shown(&model, &RecordTableModel::sgnShowError);
     if (filters.contains("name"))
         model.setFilterName(filters.value("name").toString());
     if (filters.contains("barcode"))
@@ -652,7 +652,7 @@ void TestModelGoods::deleteAllSelected_deletesInMarkOrderThenReloads()
     for (const QString &id : marked)
         before << storedRecord(session.server, "Goods", id);
     session.server.clearRecords();
-    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    QSignalSpy shown(&model, &RecordTableModel::sgnShowError);
 
     model.deleteAllSelected();
 
@@ -690,7 +690,7 @@ void TestModelGoods::deleteAllSelected_stopsAtFirstFailure()
     const QString token = requester->token;
     QTimer::singleShot(0, this, [requester] { requester->token = QStringLiteral("0000"); });
     QStringList shownTexts;
-    connect(&model, &CatalogTableModel::sgnShowError, this, [&shownTexts, requester, token](const QString &text) {
+    connect(&model, &RecordTableModel::sgnShowError, this, [&shownTexts, requester, token](const QString &text) {
         shownTexts << text;
         requester->token = token;
     });

@@ -156,7 +156,7 @@ void TestNameMemoCatalog::saveAndDelete_reachTheCollectionThatLoads()
     QFETCH(QString, collection);
     ServerSession session;
     QVERIFY2(session.start(), qPrintable(session.error));
-    std::unique_ptr<CatalogTableModel> model;
+    std::unique_ptr<RecordTableModel> model;
     QVariant item;
     QString id;
     if (storages) {

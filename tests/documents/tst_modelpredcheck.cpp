@@ -254,7 +254,7 @@ void TestModelPredCheck::saveItem_unansweredUserGivesEmptyAuthor()
     Vorel::PredCheck check = model.getEmpty().value<Vorel::PredCheck>();
     check = model.setPredCheckParam(check, "Barcode", "2900000000059");
     // The screen may reach the save of the common table surface; it stamps the same way.
-    QVERIFY2(model.CatalogTableModel::saveItem(QVariant::fromValue(check)), qPrintable(model.getError()));
+    QVERIFY2(model.RecordTableModel::saveItem(QVariant::fromValue(check)), qPrintable(model.getError()));
     const QJsonObject stored = storedRecord(m_session->server, "PredCheck", check.id());
     QCOMPARE(stored.value("Barcode").toString(), "2900000000059");
     QVERIFY(stored.value("Author").toObject().value("Name").toString().isEmpty());

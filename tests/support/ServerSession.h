@@ -13,10 +13,10 @@
 #include <QString>
 #include <QStringList>
 
-/** The records the catalog tests need beyond the sample data (users, sales groups, discounts), beside the test. */
+/** The records the catalog tests need beyond the sample data (users, sales groups, discounts). */
 inline QString catalogFixtures()
 {
-    return QStringLiteral(VR_TEST_DATA_DIR "/fixtures");
+    return QStringLiteral(VR_SOURCE_DIR "/tests/catalogs/data/fixtures");
 }
 
 /** How many actions of that kind ("find", "save") the server received since its records were cleared. */

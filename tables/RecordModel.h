@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogTableModel.h"
+#include "RecordTableModel.h"
 #include "FieldTable.h"
 
 #include "DaoResult.h"
@@ -13,14 +13,14 @@
 #include <type_traits>
 
 /**
- * The rows of a catalog model: records of type T held by value, with an index of the first row of
+ * The rows of a record table: records of type T held by value, with an index of the first row of
  * each Id so that lookups by Id cost nothing per call. Each model adds its columns, its list query
  * and its field table.
  */
-template <typename T> class CatalogModel : public CatalogTableModel
+template <typename T> class RecordModel : public RecordTableModel
 {
 public:
-    using CatalogTableModel::CatalogTableModel;
+    using RecordTableModel::RecordTableModel;
 
     /** A copy of loaded row idx; an empty record (fresh Id) outside the rows. */
     T itemAt(int idx) const { return isLoadedRow(idx, "itemAt") ? m_rows.at(idx) : T(); }

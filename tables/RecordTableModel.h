@@ -9,8 +9,8 @@
 
 class Dao;
 
-/** What sets one catalog model apart from another, besides its records and fields. */
-struct CatalogSetup
+/** What sets one table of server records apart from another, besides its records and fields. */
+struct RecordTableSetup
 {
     /** Tag of the model's log lines. */
     QString logTag;
@@ -24,21 +24,21 @@ struct CatalogSetup
 };
 
 /**
- * What every catalog and document table model shares beyond the table: the name filter, loading
- * through the Dao with one reset around the swap of rows, saving and deleting one record and the
- * lookup of a row by Id. The records themselves live in CatalogModel<T>; this class reaches them
+ * A table of one server collection's records, as every catalog and document table is. It adds to the
+ * table the name filter, loading through the Dao with one reset around the swap of rows, saving and
+ * deleting one record and the lookup of a row by Id. The records themselves live in RecordModel<T>; this class reaches them
  * through a few virtual hooks.
  *
  * Records cross to QML as QVariants holding the record value.
  */
-class CatalogTableModel : public TableModel
+class RecordTableModel : public TableModel
 {
     Q_OBJECT
 
 public:
     /** dao is not owned. */
-    CatalogTableModel(Dao *dao, const CatalogSetup &setup);
-    ~CatalogTableModel() override;
+    RecordTableModel(Dao *dao, const RecordTableSetup &setup);
+    ~RecordTableModel() override;
 
 public slots:
     void refresh();

@@ -48,7 +48,7 @@ const QStringList kFixtureUserNames {"Зайцев Борис Олегович",
 
 } // namespace
 
-class TestCatalogTableModel : public QObject
+class TestRecordTableModel : public QObject
 {
     Q_OBJECT
 
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<ServerSession> m_session;
 };
 
-void TestCatalogTableModel::initTestCase()
+void TestRecordTableModel::initTestCase()
 {
     // The export writes into the Documents folder: keep it inside a temporary home, whoever runs the test.
     QVERIFY(m_home.isValid());
@@ -101,18 +101,18 @@ void TestCatalogTableModel::initTestCase()
     QVERIFY2(m_session->start({"--fixtures", catalogFixtures()}), qPrintable(m_session->error));
 }
 
-void TestCatalogTableModel::init()
+void TestRecordTableModel::init()
 {
     QTest::failOnWarning(QRegularExpression(".*"));
     m_session->server.clearRecords();
 }
 
-void TestCatalogTableModel::cleanup()
+void TestRecordTableModel::cleanup()
 {
     QDir(m_documents).removeRecursively();
 }
 
-void TestCatalogTableModel::loadData_rowsOrNone_data()
+void TestRecordTableModel::loadData_rowsOrNone_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("names");
@@ -120,7 +120,7 @@ void TestCatalogTableModel::loadData_rowsOrNone_data()
     QTest::newRow("a filter that matches nobody gives no rows") << "Иванов" << QStringList();
 }
 
-void TestCatalogTableModel::loadData_rowsOrNone()
+void TestRecordTableModel::loadData_rowsOrNone()
 {
     QFETCH(QString, filter);
     QFETCH(QStringList, names);
@@ -130,7 +130,7 @@ void TestCatalogTableModel::loadData_rowsOrNone()
     QVERIFY(!model.deleteItem(0));
     QVERIFY(!model.getError().isEmpty());
 
-    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    QSignalSpy shown(&model, &RecordTableModel::sgnShowError);
     QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     LogCapture log;
@@ -146,7 +146,7 @@ void TestCatalogTableModel::loadData_rowsOrNone()
     QCOMPARE(log.count(QStringLiteral("loadData loaded cnt:%1").arg(names.size())), 1);
 }
 
-void TestCatalogTableModel::loadData_failureAfterGoodLoad_data()
+void TestRecordTableModel::loadData_failureAfterGoodLoad_data()
 {
     // An empty list of switches means: the good server stops instead of another one taking over.
     QTest::addColumn<QStringList>("failingServer");
@@ -159,7 +159,7 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad_data()
         << QStringList {"--object-answers"} << false << "Структура полученных данных User не является массивом";
 }
 
-void TestCatalogTableModel::loadData_failureAfterGoodLoad()
+void TestRecordTableModel::loadData_failureAfterGoodLoad()
 {
     QFETCH(QStringList, failingServer);
     QFETCH(bool, storageComplains);
@@ -178,7 +178,7 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad()
         QVERIFY2(session.attachTo(other, false), qPrintable(session.error));
     }
 
-    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    QSignalSpy shown(&model, &RecordTableModel::sgnShowError);
     QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     if (storageComplains)
@@ -200,7 +200,7 @@ void TestCatalogTableModel::loadData_failureAfterGoodLoad()
     QCOMPARE(reset.count(), 1);
 }
 
-void TestCatalogTableModel::loadData_oneResetAroundTheSwap()
+void TestRecordTableModel::loadData_oneResetAroundTheSwap()
 {
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", catalogFixtures(), "--delay", "300"}), qPrintable(session.error));
@@ -236,12 +236,12 @@ void TestCatalogTableModel::loadData_oneResetAroundTheSwap()
     QCOMPARE(inserted.count() + removed.count() + layout.count(), 0);
 }
 
-void TestCatalogTableModel::loadData_calledWhileWaiting_runsOnceMoreWithNewerFilter()
+void TestRecordTableModel::loadData_calledWhileWaiting_runsOnceMoreWithNewerFilter()
 {
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", catalogFixtures(), "--delay", "300"}), qPrintable(session.error));
     ModelUsers model(&session.dao);
-    QSignalSpy shown(&model, &CatalogTableModel::sgnShowError);
+    QSignalSpy shown(&model, &RecordTableModel::sgnShowError);
 
     int depth = 0;
     int deepest = 0;
@@ -282,7 +282,7 @@ void TestCatalogTableModel::loadData_calledWhileWaiting_runsOnceMoreWithNewerFil
     QCOMPARE(sentFilters, (QStringList {"Петрова", "Сидоров"}));
 }
 
-void TestCatalogTableModel::setFilterName_aloneDoesNotReload()
+void TestRecordTableModel::setFilterName_aloneDoesNotReload()
 {
     ModelUsers model(&m_session->dao);
     model.loadData();
@@ -304,7 +304,7 @@ void TestCatalogTableModel::setFilterName_aloneDoesNotReload()
     QCOMPARE(model.getRowsCount(), 6);
 }
 
-void TestCatalogTableModel::setFilterName_patternCharactersMatchLiterally_data()
+void TestRecordTableModel::setFilterName_patternCharactersMatchLiterally_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("sent");
@@ -321,7 +321,7 @@ void TestCatalogTableModel::setFilterName_patternCharactersMatchLiterally_data()
         << "СМИРНОВ" << QStringList {"Смирнов Олег axb"};
 }
 
-void TestCatalogTableModel::setFilterName_patternCharactersMatchLiterally()
+void TestRecordTableModel::setFilterName_patternCharactersMatchLiterally()
 {
     QFETCH(QString, filter);
     QFETCH(QString, sent);
@@ -334,7 +334,7 @@ void TestCatalogTableModel::setFilterName_patternCharactersMatchLiterally()
     QCOMPARE(columnTexts(model, 1), names);
 }
 
-void TestCatalogTableModel::data_anyRoleGivesDisplayText()
+void TestRecordTableModel::data_anyRoleGivesDisplayText()
 {
     ModelSalesGroup model(&m_session->dao);
     model.loadData();
@@ -352,7 +352,7 @@ void TestCatalogTableModel::data_anyRoleGivesDisplayText()
     }
 }
 
-void TestCatalogTableModel::columnQueries_columns_data()
+void TestRecordTableModel::columnQueries_columns_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("width");
@@ -367,7 +367,7 @@ void TestCatalogTableModel::columnQueries_columns_data()
     QTest::newRow("a column far past the columns") << 1000 << 0 << QVariant() << false << QVariant();
 }
 
-void TestCatalogTableModel::columnQueries_columns()
+void TestRecordTableModel::columnQueries_columns()
 {
     QFETCH(int, column);
     QFETCH(int, width);
@@ -382,7 +382,7 @@ void TestCatalogTableModel::columnQueries_columns()
     QCOMPARE(model.getAlignOfColumn(column), align);
 }
 
-void TestCatalogTableModel::getItemByIdx_outsideRowsGivesEmptyRecord_data()
+void TestRecordTableModel::getItemByIdx_outsideRowsGivesEmptyRecord_data()
 {
     QTest::addColumn<int>("idx");
     QTest::newRow("minus one") << -1;
@@ -390,7 +390,7 @@ void TestCatalogTableModel::getItemByIdx_outsideRowsGivesEmptyRecord_data()
     QTest::newRow("far past the rows") << 1000;
 }
 
-void TestCatalogTableModel::getItemByIdx_outsideRowsGivesEmptyRecord()
+void TestRecordTableModel::getItemByIdx_outsideRowsGivesEmptyRecord()
 {
     QFETCH(int, idx);
     ModelUsers model(&m_session->dao);
@@ -405,14 +405,14 @@ void TestCatalogTableModel::getItemByIdx_outsideRowsGivesEmptyRecord()
     QCOMPARE(model.getIndexOf(user.id()), -1);
 }
 
-void TestCatalogTableModel::deleteItem_outsideRowsSendsNothing_data()
+void TestRecordTableModel::deleteItem_outsideRowsSendsNothing_data()
 {
     QTest::addColumn<int>("idx");
     QTest::newRow("minus one") << -1;
     QTest::newRow("the row count") << 6;
 }
 
-void TestCatalogTableModel::deleteItem_outsideRowsSendsNothing()
+void TestRecordTableModel::deleteItem_outsideRowsSendsNothing()
 {
     QFETCH(int, idx);
     ModelUsers model(&m_session->dao);
@@ -425,7 +425,7 @@ void TestCatalogTableModel::deleteItem_outsideRowsSendsNothing()
     QCOMPARE(model.getRowsCount(), 6);
 }
 
-void TestCatalogTableModel::saveItem_fullRecordKeepsUnknownKeys()
+void TestRecordTableModel::saveItem_fullRecordKeepsUnknownKeys()
 {
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", catalogFixtures()}), qPrintable(session.error));
@@ -458,7 +458,7 @@ void TestCatalogTableModel::saveItem_fullRecordKeepsUnknownKeys()
         QStringLiteral("Петрова Анна (старший администратор)"));
 }
 
-void TestCatalogTableModel::saveItem_refusedByServer_data()
+void TestRecordTableModel::saveItem_refusedByServer_data()
 {
     QTest::addColumn<QStringList>("serverSwitches");
     QTest::addColumn<bool>("signIn");
@@ -469,7 +469,7 @@ void TestCatalogTableModel::saveItem_refusedByServer_data()
         << QStringList {"--status", "ERR"} << true << "Ошибка сохранения данных Текст ошибки отсутствует";
 }
 
-void TestCatalogTableModel::saveItem_refusedByServer()
+void TestRecordTableModel::saveItem_refusedByServer()
 {
     QFETCH(QStringList, serverSwitches);
     QFETCH(bool, signIn);
@@ -491,7 +491,7 @@ void TestCatalogTableModel::saveItem_refusedByServer()
     QCOMPARE(model.getError(), error);
 }
 
-void TestCatalogTableModel::saveItem_wrongRecordTypeSendsNothing_data()
+void TestRecordTableModel::saveItem_wrongRecordTypeSendsNothing_data()
 {
     QTest::addColumn<QVariant>("item");
     QTest::newRow("a sales group handed to the users") << QVariant::fromValue(Vorel::SalesGroup());
@@ -501,7 +501,7 @@ void TestCatalogTableModel::saveItem_wrongRecordTypeSendsNothing_data()
         << QVariant::fromValue(QJsonObject {{"Id", "admin"}, {"Name", "Петрова"}});
 }
 
-void TestCatalogTableModel::saveItem_wrongRecordTypeSendsNothing()
+void TestRecordTableModel::saveItem_wrongRecordTypeSendsNothing()
 {
     QFETCH(QVariant, item);
     ModelUsers model(&m_session->dao);
@@ -511,7 +511,7 @@ void TestCatalogTableModel::saveItem_wrongRecordTypeSendsNothing()
     QCOMPARE(m_session->server.records().size(), 0);
 }
 
-void TestCatalogTableModel::deleteItem_storesDeletedRowStaysUntilLoad()
+void TestRecordTableModel::deleteItem_storesDeletedRowStaysUntilLoad()
 {
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", catalogFixtures()}), qPrintable(session.error));
@@ -538,14 +538,14 @@ void TestCatalogTableModel::deleteItem_storesDeletedRowStaysUntilLoad()
     QCOMPARE(model.getIndexOf("2"), -1);
 }
 
-void TestCatalogTableModel::deleteItem_failureKeepsServerMessage_data()
+void TestRecordTableModel::deleteItem_failureKeepsServerMessage_data()
 {
     QTest::addColumn<bool>("stopServer");
     QTest::newRow("the server answers with an error status") << false;
     QTest::newRow("the server has gone") << true;
 }
 
-void TestCatalogTableModel::deleteItem_failureKeepsServerMessage()
+void TestRecordTableModel::deleteItem_failureKeepsServerMessage()
 {
     QFETCH(bool, stopServer);
     ServerSession session;
@@ -572,7 +572,7 @@ void TestCatalogTableModel::deleteItem_failureKeepsServerMessage()
         QCOMPARE(message, QStringLiteral("Текст ошибки отсутствует"));
 }
 
-void TestCatalogTableModel::exportExcel_writesFileNamedAfterTitle()
+void TestRecordTableModel::exportExcel_writesFileNamedAfterTitle()
 {
     const QString unzip = QStandardPaths::findExecutable("unzip");
     QVERIFY2(!unzip.isEmpty(), "unzip is needed to read the spreadsheet back");
@@ -594,5 +594,5 @@ void TestCatalogTableModel::exportExcel_writesFileNamedAfterTitle()
         QVERIFY2(strings.contains(text), qPrintable(text));
 }
 
-QTEST_GUILESS_MAIN(TestCatalogTableModel)
-#include "tst_catalogtablemodel.moc"
+QTEST_GUILESS_MAIN(TestRecordTableModel)
+#include "tst_recordtablemodel.moc"

@@ -1,4 +1,4 @@
-#include "CatalogTableModel.h"
+#include "RecordTableModel.h"
 
 #include "Dao.h"
 #include "DataObject.h"
@@ -18,7 +18,7 @@ QString forLog(const QJsonObject &json)
 }
 } // namespace
 
-CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSetup &setup)
+RecordTableModel::RecordTableModel(Dao *dao, const RecordTableSetup &setup)
     : TableModel({setup.logTag, setup.exportTitle, setup.columns})
     , m_dao(dao)
     , m_collection(setup.collection)
@@ -26,20 +26,20 @@ CatalogTableModel::CatalogTableModel(Dao *dao, const CatalogSetup &setup)
     logDebug(logTag(), this, setup.constructorText);
 }
 
-CatalogTableModel::~CatalogTableModel() = default;
+RecordTableModel::~RecordTableModel() = default;
 
-void CatalogTableModel::refresh()
+void RecordTableModel::refresh()
 {
     logDebug(logTag(), this, QStringLiteral("refresh"));
     loadData();
 }
 
-void CatalogTableModel::loadData()
+void RecordTableModel::loadData()
 {
     runLoad();
 }
 
-void CatalogTableModel::loadRows()
+void RecordTableModel::loadRows()
 {
     const QString error = fetchRows(QString(m_filterName));
 
@@ -57,35 +57,35 @@ void CatalogTableModel::loadRows()
     }
 }
 
-void CatalogTableModel::resetFilters()
+void RecordTableModel::resetFilters()
 {
     m_filterName.clear();
 }
 
-void CatalogTableModel::setFilterName(QString name)
+void RecordTableModel::setFilterName(QString name)
 {
     m_filterName = name;
 }
 
-QVariant CatalogTableModel::getItemByIdx(int idx)
+QVariant RecordTableModel::getItemByIdx(int idx)
 {
     if (!isLoadedRow(idx, "getItemByIdx"))
         return emptyVariant();
     return rowVariant(idx);
 }
 
-int CatalogTableModel::getIndexOf(QString id)
+int RecordTableModel::getIndexOf(QString id)
 {
     return findRow(id);
 }
 
-QString CatalogTableModel::nameOfId(const QString &id, const QString &whenMissing) const
+QString RecordTableModel::nameOfId(const QString &id, const QString &whenMissing) const
 {
     const int row = findRow(id);
     return row < 0 ? whenMissing : rowName(row);
 }
 
-bool CatalogTableModel::saveItem(QVariant item)
+bool RecordTableModel::saveItem(QVariant item)
 {
     QJsonObject json;
     const QString refusal = recordToSave(item, &json);
@@ -100,7 +100,7 @@ bool CatalogTableModel::saveItem(QVariant item)
     return true;
 }
 
-bool CatalogTableModel::saveNewItem(QVariant item)
+bool RecordTableModel::saveNewItem(QVariant item)
 {
     QJsonObject json;
     const QString refusal = recordToSave(item, &json);
@@ -122,13 +122,13 @@ bool CatalogTableModel::saveNewItem(QVariant item)
     return saveItem(item);
 }
 
-bool CatalogTableModel::saveJson(const QJsonObject &json)
+bool RecordTableModel::saveJson(const QJsonObject &json)
 {
     logDebug(logTag(), this, QStringLiteral("saveItem %1").arg(forLog(json)));
     return store(json, kSaveFailed, "saveItem");
 }
 
-bool CatalogTableModel::store(const QJsonObject &json, const QString &failureText, const char *operation)
+bool RecordTableModel::store(const QJsonObject &json, const QString &failureText, const char *operation)
 {
     setLastError(QString());
     const StorageResult result = m_dao->save(m_collection, m_collection, json);
@@ -139,7 +139,7 @@ bool CatalogTableModel::store(const QJsonObject &json, const QString &failureTex
     return false;
 }
 
-bool CatalogTableModel::deleteItem(int idx)
+bool RecordTableModel::deleteItem(int idx)
 {
     if (!isLoadedRow(idx, "deleteItem")) {
         setLastError(kDeleteFailed + QStringLiteral("(нет строки %1)").arg(idx));
@@ -151,12 +151,12 @@ bool CatalogTableModel::deleteItem(int idx)
     return store(json, kDeleteFailed, "deleteItem");
 }
 
-QVariant CatalogTableModel::getEmpty()
+QVariant RecordTableModel::getEmpty()
 {
     return emptyVariant();
 }
 
-bool CatalogTableModel::exportExcel()
+bool RecordTableModel::exportExcel()
 {
     return exportSpreadsheet();
 }
