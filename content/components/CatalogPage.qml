@@ -2,9 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "../forms"
 import "../static_data"
-import "ColorsMain.js" as Colors
 import "Dialogs.js" as Dialogs
-import "Sizes.js" as Sizes
 
 // The page of a catalog: toolbar with reload, export, operations and the filter, the table, the row
 // count, and the edit form of a row. Each catalog tab gives its model, texts and edit form.
@@ -16,7 +14,7 @@ FocusScope {
     property string caption: ""
     // The model's context property, or null while it does not exist.
     property var prpModel: null
-    property bool modelReady: false
+    property alias modelReady: frame.modelReady
     property int prpRowsCount: 0
     property string _DEFLT_ALL_NAMES: "<ВСЕ НАИМЕНОВАНИЯ>"
     property string prpFilterTooltip: "Фильтр по наименованию"
@@ -36,9 +34,9 @@ FocusScope {
     property var prpMenuModel: menuFull
     property var prpMenuModelEmpty: menuOnlyCreate
     property var editForm: null
-    property alias table: table
+    property alias table: frame.table
     // More toolbar controls after the standard ones.
-    property alias toolbarExtra: extraTools.data
+    property alias toolbarExtra: frame.toolsExtra
     property string prpStatusText: "Строк (" + prpRowsCount + ")"
     // When set, called with the chosen entry of the operations menu in place of the standard three.
     property var fnOperation: null
@@ -195,13 +193,8 @@ FocusScope {
     function pageShown() {
         table.forceActiveFocus()
         edtFilter.text = ""
-        if (prpModel === null || prpModel === undefined) {
-            console.log(log_id, "Use dummy model")
-            modelReady = false
-            table.model = dummyModel
+        if (!frame.attachModel())
             return
-        }
-        modelReady = true
         prepareModels()
         prpModel.resetFilters()
         if (table.model !== prpModel)
@@ -216,55 +209,15 @@ FocusScope {
             pageHidden()
     }
 
-    Shortcut {
-        sequence: "Ctrl+C"
-        enabled: root.visible && root.modelReady
-        onActivated: {
-            fmMenuCopy.refModel = root.prpModel
-            fmMenuCopy.refSelectedRow = table.selectedRow
-            fmMenuCopy.showMenu()
-        }
-    }
-
-    Rectangle {
-        id: filtersBar
-        objectName: "filtersBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: Math.max(Sizes.px(40), flowButtons.height + 14)
-        color: Colors.toolbarTabBackColor
-
-        Flow {
-            id: flowButtons
-            anchors.left: parent.left
-            anchors.right: txtCaption.left
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-
-            Repeater {
-                model: root.prpButtons
-                delegate: BtnSmall {
-                    required property string modelData
-                    objectName: modelData === "refresh" ? "btnRefresh" : modelData === "xls" ? "btnXls" : "btnMenu"
-                    text: modelData === "refresh" ? "Обнов" : modelData === "xls" ? "XLS" : "≡"
-                    designWidth: modelData === "refresh" ? 60 : 35
-                    visible: modelData !== "xls" || (typeof main_helper !== "undefined" && main_helper.excelAvail)
-                    tooltipText: modelData === "refresh" ? "Обновить"
-                                 : modelData === "xls" ? "Экспорт таблицы в Excel" : "Меню операций"
-                    onClicked: {
-                        if (modelData === "refresh")
-                            root.updateFiltersAndLoadData()
-                        else if (modelData === "xls")
-                            root.exportExcel()
-                        else
-                            root.showOperations()
-                    }
-                }
-            }
-
+    TablePageFrame {
+        id: frame
+        anchors.fill: parent
+        log_id: root.log_id
+        prpModel: root.prpModel
+        prpCaption: root.caption
+        prpButtons: root.prpButtons
+        prpBottomHeight: root.prpBottomHeight
+        tools: [
             FilterField {
                 id: edtFilter
                 objectName: "edtFilter"
@@ -274,96 +227,44 @@ FocusScope {
                 tooltip: root.prpFilterTooltip
                 onApply: root.updateFiltersAndLoadData()
             }
-
-            // The tab's own controls are declared here and then join the flow, so they wrap with it.
-            Row {
-                id: extraTools
-                Component.onCompleted: {
-                    var items = []
-                    for (var c = 0; c < extraTools.children.length; c++)
-                        items.push(extraTools.children[c])
-                    for (var i = 0; i < items.length; i++)
-                        items[i].parent = flowButtons
-                }
+        ]
+        bottomContent: [
+            Item {
+                id: bottomExtra
+                anchors.fill: parent
+            },
+            Text {
+                objectName: "txtRowsCount"
+                visible: root.prpStatusText !== ""
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.prpStatusText
+                color: "silver"
+                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
             }
-        }
-
-        Text {
-            id: txtCaption
-            objectName: "txtCaption"
-            anchors.right: parent.right
-            anchors.rightMargin: 15
-            anchors.top: parent.top
-            anchors.topMargin: 12
-            text: root.caption
-            color: "white"
-            font.bold: true
-            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
-            textFormat: Text.PlainText
-        }
+        ]
+        onRefreshClicked: root.updateFiltersAndLoadData()
+        onXlsClicked: root.exportExcel()
+        onMenuClicked: root.showOperations()
     }
 
-    TableHeader {
-        id: header
-        objectName: "header"
-        anchors.left: table.left
-        anchors.right: table.right
-        anchors.top: filtersBar.bottom
-        anchors.topMargin: 2
-        syncView: table
-    }
-
-    MyTableView {
-        id: table
-        objectName: "table"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: header.bottom
-        anchors.bottom: bottomBar.top
-        anchors.leftMargin: 2
-        anchors.rightMargin: 2
-        // The real model from the start when it exists, so the columns never change under the header.
-        model: root.prpModel ? root.prpModel : dummyModel
-        onEditHandler: (row) => {
+    Connections {
+        target: root.table
+        function onEditHandler(row) {
             if (root.fnOpenRow)
                 root.fnOpenRow(row)
             else
                 root.editDocument(row)
         }
-        onDeleteHandler: (row) => root.deleteDocument(row)
-        onNewHandler: {
+        function onDeleteHandler(row) { root.deleteDocument(row) }
+        function onNewHandler() {
             if (!root.prpReadOnly)
                 root.newDocument()
         }
-        onRightClicked: (row) => root.showOperations()
+        function onRightClicked(row) { root.showOperations() }
     }
 
-    Rectangle {
-        id: bottomBar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: Sizes.px(root.prpBottomHeight)
-        color: Colors.toolbarTabBackColor
-
-        Item {
-            id: bottomExtra
-            anchors.fill: parent
-        }
-
-        Text {
-            objectName: "txtRowsCount"
-            visible: root.prpStatusText !== ""
-            anchors.left: parent.left
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.prpStatusText
-            color: "silver"
-            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
-        }
-    }
-
-    DummyTableDataModel { id: dummyModel }
     ModelTblContextMenu2 { id: menuFull }
     ModelTblContextMenuOnlyCreate { id: menuOnlyCreate }
 
@@ -384,7 +285,7 @@ FocusScope {
         title: "Операции"
         smallSize: true
         onDialogResultYes: root.onOperationChosen(fmOperations.currentIndex)
-        onClosed: table.forceActiveFocus()
+        onClosed: root.table.forceActiveFocus()
     }
 
     FmMessageBoxYN {
@@ -392,10 +293,5 @@ FocusScope {
         objectName: "fmDeleteQuestion"
         title: "Удаление"
         onDialogResultYes: root.modelDeleteByIdx(fmDeleteQuestion.data1)
-    }
-
-    FmMenuCopy {
-        id: fmMenuCopy
-        objectName: "fmMenuCopy"
     }
 }

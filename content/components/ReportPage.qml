@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Qt.labs.settings
 import "../forms"
-import "../static_data"
-import "ColorsMain.js" as Colors
 import "Dialogs.js" as Dialogs
 import "Sizes.js" as Sizes
 
@@ -20,7 +18,7 @@ Rectangle {
     property string prpSettingsCategory: ""
     // The report model's context property, or null while it does not exist.
     property var prpModel: null
-    property bool modelReady: false
+    property alias modelReady: frame.modelReady
     property var mainWindow: null
     // The column whose text Enter or a double click hands to the goods search.
     property int prpGoodsColumn: 1
@@ -36,12 +34,12 @@ Rectangle {
 
     property alias dayFrom: dayFrom
     property alias dayTo: dayTo
-    property alias table: table
+    property alias table: frame.table
     property alias progress: fmProgress
     // The page's settings store, for the report's further choices.
     property alias settings: settings
     // The report's own filter controls, after the search buttons.
-    property alias filtersExtra: extraTools.data
+    property alias filtersExtra: frame.toolsExtra
     // The totals bar: the report's figures, and on a second line what the run covered (or, where a
     // report says so, something else in its own colour).
     property string prpTotalsText: "Строк " + prpRowsCount
@@ -112,13 +110,8 @@ Rectangle {
 
     function pageShown() {
         table.forceActiveFocus()
-        if (prpModel === null || prpModel === undefined) {
-            console.log(log_id, "Use dummy model")
-            modelReady = false
-            table.model = dummyModel
+        if (!frame.attachModel())
             return
-        }
-        modelReady = true
         prepareModels()
         if (table.model !== prpModel)
             table.model = prpModel
@@ -146,170 +139,75 @@ Rectangle {
         function onSgnShowInfo(text) { Dialogs.showInfo(root, text) }
     }
 
-    Shortcut {
-        sequence: "Ctrl+C"
-        enabled: root.visible && root.modelReady
-        onActivated: {
-            fmMenuCopy.refModel = root.prpModel
-            fmMenuCopy.refSelectedRow = table.selectedRow
-            fmMenuCopy.showMenu()
-        }
-    }
-
-    Rectangle {
-        id: filtersBar
-        objectName: "filtersBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: txtCaption.height + flowButtons.height + 22
-        color: Colors.toolbarTabBackColor
-
-        Text {
-            id: txtCaption
-            objectName: "txtCaption"
-            anchors.right: parent.right
-            anchors.rightMargin: 15
-            anchors.top: parent.top
-            anchors.topMargin: 6
-            text: "Отчет \"" + root.prpReportName + "\""
-            color: "white"
-            font.bold: true
-            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontToolbar : 11
-            textFormat: Text.PlainText
-        }
-
-        Flow {
-            id: flowButtons
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: txtCaption.bottom
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            anchors.topMargin: 6
-            spacing: 8
-
-            BtnSmall {
-                objectName: "btnRefresh"
-                text: "Обнов"
-                designWidth: 60
-                tooltipText: "Обновить"
-                onClicked: root.generateReport()
-            }
-            BtnSmall {
-                objectName: "btnXls"
-                text: "XLS"
-                designWidth: 35
-                visible: typeof main_helper !== "undefined" && main_helper.excelAvail
-                tooltipText: "Экспорт таблицы в Excel"
-                onClicked: root.exportExcel()
-            }
+    TablePageFrame {
+        id: frame
+        anchors.fill: parent
+        log_id: root.log_id
+        prpModel: root.prpModel
+        prpCaption: "Отчет \"" + root.prpReportName + "\""
+        prpCaptionAbove: true
+        prpBottomHeight: root.prpBottomHeight
+        prpToolsLast: root.prpEndDateAfterSearch ? [dayTo] : []
+        tools: [
             DayFilter {
                 id: dayFrom
                 objectName: "dayFrom"
                 fieldWidth: 140 + 29
                 calendarText: "🗓️"
-            }
+            },
             DayFilter {
                 id: dayTo
                 objectName: "dayTo"
                 visible: root.prpTwoDates
                 fieldWidth: 140 + 29
                 calendarText: "🗓️"
-            }
+            },
             TableSearch {
                 id: search
                 objectName: "search"
                 prpModel: root.modelReady ? root.prpModel : null
-                table: table
+                table: root.table
                 prpEnabled: root.visible && root.modelReady
             }
-
-            // The report's own controls are declared here and then join the flow, so they wrap with it.
-            Row {
-                id: extraTools
-            }
-
-            // A child given a parent again goes to the end of the flow: the end date first when it
-            // follows the search, then the report's own controls.
-            Component.onCompleted: {
-                if (root.prpEndDateAfterSearch) {
-                    dayTo.parent = null
-                    dayTo.parent = flowButtons
-                }
-                var items = []
-                for (var c = 0; c < extraTools.children.length; c++)
-                    items.push(extraTools.children[c])
-                for (var i = 0; i < items.length; i++)
-                    items[i].parent = flowButtons
+        ]
+        headerComponent: Component {
+            HorizontalHeaderView {
+                objectName: "header"
+                height: Sizes.px(root.prpHeaderHeight)
+                syncView: root.table
             }
         }
+        bottomContent: [
+            Text {
+                objectName: "txtTotals"
+                x: 10
+                y: Sizes.px(3)
+                width: parent.width - 20
+                text: root.prpTotalsText
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                color: "silver"
+                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+            },
+            Text {
+                objectName: "txtSecondLine"
+                x: 10
+                y: Sizes.px(21)
+                width: parent.width - 20
+                text: root.prpSecondLine
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                color: root.prpSecondLineColor
+                font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+            }
+        ]
+        onRefreshClicked: root.generateReport()
+        onXlsClicked: root.exportExcel()
     }
 
-    HorizontalHeaderView {
-        id: header
-        objectName: "header"
-        anchors.left: table.left
-        anchors.right: table.right
-        anchors.top: filtersBar.bottom
-        anchors.topMargin: 2
-        height: Sizes.px(root.prpHeaderHeight)
-        syncView: table
-    }
-
-    MyTableView {
-        id: table
-        objectName: "table"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: header.bottom
-        anchors.bottom: bottomBar.top
-        anchors.leftMargin: 2
-        anchors.rightMargin: 2
-        // The real model from the start when it exists, so the columns never change under the header.
-        model: root.prpModel ? root.prpModel : dummyModel
-        onEditHandler: (row) => root.doubleClickOnRow(row)
-    }
-
-    Rectangle {
-        id: bottomBar
-        objectName: "bottomBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: Sizes.px(root.prpBottomHeight)
-        visible: root.prpBottomHeight > 0
-        color: Colors.toolbarTabBackColor
-
-        Text {
-            objectName: "txtTotals"
-            x: 10
-            y: Sizes.px(3)
-            width: parent.width - 20
-            text: root.prpTotalsText
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            color: "silver"
-            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
-        }
-        Text {
-            objectName: "txtSecondLine"
-            x: 10
-            y: Sizes.px(21)
-            width: parent.width - 20
-            text: root.prpSecondLine
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            color: root.prpSecondLineColor
-            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
-        }
-    }
-
-    DummyTableDataModel { id: dummyModel }
-
-    FmMenuCopy {
-        id: fmMenuCopy
-        objectName: "fmMenuCopy"
+    Connections {
+        target: root.table
+        function onEditHandler(row) { root.doubleClickOnRow(row) }
     }
 
     FmProgress {
