@@ -236,15 +236,16 @@ EditFormWindow {
             }
             Row {
                 spacing: 10
-                FormTextRow {
+                NumberTextRow {
                     id: edtPrice
                     objectName: "edtPrice"
                     label: "Цена"
                     labelWidth: 140
                     fieldWidth: 100
-                    validator: DoubleValidator { bottom: 0.01; top: 99999; decimals: 2; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    lowest: 0.01
+                    highest: 99999
+                    decimals: 2
                     onAccepted: root.fnOnOkBtnPress()
-                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
                 }
                 OText {
                     id: txtIncomePrice
@@ -255,25 +256,27 @@ EditFormWindow {
             }
             Row {
                 spacing: 10
-                FormTextRow {
+                NumberTextRow {
                     id: edtMaxMarkup
                     objectName: "edtMaxMarkup"
                     label: "Надб.% (макс.,поставщ)"
                     labelWidth: 140
                     fieldWidth: 60
-                    validator: DoubleValidator { bottom: 0.1; top: 99.9; decimals: 1; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    lowest: 0.1
+                    highest: 99.9
+                    decimals: 1
                     onAccepted: root.fnOnOkBtnPress()
-                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
                 }
-                FormTextRow {
+                NumberTextRow {
                     id: edtSupplierMarkup
                     objectName: "edtSupplierMarkup"
                     labelWidth: 0
                     spacing: 0
                     fieldWidth: 60
-                    validator: DoubleValidator { bottom: 0.1; top: 99.9; decimals: 1; notation: DoubleValidator.StandardNotation; locale: "C" }
+                    lowest: 0.1
+                    highest: 99.9
+                    decimals: 1
                     onAccepted: root.fnOnOkBtnPress()
-                    onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
                 }
             }
             FormTextRow {
@@ -381,14 +384,15 @@ EditFormWindow {
                 fieldWidth: 100
                 onAccepted: root.fnOnOkBtnPress()
             }
-            FormTextRow {
+            NumberTextRow {
                 id: edtNetto
                 objectName: "edtNetto"
                 label: "Масса нетто"
                 labelWidth: 140
                 fieldWidth: 100
+                // No limits: a text that is no number is saved as mass 0.
+                validator: null
                 onAccepted: root.fnOnOkBtnPress()
-                onTextChanged: if (text.indexOf(",") >= 0) text = text.replace(",", ".")
             }
             Row {
                 spacing: 10

@@ -226,24 +226,18 @@ EditFormWindow {
     Row {
         spacing: 20
 
-        FormTextRow {
+        NumberTextRow {
             id: edtPrice
             objectName: "edtPrice"
             label: "Цена" + root.prpPriceSuffix
             fieldWidth: 120
             enabled: root.editPriceEnabled
             field.color: root.numberColor(field)
-            validator: DoubleValidator {
-                bottom: 0.01
-                top: 999999
-                decimals: root.prpPricePrc
-                notation: DoubleValidator.StandardNotation
-                locale: "C"
-            }
-            onTextChanged: {
-                if (text.indexOf(",") >= 0)
-                    text = text.replace(",", ".")
-                else if (!root.prpShowing)
+            lowest: 0.01
+            highest: 999999
+            decimals: root.prpPricePrc
+            onTextSettled: {
+                if (!root.prpShowing)
                     root.showLine(root.prpLine.withPrice(text))
             }
         }
@@ -254,28 +248,22 @@ EditFormWindow {
             text: "Пред. (исходная) цена: " + (root.linesReady ? root.prpLine.initialPriceText : "")
         }
     }
-    FormTextRow {
+    NumberTextRow {
         id: edtQuantity
         objectName: "edtQuantity"
         label: "Количество"
         fieldWidth: 120
         visible: root.editQuantEnabled
         field.color: root.numberColor(field)
-        validator: DoubleValidator {
-            bottom: 0.001
-            top: 99999
-            decimals: 3
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
-        onTextChanged: {
-            if (text.indexOf(",") >= 0)
-                text = text.replace(",", ".")
-            else if (!root.prpShowing)
+        lowest: 0.001
+        highest: 99999
+        decimals: 3
+        onTextSettled: {
+            if (!root.prpShowing)
                 root.showLine(root.prpLine.withQuantity(text))
         }
     }
-    FormTextRow {
+    NumberTextRow {
         id: edtCost
         objectName: "edtCost"
         label: "Стоимость" + root.prpPriceSuffix
@@ -283,17 +271,11 @@ EditFormWindow {
         visible: root.editQuantEnabled
         enabled: root.editPriceEnabled
         field.color: root.numberColor(field)
-        validator: DoubleValidator {
-            bottom: 0.01
-            top: 999999
-            decimals: 2
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
-        onTextChanged: {
-            if (text.indexOf(",") >= 0)
-                text = text.replace(",", ".")
-            else if (!root.prpShowing)
+        lowest: 0.01
+        highest: 999999
+        decimals: 2
+        onTextSettled: {
+            if (!root.prpShowing)
                 root.showLine(root.prpLine.withCost(text))
         }
     }
@@ -304,45 +286,33 @@ EditFormWindow {
         Column {
             spacing: 10
 
-            FormTextRow {
+            NumberTextRow {
                 id: edtMaxMarkup
                 objectName: "edtMaxMarkup"
                 labelWidth: 190
                 label: "Надбавка максим., %"
                 fieldWidth: 80
-                validator: DoubleValidator {
-                    bottom: 0.1
-                    top: 99.9
-                    decimals: 1
-                    notation: DoubleValidator.StandardNotation
-                    locale: "C"
-                }
+                lowest: 0.1
+                highest: 99.9
+                decimals: 1
                 onAccepted: root.putFormulaPrice()
-                onTextChanged: {
-                    if (text.indexOf(",") >= 0)
-                        text = text.replace(",", ".")
-                    else if (!root.prpShowing)
+                onTextSettled: {
+                    if (!root.prpShowing)
                         root.prpLine = root.prpLine.withMarkups(edtMaxMarkup.text, edtSupplierMarkup.text)
                 }
             }
-            FormTextRow {
+            NumberTextRow {
                 id: edtSupplierMarkup
                 objectName: "edtSupplierMarkup"
                 labelWidth: 190
                 label: "Надбавка поставщика, %"
                 fieldWidth: 80
-                validator: DoubleValidator {
-                    bottom: 0.1
-                    top: 99.9
-                    decimals: 1
-                    notation: DoubleValidator.StandardNotation
-                    locale: "C"
-                }
+                lowest: 0.1
+                highest: 99.9
+                decimals: 1
                 onAccepted: root.putFormulaPrice()
-                onTextChanged: {
-                    if (text.indexOf(",") >= 0)
-                        text = text.replace(",", ".")
-                    else if (!root.prpShowing)
+                onTextSettled: {
+                    if (!root.prpShowing)
                         root.prpLine = root.prpLine.withMarkups(edtMaxMarkup.text, edtSupplierMarkup.text)
                 }
             }
