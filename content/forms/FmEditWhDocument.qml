@@ -34,8 +34,8 @@ EditFormWindow {
     readonly property int _RECONCILED: 1
     readonly property int _NAME_QUESTION: 2
     // The date typed: null while the field is empty, undefined while it is no date.
-    readonly property var prpPosition: main_helper.parsedDateTime(edtDate.text)
-    property alias table: table
+    readonly property var prpPosition: main_helper.parsedDateTime(docHeader.date.text)
+    property alias table: goodsLines.table
 
     readonly property bool modelsReady: typeof modelWhDocuments !== "undefined" && modelWhDocuments !== null
                                         && typeof modelCheckLines !== "undefined" && modelCheckLines !== null
@@ -56,8 +56,8 @@ EditFormWindow {
     }
     function updateTotal() {
         dataItem = modelWhDocuments.recalcTotalSum(dataItem)
-        txtTotal.text = main_helper.roundedText(param("TotalSum"), 2)
-        txtCount.text = String(modelCheckLines.getRowsCount())
+        goodsLines.totalText = main_helper.roundedText(param("TotalSum"), 2)
+        goodsLines.countText = String(modelCheckLines.getRowsCount())
     }
     function linesChanged() {
         modelCheckLines.refresh()
@@ -116,11 +116,11 @@ EditFormWindow {
         }
         prpNeedCheckGoods = reconciliationReady
         dataItem = modelCheckLines.getInstanceStaticInternal()
-        edtDate.text = String(param("PositionText"))
-        edtNumber.text = String(param("Number"))
+        docHeader.date.text = String(param("PositionText"))
+        docHeader.number.text = String(param("Number"))
         // The import may have made the supplier.
         modelContractors.loadData()
-        selectById(cbxContractor, modelContractors, String(param("Contractor")))
+        selectById(docHeader.contractor, modelContractors, String(param("Contractor")))
         updateTotal()
         applyKindSettings()
     }
@@ -189,9 +189,9 @@ EditFormWindow {
     prpTitleEdit: "Редактирование документа '" + docTypeText + "'"
     // A document is never saved without a date, nor without the places and supplier its kind has.
     prpCanSave: prpPosition !== null && prpPosition !== undefined
-                && (!prpStorageSrcVisible || cbxStorageSrc.currentIndex >= 0)
-                && (!prpStorageDstVisible || cbxStorage.currentIndex >= 0)
-                && (!prpContractorVisible || cbxContractor.currentIndex >= 0)
+                && (!prpStorageSrcVisible || docHeader.storageSrc.currentIndex >= 0)
+                && (!prpStorageDstVisible || docHeader.storage.currentIndex >= 0)
+                && (!prpContractorVisible || docHeader.contractor.currentIndex >= 0)
 
     fnBeforeSave: reconcileBeforeSave
     onVisibleChanged: {
@@ -207,39 +207,39 @@ EditFormWindow {
         if (reconciliationReady)
             goodsReconciliation.clear()
         prpReferalId = ""
-        edtNumber.text = ""
-        edtDate.text = ""
+        docHeader.number.text = ""
+        docHeader.date.text = ""
         modelGoods.resetFilters()
         modelGoods.loadDataOnce()
         modelRsStorages.resetFilters()
         modelRsStorages.loadData()
         modelContractors.resetFilters()
         modelContractors.loadData()
-        cbxStorageSrc.model = modelRsStoragesLst
-        cbxStorage.model = modelRsStoragesLst
-        cbxContractor.model = modelContractorsLst
-        cbxStorageSrc.currentIndex = 0
-        cbxStorage.currentIndex = 0
-        cbxContractor.currentIndex = 0
+        docHeader.storageSrc.model = modelRsStoragesLst
+        docHeader.storage.model = modelRsStoragesLst
+        docHeader.contractor.model = modelContractorsLst
+        docHeader.storageSrc.currentIndex = 0
+        docHeader.storage.currentIndex = 0
+        docHeader.contractor.currentIndex = 0
         if (modeNew) {
             dataItem = modelWhDocuments.getEmpty(docType)
             modelWhDocuments.dumpContent(dataItem)
-            edtDate.text = fmCalendar.formatText(new Date())
+            docHeader.date.text = fmCalendar.formatText(new Date())
         } else {
             modelWhDocuments.dumpContent(dataItem)
             docType = String(param("DocType"))
-            selectById(cbxStorage, modelRsStorages, String(param("Storage")))
-            selectById(cbxStorageSrc, modelRsStorages, String(param("StorageSrc")))
-            selectById(cbxContractor, modelContractors, String(param("Contractor")))
-            edtDate.text = String(param("PositionText"))
+            selectById(docHeader.storage, modelRsStorages, String(param("Storage")))
+            selectById(docHeader.storageSrc, modelRsStorages, String(param("StorageSrc")))
+            selectById(docHeader.contractor, modelContractors, String(param("Contractor")))
+            docHeader.date.text = String(param("PositionText"))
             prpReferalId = String(param("ReferalId"))
-            edtNumber.text = String(param("Number"))
+            docHeader.number.text = String(param("Number"))
         }
         table.model = modelCheckLines
         modelCheckLines.takeFromWhDocument(dataItem)
         if (modeNew && auxData) {
             modelCheckLines.cloneGoodsFromWhDocument(auxData)
-            edtNumber.text = "Связан " + modelWhDocuments.getWhDocumentParam(auxData, "Number")
+            docHeader.number.text = "Связан " + modelWhDocuments.getWhDocumentParam(auxData, "Number")
             prpReferalId = String(modelWhDocuments.getWhDocumentParam(auxData, "Id"))
             dataItem = modelCheckLines.setToWhDocument(dataItem)
         }
@@ -248,236 +248,53 @@ EditFormWindow {
                 ? modelMetadataWhDocumentsTypes.getDescriptionByWhDocumentType(docType) : docType
         applyKindSettings()
         updateTotal()
-        edtNumber.focusField()
+        docHeader.number.focusField()
     }
     onWriteFields: {
         dataItem = modelWhDocuments.setDocType(dataItem, docType)
         if (prpStorageDstVisible)
-            dataItem = modelWhDocuments.setRsStorage(dataItem, modelRsStorages.getItemByIdx(cbxStorage.currentIndex))
+            dataItem = modelWhDocuments.setRsStorage(dataItem, modelRsStorages.getItemByIdx(docHeader.storage.currentIndex))
         if (prpStorageSrcVisible)
-            dataItem = modelWhDocuments.setRsStorageSrc(dataItem, modelRsStorages.getItemByIdx(cbxStorageSrc.currentIndex))
+            dataItem = modelWhDocuments.setRsStorageSrc(dataItem, modelRsStorages.getItemByIdx(docHeader.storageSrc.currentIndex))
         if (prpContractorVisible)
-            dataItem = modelWhDocuments.setContractor(dataItem, modelContractors.getItemByIdx(cbxContractor.currentIndex))
+            dataItem = modelWhDocuments.setContractor(dataItem, modelContractors.getItemByIdx(docHeader.contractor.currentIndex))
         dataItem = modelCheckLines.setToWhDocument(dataItem)
         dataItem = modelWhDocuments.setPosition(dataItem, prpPosition)
-        dataItem = modelWhDocuments.setNumber(dataItem, edtNumber.text)
+        dataItem = modelWhDocuments.setNumber(dataItem, docHeader.number.text)
         dataItem = modelWhDocuments.setReferalId(dataItem, prpReferalId)
     }
 
-    // The date and number go under the places and the supplier where a large font leaves no room beside them.
-    Flow {
+    WhDocumentHeader {
+        id: docHeader
         width: parent.width
-        spacing: 8
-
-        Column {
-            spacing: 8
-
-            FormComboRow {
-                id: cbxStorageSrc
-                objectName: "cbxStorageSrc"
-                visible: root.prpStorageSrcVisible
-                label: "Место хранения (исходное)"
-                labelWidth: 170
-                fieldWidth: 250
-                onAccepted: root.fnOnOkBtnPress()
-            }
-            FormComboRow {
-                id: cbxStorage
-                objectName: "cbxStorage"
-                visible: root.prpStorageDstVisible
-                label: "Место хранения"
-                labelWidth: 170
-                fieldWidth: 250
-                onAccepted: root.fnOnOkBtnPress()
-            }
-            Row {
-                spacing: 10
-                visible: root.prpContractorVisible
-
-                FormComboRow {
-                    id: cbxContractor
-                    objectName: "cbxContractor"
-                    label: "Поставщик"
-                    labelWidth: 170
-                    fieldWidth: 250
-                    onAccepted: root.fnOnOkBtnPress()
-                }
-                BtnSmall {
-                    objectName: "btnImportWaybill"
-                    tabStop: true
-                    anchors.verticalCenter: parent.verticalCenter
-                    designWidth: 100
-                    text: "Импорт ЭТН"
-                    enabled: root.prpContractorVisible
-                    onClicked: root.chooseWaybillFile()
-                }
-            }
-        }
-        Column {
-            spacing: 8
-            leftPadding: 22
-
-            Row {
-                spacing: 8
-                FormTextRow {
-                    id: edtDate
-                    objectName: "edtDate"
-                    label: "Дата и время операции"
-                    labelWidth: 175
-                    fieldWidth: 160
-                    field.color: root.prpPosition === undefined ? "red" : "black"
-                    onAccepted: root.fnOnOkBtnPress()
-                }
-                BtnSmall {
-                    objectName: "btnCalendar"
-                    tabStop: true
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "≡"
-                    designWidth: 35
-                    tooltipText: "Выбрать дату"
-                    onClicked: {
-                        fmCalendar.selectedDate = root.prpPosition ? root.prpPosition : new Date()
-                        fmCalendar.show()
-                    }
-                }
-            }
-            FormTextRow {
-                id: edtNumber
-                objectName: "edtNumber"
-                label: "Номер документа"
-                labelWidth: 175
-                fieldWidth: 160
-                onAccepted: root.fnOnOkBtnPress()
-            }
+        prpStorageSrcVisible: root.prpStorageSrcVisible
+        prpStorageDstVisible: root.prpStorageDstVisible
+        prpContractorVisible: root.prpContractorVisible
+        prpDateValid: root.prpPosition !== undefined
+        onAccepted: root.fnOnOkBtnPress()
+        onImportWaybillClicked: root.chooseWaybillFile()
+        onCalendarClicked: {
+            fmCalendar.selectedDate = root.prpPosition ? root.prpPosition : new Date()
+            fmCalendar.show()
         }
     }
 
-    OText {
-        text: "Список товаров"
-        font.bold: true
-    }
-
-    Row {
-        id: rowLines
-        spacing: 10
+    WhDocumentLines {
+        id: goodsLines
         width: parent.width
-        height: parent.height - y - rowTotals.height - parent.spacing
-
-        Item {
-            width: parent.width - columnLineButtons.width - parent.spacing
-            height: parent.height
-
-            TableHeader {
-                id: header
-                objectName: "header"
-                anchors.left: table.left
-                anchors.right: table.right
-                anchors.top: parent.top
-                syncView: table
-            }
-            Rectangle {
-                anchors.fill: table
-                color: "white"
-            }
-            MyTableView {
-                id: table
-                objectName: "tblLines"
-                prpModelReady: root.modelsReady
-                prpStretchColumn: 1
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: header.bottom
-                anchors.bottom: parent.bottom
-                model: root.modelsReady ? modelCheckLines : null
-                onNewHandler: root.openLine(true)
-                onEditHandler: (row) => root.openLine(false)
-                onDeleteHandler: (row) => root.deleteLine()
-            }
-        }
-
-        Column {
-            id: columnLineButtons
-            spacing: 10
-
-            SButton {
-                objectName: "btnAddLine"
-                text: "Добавить\nIns"
-                designHeight: 50
-                onClicked: root.openLine(true)
-            }
-            SButton {
-                objectName: "btnDeleteLine"
-                text: "Удалить\nF8"
-                designHeight: 50
-                onClicked: root.deleteLine()
-            }
-            SButton {
-                objectName: "btnEditLine"
-                text: "Изменить\nF2"
-                designHeight: 50
-                onClicked: root.openLine(false)
-            }
-            TableSearch {
-                id: search
-                objectName: "search"
-                prpModel: root.modelsReady ? modelCheckLines : null
-                table: table
-                prpEnabled: root.visible && root.modelsReady && !fmLine.visible
-            }
-            SButton {
-                objectName: "btnRecalcPrices"
-                visible: root.prpSetPrice
-                text: "Пересчет цен"
-                onClicked: root.recalcPrices()
-            }
-        }
-    }
-
-    Row {
-        id: rowTotals
-        spacing: 30
-
-        Row {
-            visible: root.prpTotalIsVisible
-            OText { text: "ИТОГО сумма:  " }
-            OText {
-                id: txtTotal
-                objectName: "txtTotal"
-                font.bold: true
-            }
-        }
-        Row {
-            OText { text: "всего позиций:  " }
-            OText {
-                id: txtCount
-                objectName: "txtCount"
-                font.bold: true
-            }
-        }
-    }
-
-    // The keys of the lines work from every field of the form.
-    Shortcut {
-        sequence: "Ins"
-        enabled: root.visible && root.modelsReady && !fmLine.visible
-        onActivated: root.openLine(true)
-    }
-    Shortcut {
-        sequence: "F2"
-        enabled: root.visible && root.modelsReady && !fmLine.visible
-        onActivated: root.openLine(false)
-    }
-    Shortcut {
-        sequence: "F8"
-        enabled: root.visible && root.modelsReady && !fmLine.visible
-        onActivated: root.deleteLine()
-    }
-    Shortcut {
-        sequence: "Ctrl+C"
-        enabled: root.visible && root.modelsReady && !fmLine.visible
-        onActivated: {
+        height: parent.height - y
+        prpModel: root.modelsReady ? modelCheckLines : null
+        prpModelReady: root.modelsReady
+        prpKeysEnabled: root.visible && root.modelsReady && !fmLine.visible
+        prpRecalcVisible: root.prpSetPrice
+        prpTotalVisible: root.prpTotalIsVisible
+        onAddLine: root.openLine(true)
+        onEditLine: root.openLine(false)
+        onDeleteLine: root.deleteLine()
+        onRecalcPrices: root.recalcPrices()
+        onCopyCell: {
             fmMenuCopy.refModel = modelCheckLines
-            fmMenuCopy.refSelectedRow = table.selectedRow
+            fmMenuCopy.refSelectedRow = root.table.selectedRow
             fmMenuCopy.showMenu()
         }
     }
@@ -509,7 +326,7 @@ EditFormWindow {
     FmCalendarDT {
         id: fmCalendar
         objectName: "fmCalendar"
-        onDialogResultYes: edtDate.text = fmCalendar.selectedDateText
+        onDialogResultYes: docHeader.date.text = fmCalendar.selectedDateText
     }
     FmMenuCopy {
         id: fmMenuCopy

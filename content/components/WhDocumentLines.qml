@@ -1,0 +1,153 @@
+import QtQuick
+
+// The goods lines of a warehouse document: the table, its buttons and search beside it, and the totals
+// under it; the rest of the form's height is theirs. The buttons and their keys only ask: the form
+// owns the line form and the lines.
+Column {
+    id: root
+
+    // The lines model, or null while it does not exist.
+    property var prpModel: null
+    property bool prpModelReady: false
+    // The keys of the lines and the search work only while this holds (the form shown, no line form over it).
+    property bool prpKeysEnabled: false
+    property bool prpRecalcVisible: false
+    property bool prpTotalVisible: true
+    property alias table: table
+    property alias totalText: txtTotal.text
+    property alias countText: txtCount.text
+
+    signal addLine()
+    signal editLine()
+    signal deleteLine()
+    signal recalcPrices()
+    signal copyCell()
+
+    spacing: 10
+
+    // The keys of the lines work from every field of the form.
+    Shortcut {
+        sequence: "Ins"
+        enabled: root.prpKeysEnabled
+        onActivated: root.addLine()
+    }
+    Shortcut {
+        sequence: "F2"
+        enabled: root.prpKeysEnabled
+        onActivated: root.editLine()
+    }
+    Shortcut {
+        sequence: "F8"
+        enabled: root.prpKeysEnabled
+        onActivated: root.deleteLine()
+    }
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: root.prpKeysEnabled
+        onActivated: root.copyCell()
+    }
+
+    OText {
+        text: "Список товаров"
+        font.bold: true
+    }
+
+    Row {
+        id: rowLines
+        spacing: 10
+        width: parent.width
+        height: parent.height - y - rowTotals.height - parent.spacing
+
+        Item {
+            width: parent.width - columnLineButtons.width - parent.spacing
+            height: parent.height
+
+            TableHeader {
+                id: header
+                objectName: "header"
+                anchors.left: table.left
+                anchors.right: table.right
+                anchors.top: parent.top
+                syncView: table
+            }
+            Rectangle {
+                anchors.fill: table
+                color: "white"
+            }
+            MyTableView {
+                id: table
+                objectName: "tblLines"
+                prpModelReady: root.prpModelReady
+                prpStretchColumn: 1
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: header.bottom
+                anchors.bottom: parent.bottom
+                model: root.prpModel
+                onNewHandler: root.addLine()
+                onEditHandler: (row) => root.editLine()
+                onDeleteHandler: (row) => root.deleteLine()
+            }
+        }
+
+        Column {
+            id: columnLineButtons
+            spacing: 10
+
+            SButton {
+                objectName: "btnAddLine"
+                text: "Добавить\nIns"
+                designHeight: 50
+                onClicked: root.addLine()
+            }
+            SButton {
+                objectName: "btnDeleteLine"
+                text: "Удалить\nF8"
+                designHeight: 50
+                onClicked: root.deleteLine()
+            }
+            SButton {
+                objectName: "btnEditLine"
+                text: "Изменить\nF2"
+                designHeight: 50
+                onClicked: root.editLine()
+            }
+            TableSearch {
+                id: search
+                objectName: "search"
+                prpModel: root.prpModel
+                table: table
+                prpEnabled: root.prpKeysEnabled
+            }
+            SButton {
+                objectName: "btnRecalcPrices"
+                visible: root.prpRecalcVisible
+                text: "Пересчет цен"
+                onClicked: root.recalcPrices()
+            }
+        }
+    }
+
+    Row {
+        id: rowTotals
+        spacing: 30
+
+        Row {
+            visible: root.prpTotalVisible
+            OText { text: "ИТОГО сумма:  " }
+            OText {
+                id: txtTotal
+                objectName: "txtTotal"
+                font.bold: true
+            }
+        }
+        Row {
+            OText { text: "всего позиций:  " }
+            OText {
+                id: txtCount
+                objectName: "txtCount"
+                font.bold: true
+            }
+        }
+    }
+}
