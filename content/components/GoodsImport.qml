@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Dialogs
+import Qt.labs.platform as Platform
+import "../forms"
+
+// The import of a goods list into the goods catalog: the file, its comparison with every goods item
+// under the progress overlay, and the question before what it accepted is saved. Fills the page it
+// serves, which the overlay covers meanwhile.
+Item {
+    id: root
+
+    // The goods page: its model, its reload and its report window.
+    property var page: null
+
+    // Shows the progress with text, then runs step once the progress is on screen: the work holds
+    // the window until it ends, and the window that asked (the question box) is gone by then.
+    function runWithProgress(text, step) {
+        fmProgress.text = text
+        fmProgress.progress = 0
+        fmProgress.show()
+        tmrImportStep.step = step
+        tmrImportStep.restart()
+    }
+    // The dialog starts where the last list was taken from, else in the Documents folder.
+    function chooseImportFile() {
+        if (typeof print_helper !== "undefined")
+            fdImport.currentFolder = print_helper.openFolderUrl("goodsImport")
+        else
+            fdImport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        fdImport.open()
+    }
+    // Reads a goods file against every goods item, then offers to save what it accepted.
+    function importFile(fileUrl) {
+        if (typeof print_helper !== "undefined")
+            print_helper.rememberOpenFolder("goodsImport", String(fileUrl))
+        runWithProgress("Идет сравнение товаров...", function() { readImportFile(fileUrl) })
+    }
+    function readImportFile(fileUrl) {
+        // A catalog that could not be read says so itself; the file is not compared with it.
+        if (!page.prpModel.reloadForImport()) {
+            fmProgress.hide()
+            return
+        }
+        var result = page.prpModel.loadImportFile(String(fileUrl))
+        fmProgress.hide()
+        if (result !== "") {
+            page.showReport("Ошибки при обработке файла импорта товаров", result)
+            return
+        }
+        fmImportQuestion.text = "Произвести импорт " + page.prpModel.getCountReadyToImport() + " новых позиций товаров?"
+        fmImportQuestion.show()
+    }
+    function doImport() {
+        runWithProgress("Производится импорт...", saveImport)
+    }
+    function saveImport() {
+        page.prpModel.doImport()
+        fmProgress.progress = 1
+        page.updateFiltersAndLoadData()
+        fmProgress.hide()
+    }
+
+    Connections {
+        target: root.page ? root.page.prpModel : null
+        ignoreUnknownSignals: true
+        function onSgnSetProgress(value) { fmProgress.progress = value }
+    }
+
+    FileDialog {
+        id: fdImport
+        objectName: "fdImport"
+        title: "Импорт товаров в формате CSV/JSON"
+        acceptLabel: "Импорт"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Файлы CSV и JSON (*.csv *.json)"]
+        defaultSuffix: "csv"
+        onAccepted: root.importFile(fdImport.selectedFile)
+    }
+
+    FmProgress {
+        id: fmProgress
+        objectName: "fmProgress"
+    }
+
+    // Long enough for a frame with the progress to be drawn before the work starts.
+    Timer {
+        id: tmrImportStep
+        property var step: null
+        interval: 50
+        onTriggered: {
+            var run = step
+            step = null
+            if (run)
+                run()
+        }
+    }
+
+    FmMessageBoxYN {
+        id: fmImportQuestion
+        objectName: "fmImportQuestion"
+        title: "Запрос"
+        onDialogResultYes: root.doImport()
+    }
+}
