@@ -7,6 +7,7 @@
 #include <memory>
 
 class AnswerRows;
+struct SharedRowParts;
 
 /**
  * Reads a server answer straight from the body of the reply: libdeflate expands it, simdjson walks it, and
@@ -21,8 +22,6 @@ class AnswerRows;
 class FastAnswerReader
 {
 public:
-    struct Shared;
-
     FastAnswerReader();
     ~FastAnswerReader();
     FastAnswerReader(const FastAnswerReader &) = delete;
@@ -55,13 +54,16 @@ private:
 
     bool decline(const QString &why);
     /** Reads the text a batch of rows at a time; false, with nothing read, when its shape does not allow it. */
-    bool readInBatches(Shared &shared, QJsonObject *head, AnswerRows *rows);
+    bool readInBatches(SharedRowParts &shared, QJsonObject *head, AnswerRows *rows);
     /**
      * Reads a small text in one parse, releasing it; false (declined) when simdjson cannot read it as a JSON
      * object.
      */
-    bool readWhole(Shared &shared, QJsonObject *head, AnswerRows *rows);
-    /** The expanded text with simdjson's padding behind it; false when body is not a single gzip member that expands. */
+    bool readWhole(SharedRowParts &shared, QJsonObject *head, AnswerRows *rows);
+    /**
+     * The expanded text with simdjson's padding behind it; false when body is not a single gzip member that
+     * expands.
+     */
     bool expand(const QByteArray &body, qint64 maxBytes);
 
     std::unique_ptr<Text> m_text;
