@@ -145,8 +145,8 @@ void ModelJCashDocuments::loadRows()
 
     // The list filters are applied here rather than by the Dao, so that the number of rows the
     // server sent can decide the row-limit notice: a cut answer must never look complete.
-    int limit = 0;
-    DaoResult<QList<Vorel::JCashDocument>> fetched = m_dao->getJCashDocuments(day, useDay, &limit);
+    JournalRows<Vorel::JCashDocument> fetched = m_dao->getJCashDocuments(day, useDay);
+    const int limit = fetched.limit;
     const qsizetype fetchedCount = fetched.value.size();
     const QString error = fetched.error;
     QList<Vorel::JCashDocument> kept;
@@ -169,7 +169,8 @@ void ModelJCashDocuments::loadRows()
         emit sgnShowError(error);
     } else {
         logDebug(kLogTag, this,
-            QStringLiteral("loadData loaded cnt:%1 limit: %2").arg(QString::number(m_rows.size()), QString::number(limit)));
+            QStringLiteral("loadData loaded cnt:%1 limit: %2")
+                .arg(QString::number(m_rows.size()), QString::number(limit)));
     }
     const bool cut = limit > 0 && fetchedCount >= limit;
     emit sgnShowLimitInfo(cut ? kLimitNotice.arg(limit) : QString());

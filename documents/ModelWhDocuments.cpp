@@ -101,9 +101,8 @@ DaoResult<QList<Vorel::WhDocument>> ModelWhDocuments::query(const QString &)
 
     // The filters are applied here rather than by the Dao, so that the number of rows the server
     // sent decides the row-limit notice: a cut answer must never look complete.
-    int limit = 0;
-    DaoResult<QList<Vorel::WhDocument>> fetched = dao()->getWhDocuments(from, to, usePeriod, &limit);
-    m_fetch = {limit, int(fetched.value.size())};
+    JournalRows<Vorel::WhDocument> fetched = dao()->getWhDocuments(from, to, usePeriod);
+    m_fetch = {fetched.limit, int(fetched.value.size())};
 
     DaoResult<QList<Vorel::WhDocument>> kept {{}, fetched.error};
     for (Vorel::WhDocument &document : fetched.value) {

@@ -344,7 +344,8 @@ DaoResult<QList<Vorel::PredCheck>> Dao::getPredChecks(const QString &searchText)
     FindQuery query = makeQuery(QStringLiteral("PredCheck"));
     query.conditions = {notDeleted()};
     return kept(findList<Vorel::PredCheck>(query), [&](const Vorel::PredCheck &check) {
-        return searchText.isEmpty() || check.barcode().contains(searchText) || check.author().name().contains(searchText);
+        return searchText.isEmpty() || check.barcode().contains(searchText)
+            || check.author().name().contains(searchText);
     });
 }
 
@@ -394,7 +395,7 @@ DaoResult<QList<Vorel::CashBox>> Dao::getCashBoxes()
     return findList<Vorel::CashBox>(query);
 }
 
-DaoResult<QList<Vorel::JCashDocument>> Dao::getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut)
+JournalRows<Vorel::JCashDocument> Dao::getJCashDocuments(const QDateTime &day, bool useDay)
 {
     FindQuery query = makeQuery(QStringLiteral("CashDocuments.Journal"));
     query.conditions = {notDeleted()};
@@ -407,14 +408,10 @@ DaoResult<QList<Vorel::JCashDocument>> Dao::getJCashDocuments(const QDateTime &d
         query.limit = kUndatedLimit;
     }
     query.orderBy = {QStringLiteral("-Position")};
-    if (limitOut)
-        *limitOut = query.limit;
-
-    return findList<Vorel::JCashDocument>(query);
+    return {findList<Vorel::JCashDocument>(query), query.limit};
 }
 
-DaoResult<QList<Vorel::WhDocument>> Dao::getWhDocuments(
-    const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut)
+JournalRows<Vorel::WhDocument> Dao::getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod)
 {
     FindQuery query = makeQuery(QStringLiteral("WhDocuments"));
     query.conditions = {notDeleted()};
@@ -426,14 +423,10 @@ DaoResult<QList<Vorel::WhDocument>> Dao::getWhDocuments(
         query.limit = kUndatedLimit;
     }
     query.orderBy = {QStringLiteral("-Position")};
-    if (limitOut)
-        *limitOut = query.limit;
-
-    return findList<Vorel::WhDocument>(query);
+    return {findList<Vorel::WhDocument>(query), query.limit};
 }
 
-template <typename T>
-DaoResult<QList<T>> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
+template <typename T> DaoResult<QList<T>> Dao::pipelineList(const QString &recordType, const QJsonArray &pipeline)
 {
     FindQuery query = makeQuery(recordType);
     query.pipeline = pipeline;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DaoResult.h"
+#include "JournalRows.h"
 #include "RepIncomePricesRow.h"
 #include "Storage.h"
 
@@ -84,7 +85,10 @@ public:
     /** price is used when above 0, rating when not 0, each list when not empty. */
     DaoResult<QList<Vorel::Goods>> getGoods(const QString &nameFilter, const QString &barcodeFilter, double price,
         int rating, const QStringList &salesGroupIds, const QStringList &priceKindIds);
-    /** Removes the goods outside the sales groups (when that list is given) or without an entry of the price kinds (likewise). */
+    /**
+     * Removes the goods outside the sales groups (when that list is given) or without an entry of the price kinds
+     * (likewise).
+     */
     static void dropUnlisted(
         QList<Vorel::Goods> *goods, const QStringList &salesGroupIds, const QStringList &priceKindIds);
     DaoResult<QList<Vorel::SalesGroup>> getSalesGroups(const QString &nameFilter);
@@ -101,16 +105,15 @@ public:
     DaoResult<QList<Vorel::CashBox>> getCashBoxes();
     /**
      * The cash journal of one day, or the latest documents when useDay is false; the journal filters its
-     * rows itself. limitOut receives the row limit used (2000 for one day, else 100), whatever the outcome.
+     * rows itself. The result's limit is the row limit used (2000 for one day, else 100), whatever the outcome.
      */
-    DaoResult<QList<Vorel::JCashDocument>> getJCashDocuments(const QDateTime &day, bool useDay, int *limitOut);
+    JournalRows<Vorel::JCashDocument> getJCashDocuments(const QDateTime &day, bool useDay);
     /**
      * The warehouse documents of [start, end] (one day from start when end is before it), or the latest ones
-     * when usePeriod is false; the journal filters its rows itself. limitOut receives the row limit used (500
-     * for a period, else 100), whatever the outcome.
+     * when usePeriod is false; the journal filters its rows itself. The result's limit is the row limit used
+     * (500 for a period, else 100), whatever the outcome.
      */
-    DaoResult<QList<Vorel::WhDocument>> getWhDocuments(
-        const QDateTime &start, const QDateTime &end, bool usePeriod, int *limitOut);
+    JournalRows<Vorel::WhDocument> getWhDocuments(const QDateTime &start, const QDateTime &end, bool usePeriod);
 
     // Report queries: each sends an aggregation pipeline as the "pipeline" action. The domain of the
     // login goes in front of the names of the joined collections.
@@ -124,12 +127,14 @@ public:
     /** The most income prices getRepIncomePrices asks the server for; an answer this long may be cut. */
     static constexpr int kIncomePricesLimit = 20000;
     /** Income prices set in [start, end), sorted by goods name; an empty docNumber means every document. */
-    DaoResult<QList<RepIncomePricesRow>> getRepIncomePrices(const QDate &start, const QDate &end, const QString &docNumber);
+    DaoResult<QList<RepIncomePricesRow>> getRepIncomePrices(
+        const QDate &start, const QDate &end, const QString &docNumber);
     /**
      * The latest balance entry at the end of date: per goods item with its cost when isCost, else per goods
      * item and storage place. Goods marked deleted only when withDeleted.
      */
-    DaoResult<QList<Vorel::RepRestGoodsItemPlain>> getRepRestGoodsPlain(const QDate &date, bool withDeleted, bool isCost);
+    DaoResult<QList<Vorel::RepRestGoodsItemPlain>> getRepRestGoodsPlain(
+        const QDate &date, bool withDeleted, bool isCost);
     /** Quantities summed per movement type and goods item from start to end, both days in full. */
     DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> getGoodsBalanceGrouped_Plain(
         const QDate &start, const QDate &end, const QStringList &storageIds);
@@ -152,8 +157,7 @@ private:
     /** The record of type T with that Id, made from an empty object when there is none. */
     template <typename T> DaoResult<T> findRecordById(const QString &recordType, const QString &id);
     /** Runs pipeline as a "pipeline" action on recordType, as findList runs a "find". */
-    template <typename T>
-    DaoResult<QList<T>> pipelineList(const QString &recordType, const QJsonArray &pipeline);
+    template <typename T> DaoResult<QList<T>> pipelineList(const QString &recordType, const QJsonArray &pipeline);
 
     Storage *m_storage = nullptr;
     QTimer *m_keepAliveTimer = nullptr;

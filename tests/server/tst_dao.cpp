@@ -46,9 +46,8 @@ template <typename T> DaoResult<QStringList> names(const DaoResult<QList<T>> &re
 template <typename Fetch> DaoCall withLimit(Fetch fetch)
 {
     return [fetch](Dao &d) {
-        int limit = 0;
-        const auto fetched = fetch(d, &limit);
-        return DaoResult<QStringList> {numbers(fetched.value) << QString::number(limit), fetched.error};
+        const auto fetched = fetch(d);
+        return DaoResult<QStringList> {numbers(fetched.value) << QString::number(fetched.limit), fetched.error};
     };
 }
 
@@ -190,7 +189,8 @@ void TestDao::queries_requestAndRecords_data()
         << DaoCall([](Dao &d) { return names(d.getGoods("", "", 0, 0, {}, {"promo"})); })
         << find("Goods", {kNotDeleted}, {"+Name"})
         << QStringList {"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л"};
-    QTest::newRow("sales groups by Id") << DaoCall([](Dao &d) { return ids(d.getSalesGroups(QString())); }) << find("SalesGroup", {kNotDeleted}, {"+Id"})
+    QTest::newRow("sales groups by Id") << DaoCall([](Dao &d) { return ids(d.getSalesGroups(QString())); })
+                                        << find("SalesGroup", {kNotDeleted}, {"+Id"})
                                         << QStringList {"1", "2", "3", "4", "5"};
     QTest::newRow("sales groups by name") << DaoCall([](Dao &d) { return names(d.getSalesGroups("ХЛЕБ")); })
                                           << find("SalesGroup", {kNotDeleted, cond("Name", "i$regex", "ХЛЕБ")}, {"+Id"})
@@ -210,8 +210,10 @@ void TestDao::queries_requestAndRecords_data()
         return result;
     };
     QTest::newRow("pre-checks by author name")
-        << DaoCall([=](Dao &d) { return texts(d.getPredChecks("Ковалёва"), barcodes); }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000028"};
-    QTest::newRow("pre-checks by barcode") << DaoCall([=](Dao &d) { return texts(d.getPredChecks("0011"), barcodes); }) << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000011"};
+        << DaoCall([=](Dao &d) { return texts(d.getPredChecks("Ковалёва"), barcodes); })
+        << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000028"};
+    QTest::newRow("pre-checks by barcode") << DaoCall([=](Dao &d) { return texts(d.getPredChecks("0011"), barcodes); })
+                                           << find("PredCheck", {kNotDeleted}) << QStringList {"2900000000011"};
     QTest::newRow("contractors by address")
         << DaoCall([](Dao &d) { return names(d.getContractors("Минск")); })
         << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList {"ОАО «Хлебозавод №1»", "ООО «Молочный край»"};
@@ -220,30 +222,30 @@ void TestDao::queries_requestAndRecords_data()
         << find("Contractor", {kNotDeleted}, {"+Name"}) << QStringList();
     QTest::newRow("storage places by memo") << DaoCall([](Dao &d) { return names(d.getRsStorages("химия")); })
                                             << find("Storage", {kNotDeleted}, {"+Name"}) << QStringList {"Склад №2"};
-    QTest::newRow("cash servers") << DaoCall([](Dao &d) { return ids(d.getCashServers()); }) << find("CashServers", {kNotDeleted})
-                                  << QStringList {"cs-01", "cs-02"};
+    QTest::newRow("cash servers") << DaoCall([](Dao &d) { return ids(d.getCashServers()); })
+                                  << find("CashServers", {kNotDeleted}) << QStringList {"cs-01", "cs-02"};
     // Journals: the server is asked for a day (or the latest documents) only; the journals filter the
     // rows themselves.
-    QTest::newRow("journal of one day") << withLimit([](Dao &d, int *limit) {
-        return d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true, limit);
-    }) << find("CashDocuments.Journal",
+    QTest::newRow("journal of one day") << withLimit(
+        [](Dao &d) { return d.getJCashDocuments(QDateTime(QDate(2024, 3, 5), QTime(15, 0)), true); })
+                                        << find("CashDocuments.Journal",
                                                {kNotDeleted,
                                                    QJsonObject {{"Name", "Position"}, {"Type", "$between"},
                                                        {"Value", "2024-03-05"}, {"Value2", "2024-03-06"}}},
                                                {"-Position"}, 2000)
                                         << QStringList {"17", "104", "103", "106", "102", "101", "105", "2000"};
-    QTest::newRow("journal without a day") << withLimit([](Dao &d, int *limit) {
-        return d.getJCashDocuments(QDateTime(), false, limit);
-    }) << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
-                                                         << QStringList {"201", "17", "104", "103", "106", "102", "101", "105", "100"};
-    QTest::newRow("warehouse documents without a period") << withLimit([](Dao &d, int *limit) {
-        return d.getWhDocuments({}, {}, false, limit);
-    }) << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
-                                                         << QStringList {"19", "18", "17", "16", "15 ", "150", "15", "100"};
+    QTest::newRow("journal without a day")
+        << withLimit([](Dao &d) { return d.getJCashDocuments(QDateTime(), false); })
+        << find("CashDocuments.Journal", {kNotDeleted}, {"-Position"}, 100)
+        << QStringList {"201", "17", "104", "103", "106", "102", "101", "105", "100"};
+    QTest::newRow("warehouse documents without a period")
+        << withLimit([](Dao &d) { return d.getWhDocuments({}, {}, false); })
+        << find("WhDocuments", {kNotDeleted}, {"-Position"}, 100)
+        << QStringList {"19", "18", "17", "16", "15 ", "150", "15", "100"};
     QTest::newRow("warehouse period with end before start lasts one day")
-        << withLimit([](Dao &d, int *limit) {
-               return d.getWhDocuments(QDateTime(QDate(2024, 3, 7), QTime(9, 0)),
-                   QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true, limit);
+        << withLimit([](Dao &d) {
+               return d.getWhDocuments(
+                   QDateTime(QDate(2024, 3, 7), QTime(9, 0)), QDateTime(QDate(2024, 3, 1), QTime(9, 0)), true);
            })
         << find("WhDocuments",
                {kNotDeleted,
@@ -253,26 +255,24 @@ void TestDao::queries_requestAndRecords_data()
         << QStringList {"19", "18", "500"};
     // Single records.
     const auto price = [](double value) { return QStringList {QString::number(value)}; };
-    QTest::newRow("income price, latest") << DaoCall([=](Dao &d) {
-        return texts(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()), price);
-    }) << find("PeriodicElements", {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
-                                          << QStringList {"2.05"};
+    QTest::newRow("income price, latest")
+        << DaoCall([=](Dao &d) { return texts(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime()), price); })
+        << find("PeriodicElements", {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
+        << QStringList {"2.05"};
     QTest::newRow("income price at a moment") << DaoCall([=](Dao &d) {
-        return texts(
-            d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))), price);
+        return texts(d.getPeriodicElements(milk, "Goods.IncPrice", QDateTime(QDate(2024, 3, 6), QTime(0, 0))), price);
     })
                                               << find("PeriodicElements",
                                                      {cond("Id", "$eq", milk), cond("Type", "$eq", "Goods.IncPrice"),
                                                          cond("Position", "$lte", "2024-03-06T00:00:00.000")},
                                                      {"-Modified"}, 1)
                                               << QStringList {"1.95"};
-    QTest::newRow("income price without value") << DaoCall([=](Dao &d) {
-        return texts(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()), price);
-    }) << find("PeriodicElements", {cond("Id", "$eq", bread), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
-                                                << QStringList {"-1"};
-    QTest::newRow("firm name") << DaoCall([](Dao &d) {
-        return texts(d.getFirmName(), [](const QString &name) { return QStringList {name}; });
-    })
+    QTest::newRow("income price without value")
+        << DaoCall([=](Dao &d) { return texts(d.getPeriodicElements(bread, "Goods.IncPrice", QDateTime()), price); })
+        << find("PeriodicElements", {cond("Id", "$eq", bread), cond("Type", "$eq", "Goods.IncPrice")}, {"-Modified"}, 1)
+        << QStringList {"-1"};
+    QTest::newRow("firm name") << DaoCall(
+        [](Dao &d) { return texts(d.getFirmName(), [](const QString &name) { return QStringList {name}; }); })
                                << find("Settings", {cond("Id", "$eq", "FirmAttribs")}) << QStringList {"ООО «Ромашка»"};
     const QString income = idOf("WhDocuments", "15");
     QTest::newRow("warehouse document by Id") << DaoCall([income](Dao &d) {
@@ -294,10 +294,9 @@ void TestDao::queries_requestAndRecords_data()
         });
     }) << find("CashDocuments", {cond("Id", "$eq", check)})
                                          << QStringList {"101", "3"};
-    QTest::newRow("unknown cash document") << DaoCall([=](Dao &d) {
-        return texts(d.getCashDocumentById("nope"), fieldCount);
-    }) << find("CashDocuments", {cond("Id", "$eq", "nope")})
-                                           << QStringList {"0", "Документ не найден"};
+    QTest::newRow("unknown cash document")
+        << DaoCall([=](Dao &d) { return texts(d.getCashDocumentById("nope"), fieldCount); })
+        << find("CashDocuments", {cond("Id", "$eq", "nope")}) << QStringList {"0", "Документ не найден"};
     QTest::newRow("user by Id") << DaoCall([](Dao &d) {
         return texts(d.getUserById("starshiy"), [](const Vorel::User &user) {
             return QStringList {user.name(), user.rolesText(true)};
@@ -350,18 +349,17 @@ void TestDao::queries_failuresKeepTheirTexts()
     const QString refused = users.error;
     QVERIFY2(refused.contains("refused"), qPrintable(refused));
 
-    int limit = 0;
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    const DaoResult<QList<Vorel::JCashDocument>> journal = dao.getJCashDocuments(QDateTime(), false, &limit);
+    const JournalRows<Vorel::JCashDocument> journal = dao.getJCashDocuments(QDateTime(), false);
     QVERIFY(journal.value.isEmpty());
     QCOMPARE(journal.error, refused);
-    QCOMPARE(limit, 100);
+    QCOMPARE(journal.limit, 100);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
-    const DaoResult<QList<Vorel::WhDocument>> documents
-        = dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true, &limit);
+    const JournalRows<Vorel::WhDocument> documents
+        = dao.getWhDocuments(QDateTime::currentDateTime(), QDateTime::currentDateTime(), true);
     QVERIFY(documents.value.isEmpty());
     QCOMPARE(documents.error, refused);
-    QCOMPARE(limit, 500);
+    QCOMPARE(documents.limit, 500);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     const DaoResult<QJsonObject> document = dao.getDocumentById("x", "WhDocuments");
     QVERIFY(document.value.isEmpty());
