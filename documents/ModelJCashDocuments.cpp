@@ -247,9 +247,7 @@ void ModelJCashDocuments::setFilterDateFrom(QDateTime dtfrom)
 
 void ModelJCashDocuments::setFilterOperationKindMap(QVariantMap mapValues)
 {
-    m_filterOperationCodes = tickedKeys(mapValues);
-    logDebug(kLogTag, this,
-        QStringLiteral("setFilterOperationKindMap>: [%1]").arg(m_filterOperationCodes.join(QLatin1Char(';'))));
+    m_filterOperationCodes = tickedIds(mapValues, "setFilterOperationKindMap");
 }
 
 void ModelJCashDocuments::setFilterPaymType(QVariantMap mapValues)
@@ -268,14 +266,12 @@ void ModelJCashDocuments::setFilterPaymType(QVariantMap mapValues)
 
 void ModelJCashDocuments::setFilterKassaMap(QVariantMap mapValues)
 {
-    m_filterSerials = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterKassaMap>: [%1]").arg(m_filterSerials.join(QLatin1Char(';'))));
+    m_filterSerials = tickedIds(mapValues, "setFilterKassaMap");
 }
 
 void ModelJCashDocuments::setFilterUsersMap(QVariantMap mapValues)
 {
-    m_filterUsers = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterUsersMap>: [%1]").arg(m_filterUsers.join(QLatin1Char(';'))));
+    m_filterUsers = tickedIds(mapValues, "setFilterUsersMap");
 }
 
 QString ModelJCashDocuments::getHtmlOfDocument(int idx)

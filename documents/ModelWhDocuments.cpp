@@ -182,28 +182,23 @@ void ModelWhDocuments::setFilterDateFrom(QDateTime dtfrom)
 
 void ModelWhDocuments::setFilterOperationKindMap(QVariantMap mapValues)
 {
-    m_filterTypes = tickedKeys(mapValues);
-    logDebug(
-        kLogTag, this, QStringLiteral("setFilterOperationKindMap>: [%1]").arg(m_filterTypes.join(QLatin1Char(';'))));
+    m_filterTypes = tickedIds(mapValues, "setFilterOperationKindMap");
 }
 
 void ModelWhDocuments::setFilterStoragesMap(QVariantMap mapValues)
 {
-    m_filterStorages = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterStoragesLst>: [%1]").arg(m_filterStorages.join(QLatin1Char(';'))));
+    // The debug line reads "setFilterStoragesLst", not the method's name: log searches look for that text.
+    m_filterStorages = tickedIds(mapValues, "setFilterStoragesLst");
 }
 
 void ModelWhDocuments::setFilterUsersMap(QVariantMap mapValues)
 {
-    m_filterUsers = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterUsersMap>: [%1]").arg(m_filterUsers.join(QLatin1Char(';'))));
+    m_filterUsers = tickedIds(mapValues, "setFilterUsersMap");
 }
 
 void ModelWhDocuments::setFilterContractorsMap(QVariantMap mapValues)
 {
-    m_filterContractors = tickedKeys(mapValues);
-    logDebug(kLogTag, this,
-        QStringLiteral("setFilterContractorsMap>: [%1]").arg(m_filterContractors.join(QLatin1Char(';'))));
+    m_filterContractors = tickedIds(mapValues, "setFilterContractorsMap");
 }
 
 void ModelWhDocuments::setFilterDocNum(QString docNum)

@@ -122,13 +122,6 @@ void ReportTableModel::showAfterLoad(const QString &text)
     m_pendingMessage = text;
 }
 
-QStringList ReportTableModel::tickedIds(const QVariantMap &mapValues, const char *setterName)
-{
-    const QStringList ids = tickedKeys(mapValues);
-    logDebug(logTag(), this, QStringLiteral("%1>: [%2]").arg(QLatin1String(setterName), ids.join(QLatin1Char(';'))));
-    return ids;
-}
-
 void ReportTableModel::resetFilters()
 {
     m_dateFrom = unsetDate();

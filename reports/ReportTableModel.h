@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -120,8 +119,6 @@ protected:
     std::function<void(double)> progressCallback();
     /** Shown through sgnShowError once the running load has closed its reset. */
     void showAfterLoad(const QString &text);
-    /** The ticked keys of a multi-choice box's map, with the setter's debug line. */
-    QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
 
     Dao *dao() const { return m_dao; }
     void setFilterDescription(const QString &text) { m_filterDescription = text; }

@@ -186,3 +186,10 @@ void TableModel::setColumnWidth(int column, int width)
     if (column >= 0 && column < m_columns.size())
         m_columns[column].width = width;
 }
+
+QStringList TableModel::tickedIds(const QVariantMap &mapValues, const char *setterName)
+{
+    const QStringList ids = tickedKeys(mapValues);
+    logDebug(m_logTag, this, QStringLiteral("%1>: [%2]").arg(QLatin1String(setterName), ids.join(QLatin1Char(';'))));
+    return ids;
+}

@@ -145,6 +145,8 @@ protected:
     void setColumns(const QList<ColumnLook> &columns) { m_columns = columns; }
     /** For a column whose width follows an option; nothing outside the setup's columns. */
     void setColumnWidth(int column, int width);
+    /** tickedKeys, with the setter's debug line "<setterName>>: [<keys joined by ;>]" under logTag(). */
+    QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
 
     const QString &lastError() const { return m_lastError; }
     void setLastError(const QString &text) { m_lastError = text; }

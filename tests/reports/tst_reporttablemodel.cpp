@@ -53,7 +53,6 @@ public:
     int builds = 0;
 
     QModelIndex cell(int row, int column) const { return createIndex(row, column); }
-    QStringList takeMap(const QVariantMap &map) { return tickedIds(map, "setFilterRsStorageMap"); }
     QDate dateFrom() const { return m_dateFrom; }
     QDate dateTo() const { return m_dateTo; }
 
@@ -109,8 +108,6 @@ private slots:
     void loadData_askedAgainWhileRunning_runsOnceMoreAfter();
     void refresh_reloads();
 
-    void filterMaps_tickedKeysInKeyOrder_data();
-    void filterMaps_tickedKeysInKeyOrder();
     void dates_loggedAndReset();
     void findNext_data();
     void findNext();
@@ -365,34 +362,6 @@ void TestReportTableModel::refresh_reloads()
     QCOMPARE(model.builds, 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(log.count("refresh"), 1);
-}
-
-void TestReportTableModel::filterMaps_tickedKeysInKeyOrder_data()
-{
-    QTest::addColumn<QVariantMap>("map");
-    QTest::addColumn<QStringList>("kept");
-    QTest::addColumn<QString>("logLine");
-
-    QTest::newRow("ticked keys in key order, whatever the order given")
-        << QVariantMap {{"st-two", true}, {"st-hall", true}, {"st-main", false}} << QStringList {"st-hall", "st-two"}
-        << "setFilterRsStorageMap>: [st-hall;st-two]";
-    QTest::newRow("values that convert to true")
-        << QVariantMap {{"a", 1}, {"b", QStringLiteral("true")}, {"c", 0}, {"d", QStringLiteral("false")}}
-        << QStringList {"a", "b"} << "setFilterRsStorageMap>: [a;b]";
-    QTest::newRow("nothing ticked: no filter")
-        << QVariantMap {{"st-two", false}, {"st-hall", false}} << QStringList() << "setFilterRsStorageMap>: []";
-    QTest::newRow("an empty map") << QVariantMap() << QStringList() << "setFilterRsStorageMap>: []";
-}
-
-void TestReportTableModel::filterMaps_tickedKeysInKeyOrder()
-{
-    QFETCH(QVariantMap, map);
-    QFETCH(QStringList, kept);
-    QFETCH(QString, logLine);
-    FakeReport model(&m_dao);
-    LogCapture log;
-    QCOMPARE(model.takeMap(map), kept);
-    QCOMPARE(log.count(logLine), 1);
 }
 
 void TestReportTableModel::dates_loggedAndReset()

@@ -38,6 +38,7 @@ public:
 
     void loadData() { runLoad(); }
     bool exportExcel() { return exportSpreadsheet(); }
+    QStringList takeMap(const QVariantMap &map) { return tickedIds(map, "setFilterRsStorageMap"); }
 
 protected:
     int tableRowCount() const override { return int(m_rows.size()); }
@@ -70,6 +71,8 @@ private slots:
 
     void loadData_askedAgainWhileRunning_runsOnceMoreAfter_data();
     void loadData_askedAgainWhileRunning_runsOnceMoreAfter();
+    void filterMaps_tickedKeysInKeyOrder_data();
+    void filterMaps_tickedKeysInKeyOrder();
     void exportExcel_writtenFileIsTold();
     void exportExcel_failureLeavesErrorAndIsShown();
 
@@ -136,6 +139,34 @@ void TestTableModel::loadData_askedAgainWhileRunning_runsOnceMoreAfter()
     // Once it has ended, a load runs at once and only once.
     model.loadData();
     QCOMPARE(model.loads, 3);
+}
+
+void TestTableModel::filterMaps_tickedKeysInKeyOrder_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("ticked keys in key order, whatever the order given")
+        << QVariantMap {{"st-two", true}, {"st-hall", true}, {"st-main", false}} << QStringList {"st-hall", "st-two"}
+        << "setFilterRsStorageMap>: [st-hall;st-two]";
+    QTest::newRow("values that convert to true")
+        << QVariantMap {{"a", 1}, {"b", QStringLiteral("true")}, {"c", 0}, {"d", QStringLiteral("false")}}
+        << QStringList {"a", "b"} << "setFilterRsStorageMap>: [a;b]";
+    QTest::newRow("nothing ticked: no filter")
+        << QVariantMap {{"st-two", false}, {"st-hall", false}} << QStringList() << "setFilterRsStorageMap>: []";
+    QTest::newRow("an empty map") << QVariantMap() << QStringList() << "setFilterRsStorageMap>: []";
+}
+
+void TestTableModel::filterMaps_tickedKeysInKeyOrder()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, logLine);
+    FakeTable model;
+    LogCapture log;
+    QCOMPARE(model.takeMap(map), kept);
+    QCOMPARE(log.count(logLine), 1);
 }
 
 void TestTableModel::exportExcel_writtenFileIsTold()
