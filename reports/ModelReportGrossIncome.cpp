@@ -167,18 +167,24 @@ QString ModelReportGrossIncome::describeFilters()
 
 bool ModelReportGrossIncome::buildReport()
 {
-    m_rows.clear();
     fillUnsetPeriod(&m_dateFrom, &m_dateTo);
     setFilterDescription(describeFilters());
 
     setProgress(0.1, QStringLiteral("Загрузка кассовых операций"));
     DaoResult<QList<Vorel::GoodsSaleOperationsGroupedPlain>> operations
         = dao()->getSaleOperations_Plain(m_dateFrom, m_dateTo, m_storageIds);
-    m_rows = std::move(operations.value);
-    if (checkLoadStep(QStringLiteral("loadData - getSaleOperationsGrouped_Plain"), operations.error, int(m_rows.size())))
+    m_built = std::move(operations.value);
+    if (checkLoadStep(
+            QStringLiteral("loadData - getSaleOperationsGrouped_Plain"), operations.error, int(m_built.size())))
         return false;
 
     setProgress(0.2, QStringLiteral("Строится отчет"));
-    appendGrossIncomeTotals(&m_rows, progressCallback());
+    appendGrossIncomeTotals(&m_built, progressCallback());
     return true;
+}
+
+void ModelReportGrossIncome::takeBuiltRows()
+{
+    m_rows.swap(m_built);
+    m_built.clear();
 }

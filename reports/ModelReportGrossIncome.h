@@ -52,6 +52,7 @@ protected:
     bool cellBold(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
+    void takeBuiltRows() override;
 
 private:
     bool isTotalsRow(int row) const { return row == m_rows.size() - 1; }
@@ -59,4 +60,6 @@ private:
 
     /** The goods rows in name order and, after a successful load, the totals row. */
     QList<Vorel::GoodsSaleOperationsGroupedPlain> m_rows;
+    /** The rows of the running load, until takeBuiltRows shows them. */
+    QList<Vorel::GoodsSaleOperationsGroupedPlain> m_built;
 };

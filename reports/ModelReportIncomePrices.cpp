@@ -103,16 +103,16 @@ bool ModelReportIncomePrices::buildReport()
         m_dateTo = today;
 
     setProgress(0.1, QStringLiteral("Загрузка данных отчета"));
-    m_rows.clear();
+    m_built.clear();
     // The document number is matched here rather than by the Dao: only the number of prices the
     // server sent tells whether its row limit cut the list, whichever document is asked for.
     const DaoResult<QList<RepIncomePricesRow>> received
         = dao()->getRepIncomePrices(m_dateFrom, m_dateTo.addDays(1), QString());
     for (const RepIncomePricesRow &row : received.value) {
         if (m_docNum.isEmpty() || row.DocNum == m_docNum)
-            m_rows.append(row);
+            m_built.append(row);
     }
-    if (checkLoadStep(QStringLiteral("loadData"), received.error, int(m_rows.size())))
+    if (checkLoadStep(QStringLiteral("loadData"), received.error, int(m_built.size())))
         return false;
 
     if (received.value.size() >= Dao::kIncomePricesLimit) {
@@ -121,4 +121,10 @@ bool ModelReportIncomePrices::buildReport()
         showAfterLoad(kCutNotice.arg(Dao::kIncomePricesLimit));
     }
     return true;
+}
+
+void ModelReportIncomePrices::takeBuiltRows()
+{
+    m_rows.swap(m_built);
+    m_built.clear();
 }

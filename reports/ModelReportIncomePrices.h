@@ -37,8 +37,11 @@ protected:
     QString cellText(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
+    void takeBuiltRows() override;
 
 private:
     QString m_docNum;
     QList<RepIncomePricesRow> m_rows;
+    /** The rows of the running load, until takeBuiltRows shows them. */
+    QList<RepIncomePricesRow> m_built;
 };

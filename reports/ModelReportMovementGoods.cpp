@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_RPMOV");
@@ -265,17 +266,23 @@ QString ModelReportMovementGoods::describeFilters()
 
 bool ModelReportMovementGoods::buildReport()
 {
-    m_data.clear();
+    m_built.clear();
     fillUnsetPeriod(&m_dateFrom, &m_dateTo);
     setFilterDescription(describeFilters());
 
     const bool built = loadSteps();
     // The table shows either every row whole or nothing: a stopped run leaves no half-built rows.
-    if (!built || !m_data.isAligned()) {
-        m_data.clear();
+    if (!built || !m_built.isAligned()) {
+        m_built.clear();
         return false;
     }
     return true;
+}
+
+void ModelReportMovementGoods::takeBuiltRows()
+{
+    std::swap(m_data, m_built);
+    m_built.clear();
 }
 
 bool ModelReportMovementGoods::loadSteps()
@@ -309,9 +316,9 @@ bool ModelReportMovementGoods::loadSteps()
         return false;
 
     setProgress(0.35, QStringLiteral("Расчет остатков на начало"));
-    m_data.beginning = generateReport(beginCost.value, beginTotals.value, m_storageIds, {}, m_showDeleted, {});
+    m_built.beginning = generateReport(beginCost.value, beginTotals.value, m_storageIds, {}, m_showDeleted, {});
     setProgress(0.4, QStringLiteral("Расчет остатков на конец"));
-    m_data.end = generateReport(endCost.value, endTotals.value, m_storageIds, {}, m_showDeleted, {});
+    m_built.end = generateReport(endCost.value, endTotals.value, m_storageIds, {}, m_showDeleted, {});
 
     setProgress(0.45, QStringLiteral("Расчет данных по балансу"));
     const DaoResult<QList<Vorel::GoodsBalanceGroupedPlain>> grouped
@@ -321,6 +328,6 @@ bool ModelReportMovementGoods::loadSteps()
         return false;
 
     setProgress(0.5, QStringLiteral("Построение отчета"));
-    buildMovementReport(&m_data, grouped.value, progressCallback());
+    buildMovementReport(&m_built, grouped.value, progressCallback());
     return true;
 }

@@ -96,6 +96,7 @@ protected:
     QVariant cellColor(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
+    void takeBuiltRows() override;
 
 private:
     bool isRow(int row) const { return row >= 0 && row < tableRowCount(); }
@@ -104,4 +105,6 @@ private:
 
     bool m_showDeleted = false;
     RepMovementData m_data;
+    /** The rows of the running load, until takeBuiltRows shows them. */
+    RepMovementData m_built;
 };

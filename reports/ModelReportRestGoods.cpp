@@ -11,13 +11,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_RPREG");
 const QString kGeneratorTag = QStringLiteral("REPREST");
 constexpr int kProgressEveryRows = 300;
 constexpr int kMemoWidth = 200;
-constexpr int kColumnsWithoutMemo = 8;
 
 enum Column
 {
@@ -32,23 +32,30 @@ enum Column
     ColMemo,
 };
 
-ReportSetup restGoodsSetup()
+/** The eight columns of the rests, and the memo column last when it is shown. */
+QList<ColumnLook> restGoodsColumns(bool withMemo)
 {
     const QColor black(QStringLiteral("black"));
     const int right = Qt::AlignRight;
     const int centre = Qt::AlignCenter;
-    return ReportSetup {kLogTag, QStringLiteral("Отчет Остатки товаров"),
-        {
-            {QStringLiteral("Ном."), 40, false, black, right},
-            {QStringLiteral("Товар"), 450, false, emphasisColor(), Qt::AlignLeft},
-            {QStringLiteral("Штрихкод"), 120, false, black, centre},
-            {QStringLiteral("Артикул"), 100, false, black, centre},
-            {QStringLiteral("На дату"), 90, false, black, centre},
-            {QStringLiteral("Количество"), 100, true, emphasisColor(), right},
-            {QStringLiteral("Себестоимость"), 100, false, black, right},
-            {QStringLiteral("Розн.стоим"), 100, false, black, right},
-            {QStringLiteral("Примечание"), 0, false, black, Qt::AlignLeft},
-        },
+    QList<ColumnLook> columns {
+        {QStringLiteral("Ном."), 40, false, black, right},
+        {QStringLiteral("Товар"), 450, false, emphasisColor(), Qt::AlignLeft},
+        {QStringLiteral("Штрихкод"), 120, false, black, centre},
+        {QStringLiteral("Артикул"), 100, false, black, centre},
+        {QStringLiteral("На дату"), 90, false, black, centre},
+        {QStringLiteral("Количество"), 100, true, emphasisColor(), right},
+        {QStringLiteral("Себестоимость"), 100, false, black, right},
+        {QStringLiteral("Розн.стоим"), 100, false, black, right},
+    };
+    if (withMemo)
+        columns.append({QStringLiteral("Примечание"), kMemoWidth, false, black, Qt::AlignLeft});
+    return columns;
+}
+
+ReportSetup restGoodsSetup()
+{
+    return ReportSetup {kLogTag, QStringLiteral("Отчет Остатки товаров"), restGoodsColumns(false),
         QStringLiteral("Отчет не обновлен, в таблице прежние данные.\n")};
 }
 
@@ -181,11 +188,6 @@ ModelReportRestGoods::ModelReportRestGoods(Dao *dao)
 
 ModelReportRestGoods::~ModelReportRestGoods() = default;
 
-int ModelReportRestGoods::columnCount(const QModelIndex &) const
-{
-    return m_columnCount;
-}
-
 int ModelReportRestGoods::tableRowCount() const
 {
     return int(m_result.lines.size());
@@ -212,7 +214,7 @@ QString ModelReportRestGoods::cellText(int row, int column) const
     case ColRetail:
         return fixedToText(line.retailValue, 2);
     case ColMemo:
-        return m_showMemo ? oneLine(line.memo) : QString();
+        return oneLine(line.memo);
     default:
         return QString();
     }
@@ -252,7 +254,7 @@ void ModelReportRestGoods::setFilterSalesGroupMap(QVariantMap mapValues)
 void ModelReportRestGoods::setFilterOptionsMap(QVariantMap mapValues)
 {
     m_showDeleted = mapValues.value(QStringLiteral("ShowDeleted")).toBool();
-    m_showMemoChosen = mapValues.value(QStringLiteral("ShowMemo")).toBool();
+    m_showMemo = mapValues.value(QStringLiteral("ShowMemo")).toBool();
 }
 
 double ModelReportRestGoods::getCostSum()
@@ -273,10 +275,8 @@ QString ModelReportRestGoods::describeFilters()
 
 bool ModelReportRestGoods::buildReport()
 {
-    // The columns change only here, inside the reset, so that a view never sees a count it was not told of.
-    m_showMemo = m_showMemoChosen;
-    m_columnCount = m_showMemo ? kColumnsWithoutMemo + 1 : kColumnsWithoutMemo;
-    setColumnWidth(ColMemo, m_showMemo ? kMemoWidth : 0);
+    // The columns follow the options of every load, a failed one too; a view learns of them in its reset.
+    setBuiltColumns(restGoodsColumns(m_showMemo));
 
     setProgress(0.0, QStringLiteral("Загружается список товаров"));
     if (m_dateFrom == unsetDate())
@@ -297,7 +297,14 @@ bool ModelReportRestGoods::buildReport()
         return false;
 
     setProgress(0.3, QStringLiteral("Строится отчет"));
-    m_result = generateReport(costRows.value, totalRows.value, m_storageIds, m_salesGroupIds, m_showDeleted, progressCallback());
+    m_built = generateReport(
+        costRows.value, totalRows.value, m_storageIds, m_salesGroupIds, m_showDeleted, progressCallback());
     setFilterDescription(describeFilters());
     return true;
+}
+
+void ModelReportRestGoods::takeBuiltRows()
+{
+    std::swap(m_result, m_built);
+    m_built = RepRestGoodsResult();
 }

@@ -83,9 +83,6 @@ public:
     explicit ModelReportRestGoods(Dao *dao);
     ~ModelReportRestGoods() override;
 
-    /** 8 columns, 9 with the memo column. */
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-
 public:
     /** Date unset, every storage place and sales group, no deleted goods; the memo option stays. Does not reload. */
     void resetFilters() override;
@@ -108,6 +105,7 @@ protected:
     QVariant cellColor(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
+    void takeBuiltRows() override;
 
 private:
     QString describeFilters();
@@ -115,8 +113,8 @@ private:
     QStringList m_salesGroupIds;
     bool m_showDeleted = false;
     /** As the options set it; the shown columns follow it at the next load's reset. */
-    bool m_showMemoChosen = false;
     bool m_showMemo = false;
-    int m_columnCount = 8;
     RepRestGoodsResult m_result;
+    /** The result of the running load, until takeBuiltRows shows it. */
+    RepRestGoodsResult m_built;
 };

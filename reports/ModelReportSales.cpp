@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_RepS");
@@ -23,6 +24,7 @@ const QString kExportTitle = QStringLiteral("Продажи товаров");
 const QString kNoName = QStringLiteral("ТОВАР/УСЛУГА");
 const QString kAnyVat = QStringLiteral("Любые НДС");
 constexpr int kFixedColumns = 4;
+constexpr int kPeriodWidth = 80;
 
 enum Column
 {
@@ -39,18 +41,25 @@ const QStringList &fixedTitles()
     return titles;
 }
 
+/** The fixed columns, then one bold teal column per period label. */
+QList<ColumnLook> salesColumns(const QStringList &labels)
+{
+    const QColor black(QStringLiteral("black"));
+    QList<ColumnLook> columns {
+        {fixedTitles().at(ColNumber), 40, false, black, Qt::AlignRight},
+        {fixedTitles().at(ColGoods), 450, false, black, Qt::AlignLeft},
+        {fixedTitles().at(ColBarcode), 120, false, black, Qt::AlignLeft},
+        {fixedTitles().at(ColVendorCode), 120, false, black, Qt::AlignLeft},
+    };
+    for (const QString &label : labels)
+        columns.append({label, kPeriodWidth, true, emphasisColor(), Qt::AlignRight});
+    return columns;
+}
+
 ReportSetup salesSetup()
 {
-    // Only the fixed columns: the period columns follow each load and are drawn by the model itself.
-    const QColor black(QStringLiteral("black"));
-    return ReportSetup {kLogTag, kExportTitle,
-        {
-            {fixedTitles().at(ColNumber), 40, false, black, Qt::AlignRight},
-            {fixedTitles().at(ColGoods), 450, false, black, Qt::AlignLeft},
-            {fixedTitles().at(ColBarcode), 120, false, black, Qt::AlignLeft},
-            {fixedTitles().at(ColVendorCode), 120, false, black, Qt::AlignLeft},
-        },
-        QString()}; // a failed load of this report leaves no rows
+    // Only the fixed columns, since the period columns follow each load; a failed load leaves no rows.
+    return ReportSetup {kLogTag, kExportTitle, salesColumns({}), QString()};
 }
 
 // Half up to the kopeck after every addition, so that a cell and the total are what a cashier adds up.
@@ -212,34 +221,6 @@ ModelReportSales::ModelReportSales(Dao *dao)
 
 ModelReportSales::~ModelReportSales() = default;
 
-int ModelReportSales::columnCount(const QModelIndex &) const
-{
-    return kFixedColumns + int(m_pivot.labels.size());
-}
-
-QVariant ModelReportSales::headerData(int section, Qt::Orientation, int role) const
-{
-    if (role != Qt::DisplayRole || !isColumn(section))
-        return {};
-    if (section < kFixedColumns)
-        return fixedTitles().at(section);
-    return m_pivot.labels.at(section - kFixedColumns);
-}
-
-int ModelReportSales::getColWidth(int columnId)
-{
-    if (!isColumn(columnId))
-        return 0;
-    return columnId < kFixedColumns ? ReportTableModel::getColWidth(columnId) : 80;
-}
-
-QVariant ModelReportSales::getAlignOfColumn(int columnId)
-{
-    if (!isColumn(columnId))
-        return {};
-    return columnId < kFixedColumns ? ReportTableModel::getAlignOfColumn(columnId) : QVariant(int(Qt::AlignRight));
-}
-
 QString ModelReportSales::getTotalSum()
 {
     return fixedToText(m_pivot.grandTotal, 2);
@@ -280,14 +261,9 @@ QVariant ModelReportSales::cellColor(int row, int column) const
 {
     if (m_pivot.goods.at(row).goodsDeleted())
         return QColor(QStringLiteral("gray"));
-    if (column < kFixedColumns)
-        return QColor(QStringLiteral("black"));
-    return m_pivot.sums.at(row).at(column - kFixedColumns) < 0 ? QColor(QStringLiteral("red")) : emphasisColor();
-}
-
-bool ModelReportSales::cellBold(int, int column) const
-{
-    return column >= kFixedColumns;
+    if (column >= kFixedColumns && m_pivot.sums.at(row).at(column - kFixedColumns) < 0)
+        return QColor(QStringLiteral("red"));
+    return ReportTableModel::cellColor(row, column);
 }
 
 QStringList ModelReportSales::searchFields(int row) const
@@ -364,7 +340,6 @@ bool ModelReportSales::writeSpreadsheet(QString *reason, QString *path)
 
 bool ModelReportSales::buildReport()
 {
-    m_pivot = RepSalesPivot();
     if (m_dateFrom == unsetDate())
         m_dateFrom = QDate::currentDate();
     if (m_dateTo == unsetDate() || m_dateTo < m_dateFrom)
@@ -377,6 +352,13 @@ bool ModelReportSales::buildReport()
     checkLoadStep(QStringLiteral("loadData"), records.error, int(records.value.size()));
 
     setProgress(0.2, QStringLiteral("Строится отчет"));
-    m_pivot = buildSalesPivot(records.value, m_groupingCode, m_salesGroupIds, progressCallback());
+    m_built = buildSalesPivot(records.value, m_groupingCode, m_salesGroupIds, progressCallback());
+    setBuiltColumns(salesColumns(m_built.labels));
     return true;
+}
+
+void ModelReportSales::takeBuiltRows()
+{
+    std::swap(m_pivot, m_built);
+    m_built = RepSalesPivot();
 }

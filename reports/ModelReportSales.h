@@ -61,8 +61,8 @@ bool exportSalesPivotToXlsx(const RepSalesPivot &pivot, QString *errorText = nul
  * one column per period, and the grand total. Optionally only some cash boxes, authors, one VAT rate
  * and some sales groups.
  *
- * The period columns change with each load, so the column getters are this model's own; like the base's,
- * they answer an empty value outside the table.
+ * The columns are the number, name, barcode and vendor code (40, 450, 120, 120 pixels), then one per
+ * period (80 pixels, right-aligned, bold); the period columns change with each load, in its reset.
  */
 class ModelReportSales : public ReportTableModel
 {
@@ -73,14 +73,6 @@ public:
     explicit ModelReportSales(Dao *dao);
     ~ModelReportSales() override;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** Display role, any orientation: the fixed titles, then the period labels; nothing outside the columns. */
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    /** 40, 450, 120, 120, then 80 per period; 0 outside the columns. */
-    int getColWidth(int columnId) override;
-    /** Right for the number and the periods, left for the texts; nothing outside the columns. */
-    QVariant getAlignOfColumn(int columnId) override;
     /** The grand total with two decimals. */
     Q_INVOKABLE QString getTotalSum();
     /** The goods name of the row; empty outside the table. */
@@ -113,13 +105,14 @@ protected:
     bool writeSpreadsheet(QString *reason, QString *path) override;
     /** Gray for a deleted goods item; red for a sum below 0, teal for other sums. */
     QVariant cellColor(int row, int column) const override;
-    /** The period cells. */
-    bool cellBold(int row, int column) const override;
     QStringList searchFields(int row) const override;
     bool buildReport() override;
+    void takeBuiltRows() override;
 
 private:
     RepSalesPivot m_pivot;
+    /** The pivot of the running load, until takeBuiltRows shows it. */
+    RepSalesPivot m_built;
     QStringList m_kassaIds;
     QStringList m_userIds;
     QStringList m_salesGroupIds;

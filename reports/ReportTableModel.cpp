@@ -74,13 +74,23 @@ void ReportTableModel::loadRows()
         return;
     }
     m_pendingMessage.clear();
+    m_builtColumns.reset();
+    m_builtDescription.reset();
 
-    beginResetModel();
     const bool built = buildReport();
     if (built) {
         emit sgnSetProgress(1.0);
         QCoreApplication::processEvents();
     }
+
+    // Views see one reset around the swap, never the wait for the server; new columns come with it.
+    beginResetModel();
+    if (built || m_keptRowsNotice.isEmpty())
+        takeBuiltRows();
+    if (m_builtColumns)
+        setColumns(*m_builtColumns);
+    if (m_builtDescription)
+        m_filterDescription = *m_builtDescription;
     endResetModel();
 
     // After the reset: the error form this may open must meet a consistent table.

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class Dao;
 
@@ -22,17 +23,17 @@ struct ReportSetup
     QList<ColumnLook> columns;
     /**
      * For a report that keeps its rows when a load fails: said before the error, while rows are shown, so
-     * that they are not taken for the rows asked for. Empty for a report whose failed load leaves no rows.
+     * that they are not taken for the rows asked for. Empty for a report whose failed load shows what its
+     * build left: no rows.
      */
     QString keptRowsNotice;
 };
 
 /**
  * What every report table model shares beyond the table: the period, the filter description of
- * the last load, the load itself (one model reset around the report's own steps, progress, the
- * step check after each server request) and the search over the rows. A report adds its rows, its
- * requests and its cells. A cell outside the rows has no look, since a page may ask while a load
- * runs.
+ * the last load, the load itself (the report's own steps build the rows aside, then one short model
+ * reset shows them; progress; the step check after each server request) and the search over the
+ * rows. A report adds its rows, its requests and its cells. A cell outside the rows has no look.
  */
 class ReportTableModel : public TableModel
 {
@@ -102,10 +103,16 @@ protected:
     virtual QStringList searchFields(int row) const = 0;
     QStringList searchTexts(int row) const override;
     /**
-     * The report's own steps, run inside the model reset of loadData. Answers false when a step
-     * failed; loadData then closes the reset without the final progress.
+     * The report's own steps: they build the rows aside and leave the shown ones alone, since a page
+     * repaints while the server is asked. Answers false when a step failed; loadData then shows no
+     * final progress.
      */
     virtual bool buildReport() = 0;
+    /**
+     * Makes the rows built aside the shown ones; runs inside the model reset that ends a load. Not
+     * called after a failed build of a report that keeps its rows (keptRowsNotice).
+     */
+    virtual void takeBuiltRows() = 0;
 
     /**
      * Takes the error of the server request of stepName (empty when it succeeded with count rows) as the
@@ -119,9 +126,12 @@ protected:
     std::function<void(double)> progressCallback();
     /** Shown through sgnShowError once the running load has closed its reset. */
     void showAfterLoad(const QString &text);
+    /** The columns from the reset that ends the running load on, for a report whose columns follow a load. */
+    void setBuiltColumns(const QList<ColumnLook> &columns) { m_builtColumns = columns; }
 
     Dao *dao() const { return m_dao; }
-    void setFilterDescription(const QString &text) { m_filterDescription = text; }
+    /** The filter description from the reset that ends the running load on. */
+    void setFilterDescription(const QString &text) { m_builtDescription = text; }
 
     QDate m_dateFrom;
     QDate m_dateTo;
@@ -131,4 +141,6 @@ private:
     QString m_filterDescription;
     QString m_keptRowsNotice;
     QString m_pendingMessage;
+    std::optional<QList<ColumnLook>> m_builtColumns;
+    std::optional<QString> m_builtDescription;
 };

@@ -181,12 +181,6 @@ bool TableModel::isLoadedRow(int row, const char *operation) const
     return false;
 }
 
-void TableModel::setColumnWidth(int column, int width)
-{
-    if (column >= 0 && column < m_columns.size())
-        m_columns[column].width = width;
-}
-
 QStringList TableModel::tickedIds(const QVariantMap &mapValues, const char *setterName)
 {
     const QStringList ids = tickedKeys(mapValues);

@@ -54,7 +54,7 @@ public:
     ~TableModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    /** The columns of the setup; a table that shows fewer or more says so here. */
+    /** The columns of the setup, or those setColumns set since. */
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     /** The cell of the index's column for any role; kPastLastColumn past the last column, nothing outside the rows. */
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -69,13 +69,13 @@ signals:
 public:
     Q_INVOKABLE QString getError();
     /** Width in pixels; 0 outside the columns. */
-    Q_INVOKABLE virtual int getColWidth(int columnId);
+    Q_INVOKABLE int getColWidth(int columnId);
     /** Text colour of a cell (a QColor); nothing outside the columns. */
     Q_INVOKABLE QVariant getColorOfColumn(int columnId, int rowId);
     /** False outside the columns. */
     Q_INVOKABLE bool getBoldOfColumn(int columnId, int rowId);
     /** Qt alignment flags as an int; nothing outside the columns. */
-    Q_INVOKABLE virtual QVariant getAlignOfColumn(int columnId);
+    Q_INVOKABLE QVariant getAlignOfColumn(int columnId);
     Q_INVOKABLE int getRowsCount();
     /**
      * The first row after fromRowIdx one of whose search texts holds text, without regard to case; -1
@@ -143,8 +143,6 @@ protected:
     bool isLoadedRow(int row, const char *operation) const;
     /** The columns of the setup; a change is for the caller to announce. */
     void setColumns(const QList<ColumnLook> &columns) { m_columns = columns; }
-    /** For a column whose width follows an option; nothing outside the setup's columns. */
-    void setColumnWidth(int column, int width);
     /** tickedKeys, with the setter's debug line "<setterName>>: [<keys joined by ;>]" under logTag(). */
     QStringList tickedIds(const QVariantMap &mapValues, const char *setterName);
 

@@ -353,7 +353,8 @@ void TestModelReportSales::loadData_whileRunningRunsOnceMoreAfter()
         // Asked during the first run only; the second run starts once the first has closed its reset.
         if (reset.count() > 0)
             return;
-        QCOMPARE(aboutToReset.count(), 1);
+        // The first run builds its rows aside: its reset begins only once they are built.
+        QCOMPARE(aboutToReset.count(), 0);
         ++nested;
         model.loadData();
     });

@@ -42,7 +42,6 @@ public:
     /** With a kept-rows notice, a failed load keeps the rows shown. */
     explicit FakeReport(Dao *dao, const QString &keptRowsNotice = QString())
         : ReportTableModel(dao, fakeSetup(keptRowsNotice))
-        , m_keepsRows(!keptRowsNotice.isEmpty())
     {
     }
 
@@ -63,20 +62,24 @@ protected:
     bool buildReport() override
     {
         ++builds;
-        if (!m_keepsRows)
-            m_shown.clear();
+        m_built.clear();
         setFilterDescription(QStringLiteral("За период с 25.12.2024 по 07.01.2025"));
         setProgress(0.1, QStringLiteral("Загрузка"));
         if (checkLoadStep(QStringLiteral("loadData - fake"), failWith, int(rows.size())))
             return false;
-        m_shown = rows;
+        m_built = rows;
         progressCallback()(0.5);
         return true;
+    }
+    void takeBuiltRows() override
+    {
+        m_shown.swap(m_built);
+        m_built.clear();
     }
 
 private:
     QList<QStringList> m_shown;
-    bool m_keepsRows = false;
+    QList<QStringList> m_built;
 };
 
 const QList<QStringList> kRows {
@@ -98,7 +101,7 @@ private slots:
     void columns_looksAndTitles();
     void getters_outsideTheTableAnswerEmpty_data();
     void getters_outsideTheTableAnswerEmpty();
-    void getters_duringALoadAskNothingPastTheRows();
+    void getters_duringALoadAnswerTheShownRows();
 
     void loadData_stepCheck_data();
     void loadData_stepCheck();
@@ -196,22 +199,25 @@ void TestReportTableModel::getters_outsideTheTableAnswerEmpty()
     QCOMPARE(model.getBoldOfColumn(column, row), inTable && column == 1);
 }
 
-void TestReportTableModel::getters_duringALoadAskNothingPastTheRows()
+void TestReportTableModel::getters_duringALoadAnswerTheShownRows()
 {
     FakeReport model(&m_dao);
     model.rows = kRows;
     model.loadData();
 
-    // What a page repainting during the next load asks about the rows it drew before.
+    // What a page repainting during the next load asks about the rows it drew before: the next rows
+    // are built aside, so those rows are still there, whole, and no reset has begun.
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
     QList<QVariant> seen;
-    connect(&model, &ReportTableModel::sgnSetProgressCaption, &model, [&model, &seen]() {
+    connect(&model, &ReportTableModel::sgnSetProgressCaption, &model, [&model, &seen, &aboutToReset]() {
         seen << model.data(model.cell(2, 0)) << model.getColorOfColumn(0, 2) << model.getBoldOfColumn(1, 2)
-             << model.getRowsCount() << model.findNext(QString(), -1);
+             << model.getRowsCount() << model.findNext(QString(), -1) << int(aboutToReset.count());
     });
     model.rows = kRows.mid(0, 1);
     model.loadData();
 
-    QCOMPARE(seen, (QList<QVariant> {QVariant(), QVariant(), false, 0, -1}));
+    QCOMPARE(seen, (QList<QVariant> {QStringLiteral("хлеб РЖАНОЙ"), QColor(Qt::black), true, 3, 0, 0}));
+    QCOMPARE(aboutToReset.count(), 1);
     QCOMPARE(model.getRowsCount(), 1);
 }
 
