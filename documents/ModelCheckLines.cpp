@@ -258,14 +258,6 @@ Vorel::CheckLine ModelCheckLines::setNewGoods(Vorel::CheckLine item, Vorel::Good
     return setGoods(item, goods);
 }
 
-Vorel::Goods ModelCheckLines::getGoodsByBarcode(QString barcode)
-{
-    const QString text = barcode.trimmed();
-    if (text.isEmpty())
-        return Vorel::Goods();
-    return emit sgnGetGoodsByBarcode(text);
-}
-
 Vorel::CheckLine ModelCheckLines::getEmpty()
 {
     return Vorel::CheckLine(QJsonObject());

@@ -93,8 +93,6 @@ public:
      * getError() says why.
      */
     Q_INVOKABLE Vorel::CheckLine setNewGoods(Vorel::CheckLine item, Vorel::Goods goods);
-    /** The goods catalog's first goods item whose barcode holds the text; an empty item when none. */
-    Q_INVOKABLE Vorel::Goods getGoodsByBarcode(QString barcode);
     /** A line read from {}: an empty goods item with a fresh Id, every number 0. */
     Q_INVOKABLE Vorel::CheckLine getEmpty();
     /** Decimals of the price column and of the "Price" text; views are not told. */

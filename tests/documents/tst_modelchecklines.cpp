@@ -206,9 +206,6 @@ private slots:
     void setNewGoods_goesIntoLineOnlyAfterItsSave_data();
     void setNewGoods_goesIntoLineOnlyAfterItsSave();
     void setNewGoods_savedThroughTheGoodsCatalog();
-    void getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog_data();
-    void getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog();
-    void getGoodsByBarcode_unansweredGivesEmptyGoods();
     void setupForSetPrice_switchesTheColumns_data();
     void setupForSetPrice_switchesTheColumns();
     void cloneGoodsFromWhDocument_copiesGoodsAtPricesToTheCentWithInitialPrices();
@@ -651,55 +648,6 @@ void TestModelCheckLines::setNewGoods_savedThroughTheGoodsCatalog()
     QCOMPARE(model.getError(), QString());
     QCOMPARE(result.goods().id(), made.id());
     QCOMPARE(storedRecord(m_session->server, "Goods", made.id()).value("Name").toString(), "Чай чёрный 100 г");
-}
-
-void TestModelCheckLines::getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog_data()
-{
-    QTest::addColumn<QString>("barcode");
-    QTest::addColumn<QString>("name");
-
-    QTest::newRow("an exact barcode") << "4810000000017"
-                                      << "Молоко 3,2% 1 л";
-    QTest::newRow("the end of a barcode") << "000000055"
-                                          << "Батон «Нарочанский»";
-    QTest::newRow("a barcode with blanks around it") << " 2000000000015 "
-                                                     << "Сахар весовой";
-    QTest::newRow("a barcode nobody has") << "4600000000000"
-                                          << "";
-    QTest::newRow("an empty text finds nothing") << ""
-                                                 << "";
-}
-
-void TestModelCheckLines::getGoodsByBarcode_exactOrPartialFromTheGoodsCatalog()
-{
-    QFETCH(QString, barcode);
-    QFETCH(QString, name);
-
-    ModelGoods catalog(&m_session->dao);
-    catalog.loadData();
-    QVERIFY(catalog.rowCount() > 0);
-    ModelCheckLines model(&m_session->dao);
-    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, &catalog, &ModelGoods::findGoodsByBarcode);
-
-    const Vorel::Goods found = model.getGoodsByBarcode(barcode);
-    QCOMPARE(found.name(), name);
-    if (!name.isEmpty())
-        QCOMPARE(model.setGoods(model.getEmpty(), found).price(), found.price());
-}
-
-void TestModelCheckLines::getGoodsByBarcode_unansweredGivesEmptyGoods()
-{
-    ModelCheckLines model(nullptr);
-    QVERIFY(model.getGoodsByBarcode("4810000000017").name().isEmpty());
-
-    QStringList asked;
-    connect(&model, &ModelCheckLines::sgnGetGoodsByBarcode, this, [&asked](QString text) {
-        asked << text;
-        return text == "17" ? goods("Молоко", "4810000000017", 2.49) : Vorel::Goods();
-    });
-    QCOMPARE(model.getGoodsByBarcode("17").name(), "Молоко");
-    QVERIFY(model.getGoodsByBarcode("18").name().isEmpty());
-    QCOMPARE(asked, QStringList({"17", "18"}));
 }
 
 void TestModelCheckLines::setupForSetPrice_switchesTheColumns_data()
