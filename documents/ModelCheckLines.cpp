@@ -1,44 +1,16 @@
 #include "ModelCheckLines.h"
 
-#include "Dao.h"
 #include "DataObject.h"
 #include "Goods.h"
-#include "WaybillReader.h"
 #include "voreldebug.h"
 
 #include <QJsonDocument>
-#include <QLocale>
+#include <QJsonObject>
 #include <QMetaMethod>
-#include <QTime>
-
-#include <cmath>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_CL");
 const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара ");
-const int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
-const QString kWhDocuments = QStringLiteral("WhDocuments");
-const QString kRecalcPricesFailed = QStringLiteral(
-    "Ошибка автоматического рассчета цен. Проверьте процент надбавки (%) для расчета в следующих строках:\n\n");
-const QString kNoInitialPrice
-    = QStringLiteral("Ошибка автоматического рассчета цен: нет исходной цены в следующих строках:\n\n");
-
-/** The columns of the lines; set-price mode shows the initial price in place of the sum and no quantity. */
-QList<ColumnLook> lineColumns(bool setPrice)
-{
-    const QColor black(QStringLiteral("black"));
-    QList<ColumnLook> columns {
-        {QStringLiteral("№"), 40, false, black, kCentred},
-        {QStringLiteral("Наименование"), 350, false, black, Qt::AlignLeft},
-        {QStringLiteral("Штрихкод"), 120, false, black, Qt::AlignLeft},
-        {setPrice ? QStringLiteral("Цена розн.") : QStringLiteral("Цена"), 100, true, emphasisColor(), Qt::AlignRight},
-        {setPrice ? QStringLiteral("Цена исходн.") : QStringLiteral("Сумма"), 100, true, emphasisColor(),
-            Qt::AlignRight},
-    };
-    if (!setPrice)
-        columns.append({QStringLiteral("Колич."), 80, true, emphasisColor(), Qt::AlignRight});
-    return columns;
-}
 
 /** A record for the log with every password and secret masked (a pre-check's author is a user record). */
 QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
@@ -48,8 +20,8 @@ QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
 } // namespace
 
 ModelCheckLines::ModelCheckLines(Dao *dao)
-    : TableModel({kLogTag, QString(), lineColumns(false)})
-    , m_dao(dao)
+    : TableModel({kLogTag, QString(), PriceSetting::lineColumns(false)})
+    , m_priceSetting(*this, dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
     qRegisterMetaType<GoodsLineEditor>("GoodsLineEditor");
@@ -71,7 +43,7 @@ QVariant ModelCheckLines::cellValue(int row, int column) const
     case 3:
         return priceText(line.price());
     case 4:
-        if (m_setPrice)
+        if (m_priceSetting.isOn())
             return Vorel::roundedText(line.discountSum(), 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
         return Vorel::roundedText(line.amount(), 2);
@@ -88,42 +60,17 @@ void ModelCheckLines::refresh()
 
 void ModelCheckLines::takeFromPredCheck(Vorel::PredCheck src)
 {
-    beginResetModel();
-    m_lines = src.lines();
-    m_discountIsInitialPrice = false;
-    endResetModel();
+    showLines(src.lines(), ShownDocument::PreCheck);
 }
 
 void ModelCheckLines::takeFromWhDocument(Vorel::WhDocument src)
 {
-    beginResetModel();
-    m_lines = src.lines();
-    m_discountIsInitialPrice = true;
-    takeReferencedInitialPrices(src);
-    endResetModel();
+    showLines(m_priceSetting.withReferencedInitialPrices(src), ShownDocument::WhDocument);
 }
 
 void ModelCheckLines::cloneGoodsFromWhDocument(Vorel::WhDocument src)
 {
-    beginResetModel();
-    m_lines.clear();
-    m_discountIsInitialPrice = true;
-    const QList<Vorel::CheckLine> &sourceLines = src.lines();
-    for (int i = 0; i < int(sourceLines.size()); ++i) {
-        const Vorel::CheckLine &source = sourceLines.at(i);
-        const double price = roundTo(source.price(), 2);
-        Vorel::CheckLine line(Vorel::Goods(source.goods().toJson(false)), 0);
-        line.setPrice(price);
-        m_lines.append(line);
-        logDebug(kLogTag, this,
-            QStringLiteral("cloneGoodsFromWhDocument - appended line %1 goods [%2] price [%3]")
-                .arg(QString::number(i), line.goods().name(),
-                    QString::number(price, 'g', QLocale::FloatingPointShortest)));
-    }
-    // The source is the document the copy will reference: its prices are the initial prices that
-    // opening the saved copy would take, so the prices can be worked out before it is ever saved.
-    takeInitialPrices(sourceLines);
-    endResetModel();
+    m_priceSetting.cloneGoodsFromWhDocument(src);
 }
 
 Vorel::PredCheck ModelCheckLines::setToPredCheck(Vorel::PredCheck item)
@@ -216,7 +163,7 @@ Vorel::CheckLine ModelCheckLines::setCheckLineParam(Vorel::CheckLine item, QStri
     } else if (param_name == Vorel::CheckLine::kDiscountSum) {
         // A discount is money and lowers the total whenever it is typed; an initial price is a
         // price and leaves the cost as typed.
-        if (m_discountIsInitialPrice) {
+        if (m_shownDocument == ShownDocument::WhDocument) {
             item.setDiscountSum(roundTo(newvalue.toDouble(), 4));
         } else {
             item.setDiscountSum(roundTo(newvalue.toDouble(), 2));
@@ -293,47 +240,12 @@ void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
 
 bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
 {
-    setLastError(QString());
-    const QString path = WaybillReader::localPath(fileNameUrl);
-    logInfo(kLogTag, this, QStringLiteral("importEtn file:%1").arg(path));
-    // The whole file is read and checked before anything is asked or changed: a refused file leaves the lines and
-    // the internal document as they were and creates no supplier.
-    const WaybillReading reading = WaybillReader::readFile(path);
-    if (!reading.ok) {
-        setLastError(reading.error);
-        const QString cause
-            = reading.detail.isEmpty() ? reading.error : QStringLiteral("%1 (%2)").arg(reading.error, reading.detail);
-        logWarning(kLogTag, this, QStringLiteral("importEtn error:%1 file:%2").arg(cause, path));
-        return false;
-    }
-    logInfo(kLogTag, this,
-        QStringLiteral("Total %1 items in DespatchAdviceLogisticUnitLineItem list, now processing")
-            .arg(reading.itemCount));
-    for (const QString &warning : reading.warnings)
-        logWarning(kLogTag, this, warning);
-
-    const Vorel::Contractor contractor
-        = emit sgnGetOrCreateContractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);
-    QList<Vorel::CheckLine> lines;
-    for (const WaybillLine &source : reading.lines)
-        lines.append(importedLine(source));
-    logInfo(kLogTag, this, QStringLiteral("processing done"));
-
-    item.setPosition(QDateTime(reading.date, QTime(0, 0)));
-    item.setNumber(reading.number);
-    item.setContractor(contractor);
-    item.setLines(lines);
-    beginResetModel();
-    m_lines = lines;
-    m_discountIsInitialPrice = true;
-    m_internalDocument = item;
-    endResetModel();
-    return true;
+    return m_waybillImport.importFile(item, fileNameUrl);
 }
 
 Vorel::WhDocument ModelCheckLines::getInstanceStaticInternal()
 {
-    return m_internalDocument;
+    return m_waybillImport.importedDocument();
 }
 
 QStringList ModelCheckLines::searchTexts(int row) const
@@ -351,54 +263,17 @@ void ModelCheckLines::dumpToLog(Vorel::CheckLine item)
 
 void ModelCheckLines::setupForSetPrice(bool value)
 {
-    // The flag changes inside the reset: a view told that the reset begins still sees the old columns.
-    beginResetModel();
-    m_setPrice = value;
-    setColumns(lineColumns(value));
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    endResetModel();
+    m_priceSetting.setupForSetPrice(value);
 }
 
 bool ModelCheckLines::recalcPrices()
 {
-    setLastError(QString());
-    beginResetModel();
-    QStringList failed;
-    QStringList noInitialPrice;
-    QStringList badMarkup;
-    for (int row = 0; row < int(m_lines.size()); ++row) {
-        Vorel::CheckLine &line = m_lines[row];
-        const Vorel::Goods goods = emit sgnRefreshItemFromDb(Vorel::Goods(line.goods().toJson(false)));
-        // The formula of the line form, so that every price set here is one the form would accept.
-        const double price = calcPricesProcent(line.discountSum(), goods.maximumMarkup(), goods.supplierMarkup());
-        if (price > 0 && goods.maximumMarkup() > 0) {
-            line.setPrice(price);
-            // The line's own recalculation would take the initial price off its total.
-            recalcLine(line);
-            continue;
-        }
-        failed << QString::number(row + 1);
-        // Without an initial price no markup helps: the operator is sent after the price, not the markups.
-        if (!(line.discountSum() > 0))
-            noInitialPrice << QString::number(row + 1);
-        else
-            badMarkup << QString::number(row + 1);
-    }
-    QStringList parts;
-    if (!noInitialPrice.isEmpty())
-        parts << kNoInitialPrice + noInitialPrice.join(QStringLiteral(", "));
-    if (!badMarkup.isEmpty())
-        parts << kRecalcPricesFailed + badMarkup.join(QStringLiteral(", "));
-    setLastError(parts.join(QStringLiteral("\n\n")));
-    endResetModel();
-    if (!lastError().isEmpty())
-        logWarning(kLogTag, this, QStringLiteral("recalcPrices error:lines %1").arg(failed.join(',')));
-    return lastError().isEmpty();
+    return m_priceSetting.recalcPrices();
 }
 
 double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)
 {
-    return GoodsLineEditor::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
+    return PriceSetting::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
 }
 
 WhDocumentKind ModelCheckLines::getDocumentKind(QString docType)
@@ -467,11 +342,19 @@ bool ModelCheckLines::saveLineMarkups(Vorel::CheckLine item, GoodsLineEditor edi
     return false;
 }
 
+void ModelCheckLines::showLines(const QList<Vorel::CheckLine> &lines, ShownDocument document)
+{
+    beginResetModel();
+    m_lines = lines;
+    m_shownDocument = document;
+    endResetModel();
+}
+
 void ModelCheckLines::recalcLine(Vorel::CheckLine &line) const
 {
     // The line's own recalculation subtracts DiscountSum; in a warehouse document that is the
     // initial price, so the cost there is the plain price times quantity.
-    if (m_discountIsInitialPrice)
+    if (m_shownDocument == ShownDocument::WhDocument)
         line.setTotalSum(GoodsLineEditor::costOf(line.price(), line.quantity()));
     else
         line.recalc();
@@ -487,53 +370,4 @@ void ModelCheckLines::replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vore
 QString ModelCheckLines::priceText(double price) const
 {
     return Vorel::roundedText(price, m_pricePrecision);
-}
-
-void ModelCheckLines::takeReferencedInitialPrices(const Vorel::WhDocument &document)
-{
-    if (!WhDocumentKind::of(document.type()).setPrice() || document.referalId().isEmpty() || !m_dao)
-        return;
-    // Not found or not loaded: the prices stay as they were saved.
-    const DaoResult<QJsonObject> json = m_dao->getDocumentById(document.referalId(), kWhDocuments);
-    if (json.value.isEmpty())
-        return;
-    takeInitialPrices(Vorel::WhDocument(json.value).lines());
-}
-
-void ModelCheckLines::takeInitialPrices(const QList<Vorel::CheckLine> &sourceLines)
-{
-    if (sourceLines.size() != m_lines.size())
-        return;
-    for (int i = 0; i < int(m_lines.size()); ++i) {
-        const Vorel::CheckLine &source = sourceLines.at(i);
-        if (source.goods().id() == m_lines.at(i).goods().id() && source.price() != 0)
-            m_lines[i].setDiscountSum(source.price());
-    }
-}
-
-Vorel::CheckLine ModelCheckLines::importedLine(const WaybillLine &source)
-{
-    // The catalog may answer with an article whose barcode merely holds the GTIN: that is another
-    // article, and taking it would put this line's code and prices on it.
-    Vorel::Goods goods = emit sgnGetGoodsByBarcode(source.gtin);
-    if (goods.barcode() != source.gtin) {
-        // A new goods item with an Id of its own, whatever the answer carried.
-        goods = Vorel::Goods();
-        goods.setBarcode(source.gtin);
-    }
-    goods.setVendorCode(source.vendorCode);
-    goods.setName(source.name);
-    if (!source.measure.isEmpty())
-        goods.setMeasure(source.measure);
-    goods.setCountry(source.country);
-    goods.setPrice(roundTo(source.cost / source.quantity, 4));
-    goods.setVatRate(source.vatRate);
-    if (source.marked)
-        goods.setMarkType(1);
-
-    Vorel::CheckLine line(goods, source.quantity);
-    // The waybill's cost stands as written, not as price times quantity.
-    line.setTotalSum(source.cost);
-    logInfo(kLogTag, this, QStringLiteral("Line %1) gtin:%2 name [%3]").arg(source.number, source.gtin, source.name));
-    return line;
 }

@@ -5,17 +5,17 @@
 #include "Goods.h"
 #include "GoodsLineEditor.h"
 #include "PredCheck.h"
+#include "PriceSetting.h"
 #include "TableModel.h"
+#include "WaybillImport.h"
 #include "WhDocument.h"
 #include "WhDocumentKind.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 class Dao;
-struct WaybillLine;
 
 /**
  * The lines of the one document being edited (a pre-check or a warehouse document): shown in the
@@ -23,7 +23,9 @@ struct WaybillLine;
  * into the document. One instance serves every form for the whole run.
  *
  * In a warehouse document a line's DiscountSum holds its initial price ("PrePrice"), not a
- * discount: there it never reduces the line's TotalSum. The kind follows the last document taken.
+ * discount: there it never reduces the line's TotalSum. Which of the two the lines belong to is kept
+ * as the shown document, which changes only together with the lines. The waybill import
+ * (WaybillImport) and the set-price mode (PriceSetting) are classes of their own working on these lines.
  */
 class ModelCheckLines : public TableModel
 {
@@ -159,26 +161,30 @@ protected:
     QStringList searchTexts(int row) const override;
 
 private:
-    /** The line's TotalSum after its price, quantity or discount changed, by the kind of document. */
+    /** The kind of document whose lines are shown; it decides what a line's DiscountSum is. */
+    enum class ShownDocument
+    {
+        /** A discount: it lowers the line's TotalSum. */
+        PreCheck,
+        /** The line's initial price: the TotalSum is the price times the quantity. */
+        WhDocument,
+    };
+
+    // They fill, reprice and reset these lines as this model does, and report through its error.
+    friend class PriceSetting;
+    friend class WaybillImport;
+
+    /** The lines of that document in one reset: the one place the shown document changes. */
+    void showLines(const QList<Vorel::CheckLine> &lines, ShownDocument document);
+    /** The line's TotalSum after its price, quantity or discount changed, by the shown document. */
     void recalcLine(Vorel::CheckLine &line) const;
     /** Puts a changed copy of the line's own goods item back, keeping every number of the line. */
     static void replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vorel::Goods &goods);
     QString priceText(double price) const;
-    /** Initial prices of a "Setprice" document from the document it was made from; silent when that fails. */
-    void takeReferencedInitialPrices(const Vorel::WhDocument &document);
-    /** Each line's initial price from the same position of sourceLines, when both hold the same goods and the
-     * source's price is not 0; nothing when the counts differ. */
-    void takeInitialPrices(const QList<Vorel::CheckLine> &sourceLines);
-    /** A document line of an accepted waybill line, its goods item matched by GTIN. */
-    Vorel::CheckLine importedLine(const WaybillLine &source);
 
-    Dao *m_dao = nullptr;
-    /** The set-price columns are shown; the last column is not. */
-    bool m_setPrice = false;
     int m_pricePrecision = 2;
     QList<Vorel::CheckLine> m_lines;
-    /** True while the lines come from a warehouse document. */
-    bool m_discountIsInitialPrice = false;
-    /** What the last successful waybill import made of its document. */
-    Vorel::WhDocument m_internalDocument {QJsonObject()};
+    ShownDocument m_shownDocument = ShownDocument::PreCheck;
+    WaybillImport m_waybillImport {*this};
+    PriceSetting m_priceSetting;
 };

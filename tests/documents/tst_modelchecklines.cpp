@@ -192,6 +192,8 @@ private slots:
     void setCheckLineParam_preCheckEditsInAnyOrder();
     void setCheckLineParam_warehouseInitialPriceKeepsCost_data();
     void setCheckLineParam_warehouseInitialPriceKeepsCost();
+    void setCheckLineParam_discountMeansWhatTheLastFillMakesIt_data();
+    void setCheckLineParam_discountMeansWhatTheLastFillMakesIt();
     void setCheckLineParam_roundsAsTheRecords();
     void setCheckLineParam_goodsTextsKeepTheNumbers();
     void setGoods_dropsDiscountBeforeTheTotal();
@@ -401,6 +403,50 @@ void TestModelCheckLines::setCheckLineParam_warehouseInitialPriceKeepsCost()
     QCOMPARE(model.getCheckLineParam(item, "Price").toString(), "1.1234");
     QCOMPARE(model.getCheckLineParam(item, "TotalSum").toString(), totalSum);
     QCOMPARE(model.getCheckLineParam(item, "DiscountSum").toDouble(), initialPrice);
+}
+
+void TestModelCheckLines::setCheckLineParam_discountMeansWhatTheLastFillMakesIt_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<double>("totalSum");
+
+    // Milk 2.49, DiscountSum 0.5 typed, then 3 pieces: 7.47 less a discount, or 7.47 beside an initial price.
+    // clang-format off
+    QTest::newRow("a pre-check after a warehouse document: a discount")
+        << "document" << "pre-check" << 6.97;
+    QTest::newRow("a warehouse document after a pre-check: an initial price")
+        << "pre-check" << "document" << 7.47;
+    QTest::newRow("a copy of a warehouse document after a pre-check: an initial price")
+        << "pre-check" << "copy" << 7.47;
+    QTest::newRow("an imported waybill after a pre-check: an initial price")
+        << "pre-check" << "waybill" << 7.47;
+    // clang-format on
+}
+
+void TestModelCheckLines::setCheckLineParam_discountMeansWhatTheLastFillMakesIt()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, fill);
+    QFETCH(double, totalSum);
+
+    ModelCheckLines model(nullptr);
+    const Vorel::WhDocument document
+        = whDocument("Income", QString(), {line(goods("Кефир", "4810000000024", 2.15), 1)});
+    for (const QString &step : {before, fill}) {
+        if (step == "pre-check")
+            model.takeFromPredCheck(twoLinePredCheck());
+        else if (step == "document")
+            model.takeFromWhDocument(document);
+        else if (step == "copy")
+            model.cloneGoodsFromWhDocument(document);
+        else
+            QVERIFY(model.importEtn(incomeDocument(), waybill("waybill-utf8.xml")));
+    }
+    const Vorel::CheckLine item
+        = typed(model, line(goods("Молоко", "4810000000017", 2.49), 1), {"DiscountSum=0.5", "Quantity=3"});
+    QCOMPARE(item.discountSum(), 0.5);
+    QCOMPARE(item.totalSum(), totalSum);
 }
 
 void TestModelCheckLines::setCheckLineParam_roundsAsTheRecords()
