@@ -149,7 +149,7 @@ private slots:
     void columnLooks_asTheTableDrawsThem();
     void data_cellsOfEachKind_data();
     void data_cellsOfEachKind();
-    void data_edgesOfTheTable();
+    void data_unansweredCashBoxLeavesItsColumnEmpty();
     void getColorOfColumn_sumRedOnlyForNegativeRows();
     void data_sumIsTheTotalsOwnText();
 
@@ -233,12 +233,6 @@ void TestModelJCashDocuments::columnLooks_asTheTableDrawsThem()
     QCOMPARE(aligns, (QList<int> {1, 4, 2, 2, 1, 1, 1}));
     QCOMPARE(bolds, (QList<bool> {false, false, false, true, false, false, false}));
     QCOMPARE(colours, (QStringList {"#000000", "#000000", "#000000", "#000000", "#000000", "#808080"}));
-
-    // Past the last column: nothing, without reading outside the tables.
-    QCOMPARE(model.getColWidth(7), 0);
-    QCOMPARE(model.getAlignOfColumn(-1), QVariant());
-    QCOMPARE(model.getColorOfColumn(7, 0), QVariant());
-    QCOMPARE(model.getBoldOfColumn(-1, 0), false);
 }
 
 void TestModelJCashDocuments::data_cellsOfEachKind_data()
@@ -298,16 +292,12 @@ void TestModelJCashDocuments::data_cellsOfEachKind()
     QCOMPARE(rowCells(model, row), cells);
 }
 
-void TestModelJCashDocuments::data_edgesOfTheTable()
+void TestModelJCashDocuments::data_unansweredCashBoxLeavesItsColumnEmpty()
 {
     ModelJCashDocuments model(&m_journal->dao);
     model.loadData();
     QCOMPARE(model.rowCount(), 16);
-    const QModelIndex sum = model.index(rowOfNumber(model, "306"), 3);
-    // Every role answers the cell text, as QML reads "display".
-    QCOMPARE(model.data(sum, Qt::DisplayRole), QVariant("-300.25"));
-    QCOMPARE(model.data(sum, Qt::EditRole), QVariant("-300.25"));
-    QCOMPARE(model.data(sum, Qt::UserRole + 3), QVariant("-300.25"));
+    QCOMPARE(model.data(model.index(rowOfNumber(model, "306"), 3), Qt::DisplayRole), QVariant("-300.25"));
     // Nobody answers the cash-box question: the column stays empty.
     QCOMPARE(model.data(model.index(0, 5)), QVariant(QString()));
 }

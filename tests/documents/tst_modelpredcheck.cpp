@@ -62,14 +62,6 @@ Vorel::PredCheck filledInForm(ModelPredCheck &model, ModelCheckLines &lines, con
     return model.setPredCheckParam(check, "Template", true);
 }
 
-/** Reaches cells outside the columns, which index() refuses to make. */
-class PredCheckProbe : public ModelPredCheck
-{
-public:
-    using ModelPredCheck::ModelPredCheck;
-    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
-};
-
 } // namespace
 
 class TestModelPredCheck : public QObject
@@ -80,7 +72,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void headerData_titlesForDisplayRoleOnly();
     void columns_looksOfEachColumn();
     void loadData_sampleRowsLeaveOutDeleted();
     void loadData_filterByBarcodeOrAuthor_data();
@@ -110,17 +101,6 @@ void TestModelPredCheck::init()
     m_session->server.clearRecords();
 }
 
-void TestModelPredCheck::headerData_titlesForDisplayRoleOnly()
-{
-    ModelPredCheck model(nullptr);
-    const QStringList titles {"Дата/время", "Штрихкод", "Шаблон", "Позиц", "Сумма", "Создатель"};
-    QCOMPARE(model.columnCount(), 6);
-    for (int column = 0; column < titles.size(); ++column)
-        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), titles.at(column));
-    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
-    QVERIFY(!model.headerData(6, Qt::Horizontal).isValid());
-}
-
 void TestModelPredCheck::columns_looksOfEachColumn()
 {
     ModelPredCheck model(nullptr);
@@ -138,7 +118,7 @@ void TestModelPredCheck::columns_looksOfEachColumn()
 
 void TestModelPredCheck::loadData_sampleRowsLeaveOutDeleted()
 {
-    PredCheckProbe model(&m_session->dao);
+    ModelPredCheck model(&m_session->dao);
     QSignalSpy errors(&model, &ModelPredCheck::sgnShowError);
     model.loadData();
     QCOMPARE(errors.count(), 0);
@@ -153,8 +133,6 @@ void TestModelPredCheck::loadData_sampleRowsLeaveOutDeleted()
     const int other = 1 - first;
     QCOMPARE(cells(model, other),
         QStringList({"05.03.2024 16:20:00", "2900000000028", "ДА", "1", "3.90", "Ковалёва Наталья Николаевна"}));
-    QVERIFY(!model.data(model.cell(2, 0)).isValid());
-    QCOMPARE(model.data(model.cell(0, 6)).toString(), "--?--");
 }
 
 void TestModelPredCheck::loadData_filterByBarcodeOrAuthor_data()

@@ -115,14 +115,6 @@ QJsonArray limitDocuments()
     return documents;
 }
 
-/** Reaches cells a view would never ask for: past the last row or column. */
-class OpenJournal : public ModelWhDocuments
-{
-public:
-    using ModelWhDocuments::ModelWhDocuments;
-    QModelIndex cell(int row, int column) const { return createIndex(row, column); }
-};
-
 } // namespace
 
 class TestModelWhDocuments : public QObject
@@ -133,11 +125,10 @@ private slots:
     void initTestCase();
     void init();
 
-    void headerData_titlesForDisplayRoleOnly();
     void columnLooks_asTheTableDrawsThem();
     void data_cellsOfEachKind_data();
     void data_cellsOfEachKind();
-    void data_edgesOfTheTable();
+    void data_unansweredKindLeavesTheTypeEmpty();
 
     void loadData_dayOrLatest_data();
     void loadData_dayOrLatest();
@@ -203,20 +194,6 @@ void TestModelWhDocuments::init()
     m_sample->server.clearRecords();
 }
 
-void TestModelWhDocuments::headerData_titlesForDisplayRoleOnly()
-{
-    ModelWhDocuments model(nullptr);
-    QCOMPARE(model.columnCount(), 7);
-    const QStringList titles {"Дата время", "Номер", "Тип", "Сумма", "Пользователь", "Места хранения", "Поставщик"};
-    for (int column = 0; column < titles.size(); ++column) {
-        QCOMPARE(model.headerData(column, Qt::Horizontal), QVariant(titles.at(column)));
-        QCOMPARE(model.headerData(column, Qt::Vertical), QVariant(titles.at(column)));
-        QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::ToolTipRole), QVariant());
-    }
-    QCOMPARE(model.headerData(7, Qt::Horizontal), QVariant());
-    QCOMPARE(model.headerData(-1, Qt::Horizontal), QVariant());
-}
-
 void TestModelWhDocuments::columnLooks_asTheTableDrawsThem()
 {
     ModelWhDocuments model(nullptr);
@@ -234,10 +211,6 @@ void TestModelWhDocuments::columnLooks_asTheTableDrawsThem()
     QCOMPARE(aligns, (QList<int> {132, 1, 132, 2, 1, 1, 1}));
     QCOMPARE(bolds, (QList<bool> {false, false, false, true, false, false, false}));
     QCOMPARE(colours, (QStringList {"#000000", "#065d6f", "#000000", "#065d6f", "#000000", "#000000", "#000000"}));
-    QCOMPARE(model.getColWidth(7), 0);
-    QCOMPARE(model.getAlignOfColumn(-1), QVariant());
-    QCOMPARE(model.getColorOfColumn(7, 0), QVariant());
-    QCOMPARE(model.getBoldOfColumn(-1, 0), false);
 }
 
 void TestModelWhDocuments::data_cellsOfEachKind_data()
@@ -279,19 +252,12 @@ void TestModelWhDocuments::data_cellsOfEachKind()
     QCOMPARE(rowCells(model, row), cells);
 }
 
-void TestModelWhDocuments::data_edgesOfTheTable()
+void TestModelWhDocuments::data_unansweredKindLeavesTheTypeEmpty()
 {
-    OpenJournal model(&m_journal->dao);
+    ModelWhDocuments model(&m_journal->dao);
     model.loadData();
     QCOMPARE(model.rowCount(), 9);
-    const QModelIndex sum = model.index(0, 3);
-    // Every role answers the cell text, as QML reads "display".
-    QCOMPARE(model.data(sum, Qt::DisplayRole), QVariant("25.00"));
-    QCOMPARE(model.data(sum, Qt::UserRole + 3), QVariant("25.00"));
-    QCOMPARE(model.data(model.cell(0, 7)), QVariant("--?--"));
-    QCOMPARE(model.data(model.cell(9, 0)), QVariant());
-    QCOMPARE(model.data(model.cell(-1, 0)), QVariant());
-    QCOMPARE(model.data(QModelIndex()), QVariant());
+    QCOMPARE(model.data(model.index(0, 3), Qt::DisplayRole), QVariant("25.00"));
     // Nobody answers the kind question: the column stays empty.
     QCOMPARE(model.data(model.index(0, 2)), QVariant(QString()));
 }

@@ -1,7 +1,9 @@
 #include "ModelCheckLines.h"
 #include "ModelJCashDocuments.h"
+#include "ModelPredCheck.h"
 #include "ModelReportIncomePrices.h"
 #include "ModelUsers.h"
+#include "ModelWhDocuments.h"
 
 #include "ServerSession.h"
 
@@ -31,6 +33,14 @@ Vorel::CheckLine goodsLine(const QString &name, const QString &barcode, double p
     const Vorel::Goods goods(QJsonObject {
         {"Id", QStringLiteral("id-%1").arg(barcode)}, {"Name", name}, {"Barcode", barcode}, {"Price", price}});
     return Vorel::CheckLine(goods, quantity);
+}
+
+/** A table of that class over dao with its rows loaded, its filters as a new table has them. */
+template <typename Model> std::unique_ptr<TableModel> loaded(Dao *dao)
+{
+    auto model = std::make_unique<Model>(dao);
+    model->loadData();
+    return model;
 }
 
 } // namespace
@@ -63,6 +73,7 @@ private:
     std::unique_ptr<ServerSession> m_catalogs;
     std::unique_ptr<ServerSession> m_journal;
     std::unique_ptr<ServerSession> m_reports;
+    std::unique_ptr<ServerSession> m_warehouse;
 };
 
 void TestTableEdges::initTestCase()
@@ -76,6 +87,9 @@ void TestTableEdges::initTestCase()
     m_reports = std::make_unique<ServerSession>();
     QVERIFY2(m_reports->start({"--fixtures", VR_SOURCE_DIR "/tests/reports/data/yearend"}),
         qPrintable(m_reports->error));
+    m_warehouse = std::make_unique<ServerSession>();
+    QVERIFY2(m_warehouse->start({"--fixtures", VR_SOURCE_DIR "/tests/documents/data/whjournal"}),
+        qPrintable(m_warehouse->error));
 }
 
 void TestTableEdges::init()
@@ -99,17 +113,21 @@ void TestTableEdges::addTables()
         << "journal" << 7
         << QStringList {"Тип", "Дата/время", "Номер", "Сумма", "Виды оплаты", "Касса", "Пользователь"}
         << "Сидоров Игорь Павлович";
+    QTest::newRow("the pre-checks (sample data)")
+        << "pre-checks" << 6 << QStringList {"Дата/время", "Штрихкод", "Шаблон", "Позиц", "Сумма", "Создатель"}
+        << "Ковалёва Наталья Николаевна";
+    QTest::newRow("the warehouse documents journal")
+        << "warehouse" << 7
+        << QStringList {"Дата время", "Номер", "Тип", "Сумма", "Пользователь", "Места хранения", "Поставщик"}
+        << "ООО «Молочный край»";
     QTest::newRow("the lines of a document")
         << "lines" << 6 << QStringList {"№", "Наименование", "Штрихкод", "Цена", "Сумма", "Колич."} << "0.950";
 }
 
 std::unique_ptr<TableModel> TestTableEdges::loadedTable(const QString &kind)
 {
-    if (kind == QLatin1String("catalog")) {
-        auto model = std::make_unique<ModelUsers>(&m_catalogs->dao);
-        model->loadData();
-        return model;
-    }
+    if (kind == QLatin1String("catalog"))
+        return loaded<ModelUsers>(&m_catalogs->dao);
     if (kind == QLatin1String("report")) {
         auto model = std::make_unique<ModelReportIncomePrices>(&m_reports->dao);
         model->setFilterDateFrom(QDate(2024, 12, 25));
@@ -117,11 +135,12 @@ std::unique_ptr<TableModel> TestTableEdges::loadedTable(const QString &kind)
         model->loadData();
         return model;
     }
-    if (kind == QLatin1String("journal")) {
-        auto model = std::make_unique<ModelJCashDocuments>(&m_journal->dao);
-        model->loadData();
-        return model;
-    }
+    if (kind == QLatin1String("journal"))
+        return loaded<ModelJCashDocuments>(&m_journal->dao);
+    if (kind == QLatin1String("pre-checks"))
+        return loaded<ModelPredCheck>(&m_catalogs->dao);
+    if (kind == QLatin1String("warehouse"))
+        return loaded<ModelWhDocuments>(&m_warehouse->dao);
     auto model = std::make_unique<ModelCheckLines>(nullptr);
     Vorel::PredCheck check;
     check.setLines({goodsLine("Молоко 3,2% 1 л", "4810000000017", 2.49, 1),
@@ -182,11 +201,13 @@ void TestTableEdges::headerData_rolesAndOrientations()
         // Beside a row: the title of the column with that number.
         QCOMPARE(model->headerData(column, Qt::Vertical), title);
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::DecorationRole), QVariant());
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole), QVariant());
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::EditRole), QVariant());
         QCOMPARE(model->headerData(column, Qt::Vertical, Qt::EditRole), QVariant());
     }
     QCOMPARE(model->headerData(columns, Qt::Horizontal), QVariant());
     QCOMPARE(model->headerData(-1, Qt::Vertical), QVariant());
+    QCOMPARE(model->headerData(-1, Qt::Horizontal), QVariant());
     QCOMPARE(model->headerData(1000, Qt::Horizontal), QVariant());
 }
 
