@@ -2,14 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../forms"
-import "ColorsMain.js" as Colors
 import "WindowPlace.js" as WindowPlace
 import "Sizes.js" as Sizes
 
-// The frame of every edit form: title, label/field rows, "Сохранить" and "Отмена". The form fills
+// Every edit form, in the dialog frame: label/field rows, "Сохранить" and "Отмена". The form fills
 // its fields on "opened" and writes them into dataItem on "writeFields"; the page that owns the
 // form saves the record and closes the form only when the save went through.
-Window {
+DialogFrame {
     id: root
 
     property string log_id: "EDIT_FORM"
@@ -26,7 +25,6 @@ Window {
     // When set, called last before saving; false holds the save back (the form calls
     // fnOnOkBtnPress again once what it waited for is done).
     property var fnBeforeSave: null
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property real prpLabelWidth: 170
     default property alias content: fields.data
 
@@ -85,86 +83,53 @@ Window {
         fmSaving.hide()
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     title: modeNew ? prpTitleNew : prpTitleEdit
     width: Sizes.fit(600, Screen.desktopAvailableWidth)
     height: Sizes.fit(350, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
     visible: false
-    color: "grey"
+    prpPanel: true
 
+    // Enter that no field took for itself (a choice box, a check box) saves, as from a text field.
+    onEnterPressed: fnOnOkBtnPress()
 
     // Named explicitly: the default property of a form is its rows.
-    data: [
-        Rectangle {
-            anchors.fill: parent
-            color: Colors.darkGradientColor
-            border.width: 1
-            border.color: Colors.btnBorderColor
-            radius: 2
-            focus: true
-            Keys.onEscapePressed: root.close()
-            // Enter that no field took for itself (a choice box, a check box) saves, as from a text field.
-            Keys.onReturnPressed: root.fnOnOkBtnPress()
-            Keys.onEnterPressed: root.fnOnOkBtnPress()
+    body: [
+        Column {
+            id: fields
+            anchors.top: root.titleItem.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: rowButtons.top
+            anchors.margins: 20
+            spacing: 10
+        },
+        Row {
+            id: rowButtons
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            anchors.margins: 20
+            spacing: 20
 
-            OText {
-                id: txtTitle
-                objectName: "txtTitle"
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: 10
-                text: root.title
-                font.bold: true
-                prpFontPointSize: root.prpFontPointSize
+            SButton {
+                objectName: "btnSave"
+                text: "Сохранить"
+                enabled: root.prpCanSave
+                onClicked: root.fnOnOkBtnPress()
             }
-
-            CloseCross {
-                objectName: "btnClose"
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
                 onClicked: root.close()
             }
-
-            Column {
-                id: fields
-                anchors.top: txtTitle.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: rowButtons.top
-                anchors.margins: 20
-                spacing: 10
-            }
-
-            Row {
-                id: rowButtons
-                anchors.bottom: parent.bottom
-                anchors.right: parent.right
-                anchors.margins: 20
-                spacing: 20
-
-                SButton {
-                    objectName: "btnSave"
-                    text: "Сохранить"
-                    enabled: root.prpCanSave
-                    onClicked: root.fnOnOkBtnPress()
-                }
-                SButton {
-                    objectName: "btnCancel"
-                    text: "Отмена"
-                    onClicked: root.close()
-                }
-            }
-
-            FmProgress {
-                id: fmSaving
-                objectName: "fmSaving"
-                text: "Производится сохранение данных..."
-                prpShowBar: false
-            }
         },
+        FmProgress {
+            id: fmSaving
+            objectName: "fmSaving"
+            text: "Производится сохранение данных..."
+            prpShowBar: false
+        }
+    ]
+    data: [
         FmMessageBoxYN {
             id: fmConfirm
             objectName: "fmConfirm"

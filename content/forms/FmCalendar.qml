@@ -8,14 +8,13 @@ import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
 // Date picker; "_DATE_ALL_PERIOD" in selectedDate means "no date".
-Window {
+DialogFrame {
     id: root
 
     readonly property string log_id: "QFM_CALENDAR"
     readonly property date _DATE_ALL_PERIOD: new Date(0, 0, 0)
     property date selectedDate: new Date()
     property string selectedDateText: ""
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property alias prpShownMonth: picker.shownMonth
     property alias prpShownYear: picker.shownYear
 
@@ -43,62 +42,44 @@ Window {
         root.close()
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     width: Sizes.fit(350, Screen.desktopAvailableWidth)
     height: Sizes.fit(480, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
     color: Colors.darkGradientColor
 
     onVisibleChanged: {
         if (visible) {
             prepare()
-            contentRoot.forceActiveFocus()
+            takeKeys()
         }
     }
 
-    Item {
-        id: contentRoot
+    ColumnLayout {
         anchors.fill: parent
-        focus: true
-        Keys.onEscapePressed: root.close()
+        anchors.margins: 10
+        anchors.topMargin: 40
+        spacing: 6
 
-        CloseCross {
-            objectName: "btnClose"
-            onClicked: root.close()
+        MonthPicker {
+            id: picker
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            selectedDate: root.selectedDate
+            prpFontPointSize: root.prpFontPointSize
+            onPicked: (day) => root.fnOnDateChange(day)
         }
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 10
-            anchors.topMargin: 40
-            spacing: 6
-
-            MonthPicker {
-                id: picker
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                selectedDate: root.selectedDate
-                prpFontPointSize: root.prpFontPointSize
-                onPicked: (day) => root.fnOnDateChange(day)
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 20
+            SButton {
+                objectName: "btnOk"
+                text: "OK"
+                onClicked: root.accept()
             }
-
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 20
-                SButton {
-                    objectName: "btnOk"
-                    text: "OK"
-                    onClicked: root.accept()
-                }
-                SButton {
-                    objectName: "btnCancel"
-                    text: "Отмена"
-                    onClicked: root.close()
-                }
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
+                onClicked: root.close()
             }
         }
     }

@@ -8,14 +8,13 @@ import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
 // Date and time picker.
-Window {
+DialogFrame {
     id: root
 
     readonly property string log_id: "QFM_CALENDDT"
     readonly property date _DATE_ALL_PERIOD: new Date(0, 0, 0)
     property date selectedDate: new Date()
     property string selectedDateText: ""
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     property alias prpShownMonth: picker.shownMonth
     property alias prpShownYear: picker.shownYear
 
@@ -51,103 +50,85 @@ Window {
         root.close()
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     width: Sizes.fit(850, Screen.desktopAvailableWidth)
     height: Sizes.fit(500, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
     color: Colors.darkGradientColor
 
     onVisibleChanged: {
         if (visible) {
             prepare()
-            contentRoot.forceActiveFocus()
+            takeKeys()
         }
     }
 
-    Item {
-        id: contentRoot
+    RowLayout {
         anchors.fill: parent
-        focus: true
-        Keys.onEscapePressed: root.close()
+        anchors.margins: 10
+        anchors.topMargin: 40
+        spacing: 20
 
-        CloseCross {
-            objectName: "btnClose"
+        MonthPicker {
+            id: picker
+            Layout.preferredWidth: 380
+            Layout.fillHeight: true
+            selectedDate: root.selectedDate
+            prpFontPointSize: root.prpFontPointSize
+            onPicked: (day) => root.fnOnDateChange(day)
+        }
+
+        GridLayout {
+            Layout.alignment: Qt.AlignTop
+            columns: 2
+            rowSpacing: 10
+            columnSpacing: 10
+
+            OText { text: "Час"; prpFontPointSize: root.prpFontPointSize }
+            SpinBox {
+                id: spHour
+                objectName: "spHour"
+                from: 0
+                to: 23
+                editable: true
+                font.pointSize: root.prpFontPointSize
+                onValueModified: root.fnOnDateChange(root.selectedDate)
+            }
+            OText { text: "Мин"; prpFontPointSize: root.prpFontPointSize }
+            SpinBox {
+                id: spMin
+                objectName: "spMin"
+                from: 0
+                to: 59
+                editable: true
+                font.pointSize: root.prpFontPointSize
+                onValueModified: root.fnOnDateChange(root.selectedDate)
+            }
+            OText { text: "Сек"; prpFontPointSize: root.prpFontPointSize }
+            SpinBox {
+                id: spSec
+                objectName: "spSec"
+                from: 0
+                to: 59
+                editable: true
+                font.pointSize: root.prpFontPointSize
+                onValueModified: root.fnOnDateChange(root.selectedDate)
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        spacing: 20
+        SButton {
+            objectName: "btnOk"
+            text: "OK"
+            onClicked: root.accept()
+        }
+        SButton {
+            objectName: "btnCancel"
+            text: "Отмена"
             onClicked: root.close()
-        }
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.margins: 10
-            anchors.topMargin: 40
-            spacing: 20
-
-            MonthPicker {
-                id: picker
-                Layout.preferredWidth: 380
-                Layout.fillHeight: true
-                selectedDate: root.selectedDate
-                prpFontPointSize: root.prpFontPointSize
-                onPicked: (day) => root.fnOnDateChange(day)
-            }
-
-            GridLayout {
-                Layout.alignment: Qt.AlignTop
-                columns: 2
-                rowSpacing: 10
-                columnSpacing: 10
-
-                OText { text: "Час"; prpFontPointSize: root.prpFontPointSize }
-                SpinBox {
-                    id: spHour
-                    objectName: "spHour"
-                    from: 0
-                    to: 23
-                    editable: true
-                    font.pointSize: root.prpFontPointSize
-                    onValueModified: root.fnOnDateChange(root.selectedDate)
-                }
-                OText { text: "Мин"; prpFontPointSize: root.prpFontPointSize }
-                SpinBox {
-                    id: spMin
-                    objectName: "spMin"
-                    from: 0
-                    to: 59
-                    editable: true
-                    font.pointSize: root.prpFontPointSize
-                    onValueModified: root.fnOnDateChange(root.selectedDate)
-                }
-                OText { text: "Сек"; prpFontPointSize: root.prpFontPointSize }
-                SpinBox {
-                    id: spSec
-                    objectName: "spSec"
-                    from: 0
-                    to: 59
-                    editable: true
-                    font.pointSize: root.prpFontPointSize
-                    onValueModified: root.fnOnDateChange(root.selectedDate)
-                }
-            }
-        }
-
-        RowLayout {
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 20
-            spacing: 20
-            SButton {
-                objectName: "btnOk"
-                text: "OK"
-                onClicked: root.accept()
-            }
-            SButton {
-                objectName: "btnCancel"
-                text: "Отмена"
-                onClicked: root.close()
-            }
         }
     }
 }

@@ -5,7 +5,7 @@ import "../components"
 import "../components/Sizes.js" as Sizes
 
 // Error form: shows "soErrorText", or the text its creator sets after creating it.
-Window {
+DialogFrame {
     id: root
 
     readonly property string log_id: "FM_ERROR    "
@@ -14,17 +14,12 @@ Window {
     readonly property string prpDefaultText: "Внутренняя ошибка или ошибка связи с сервером.\nНеобходим перезапуск приложения."
     property string text: ""
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     title: "Ошибка"
     width: Sizes.fit(800, Screen.desktopAvailableWidth)
     height: Sizes.fit(300, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
-    color: "grey"
     visible: true
+    prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    prpTitleColor: "black"
 
     // The program's error text is taken when the form shows, unless its creator has set a text of its
     // own: the window may become visible only after the creator's assignment, and an error text left
@@ -65,28 +60,11 @@ Window {
     }
 
     Text {
-        id: txtTitle
-        objectName: "txtTitle"
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 10
-        text: root.title
-        font.bold: true
-        color: "black"
-        font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
-    }
-
-    CloseCross {
-        objectName: "btnClose"
-        onClicked: root.close()
-    }
-
-    Text {
         id: txtError
         objectName: "txtError"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: txtTitle.bottom
+        anchors.top: root.titleItem.bottom
         anchors.bottom: btnOk.top
         anchors.leftMargin: 20
         anchors.rightMargin: 20
@@ -98,7 +76,7 @@ Window {
         // Server texts are shown as they are, never interpreted as markup.
         textFormat: Text.PlainText
         text: root.text === "" ? root.prpDefaultText : root.text
-        font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+        font.pointSize: root.prpFontPointSize
     }
 
     SButton {

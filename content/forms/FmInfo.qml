@@ -2,11 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../components"
-import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
 // Information window; visible as soon as it is created, the creator sets "text".
-Window {
+DialogFrame {
     id: root
 
     property string text: ""
@@ -19,12 +18,11 @@ Window {
     title: "Информация"
     width: Sizes.fit(715, Screen.desktopAvailableWidth)
     height: Sizes.fit(286, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
     color: "silver"
     visible: true
+    prpPicture: true
+    // The system's title bar has the title and the close button.
+    prpTitleStrip: false
 
     onVisibleChanged: {
         if (visible && root.text === "")
@@ -36,11 +34,6 @@ Window {
         btnOk.forceActiveFocus()
     }
     onClosing: root.windowClosed()
-
-    Image {
-        anchors.fill: parent
-        source: Params.defaultBgUp1
-    }
 
     MouseArea {
         anchors.fill: parent

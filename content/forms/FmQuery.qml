@@ -2,18 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../components"
-import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
 // Asks for one value; the caller reads "value" after dialogResultYes.
-Window {
+DialogFrame {
     id: root
 
     property string text: "Введите значение"
     property string value: ""
     property bool passwordMode: false
     property bool isIntegerMode: false
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
     // Fixed at creation: an integer query keeps accepting whole numbers 1..100 only.
     readonly property bool prpIntegerAtCreation: prv.integerAtCreation
 
@@ -37,21 +35,17 @@ Window {
         root.dialogResult(true)
         root.dialogResultYes()
     }
+    // The cross and "Отмена" tell the caller no answer came; Escape closes without a word.
     function cancel() {
         root.dialogResult(false)
         root.close()
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     title: "Запрос"
     width: Sizes.fit(715, Screen.desktopAvailableWidth)
     height: Sizes.fit(286, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
-    color: "grey"
+    prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    prpPicture: true
 
     onVisibleChanged: init()
     Component.onCompleted: prv.integerAtCreation = root.isIntegerMode
@@ -61,33 +55,12 @@ Window {
         property bool integerAtCreation: false
     }
 
-    Image {
-        anchors.fill: parent
-        source: Params.defaultBgUp1
-    }
-
-    OText {
-        id: txtTitle
-        objectName: "txtTitle"
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 10
-        text: root.title
-        font.bold: true
-        prpFontPointSize: root.prpFontPointSize
-    }
-
-    CloseCross {
-        objectName: "btnClose"
-        onClicked: root.cancel()
-    }
-
     OText {
         id: txtQuestion
         objectName: "txtQuestion"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: txtTitle.bottom
+        anchors.top: root.titleItem.bottom
         anchors.margins: 20
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
@@ -110,7 +83,6 @@ Window {
         onTextEdited: root.value = text
         Keys.onReturnPressed: root.accept()
         Keys.onEnterPressed: root.accept()
-        Keys.onEscapePressed: root.close()
     }
 
     IntValidator {

@@ -2,15 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../components"
-import "../components/ColorsMain.js" as Colors
 import "../components/Sizes.js" as Sizes
 
 // The firm's name on a retail server.
-Window {
+DialogFrame {
     id: root
 
     readonly property string log_id: "QFM_SETTINGS"
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
     // A blank name would leave the firm nameless on every printed document, so it is never saved.
     readonly property bool prpCanSave: edtFirmName.text.trim() !== ""
     // Why the name shown is not the server's: it could not be read. Empty when it was read.
@@ -51,17 +49,11 @@ Window {
         root.close()
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     title: "Настройки предприятия"
     width: Sizes.fit(750, Screen.desktopAvailableWidth)
     height: Sizes.fit(250, Screen.desktopAvailableHeight)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
     visible: false
-    color: "grey"
+    prpPanel: true
 
     onVisibleChanged: {
         if (!visible)
@@ -70,90 +62,66 @@ Window {
         edtFirmName.forceActiveFocus()
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Colors.darkGradientColor
-        border.width: 1
-        border.color: Colors.btnBorderColor
-        radius: 2
+    Row {
+        id: rowName
+        anchors.centerIn: parent
+        spacing: 10
 
         OText {
-            id: txtTitle
-            anchors.top: parent.top
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.topMargin: 10
-            text: root.title
-            font.bold: true
-            prpFontPointSize: root.prpFontPointSize
-        }
-
-        CloseCross {
-            objectName: "btnClose"
-            onClicked: root.close()
-        }
-
-        Row {
-            id: rowName
-            anchors.centerIn: parent
-            spacing: 10
-
-            OText {
-                width: Sizes.px(220)
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Наименование предприятия"
-                wrapMode: Text.WordWrap
-                prpFontPointSize: root.prpFontPointSize
-            }
-            TextField {
-                id: edtFirmName
-                objectName: "edtFirmName"
-                width: Sizes.px(400)
-                placeholderText: root.prpLoadError !== "" ? "не прочитано" : ""
-                font.pointSize: root.prpFontPointSize
-                background: ShadowFrame {}
-                Keys.onReturnPressed: root.save()
-                Keys.onEnterPressed: root.save()
-                Keys.onEscapePressed: root.close()
-            }
-        }
-
-        OText {
-            id: txtLoadError
-            objectName: "txtLoadError"
-            anchors.top: rowName.bottom
-            anchors.topMargin: 8
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.leftMargin: 20
-            anchors.rightMargin: 20
-            visible: root.prpLoadError !== ""
-            text: root.prpLoadError
-            textFormat: Text.PlainText
+            width: Sizes.px(220)
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Наименование предприятия"
             wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            color: "#ffb4b4"
             prpFontPointSize: root.prpFontPointSize
         }
+        TextField {
+            id: edtFirmName
+            objectName: "edtFirmName"
+            width: Sizes.px(400)
+            placeholderText: root.prpLoadError !== "" ? "не прочитано" : ""
+            font.pointSize: root.prpFontPointSize
+            background: ShadowFrame {}
+            Keys.onReturnPressed: root.save()
+            Keys.onEnterPressed: root.save()
+        }
+    }
 
-        Row {
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            anchors.margins: 20
-            spacing: 20
+    OText {
+        id: txtLoadError
+        objectName: "txtLoadError"
+        anchors.top: rowName.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        visible: root.prpLoadError !== ""
+        text: root.prpLoadError
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        color: "#ffb4b4"
+        prpFontPointSize: root.prpFontPointSize
+    }
 
-            SButton {
-                objectName: "btnSave"
-                text: "Сохранить"
-                enabled: root.prpCanSave
-                onClicked: root.save()
-            }
-            SButton {
-                objectName: "btnCancel"
-                text: "Отмена"
-                onClicked: root.close()
-            }
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.margins: 20
+        spacing: 20
+
+        SButton {
+            objectName: "btnSave"
+            text: "Сохранить"
+            enabled: root.prpCanSave
+            onClicked: root.save()
+        }
+        SButton {
+            objectName: "btnCancel"
+            text: "Отмена"
+            onClicked: root.close()
         }
     }
 }

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Window
+import "ColorsMain.js" as Colors
+import "Params.js" as Params
+
+// The frame of the dialogs: a window of the dialog's fixed width and height, the title drawn on top,
+// the cross in the corner, Escape closing it.
+Window {
+    id: root
+
+    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+    property color prpTitleColor: "white"
+    // The drawn title and the cross; a dialog with the system's title bar does without them.
+    property bool prpTitleStrip: true
+    // Under the dialog's items: the forms' dark panel with its border, or the program's picture; with
+    // neither the window's colour shows.
+    property bool prpPanel: false
+    property bool prpPicture: false
+    // The drawn title, for the dialog's items to be placed below it.
+    readonly property alias titleItem: txtTitle
+    default property alias body: frame.data
+
+    // Return or Enter that no item of the dialog took for itself.
+    signal enterPressed()
+
+    // What the cross does; a dialog that tells its caller of the cancel has its own.
+    function cancel() {
+        close()
+    }
+    // The keyboard to the frame itself, where Escape, Return and Enter work though no field has it.
+    function takeKeys() {
+        frame.forceActiveFocus()
+    }
+
+    flags: Qt.Dialog | Qt.FramelessWindowHint
+    modality: Qt.ApplicationModal
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: "grey"
+
+    // Named explicitly: the default property of a dialog is its own items, which go into the frame.
+    data: [
+        Item {
+            id: frame
+            anchors.fill: parent
+            focus: true
+            Keys.onEscapePressed: root.close()
+            Keys.onReturnPressed: root.enterPressed()
+            Keys.onEnterPressed: root.enterPressed()
+
+            Rectangle {
+                anchors.fill: parent
+                visible: root.prpPanel
+                color: Colors.darkGradientColor
+                border.width: 1
+                border.color: Colors.btnBorderColor
+                radius: 2
+            }
+
+            Image {
+                anchors.fill: parent
+                visible: root.prpPicture
+                source: root.prpPicture ? Params.defaultBgUp1 : ""
+            }
+
+            OText {
+                id: txtTitle
+                objectName: "txtTitle"
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.topMargin: 10
+                visible: root.prpTitleStrip
+                text: root.title
+                font.bold: true
+                color: root.prpTitleColor
+                prpFontPointSize: root.prpFontPointSize
+            }
+
+            CloseCross {
+                objectName: "btnClose"
+                visible: root.prpTitleStrip
+                onClicked: root.cancel()
+            }
+        }
+    ]
+}
