@@ -1,8 +1,9 @@
 #include "ContentFakes.h"
 
 #include <QDate>
-#include <QJSValue>
 #include <QDateTime>
+#include <QJSValue>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -48,6 +49,12 @@ private slots:
     void listBoxSelect_sizeAndValueColumn();
     void info_emptyTextShowsNotDefined();
     void messageBox_yesReportsAndCloses();
+    void dialogs_escapeClosesWithoutAnAnswer_data();
+    void dialogs_escapeClosesWithoutAnAnswer();
+    void dialogs_crossCloses_data();
+    void dialogs_crossCloses();
+    void editForm_enterThatNoFieldTookSaves_data();
+    void editForm_enterThatNoFieldTookSaves();
     void load_componentWithoutWarnings_data();
     void load_componentWithoutWarnings();
     void progress_coversParentWhileShown();
@@ -57,6 +64,8 @@ private slots:
     void listBoxSelect_givesTheKeyboardBack();
 
 private:
+    /** Loads a dialog of the forms folder, shows it and waits until it has the keyboard. */
+    QQuickWindow *showDialog(const QByteArray &element);
     QObject *loadInline(const QByteArray &qml, const QString &fileName = QStringLiteral("Harness.qml"));
     QObject *find(const QString &name) const { return findByName(m_root, name); }
 
@@ -127,6 +136,20 @@ QObject *TestComponents::loadInline(const QByteArray &qml, const QString &fileNa
             return nullptr;
     }
     return m_root;
+}
+
+QQuickWindow *TestComponents::showDialog(const QByteArray &element)
+{
+    if (!loadInline("import QtQuick\nimport QtQuick.Controls\nimport \"../components\"\n" + element + "\n"))
+        return nullptr;
+    auto *dialog = qobject_cast<QQuickWindow *>(m_root);
+    if (!dialog)
+        return nullptr;
+    dialog->show();
+    dialog->requestActivate();
+    if (!QTest::qWaitForWindowActive(dialog, TestWaits::limitMs()))
+        return nullptr;
+    return dialog;
 }
 
 void TestComponents::comboBoxChecked_mapAndCounts()
@@ -855,6 +878,116 @@ void TestComponents::messageBox_yesReportsAndCloses()
     QCOMPARE(no.count(), 0);
     QCOMPARE(box->property("data1").toInt(), 7);
     QTRY_VERIFY(!box->isVisible());
+}
+
+/** Spies on every answer signal of a dialog ("dialogResult...") by its signature. */
+static QHash<QByteArray, QSharedPointer<QSignalSpy>> answerSpies(QObject *dialog)
+{
+    QHash<QByteArray, QSharedPointer<QSignalSpy>> spies;
+    const QMetaObject *meta = dialog->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.name().startsWith("dialogResult"))
+            spies.insert(method.methodSignature(), QSharedPointer<QSignalSpy>::create(dialog, method));
+    }
+    return spies;
+}
+
+void TestComponents::dialogs_escapeClosesWithoutAnAnswer_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    // The item that has the keyboard when Escape comes; empty for the one the dialog gives it on opening.
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("a question, typing the answer") << QByteArray("FmQuery {}") << "edtValue";
+    QTest::newRow("a question, on its OK button") << QByteArray("FmQuery {}") << "btnOk";
+    QTest::newRow("a yes/no question, on yes") << QByteArray("FmMessageBoxYN {}") << "btnYes";
+    QTest::newRow("a yes/no question, on no") << QByteArray("FmMessageBoxYN {}") << "btnNo";
+    QTest::newRow("the firm's settings, typing the name") << QByteArray("FmSettings {}") << "edtFirmName";
+    QTest::newRow("the firm's settings, on cancel") << QByteArray("FmSettings {}") << "btnCancel";
+    QTest::newRow("a calendar, as it opens") << QByteArray("FmCalendar {}") << "";
+    QTest::newRow("a date and time calendar, on the hour") << QByteArray("FmCalendarDT {}") << "spHour";
+    QTest::newRow("an edit form, as it opens") << QByteArray("EditFormWindow {}") << "";
+    QTest::newRow("an edit form, on cancel") << QByteArray("EditFormWindow {}") << "btnCancel";
+    QTest::newRow("the error form, on OK") << QByteArray("FmError {}") << "btnOk";
+    QTest::newRow("an information, on OK") << QByteArray("FmInfo { text: \"Готово\" }") << "btnOk";
+}
+
+void TestComponents::dialogs_escapeClosesWithoutAnAnswer()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, focused);
+    QQuickWindow *dialog = showDialog(element);
+    QVERIFY(dialog);
+    if (!focused.isEmpty()) {
+        auto *item = qobject_cast<QQuickItem *>(find(focused));
+        QVERIFY(item);
+        item->forceActiveFocus();
+    }
+    QTRY_VERIFY(dialog->activeFocusItem());
+    const auto spies = answerSpies(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->isVisible());
+    for (auto it = spies.cbegin(); it != spies.cend(); ++it)
+        QVERIFY2(it.value()->isEmpty(), it.key().constData());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::dialogs_crossCloses_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    // The one answer the cross gives, with its argument; empty where it gives none.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("a question tells the caller no answer came")
+        << QByteArray("FmQuery {}") << QByteArray("dialogResult(bool)");
+    QTest::newRow("a yes/no question answers nothing") << QByteArray("FmMessageBoxYN {}") << QByteArray();
+    QTest::newRow("the firm's settings") << QByteArray("FmSettings {}") << QByteArray();
+    QTest::newRow("a calendar") << QByteArray("FmCalendar {}") << QByteArray();
+    QTest::newRow("a date and time calendar") << QByteArray("FmCalendarDT {}") << QByteArray();
+    QTest::newRow("an edit form") << QByteArray("EditFormWindow {}") << QByteArray();
+    QTest::newRow("the error form") << QByteArray("FmError {}") << QByteArray();
+}
+
+void TestComponents::dialogs_crossCloses()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QByteArray, answer);
+    QQuickWindow *dialog = showDialog(element);
+    QVERIFY(dialog);
+    auto *cross = qobject_cast<QQuickItem *>(find(QStringLiteral("btnClose")));
+    QVERIFY(cross);
+    QVERIFY(cross->isVisible());
+    const auto spies = answerSpies(dialog);
+    QTest::mouseClick(
+        dialog, Qt::LeftButton, {}, cross->mapToScene(QPointF(cross->width() / 2, cross->height() / 2)).toPoint());
+    QTRY_VERIFY(!dialog->isVisible());
+    for (auto it = spies.cbegin(); it != spies.cend(); ++it)
+        QVERIFY2(it.value()->size() == (it.key() == answer ? 1 : 0), it.key().constData());
+    if (!answer.isEmpty())
+        QCOMPARE(spies.value(answer)->at(0).at(0).toBool(), false);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::editForm_enterThatNoFieldTookSaves_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Return as the form opens") << int(Qt::Key_Return) << "";
+    QTest::newRow("Enter on a check box") << int(Qt::Key_Enter) << "chkHolder";
+}
+
+void TestComponents::editForm_enterThatNoFieldTookSaves()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    QQuickWindow *form = showDialog("EditFormWindow { prpCanSave: true; CheckBox { objectName: \"chkHolder\" } }");
+    QVERIFY(form);
+    if (!focused.isEmpty())
+        qobject_cast<QQuickItem *>(find(focused))->forceActiveFocus();
+    QTRY_VERIFY(form->activeFocusItem());
+    QSignalSpy saved(form, SIGNAL(dialogResultYes()));
+    QTest::keyClick(form, Qt::Key(key));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestComponents::load_componentWithoutWarnings_data()
