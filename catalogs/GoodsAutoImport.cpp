@@ -148,13 +148,14 @@ void GoodsAutoImport::findLeftovers()
     const QDir dir(m_folder);
     for (const auto &[fileName, kind] : {std::pair {QStringLiteral("goods.csv"), QStringLiteral("CSV")},
              std::pair {QStringLiteral("goods.json"), QStringLiteral("JSON")}}) {
-        const QStringList taken = dir.entryList({fileName + QStringLiteral(".importing-*")},
-            QDir::Files | QDir::System | QDir::Hidden);
+        const QStringList taken
+            = dir.entryList({fileName + QStringLiteral(".importing-*")}, QDir::Files | QDir::System | QDir::Hidden);
         for (const QString &name : taken)
             m_leftovers.append({dir.filePath(name), fileName, kind});
     }
     // The time stamp after ".importing-" sorts them oldest first, lists and JSON alike.
-    const auto stampOf = [](const Leftover &leftover) { return leftover.path.section(QLatin1String(".importing-"), -1); };
+    const auto stampOf
+        = [](const Leftover &leftover) { return leftover.path.section(QLatin1String(".importing-"), -1); };
     std::stable_sort(m_leftovers.begin(), m_leftovers.end(),
         [&](const Leftover &a, const Leftover &b) { return stampOf(a) < stampOf(b); });
     for (const Leftover &leftover : std::as_const(m_leftovers)) {
@@ -175,7 +176,8 @@ bool GoodsAutoImport::importLeftovers()
             m_leftovers.removeFirst();
             continue;
         }
-        logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
+        logInfo(kLogTag, m_goods,
+            QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
         // Newer files wait while it does: what they give must come after it.
         if (importTaken(leftover.path, leftover.fileName, leftover.kind) == Outcome::Later)
             return false;
@@ -205,7 +207,8 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
     }
 }
 
-GoodsAutoImport::Outcome GoodsAutoImport::importTaken(const QString &taken, const QString &fileName, const QString &kind)
+GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
+    const QString &taken, const QString &fileName, const QString &kind)
 {
     const auto later = [&](const QString &what, const QString &error) {
         logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + error);

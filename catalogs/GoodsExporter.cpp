@@ -272,7 +272,8 @@ GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, 
     QFile file(filePath);
     // NewOnly creates the file or fails in one step, so an existing file is never touched.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failed(operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
+        return failed(
+            operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
     const QString writeError = writeBytes(file, text);
     if (!writeError.isEmpty()) {
         // The file is ours, created above: half a JSON array is of no use to anyone.
@@ -315,7 +316,8 @@ GoodsExportResult GoodsExporter::exportToMassaK(const QList<Vorel::Goods> &goods
         file.remove();
     // Unbuffered, so that a short write shows at the line that failed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return failed(operation, QStringLiteral("Ошибка создания файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
+        return failed(
+            operation, QStringLiteral("Ошибка создания файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
 
     ScaleSelection selection(QDate::currentDate());
     QString writeError = writeBytes(file, kMassaKHeader);

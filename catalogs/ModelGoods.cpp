@@ -2,12 +2,12 @@
 
 #include "Dao.h"
 #include "FileTexts.h"
+#include "GenHtmlPriceTags.h"
 #include "GoodsAutoImport.h"
 #include "GoodsExporter.h"
-#include "GenHtmlPriceTags.h"
 #include "GoodsFileReader.h"
-#include "vorelutils.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -111,7 +111,8 @@ void writeExpDate(Vorel::Goods &item, const QVariant &value)
 } // namespace
 
 ModelGoods::ModelGoods(Dao *dao)
-    : RecordModel(dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
+    : RecordModel(
+        dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
 {
 }
 
@@ -216,36 +217,39 @@ void ModelGoods::takeFetchedRows()
 const FieldTable<Vorel::Goods> &ModelGoods::fields() const
 {
     using G = Vorel::Goods;
-    static const FieldTable<G> table = FieldTable<G>()
-        .text(QStringLiteral("Id"), &G::id, &G::setId)
-        .text(QStringLiteral("Name"), &G::name, &G::setName)
-        .text(QStringLiteral("Barcode"), &G::barcode, &G::setBarcode)
-        .text(QStringLiteral("Country"), &G::country, &G::setCountry)
-        .text(QStringLiteral("Manufacturer"), &G::manufacturer, &G::setManufacturer)
-        .text(QStringLiteral("VendorCode"), &G::vendorCode, &G::setVendorCode)
-        .text(QStringLiteral("SalesGroup"), &G::salesGroup, &G::setSalesGroup)
-        .text(QStringLiteral("Measure"), &G::measure, &G::setMeasure)
-        .text(QStringLiteral("Memo"), &G::memo, &G::setMemo)
-        .field(QStringLiteral("Price"), numberReader(&G::price), numberWriter(&G::setPrice))
-        .field(QStringLiteral("VATrate"), numberReader(&G::vatRate), numberWriter(&G::setVatRate))
-        .field(QStringLiteral("MaximumMarkup"), numberReader(&G::maximumMarkup), numberWriter(&G::setMaximumMarkup))
-        .field(QStringLiteral("SupplierMarkup"), numberReader(&G::supplierMarkup), numberWriter(&G::setSupplierMarkup))
-        .field(
-            QStringLiteral("Netto"),
-            [](const G &item) { return item.netto() > 0 ? QVariant(item.netto()) : QVariant(QString()); },
-            numberWriter(&G::setNetto))
-        .field(QStringLiteral("RatingFlag"), intReader(&G::ratingFlag),
-            [](G &item, const QVariant &value) {
-                const int rating = value.toInt();
-                item.setRatingFlag(rating < -1 ? 0 : rating);
-            })
-        .field(QStringLiteral("Departament"), intReader(&G::departament), intWriter(&G::setDepartament))
-        .field(QStringLiteral("FractionFlag"), intReader(&G::fractionFlag), intWriter(&G::setFractionFlag))
-        .field(QStringLiteral("MarkType"), intReader(&G::markType), intWriter(&G::setMarkType))
-        .field(
-            QStringLiteral("Sale"), [](const G &item) { return QVariant(item.sale()); },
-            [](G &item, const QVariant &value) { item.setSale(value.toBool()); })
-        .field(QStringLiteral("ExpDate"), expDateText, writeExpDate);
+    static const FieldTable<G> table
+        = FieldTable<G>()
+              .text(QStringLiteral("Id"), &G::id, &G::setId)
+              .text(QStringLiteral("Name"), &G::name, &G::setName)
+              .text(QStringLiteral("Barcode"), &G::barcode, &G::setBarcode)
+              .text(QStringLiteral("Country"), &G::country, &G::setCountry)
+              .text(QStringLiteral("Manufacturer"), &G::manufacturer, &G::setManufacturer)
+              .text(QStringLiteral("VendorCode"), &G::vendorCode, &G::setVendorCode)
+              .text(QStringLiteral("SalesGroup"), &G::salesGroup, &G::setSalesGroup)
+              .text(QStringLiteral("Measure"), &G::measure, &G::setMeasure)
+              .text(QStringLiteral("Memo"), &G::memo, &G::setMemo)
+              .field(QStringLiteral("Price"), numberReader(&G::price), numberWriter(&G::setPrice))
+              .field(QStringLiteral("VATrate"), numberReader(&G::vatRate), numberWriter(&G::setVatRate))
+              .field(
+                  QStringLiteral("MaximumMarkup"), numberReader(&G::maximumMarkup), numberWriter(&G::setMaximumMarkup))
+              .field(QStringLiteral("SupplierMarkup"), numberReader(&G::supplierMarkup),
+                  numberWriter(&G::setSupplierMarkup))
+              .field(
+                  QStringLiteral("Netto"),
+                  [](const G &item) { return item.netto() > 0 ? QVariant(item.netto()) : QVariant(QString()); },
+                  numberWriter(&G::setNetto))
+              .field(QStringLiteral("RatingFlag"), intReader(&G::ratingFlag),
+                  [](G &item, const QVariant &value) {
+                      const int rating = value.toInt();
+                      item.setRatingFlag(rating < -1 ? 0 : rating);
+                  })
+              .field(QStringLiteral("Departament"), intReader(&G::departament), intWriter(&G::setDepartament))
+              .field(QStringLiteral("FractionFlag"), intReader(&G::fractionFlag), intWriter(&G::setFractionFlag))
+              .field(QStringLiteral("MarkType"), intReader(&G::markType), intWriter(&G::setMarkType))
+              .field(
+                  QStringLiteral("Sale"), [](const G &item) { return QVariant(item.sale()); },
+                  [](G &item, const QVariant &value) { item.setSale(value.toBool()); })
+              .field(QStringLiteral("ExpDate"), expDateText, writeExpDate);
     return table;
 }
 
@@ -279,7 +283,8 @@ void ModelGoods::setFilterRating(int rating)
 void ModelGoods::setFilterSalesGroupMap(QVariantMap mapValues)
 {
     m_filterSalesGroups = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterSalesGroupMap>: [%1]").arg(m_filterSalesGroups.join(QLatin1Char(';'))));
+    logDebug(
+        kLogTag, this, QStringLiteral("setFilterSalesGroupMap>: [%1]").arg(m_filterSalesGroups.join(QLatin1Char(';'))));
 }
 
 void ModelGoods::setFilterPricesMap(QVariantMap mapValues)

@@ -110,7 +110,10 @@ public:
 
     /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
     Q_INVOKABLE QVariantList getPriceTagsTemplatesList();
-    /** Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with getLastError(). */
+    /**
+     * Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with
+     * getLastError().
+     */
     Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats);
     /**
      * Writes "Ценники.html" with one tag of each goods item whose Id is in lst, fetched from the server in
