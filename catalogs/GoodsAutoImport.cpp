@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "GoodsFileReader.h"
+#include "GoodsImport.h"
 #include "ModelGoods.h"
 #include "voreldebug.h"
 
@@ -66,7 +67,7 @@ bool GoodsAutoImport::start(const QString &folder)
 void GoodsAutoImport::onTimer()
 {
     // A tick that finds another import or a server request under way waits for the next one.
-    if (m_running || m_goods->importRunning() || m_dao->storageBusy())
+    if (m_running || m_goods->goodsImport().isRunning() || m_dao->storageBusy())
         return;
     QScopedValueRollback<bool> running(m_running, true);
     if (!folderIsPrivate() || !importLeftovers())
@@ -230,7 +231,7 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         return Outcome::Finished;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
-    if (!m_goods->saveImported(&reading.ready, false)) {
+    if (!m_goods->goodsImport().save(&reading.ready, false)) {
         keepFailed(taken, fileName);
         return Outcome::Finished;
     }

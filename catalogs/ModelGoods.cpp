@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QUrl>
 
@@ -508,72 +507,6 @@ double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFr
 {
     const QDateTime moment = dtFrom.isValid() ? dtFrom : QDateTime::currentDateTime();
     return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment).value;
-}
-
-QString ModelGoods::loadImportFile(QString fileNameUrl)
-{
-    QScopedValueRollback<bool> running(m_importRunning, true);
-    GoodsReading reading = GoodsFileReader::read(fileNameUrl, m_rows);
-    GoodsFileReader::refuseDeleted(&reading, dao());
-    m_ready = std::move(reading.ready);
-    m_readCount = reading.readCount;
-    return reading.messages;
-}
-
-bool ModelGoods::reloadForImport()
-{
-    resetFilters();
-    refresh();
-    if (getError().isEmpty())
-        return true;
-    m_ready.clear();
-    m_readCount = 0;
-    logWarning(kLogTag, this, QStringLiteral("import not read, goods not loaded: ") + getError());
-    return false;
-}
-
-int ModelGoods::getCountReadyToImport()
-{
-    return int(m_ready.size());
-}
-
-int ModelGoods::getCountImportReaded()
-{
-    return m_readCount;
-}
-
-void ModelGoods::doImport()
-{
-    QScopedValueRollback<bool> running(m_importRunning, true);
-    saveImported(&m_ready, true);
-}
-
-bool ModelGoods::saveImported(QList<Vorel::Goods> *ready, bool reportProgress)
-{
-    logDebug(kLogTag, this, QStringLiteral("doImport - begin"));
-    setLastError(QString());
-    const int total = int(ready->size());
-    int saved = 0;
-    while (!ready->isEmpty()) {
-        QJsonObject json = ready->takeFirst().toJson(false);
-        const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
-        logInfo(kLogTag, this,
-            QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
-                .arg(json.value(Vorel::DataObject::kId).toString(), json.value(Vorel::Goods::kBarcode).toString(),
-                    json.value(Vorel::Catalog::kName).toString(), json.value(Vorel::Goods::kVendorCode).toString(),
-                    rule));
-        if (!store(json, QStringLiteral("Ошибка сохранения данных "), "doImport")) {
-            logWarning(kLogTag, this, QStringLiteral("Import error: ") + getError());
-            emit sgnShowError(getError());
-            return false;
-        }
-        ++saved;
-        logInfo(kLogTag, this, QStringLiteral("Import success: #%1").arg(saved));
-        if (reportProgress)
-            emit sgnSetProgress(double(saved) / total);
-    }
-    logDebug(kLogTag, this, QStringLiteral("doImport - done, all imported %1 items").arg(saved));
-    return true;
 }
 
 void ModelGoods::initAutoImport()

@@ -4,6 +4,7 @@
 
 #include "CheckLine.h"
 #include "Goods.h"
+#include "GoodsImport.h"
 #include "LineSearch.h"
 #include "PriceCls.h"
 
@@ -19,7 +20,8 @@
  * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
  * marked, the fields of a goods item by name, and the answers other models need about goods
  * (by barcode, by Id, the income price). Built for big catalogs: a cell reads its row in place,
- * lookups by Id and exact barcode use indexes made once per load.
+ * lookups by Id and exact barcode use indexes made once per load. The import of goods files is an
+ * action of its own (GoodsImport), which reports through the catalog's last error and signals.
  */
 class GoodsAutoImport;
 struct GoodsExportResult;
@@ -78,22 +80,24 @@ public:
     /** The income price of the goods item now; -1 when none is stored. */
     Q_INVOKABLE double getPeriodicElementPrice(Vorel::Goods g);
 
+    // The import of a goods file (GoodsImport).
+
     /**
      * Reads a goods file (a "file:" URL or a path) against the loaded goods into the list ready to
      * save; "" when every entry was accepted, else what was wrong.
      */
-    Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
+    Q_INVOKABLE QString loadImportFile(QString fileNameUrl) { return m_import.loadFile(fileNameUrl); }
     /**
      * Before a file is read: the filters go and every goods item is read again, so that barcodes are
      * matched against the whole catalog. False when the goods could not be read (the error went out
      * through sgnShowError): nothing is ready then, since against an empty or partial catalog known goods
      * would be saved again as new ones, or replaced by a file's few fields.
      */
-    Q_INVOKABLE bool reloadForImport();
-    Q_INVOKABLE int getCountReadyToImport();
-    Q_INVOKABLE int getCountImportReaded();
+    Q_INVOKABLE bool reloadForImport() { return m_import.reloadCatalog(); }
+    Q_INVOKABLE int getCountReadyToImport() { return m_import.readyCount(); }
+    Q_INVOKABLE int getCountImportReaded() { return m_import.readCount(); }
     /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
-    Q_INVOKABLE void doImport();
+    Q_INVOKABLE void doImport() { m_import.saveReady(); }
 
     // Exports of the marked goods, or of every loaded goods item when none is marked, in table order.
     // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
@@ -124,19 +128,14 @@ public:
 
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
-    /**
-     * Saves goods read from a file, taking each off the front of ready; false at the first failure,
-     * which is shown and left in the last error. Progress goes out when reportProgress is set.
-     */
-    bool saveImported(QList<Vorel::Goods> *ready, bool reportProgress);
+    /** The import of goods files, of the goods tab and of the watched folder. */
+    GoodsImport &goodsImport() { return m_import; }
     /**
      * Starts the watched import folder "AutoImportGoods" of the data folder. Once; later calls change
      * nothing. The import reads the catalog from the server itself, so nothing is loaded here.
      */
     void initAutoImport();
     GoodsAutoImport *autoImport() const { return m_autoImport; }
-    /** True while an import of the goods tab is being read or saved. */
-    bool importRunning() const { return m_importRunning; }
 
 signals:
     QString sgnGetSalesGroupNameById(QString id);
@@ -165,6 +164,9 @@ protected:
     void recordSaved(const QVariant &item) override;
 
 private:
+    // The actions save through the catalog, set its last error and drop its marks.
+    friend class GoodsImport;
+
     /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
     QList<Vorel::Goods> goodsToExport() const;
     /**
@@ -192,9 +194,7 @@ private:
     int m_filterRating = 0;
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
-    QList<Vorel::Goods> m_ready;
-    int m_readCount = 0;
-    bool m_importRunning = false;
+    GoodsImport m_import {*this};
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
