@@ -1,8 +1,6 @@
 #include "ModelGoods.h"
 
 #include "Dao.h"
-#include "FileTexts.h"
-#include "GenHtmlPriceTags.h"
 #include "GoodsAutoImport.h"
 #include "GoodsExporter.h"
 #include "GoodsFileReader.h"
@@ -10,10 +8,6 @@
 #include "vorelutils.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QUrl>
 
@@ -515,77 +509,6 @@ void ModelGoods::initAutoImport()
         return;
     m_autoImport = new GoodsAutoImport(this, dao());
     m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"));
-}
-
-QVariantList ModelGoods::getPriceTagsTemplatesList()
-{
-    return GenHtmlPriceTags::getTemplatesList();
-}
-
-QString ModelGoods::printPriceTagsOfSelected(QString templateFileName, int repeats)
-{
-    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelected"));
-    QList<Vorel::Goods> goods;
-    for (int row : markedRows()) {
-        for (int copy = 0; copy < repeats; ++copy)
-            goods.append(m_rows.at(row));
-    }
-    return makePriceTagsHtml(goods, templateFileName);
-}
-
-QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
-{
-    logDebug(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds cnt:%1").arg(lst.size()));
-    setLastError(QString());
-    // The goods are fetched by their ids: the table's rows are whatever the goods tab's filters left, and
-    // reloading them would undo the operator's filters and marks there.
-    QStringList ids = lst;
-    ids.removeAll(QString());
-    ids.removeDuplicates();
-    const DaoResult<QList<Vorel::Goods>> found = dao()->getGoodsByIds(ids);
-    if (!found.ok()) {
-        setLastError(found.error);
-        logWarning(kLogTag, this, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(found.error));
-        return {};
-    }
-    // One tag per goods item, in the order of the document's lines.
-    QHash<QString, Vorel::Goods> byId;
-    for (const Vorel::Goods &item : found.value)
-        byId.insert(item.id(), item);
-    QList<Vorel::Goods> goods;
-    for (const QString &id : qAsConst(ids)) {
-        const auto it = byId.constFind(id);
-        if (it != byId.cend())
-            goods.append(*it);
-    }
-    return makePriceTagsHtml(goods, templateFileName);
-}
-
-QString ModelGoods::makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName)
-{
-    setLastError(QString());
-    // Tags without the firm's name rather than none when it cannot be read.
-    const QString firmName = dao()->getFirmName().value;
-    GenHtmlPriceTags generator;
-    const QString html = generator.getHtmlOfPriceTags(goods, firmName, templateFileName);
-    if (html.isEmpty()) {
-        // A template that cannot be read makes no page; the last one written stays as it was.
-        setLastError(generator.error);
-        logWarning(kLogTag, this, QStringLiteral("makePriceTagsHtml error:%1").arg(generator.error));
-        return {};
-    }
-    const QString path
-        = QDir::toNativeSeparators(QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("Ценники.html")));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    QFile file(path);
-    const QByteArray bytes = html.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        setLastError(QStringLiteral("Ошибка записи файла %1: %2").arg(path, Vorel::fileErrorText(file)));
-        logWarning(kLogTag, this, QStringLiteral("makePriceTagsHtml error:%1 %2").arg(path, file.errorString()));
-        return {};
-    }
-    return path;
 }
 
 QList<Vorel::Goods> ModelGoods::goodsToExport() const

@@ -5,6 +5,7 @@
 #include "CheckLine.h"
 #include "Goods.h"
 #include "GoodsImport.h"
+#include "GoodsPriceTags.h"
 #include "LineSearch.h"
 #include "PriceCls.h"
 
@@ -20,8 +21,9 @@
  * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
  * marked, the fields of a goods item by name, and the answers other models need about goods
  * (by barcode, by Id, the income price). Built for big catalogs: a cell reads its row in place,
- * lookups by Id and exact barcode use indexes made once per load. The import of goods files is an
- * action of its own (GoodsImport), which reports through the catalog's last error and signals.
+ * lookups by Id and exact barcode use indexes made once per load. The import of goods files and the
+ * price tags are actions of their own (GoodsImport, GoodsPriceTags), which report through the catalog's
+ * last error and signals.
  */
 class GoodsAutoImport;
 struct GoodsExportResult;
@@ -112,19 +114,27 @@ public:
     /** The upload spreadsheet of the label scales, opened when written, with a summary. */
     Q_INVOKABLE void exportMassaKExcel(QString fileName);
 
+    // Price tags (GoodsPriceTags).
+
     /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
-    Q_INVOKABLE QVariantList getPriceTagsTemplatesList();
+    Q_INVOKABLE QVariantList getPriceTagsTemplatesList() { return GoodsPriceTags::templatesList(); }
     /**
      * Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with
      * getLastError().
      */
-    Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats);
+    Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats)
+    {
+        return m_priceTags.printMarked(templateFileName, repeats);
+    }
     /**
      * Writes "Ценники.html" with one tag of each goods item whose Id is in lst, fetched from the server in
      * the order of lst (the table's rows, filters and marks stay as they are); its path, or "" with the
      * reason in getLastError.
      */
-    Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName);
+    Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
+    {
+        return m_priceTags.printIds(lst, templateFileName);
+    }
 
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
@@ -166,6 +176,7 @@ protected:
 private:
     // The actions save through the catalog, set its last error and drop its marks.
     friend class GoodsImport;
+    friend class GoodsPriceTags;
 
     /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
     QList<Vorel::Goods> goodsToExport() const;
@@ -175,8 +186,6 @@ private:
      */
     void finishExport(
         const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks);
-    /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
-    QString makePriceTagsHtml(const QList<Vorel::Goods> &goods, const QString &templateFileName);
     bool isMarked(int row) const { return m_markSet.contains(row); }
     /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
     bool noFilter(const QString &nameFilter) const;
@@ -195,6 +204,7 @@ private:
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
     GoodsImport m_import {*this};
+    GoodsPriceTags m_priceTags {*this};
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
