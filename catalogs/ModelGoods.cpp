@@ -2,14 +2,10 @@
 
 #include "Dao.h"
 #include "GoodsAutoImport.h"
-#include "GoodsExporter.h"
-#include "GoodsFileReader.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
-#include <QDesktopServices>
 #include <QSet>
-#include <QUrl>
 
 #include <QtMath>
 
@@ -509,61 +505,4 @@ void ModelGoods::initAutoImport()
         return;
     m_autoImport = new GoodsAutoImport(this, dao());
     m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"));
-}
-
-QList<Vorel::Goods> ModelGoods::goodsToExport() const
-{
-    if (m_markSet.isEmpty())
-        return m_rows;
-    QList<Vorel::Goods> goods;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_markSet.contains(row))
-            goods.append(m_rows.at(row));
-    }
-    return goods;
-}
-
-void ModelGoods::finishExport(
-    const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks)
-{
-    // A failed export keeps the marks, so that it can be tried again with the same goods.
-    if (result.ok && dropMarks)
-        setMarks({});
-    if (!result.ok) {
-        setLastError(result.errorText);
-        emit sgnShowError(result.errorText);
-        return;
-    }
-    // The operator learns where the file went, with the summary where the export has one.
-    const QString place = savedFileText(path);
-    emit sgnShowInfo(showSummary ? result.summaryText + QStringLiteral("\n\n") + place : place);
-    if (openFile)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void ModelGoods::exportExcel(QString fileName)
-{
-    const QString path = GoodsFileReader::localPath(fileName);
-    const GoodsExportResult result = GoodsExporter::exportToXlsx(goodsToExport(), path);
-    finishExport(result, path, false, true, true);
-}
-
-void ModelGoods::exportToJson(QString fileName)
-{
-    const QString path = GoodsFileReader::localPath(fileName);
-    finishExport(GoodsExporter::exportToJson(goodsToExport(), path), path, false, false, false);
-}
-
-void ModelGoods::exportToMassaK(QString fileName)
-{
-    const QString path = GoodsFileReader::localPath(fileName);
-    const GoodsExportResult result = GoodsExporter::exportToMassaK(goodsToExport(), path);
-    finishExport(result, path, true, false, true);
-}
-
-void ModelGoods::exportMassaKExcel(QString fileName)
-{
-    const QString path = GoodsFileReader::localPath(fileName);
-    const GoodsExportResult result = GoodsExporter::exportToMassaKXlsx(goodsToExport(), path);
-    finishExport(result, path, true, true, true);
 }

@@ -4,6 +4,7 @@
 
 #include "CheckLine.h"
 #include "Goods.h"
+#include "GoodsExporter.h"
 #include "GoodsImport.h"
 #include "GoodsPriceTags.h"
 #include "LineSearch.h"
@@ -21,12 +22,11 @@
  * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
  * marked, the fields of a goods item by name, and the answers other models need about goods
  * (by barcode, by Id, the income price). Built for big catalogs: a cell reads its row in place,
- * lookups by Id and exact barcode use indexes made once per load. The import of goods files and the
- * price tags are actions of their own (GoodsImport, GoodsPriceTags), which report through the catalog's
- * last error and signals.
+ * lookups by Id and exact barcode use indexes made once per load. The import of goods files, the
+ * price tags and the exports are actions of their own (GoodsImport, GoodsPriceTags, GoodsExporter),
+ * which report through the catalog's last error and signals.
  */
 class GoodsAutoImport;
-struct GoodsExportResult;
 
 class ModelGoods : public RecordModel<Vorel::Goods>
 {
@@ -101,18 +101,18 @@ public:
     /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
     Q_INVOKABLE void doImport() { m_import.saveReady(); }
 
-    // Exports of the marked goods, or of every loaded goods item when none is marked, in table order.
+    // Exports of the marked goods, or of every loaded goods item when none is marked, in table order (GoodsExporter).
     // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
     // and folder (after the summary, where there is one) through sgnShowInfo.
 
     /** The goods spreadsheet, opened when written; the marks go. */
-    Q_INVOKABLE void exportExcel(QString fileName);
+    Q_INVOKABLE void exportExcel(QString fileName) { m_exporter.writeXlsx(fileName); }
     /** A JSON array; an existing file is never replaced. */
-    Q_INVOKABLE void exportToJson(QString fileName);
+    Q_INVOKABLE void exportToJson(QString fileName) { m_exporter.writeJson(fileName); }
     /** The upload file of the label scales, with a summary; the marks go. */
-    Q_INVOKABLE void exportToMassaK(QString fileName);
+    Q_INVOKABLE void exportToMassaK(QString fileName) { m_exporter.writeMassaK(fileName); }
     /** The upload spreadsheet of the label scales, opened when written, with a summary. */
-    Q_INVOKABLE void exportMassaKExcel(QString fileName);
+    Q_INVOKABLE void exportMassaKExcel(QString fileName) { m_exporter.writeMassaKXlsx(fileName); }
 
     // Price tags (GoodsPriceTags).
 
@@ -175,17 +175,10 @@ protected:
 
 private:
     // The actions save through the catalog, set its last error and drop its marks.
+    friend class GoodsExporter;
     friend class GoodsImport;
     friend class GoodsPriceTags;
 
-    /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
-    QList<Vorel::Goods> goodsToExport() const;
-    /**
-     * Reports an export's failure, or where the file went (after its summary when asked), and opens the
-     * written file and drops the marks when asked.
-     */
-    void finishExport(
-        const GoodsExportResult &result, const QString &path, bool showSummary, bool openFile, bool dropMarks);
     bool isMarked(int row) const { return m_markSet.contains(row); }
     /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
     bool noFilter(const QString &nameFilter) const;
@@ -205,6 +198,7 @@ private:
     QStringList m_filterPrices;
     GoodsImport m_import {*this};
     GoodsPriceTags m_priceTags {*this};
+    GoodsExporter m_exporter {*this};
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
