@@ -271,15 +271,12 @@ void ModelGoods::setFilterRating(int rating)
 
 void ModelGoods::setFilterSalesGroupMap(QVariantMap mapValues)
 {
-    m_filterSalesGroups = tickedKeys(mapValues);
-    logDebug(
-        kLogTag, this, QStringLiteral("setFilterSalesGroupMap>: [%1]").arg(m_filterSalesGroups.join(QLatin1Char(';'))));
+    m_filterSalesGroups = tickedIds(mapValues, "setFilterSalesGroupMap");
 }
 
 void ModelGoods::setFilterPricesMap(QVariantMap mapValues)
 {
-    m_filterPrices = tickedKeys(mapValues);
-    logDebug(kLogTag, this, QStringLiteral("setFilterPricesMap>: [%1]").arg(m_filterPrices.join(QLatin1Char(';'))));
+    m_filterPrices = tickedIds(mapValues, "setFilterPricesMap");
 }
 
 Vorel::Goods ModelGoods::getItemById(QString id)
