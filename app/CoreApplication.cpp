@@ -8,8 +8,8 @@
 #include "MainHelper.h"
 #include "ModelGoods.h"
 #include "ModelPredCheck.h"
-#include "ModelWhDocuments.h"
 #include "ModelServers.h"
+#include "ModelWhDocuments.h"
 #include "PrintHelper.h"
 #include "QmlBase.h"
 #include "QtTranslations.h"
@@ -69,7 +69,8 @@ void CoreApplication::loadTranslation()
     // Kept for the whole run; a catalog that is missing leaves those texts in English.
     const QStringList failed = QtTranslations::install(folder, this);
     if (!failed.isEmpty())
-        logWarning(kLogTag, nullptr, QStringLiteral("translations load fail: %1").arg(failed.join(QStringLiteral(", "))));
+        logWarning(
+            kLogTag, nullptr, QStringLiteral("translations load fail: %1").arg(failed.join(QStringLiteral(", "))));
 }
 
 bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)
@@ -87,8 +88,10 @@ bool CoreApplication::init(QmlBase *qmlBase, MainHelper *mainHelper)
 
     logInfo(kLogTag, nullptr, QString(78, QLatin1Char('-')));
     logInfo(kLogTag, nullptr,
-            QStringLiteral("Application started from %1").arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
-    logInfo(kLogTag, nullptr, QStringLiteral("%1 %2 %3").arg(AppInfo::kAppName, AppInfo::kAppVersion, AppInfo::kBuildDate));
+        QStringLiteral("Application started from %1")
+            .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
+    logInfo(
+        kLogTag, nullptr, QStringLiteral("%1 %2 %3").arg(AppInfo::kAppName, AppInfo::kAppVersion, AppInfo::kBuildDate));
 
     if (!m_settings.load()) {
         m_errorText = m_settings.errorText;
@@ -264,6 +267,6 @@ void CoreApplication::saveToClipboard(QString value)
 {
     if (value.isEmpty())
         return;
-    QTimer::singleShot(kClipboardDelayMs, this,
-                       [value] { QGuiApplication::clipboard()->setText(value, QClipboard::Clipboard); });
+    QTimer::singleShot(
+        kClipboardDelayMs, this, [value] { QGuiApplication::clipboard()->setText(value, QClipboard::Clipboard); });
 }

@@ -15,6 +15,7 @@ Locparams::Locparams()
     , m_settings(new QSettings(m_filePath, QSettings::IniFormat))
 {
     if (!m_settings->isWritable())
-        qCritical() << "Locparams" << "Locparams/localSettings is not writable! " << m_settings;
+        qCritical() << "Locparams"
+                    << "Locparams/localSettings is not writable! " << m_settings;
     m_settings->sync();
 }

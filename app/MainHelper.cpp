@@ -29,7 +29,7 @@ MainHelper::MainHelper(QObject *parent)
 
 QStringList MainHelper::warnFilterList()
 {
-    static const QStringList list{
+    static const QStringList list {
         QStringLiteral("Detected anchors on an item that is managed by a layout"),
         QStringLiteral("Property 'open' of object"),
         QStringLiteral("Could not attach Keys property"),
@@ -78,7 +78,8 @@ void MainHelper::initFonts()
     m_listFactor = 1.5f;
     m_excelAvail = true;
 
-    const QJsonValue fontSize = m_settings ? m_settings->getSection(QString()).value(QStringLiteral("FontSize")) : QJsonValue();
+    const QJsonValue fontSize
+        = m_settings ? m_settings->getSection(QString()).value(QStringLiteral("FontSize")) : QJsonValue();
     // The system's font as it was before the program set its own.
     static const QFont systemFont = QGuiApplication::font();
     m_baseSize = float(systemFont.pointSizeF());

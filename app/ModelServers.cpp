@@ -196,8 +196,11 @@ void ModelServers::rememberSelectedCredentials(int idx, QString login, QString p
     if (login.contains(QLatin1Char('@'))) {
         const QStringList parts = login.split(QLatin1Char('@'), Qt::KeepEmptyParts);
         if (parts.size() != 2) {
-            logWarning(kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect format of login [%1]").arg(login));
-            m_refusalText = QStringLiteral("Неверный формат логина: %1\nОжидается «пользователь» или «домен@пользователь».").arg(login);
+            logWarning(
+                kLogTag, this, QStringLiteral("rememberSelectedCredentials incorrect format of login [%1]").arg(login));
+            m_refusalText
+                = QStringLiteral("Неверный формат логина: %1\nОжидается «пользователь» или «домен@пользователь».")
+                      .arg(login);
             return;
         }
         domain = parts.at(0);
@@ -216,7 +219,8 @@ void ModelServers::rememberSelectedCredentials(int idx, QString login, QString p
     m_domain = domain;
     m_password = password;
     m_selected = true;
-    logDebug(kLogTag, this, QStringLiteral("rememberSelectedCredentials [%1] [%2] [%3]").arg(m_serverName, m_serverAddr, m_login));
+    logDebug(kLogTag, this,
+        QStringLiteral("rememberSelectedCredentials [%1] [%2] [%3]").arg(m_serverName, m_serverAddr, m_login));
 }
 
 void ModelServers::clearSelectedCredentials()

@@ -30,14 +30,14 @@ bool QmlBase::load(const QString &url)
 {
     m_lastLoadErrors.clear();
     QStringList errors;
-    const QMetaObject::Connection collecting =
-        QObject::connect(m_engine, &QQmlEngine::warnings, [&errors](const QList<QQmlError> &warnings) {
-            for (const QQmlError &warning : warnings)
-                errors << warning.toString();
-        });
+    const QMetaObject::Connection collecting
+        = QObject::connect(m_engine, &QQmlEngine::warnings, [&errors](const QList<QQmlError> &warnings) {
+              for (const QQmlError &warning : warnings)
+                  errors << warning.toString();
+          });
     bool created = false;
-    const QMetaObject::Connection watching = QObject::connect(
-        m_engine, &QQmlApplicationEngine::objectCreated, [&created](QObject *object, const QUrl &) { created = object; });
+    const QMetaObject::Connection watching = QObject::connect(m_engine, &QQmlApplicationEngine::objectCreated,
+        [&created](QObject *object, const QUrl &) { created = object; });
 
     m_engine->load(QUrl(url, QUrl::TolerantMode));
 

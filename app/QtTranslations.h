@@ -16,7 +16,7 @@ public:
      *  did not load. The translators are children of owner. */
     static QStringList install(const QString &folder, QObject *owner);
 
-    QString translate(const char *context, const char *sourceText, const char *disambiguation = nullptr,
-                      int n = -1) const override;
+    QString translate(
+        const char *context, const char *sourceText, const char *disambiguation = nullptr, int n = -1) const override;
     bool isEmpty() const override;
 };

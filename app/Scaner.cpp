@@ -39,7 +39,8 @@ bool Scaner::initCommScanner(const QJsonObject &settings)
     m_port.setStopBits(QSerialPort::OneStop);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorText = QStringLiteral("Ошибка открытия COM порта сканера штрихкодов ") + portName;
-        logWarning(kLogTag, nullptr, QStringLiteral("Open port ") + portName + QStringLiteral(" error ") + m_port.errorString());
+        logWarning(kLogTag, nullptr,
+            QStringLiteral("Open port ") + portName + QStringLiteral(" error ") + m_port.errorString());
         return false;
     }
     m_pollTimer.start(kPollIntervalMs);

@@ -2,9 +2,9 @@
 
 #include "GoodsReconciliation.h"
 #include "ModelCashServers.h"
+#include "ModelCashboxesLst.h"
 #include "ModelCashdocTypes.h"
 #include "ModelCheckLines.h"
-#include "ModelCashboxesLst.h"
 #include "ModelCommonIdName.h"
 #include "ModelContractors.h"
 #include "ModelContractorsLst.h"
@@ -39,9 +39,8 @@ namespace {
 /** A load failure of the model goes to the receiver's showError(QString). */
 template <typename Model> void showErrorsOf(Model *model, QObject *receiver)
 {
-    QObject::connect(model, &Model::sgnShowError, receiver, [receiver](const QString &text) {
-        QMetaObject::invokeMethod(receiver, "showError", Q_ARG(QString, text));
-    });
+    QObject::connect(model, &Model::sgnShowError, receiver,
+        [receiver](const QString &text) { QMetaObject::invokeMethod(receiver, "showError", Q_ARG(QString, text)); });
 }
 
 /**
@@ -147,10 +146,11 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     QObject::connect(m_checkLines, &ModelCheckLines::sgnSaveGoods, m_goods, [goods](Vorel::Goods item) {
         return goods->saveItem(QVariant::fromValue(item)) ? QString() : goods->getLastError();
     });
-    QObject::connect(m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups,
-        &ModelSalesGroup::getSalesGroupNameById);
+    QObject::connect(
+        m_goods, &ModelGoods::sgnGetSalesGroupNameById, m_salesGroups, &ModelSalesGroup::getSalesGroupNameById);
     followLookups(m_salesGroups, m_goods, ModelGoods::kSalesGroupColumn);
-    QObject::connect(m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
+    QObject::connect(
+        m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
     followLookups(m_rsStorages, m_cashServers, ModelCashServers::kStorageColumn);

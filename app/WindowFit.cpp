@@ -48,8 +48,8 @@ void WindowFit::fitNow(QWindow *window)
         return;
     logInfo(kLogTag, window,
         QStringLiteral("window \"%1\" placed on the screen: %2,%3 %4x%5")
-            .arg(window->title(), QString::number(place.x()), QString::number(place.y()), QString::number(place.width()),
-                QString::number(place.height())));
+            .arg(window->title(), QString::number(place.x()), QString::number(place.y()),
+                QString::number(place.width()), QString::number(place.height())));
     // A fixed-size form may have to be smaller than it was drawn on a small screen.
     if (window->minimumWidth() > place.width() || window->minimumHeight() > place.height())
         window->setMinimumSize(window->minimumSize().boundedTo(place.size()));

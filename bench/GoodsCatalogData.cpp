@@ -456,10 +456,11 @@ BenchAnswer makeUsers(int count, quint32 seed)
         const QString name = QStringLiteral("%1 %2 %3 (%4)")
                                  .arg(pick(random, surnames), pick(random, names), pick(random, patronymics))
                                  .arg(i);
-        users.append(QJsonObject {{QStringLiteral("Id"), QStringLiteral("user%1").arg(i)},
-            {QStringLiteral("Deleted"), false}, {QStringLiteral("Name"), name},
-            {QStringLiteral("Password"), hexText(random, 32)}, {QStringLiteral("RoleFlag"), 1 << int(random.bounded(5))},
-            {QStringLiteral("CashierCodeFlag"), int(random.bounded(2))}});
+        users.append(
+            QJsonObject {{QStringLiteral("Id"), QStringLiteral("user%1").arg(i)}, {QStringLiteral("Deleted"), false},
+                {QStringLiteral("Name"), name}, {QStringLiteral("Password"), hexText(random, 32)},
+                {QStringLiteral("RoleFlag"), 1 << int(random.bounded(5))},
+                {QStringLiteral("CashierCodeFlag"), int(random.bounded(2))}});
     }
     std::stable_sort(users.begin(), users.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QLatin1String("Name")).toString() < b.value(QLatin1String("Name")).toString();

@@ -57,7 +57,8 @@ BenchAnswer withTextOnlyQtReads(const BenchAnswer &answer);
 /** data in a gzip wrapper (zlib, default level). */
 QByteArray gzipBytes(const QByteArray &data);
 
-/** The goods of a find answer as the program reads them: the fast reader, or where it declines (said on stderr) the ordinary one. */
+/** The goods of a find answer as the program reads them: the fast reader, or where it declines (said on stderr) the
+ * ordinary one. */
 QList<Vorel::Goods> readGoodsAnswer(const QByteArray &answer);
 /** The goods of a find answer through zlib, QJsonDocument and one QJsonObject per record. */
 QList<Vorel::Goods> readGoodsAnswerByJsonObjects(const QByteArray &answer);

@@ -162,8 +162,8 @@ public:
 protected:
     DaoResult<QList<Vorel::Goods>> query(const QString &) override
     {
-        return {m_reader == Reader::Fast ? readGoodsAnswer(*m_answer) : readGoodsAnswerByJsonObjects(*m_answer),
-            QString()};
+        return {
+            m_reader == Reader::Fast ? readGoodsAnswer(*m_answer) : readGoodsAnswerByJsonObjects(*m_answer), QString()};
     }
 
 private:
@@ -304,9 +304,11 @@ void timeLoads(benchmark::State &state, const QList<QByteArray> &answers, const 
 
 void BM_GoodsLoad(benchmark::State &state)
 {
-    timeLoads<ModelGoods>(state, {catalogData().gzip}, [](ModelGoods &) {}, [](ModelGoods &model) {
-        return model.rowCount() != catalogData().count ? "the catalog loaded a wrong number of goods" : nullptr;
-    });
+    timeLoads<ModelGoods>(
+        state, {catalogData().gzip}, [](ModelGoods &) {},
+        [](ModelGoods &model) {
+            return model.rowCount() != catalogData().count ? "the catalog loaded a wrong number of goods" : nullptr;
+        });
 }
 
 void timeGoodsLoads(benchmark::State &state, const GoodsCatalogData &catalog)
@@ -361,7 +363,8 @@ void BM_SalesFloor(benchmark::State &state)
 
 void BM_SalesReport(benchmark::State &state)
 {
-    timeLoads<ModelReportSales>(state, {salesData().gzip}, [](ModelReportSales &) {}, emptyReport<ModelReportSales>);
+    timeLoads<ModelReportSales>(
+        state, {salesData().gzip}, [](ModelReportSales &) {}, emptyReport<ModelReportSales>);
 }
 
 void BM_RestsFloor(benchmark::State &state)
@@ -372,7 +375,8 @@ void BM_RestsFloor(benchmark::State &state)
 void BM_RestsReport(benchmark::State &state)
 {
     // The date the page hands over for an empty field: the report's default day.
-    timeLoads<ModelReportRestGoods>(state, {restCostData().gzip, restPlaceData().gzip},
+    timeLoads<ModelReportRestGoods>(
+        state, {restCostData().gzip, restPlaceData().gzip},
         [](ModelReportRestGoods &model) { model.setFilterDateFrom(ReportTableModel::unsetDate()); },
         emptyReport<ModelReportRestGoods>);
 }
@@ -386,7 +390,8 @@ void BM_MovementFloor(benchmark::State &state)
 void BM_MovementReport(benchmark::State &state)
 {
     // In the order the report asks: both costs, both place quantities, then the period's sums.
-    timeLoads<ModelReportMovementGoods>(state,
+    timeLoads<ModelReportMovementGoods>(
+        state,
         {movementBeginCost().gzip, movementEndCost().gzip, movementBeginPlaces().gzip, movementEndPlaces().gzip,
             movementSums().gzip},
         [](ModelReportMovementGoods &) {},
@@ -770,14 +775,18 @@ int main(int argc, char **argv)
                 .arg(fastReading(shuffledData().gzip));
         },
         "<= 0.5", 0.5);
-    floorFigure("journal", "journal_load", "journal_floor",
+    floorFigure(
+        "journal", "journal_load", "journal_floor",
         [] { return QStringLiteral("%1 documents").arg(journalData().count); }, "<= 1.0", 1.0);
-    floorFigure("reports: sales", "sales_report", "sales_floor",
+    floorFigure(
+        "reports: sales", "sales_report", "sales_floor",
         [] { return QStringLiteral("%1 sale rows").arg(salesData().count); }, "<= 1.5", 1.5);
-    floorFigure("reports: rests", "rests_report", "rests_floor",
+    floorFigure(
+        "reports: rests", "rests_report", "rests_floor",
         [] { return QStringLiteral("%1 goods, %2 place rows").arg(restCostData().count).arg(restPlaceData().count); },
         "<= 1.5", 1.5);
-    floorFigure("reports: movement", "movement_report", "movement_floor",
+    floorFigure(
+        "reports: movement", "movement_report", "movement_floor",
         [] { return QStringLiteral("%1 goods, %2 rows").arg(movementGoods()).arg(movementRows()); }, "<= 1.5", 1.5);
 
     // An answer the fast reader leaves to Qt (one text of its last row is read otherwise) costs about what the

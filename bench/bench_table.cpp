@@ -194,7 +194,8 @@ int main(int argc, char **argv)
     }
     g_apart = run != Run::Table;
     qInstallMessageHandler(quietMessages);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // The tab keeps its column widths and filters in the user's settings: a store of this run's own.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
@@ -241,8 +242,8 @@ int main(int argc, char **argv)
         models.append({name, name == QLatin1String("modelGoods") ? &goods : model});
     });
     screens.connectSignals(&helper);
-    QObject::connect(&goods, &ModelGoods::sgnGetSalesGroupNameById, screens.salesGroups(),
-        &ModelSalesGroup::getSalesGroupNameById);
+    QObject::connect(
+        &goods, &ModelGoods::sgnGetSalesGroupNameById, screens.salesGroups(), &ModelSalesGroup::getSalesGroupNameById);
 
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("main_helper"), &helper);

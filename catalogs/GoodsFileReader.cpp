@@ -33,7 +33,8 @@ const QString kRuleSameId = QStringLiteral("Same ID in DB and import => no dupli
 const QString kRuleOtherId = QStringLiteral("Save ID in from import => possible duplicate");
 constexpr int kCsvFields = 17;
 
-/** How one field of a line turned out: taken, wrong (the line is rejected with a message), or the line is dropped quietly. */
+/** How one field of a line turned out: taken, wrong (the line is rejected with a message), or the line is dropped
+ * quietly. */
 enum class FieldOutcome
 {
     Taken,
@@ -109,7 +110,8 @@ struct CsvColumn
     std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> apply;
 };
 
-std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> textColumn(void (Vorel::Goods::*set)(const QString &))
+std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> textColumn(
+    void (Vorel::Goods::*set)(const QString &))
 {
     return [set](Vorel::Goods &goods, const QString &text, QString *) {
         (goods.*set)(text);
@@ -308,17 +310,16 @@ bool decodeGoodsText(const QByteArray &bytes, QString *text, QString *message, c
     if (!marked && windows1251) {
         decoded = windows1251->toUnicode(bytes);
         // The one byte windows-1251 leaves undefined (0x98) comes out as a control character or a replacement.
-        const bool undefined = std::any_of(decoded.cbegin(), decoded.cend(), [](QChar c) {
-            return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0x9F);
-        });
+        const bool undefined = std::any_of(decoded.cbegin(), decoded.cend(),
+            [](QChar c) { return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0x9F); });
         if (!undefined) {
             logDebug(kLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
             *text = std::move(decoded);
             return true;
         }
     }
-    *message = QStringLiteral("Ошибка: файл %1 не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8")
-                   .arg(path);
+    *message
+        = QStringLiteral("Ошибка: файл %1 не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8").arg(path);
     return false;
 }
 
@@ -355,7 +356,8 @@ bool startCsvGoods(const QStringList &fields, int lineNumber, const KnownGoods &
     bool ok = false;
     const double price = priceText.toDouble(&ok);
     if (!ok || !qIsFinite(price) || price < 0) {
-        *message = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n").arg(QString::number(lineNumber), priceText);
+        *message
+            = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n").arg(QString::number(lineNumber), priceText);
         return false;
     }
     // A known goods item is updated, not replaced: what the line does not give stays as it was.
@@ -478,9 +480,10 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         const QString entryId = entry.value(Vorel::DataObject::kId).toString();
         QString barcode;
         if (!barcodeOf(entry.value(Vorel::Goods::kBarcode), &barcode)) {
-            reading.messages += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
-                                               "запишите штрихкод в кавычках\r\n")
-                                    .arg(QString::number(position + 1), barcode);
+            reading.messages
+                += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
+                                  "запишите штрихкод в кавычках\r\n")
+                       .arg(QString::number(position + 1), barcode);
             continue;
         }
         if (entry.contains(Vorel::Goods::kBarcode))

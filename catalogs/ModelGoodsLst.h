@@ -25,7 +25,8 @@ public:
 public slots:
     /** Tells the views to read the rows again; the rows stay as they are. */
     void refresh();
-    /** Takes the catalog's rows again: those whose name holds the filter in any case, or whose barcode or vendor code holds it as typed. */
+    /** Takes the catalog's rows again: those whose name holds the filter in any case, or whose barcode or vendor code
+     * holds it as typed. */
     void loadData();
     /** Used by the next loadData. */
     void setFilter(QString filter);

@@ -18,7 +18,8 @@ ModelPricesInGoodLst::ModelPricesInGoodLst()
     : TextValueListModel(nullptr)
 {
     // Shown until the first goods item is opened.
-    m_entries << sampleEntry("AAAA-BBBB-CCCC", "NAME1", true, 12.34) << sampleEntry("BBBB-CCCC-DDDD", "NAME2", false, 0);
+    m_entries << sampleEntry("AAAA-BBBB-CCCC", "NAME1", true, 12.34)
+              << sampleEntry("BBBB-CCCC-DDDD", "NAME2", false, 0);
 }
 
 ModelPricesInGoodLst::~ModelPricesInGoodLst() = default;

@@ -133,7 +133,8 @@ public:
     Q_INVOKABLE WhDocumentKind getDocumentKind(QString docType);
     /** The table as the kind shows its lines: the set-price columns or not, and its price decimals. */
     Q_INVOKABLE void setupForKind(WhDocumentKind kind);
-    /** An editor of a new line of a document of that kind, for the line form, its fields empty (see GoodsLineEditor). */
+    /** An editor of a new line of a document of that kind, for the line form, its fields empty (see GoodsLineEditor).
+     */
     Q_INVOKABLE GoodsLineEditor getLineEditor(WhDocumentKind kind);
     /** The editor with the line's numbers as the line form shows them: "Price", the quantity to 3 decimals,
      * "TotalSum". */

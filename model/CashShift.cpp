@@ -41,9 +41,8 @@ CashShift::CashShift(FieldSource &fields)
     const QJsonValue counters = fields.value(kCurrCounters, peek);
     const QJsonArray counterList = counters.toArray();
     const QJsonObject firstCounters = counterList.isEmpty() ? QJsonObject() : counterList.first().toObject();
-    const auto source = [&](QLatin1String key) {
-        return counters.isArray() ? firstCounters.value(key) : fields.value(key, peek);
-    };
+    const auto source
+        = [&](QLatin1String key) { return counters.isArray() ? firstCounters.value(key) : fields.value(key, peek); };
 
     m_saleCount = source(kSaleCount).toInt(0);
     m_saleSum = source(kSaleSum).toDouble(0);

@@ -83,13 +83,14 @@ public:
     virtual qsizetype arraySize(QLatin1String key) = 0;
     /** Calls read once, with the object at key or an empty one. */
     virtual void readObject(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) = 0;
-    /** Calls read for each element of the array at key, in order (an element that is no object as an empty object); not at all for anything else. */
+    /** Calls read for each element of the array at key, in order (an element that is no object as an empty object); not
+     * at all for anything else. */
     virtual void readArray(QLatin1String key, Use use, const std::function<void(FieldSource &)> &read) = 0;
 
     /** Called once by AbstractJsonObject's constructor: the kept keys go into kept. */
     virtual void keepIn(QJsonObject *kept) = 0;
     /** Writes the kept keys of a reader that makes them at the end; once the record's constructor is done. */
-    virtual void finish() {}
+    virtual void finish() { }
 };
 
 /**

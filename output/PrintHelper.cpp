@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSettings>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -20,7 +21,6 @@
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QTextTable>
-#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>

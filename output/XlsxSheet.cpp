@@ -8,8 +8,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {

@@ -69,9 +69,8 @@ QNetworkReply *TokenAuth::exchange(const QByteArray &verb, const QUrl &url, QStr
 {
     // Both steps carry an empty body that can be read once, so that neither reaches the server twice.
     ServerExchange::Result result;
-    QNetworkReply *reply = ServerExchange::send(
-        networkManager, QNetworkRequest(url), verb, QByteArray(), ServerExchange::Resend::Never,
-        {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes}, &result, failure);
+    QNetworkReply *reply = ServerExchange::send(networkManager, QNetworkRequest(url), verb, QByteArray(),
+        ServerExchange::Resend::Never, {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes}, &result, failure);
     if (answer)
         *answer = result.body;
     return reply;

@@ -246,8 +246,8 @@ QNetworkReply *sendOnce(QNetworkAccessManager *manager, const QNetworkRequest &r
 {
     auto *bodyDevice = new RequestBody(body, resend);
     QPointer<RequestBody> sentBody = bodyDevice;
-    QNetworkReply *sent = verb == "POST" ? manager->post(request, bodyDevice)
-                                         : manager->sendCustomRequest(request, verb, bodyDevice);
+    QNetworkReply *sent
+        = verb == "POST" ? manager->post(request, bodyDevice) : manager->sendCustomRequest(request, verb, bodyDevice);
     bodyDevice->setParent(sent);
     // The network layer stops reading from the connection while this much waits to be taken: without
     // a bound it may buffer a fast server's whole answer once more before the body takes it.
@@ -462,10 +462,11 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     QByteArray expanded = fastReader && !rawRead ? fastReader->expandedText() : QByteArray();
     if (fastReader && fastReader->tooLarge()) {
         logWarning(kLogTag, this,
-            QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes").arg(received.body.size()).arg(maxAnswerBytes));
+            QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes")
+                .arg(received.body.size())
+                .arg(maxAnswerBytes));
         expandError = ServerExchange::tooLargeText(maxAnswerBytes);
-    }
-    else if (failure.isEmpty() && !rawRead && expanded.isNull())
+    } else if (failure.isEmpty() && !rawRead && expanded.isNull())
         expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())
         failure = expandError;
@@ -582,8 +583,8 @@ QByteArray WsRequester::uncompress(const QByteArray &data, QString *errorText)
     const auto *tail = reinterpret_cast<const uchar *>(data.constData() + data.size() - 4);
     const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
     constexpr qint64 kDeflateMaxRatio = 1032;
-    expanded.reserve(qsizetype(std::min({maxAnswerBytes, stated, qint64(data.size()) * kDeflateMaxRatio}))
-                     + kBodyPadding);
+    expanded.reserve(
+        qsizetype(std::min({maxAnswerBytes, stated, qint64(data.size()) * kDeflateMaxRatio})) + kBodyPadding);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     const auto *input = reinterpret_cast<const Bytef *>(data.constData());
     qsizetype consumed = 0;

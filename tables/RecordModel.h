@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordTableModel.h"
 #include "FieldTable.h"
+#include "RecordTableModel.h"
 
 #include "DaoResult.h"
 #include "DataObject.h"

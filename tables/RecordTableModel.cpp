@@ -114,7 +114,8 @@ bool RecordTableModel::saveNewItem(QVariant item)
             return false;
         }
         if (exists.value) {
-            setLastError(QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(id));
+            setLastError(
+                QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(id));
             logWarning(logTag(), this, QStringLiteral("saveItem refused, Id taken:%1").arg(id));
             return false;
         }

@@ -26,8 +26,8 @@ struct RecordTableSetup
 /**
  * A table of one server collection's records, as every catalog and document table is. It adds to the
  * table the name filter, loading through the Dao with one reset around the swap of rows, saving and
- * deleting one record and the lookup of a row by Id. The records themselves live in RecordModel<T>; this class reaches them
- * through a few virtual hooks.
+ * deleting one record and the lookup of a row by Id. The records themselves live in RecordModel<T>; this class reaches
+ * them through a few virtual hooks.
  *
  * Records cross to QML as QVariants holding the record value.
  */
@@ -83,7 +83,7 @@ public:
 protected:
     void loadRows() override;
     /** Called after a record was saved, with the record as handed in. */
-    virtual void recordSaved(const QVariant &) {}
+    virtual void recordSaved(const QVariant &) { }
     /** Runs the list query with the filter and keeps its rows aside; gives the query's error, empty on success. */
     virtual QString fetchRows(const QString &filter) = 0;
     /** Makes the rows kept aside by fetchRows the loaded rows. */

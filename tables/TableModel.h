@@ -121,7 +121,7 @@ protected:
      */
     void runLoad();
     /** One load of the rows; runLoad() decides when. */
-    virtual void loadRows() {}
+    virtual void loadRows() { }
 
     /**
      * Writes the spreadsheet, opens it and tells its name and folder through sgnShowInfo; false, with

@@ -68,8 +68,8 @@ void initUpdaterLog(const QString &baseFolder)
     formatter->add_flag<LevelLetterFlag>('*');
     formatter->set_pattern("%Y-%m-%d %H:%M:%S.%e [%*] %v");
     // Without the file, lines are lost from here on, but the update itself goes on.
-    if (spdlog::sink_ptr sink = makeLogFileSink(
-            logsFolder, QStringLiteral("vorelupdater.log"), std::move(formatter), spdlog::level::info))
+    if (spdlog::sink_ptr sink
+        = makeLogFileSink(logsFolder, QStringLiteral("vorelupdater.log"), std::move(formatter), spdlog::level::info))
         logger->sinks().push_back(sink);
     logger->set_level(spdlog::level::info);
     logger->flush_on(spdlog::level::trace);

@@ -99,8 +99,10 @@ void TestCoreApplication::init_configuration_data()
 
     QTest::newRow("missing file: defaults") << QByteArray() << false << "не найден" << false << true;
     QTest::newRow("unreadable file: defaults") << QByteArray() << true << "Ошибка чтения файла" << false << true;
-    QTest::newRow("malformed file: defaults") << QByteArray("{\"Debug\": tru") << false << "Ошибка разбора файла" << false << true;
-    QTest::newRow("debug on, filter off") << QByteArray(R"({"Debug": true, "WarnFilter": false})") << false << "" << true << false;
+    QTest::newRow("malformed file: defaults")
+        << QByteArray("{\"Debug\": tru") << false << "Ошибка разбора файла" << false << true;
+    QTest::newRow("debug on, filter off")
+        << QByteArray(R"({"Debug": true, "WarnFilter": false})") << false << "" << true << false;
 }
 
 void TestCoreApplication::init_configuration()
@@ -164,10 +166,22 @@ void TestCoreApplication::login_sendsLoginByServerKind_data()
     QTest::addColumn<QString>("sentLogin");
     QTest::addColumn<QString>("domain");
 
-    QTest::newRow("cash server, plain login") << "cash" << "admin" << "admin" << "";
-    QTest::newRow("cash server gets the user part") << "cash" << "shop1@admin" << "admin" << "shop1";
-    QTest::newRow("retail server gets the login as typed") << "retail" << "shop1@admin" << "shop1@admin" << "shop1";
-    QTest::newRow("retail server, plain login") << "retail" << "admin" << "admin" << "";
+    QTest::newRow("cash server, plain login") << "cash"
+                                              << "admin"
+                                              << "admin"
+                                              << "";
+    QTest::newRow("cash server gets the user part") << "cash"
+                                                    << "shop1@admin"
+                                                    << "admin"
+                                                    << "shop1";
+    QTest::newRow("retail server gets the login as typed") << "retail"
+                                                           << "shop1@admin"
+                                                           << "shop1@admin"
+                                                           << "shop1";
+    QTest::newRow("retail server, plain login") << "retail"
+                                                << "admin"
+                                                << "admin"
+                                                << "";
 }
 
 void TestCoreApplication::login_sendsLoginByServerKind()
@@ -267,13 +281,13 @@ void TestCoreApplication::firmName_serverFailureIsReported()
     // A failed save is a failure for the caller, with the reason; it never reads as saved.
     QVERIFY(!m_core->setFirmName(QStringLiteral("ООО Ромашка")));
     QVERIFY2(m_core->getError().startsWith(QStringLiteral("Наименование предприятия не сохранено:\n")),
-             qPrintable(m_core->getError()));
+        qPrintable(m_core->getError()));
     QVERIFY(m_core->getError().size() > QStringLiteral("Наименование предприятия не сохранено:\n").size());
 
     // An unreadable name is told apart from a firm without one.
     QCOMPARE(m_core->getFirmName(), QString());
     QVERIFY2(m_core->getError().startsWith(QStringLiteral("Не удалось прочитать наименование предприятия:\n")),
-             qPrintable(m_core->getError()));
+        qPrintable(m_core->getError()));
 }
 
 void TestCoreApplication::saveToClipboard_later()
@@ -292,7 +306,8 @@ void TestCoreApplication::saveToClipboard_later()
 void TestCoreApplication::init_registersEveryRecordType()
 {
     // Records that nothing in the program references are registered all the same.
-    for (const char *name : {"Vorel::Coupon", "Vorel::CashBox", "Vorel::Goods", "Vorel::WhDocument", "Vorel::CashShift"})
+    for (const char *name :
+        {"Vorel::Coupon", "Vorel::CashBox", "Vorel::Goods", "Vorel::WhDocument", "Vorel::CashShift"})
         QVERIFY2(QMetaType::fromName(name).isValid(), name);
 }
 

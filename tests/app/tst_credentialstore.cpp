@@ -29,14 +29,14 @@ void TestCredentialStore::memory_writeReadDelete()
 
     store.readPassword(addr);
     QVERIFY(read.wait(TestWaits::limitMs()));
-    QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
+    QCOMPARE(read.takeFirst(), (QVariantList {addr, false, QString()}));
 
     store.writePassword(addr, QStringLiteral("pa:ss w@rd"));
     QVERIFY(written.wait(TestWaits::limitMs()));
-    QCOMPARE(written.takeFirst(), (QVariantList{addr, true}));
+    QCOMPARE(written.takeFirst(), (QVariantList {addr, true}));
     store.readPassword(addr);
     QVERIFY(read.wait(TestWaits::limitMs()));
-    QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("pa:ss w@rd")}));
+    QCOMPARE(read.takeFirst(), (QVariantList {addr, true, QStringLiteral("pa:ss w@rd")}));
 
     // A second server keeps its own password.
     store.writePassword(QStringLiteral("https://rs.example:3331"), QStringLiteral("other"));
@@ -45,7 +45,7 @@ void TestCredentialStore::memory_writeReadDelete()
 
     store.deletePassword(addr);
     QVERIFY(deleted.wait(TestWaits::limitMs()));
-    QCOMPARE(deleted.takeFirst(), (QVariantList{addr, true}));
+    QCOMPARE(deleted.takeFirst(), (QVariantList {addr, true}));
     QVERIFY(!store.contains(addr));
     QCOMPARE(store.count(), 1);
     // Deleting what is not there is no failure: "remember" off on a server never remembered.
@@ -68,8 +68,10 @@ void TestCredentialStore::memory_addressFormsShareOneKey_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("trailing slash") << "http://127.0.0.1:3332/" << "http://127.0.0.1:3332";
-    QTest::newRow("blanks around") << "  http://127.0.0.1:3332 " << "http://127.0.0.1:3332";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:3332/"
+                                    << "http://127.0.0.1:3332";
+    QTest::newRow("blanks around") << "  http://127.0.0.1:3332 "
+                                   << "http://127.0.0.1:3332";
 }
 
 void TestCredentialStore::memory_addressFormsShareOneKey()
@@ -103,7 +105,7 @@ void TestCredentialStore::memory_failingStoreReportsError()
     QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
     store.readPassword(addr);
     QVERIFY(read.wait(TestWaits::limitMs()));
-    QCOMPARE(read.takeFirst(), (QVariantList{addr, false, QString()}));
+    QCOMPARE(read.takeFirst(), (QVariantList {addr, false, QString()}));
     QVERIFY(!store.getError().isEmpty());
     store.deletePassword(addr);
     QVERIFY(deleted.wait(TestWaits::limitMs()));
@@ -136,7 +138,7 @@ void TestCredentialStore::keychain_alwaysAnswers()
     }
     store.readPassword(addr);
     QVERIFY(read.wait(TestWaits::limitMs()));
-    QCOMPARE(read.takeFirst(), (QVariantList{addr, true, QStringLiteral("kc-pass")}));
+    QCOMPARE(read.takeFirst(), (QVariantList {addr, true, QStringLiteral("kc-pass")}));
     store.deletePassword(addr);
     QVERIFY(deleted.wait(TestWaits::limitMs()));
     QCOMPARE(deleted.takeFirst().at(1).toBool(), true);

@@ -123,7 +123,7 @@ private:
             return;
         const QImage image = window->grabWindow();
         image.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
-        report(name + QStringLiteral("Size"), QJsonArray{image.width(), image.height()});
+        report(name + QStringLiteral("Size"), QJsonArray {image.width(), image.height()});
     }
     void signIn(QQuickWindow *login, const QString &password)
     {
@@ -143,8 +143,7 @@ private:
         }
         shownChild(login, "edtLogin")->setProperty("text", m_login);
         shownChild(login, "edtPassword")->setProperty("text", password);
-        report(QStringLiteral("passwordMasked"),
-               shownChild(login, "edtPassword")->property("echoMode").toInt() != 0);
+        report(QStringLiteral("passwordMasked"), shownChild(login, "edtPassword")->property("echoMode").toInt() != 0);
         click(login, "btnOk");
     }
     void step()
@@ -158,7 +157,8 @@ private:
                 screenshot(login, QStringLiteral("login"));
                 signIn(login, m_scenario == QLatin1String("wrongPassword") ? QStringLiteral("wrong-pass") : m_password);
                 // A wrong password is refused by the server, a malformed login by the program itself.
-                const bool refused = m_scenario == QLatin1String("wrongPassword") || m_scenario == QLatin1String("badLogin");
+                const bool refused
+                    = m_scenario == QLatin1String("wrongPassword") || m_scenario == QLatin1String("badLogin");
                 m_state = refused ? 10 : 1;
             }
             return;
@@ -222,8 +222,8 @@ int runScenario(const QString &scenario)
     CoreApplication core;
     core.setCredentialStore(new MemoryCredentialStore());
     ScenarioDriver driver(&qmlBase, scenario);
-    const int status = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase,
-                                  mainHelper, core);
+    const int status
+        = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase, mainHelper, core);
     driver.report(QStringLiteral("exitStatus"), status);
     std::fputs(QJsonDocument(driver.result()).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fflush(stdout);
@@ -247,7 +247,7 @@ bool endsWithShutdown(const QString &log)
         return false;
     const QString after = log.mid(done);
     return !after.contains(QStringLiteral("] [W] [")) && !after.contains(QStringLiteral("] [E] ["))
-           && !after.contains(QStringLiteral("] [F] ["));
+        && !after.contains(QStringLiteral("] [F] ["));
 }
 
 } // namespace
@@ -267,7 +267,7 @@ private slots:
 
 private:
     QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
-                         const QString &brokenForm = QString());
+        const QString &brokenForm = QString());
     DemoServer m_server;
     QString m_shots;
 };
@@ -279,8 +279,8 @@ void TestEndToEnd::initTestCase()
     QVERIFY(QDir().mkpath(m_shots));
 }
 
-QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login, const QString &password,
-                                   QString *logText, const QString &brokenForm)
+QJsonObject TestEndToEnd::runChild(
+    const QString &scenario, const QString &login, const QString &password, QString *logText, const QString &brokenForm)
 {
     QTemporaryDir home;
     const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
@@ -324,7 +324,8 @@ QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login
 void TestEndToEnd::administrator_signsInAndLeaves()
 {
     QString log;
-    const QJsonObject result = runChild(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
+    const QJsonObject result
+        = runChild(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QCOMPARE(result.value("servers").toArray(), QJsonArray({QStringLiteral("Демо-сервер")}));
     QVERIFY(result.value("passwordMasked").toBool());
@@ -348,7 +349,8 @@ void TestEndToEnd::administrator_signsInAndLeaves()
 void TestEndToEnd::cashier_getsNoAdministratorMenus()
 {
     QString log;
-    const QJsonObject result = runChild(QStringLiteral("cashier"), QStringLiteral("kassir"), QStringLiteral("kassa1"), &log);
+    const QJsonObject result
+        = runChild(QStringLiteral("cashier"), QStringLiteral("kassir"), QStringLiteral("kassa1"), &log);
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QVERIFY(!result.value("settingsEnabled").toBool(true));
     QCOMPARE(result.value("exitStatus").toInt(), 0);
@@ -371,13 +373,13 @@ void TestEndToEnd::wrongPassword_showsServerMessageAndLoginAgain()
 void TestEndToEnd::malformedLogin_showsRefusalAndLoginAgain()
 {
     QString log;
-    const QJsonObject result = runChild(QStringLiteral("badLogin"), QStringLiteral("shop@admin@extra"),
-                                        QStringLiteral("admin123"), &log);
+    const QJsonObject result
+        = runChild(QStringLiteral("badLogin"), QStringLiteral("shop@admin@extra"), QStringLiteral("admin123"), &log);
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     // The program's own refusal, before any server is asked; then the login form again.
     QCOMPARE(result.value("errorText").toString(),
-             QStringLiteral("Неверный формат логина: shop@admin@extra\n"
-                            "Ожидается «пользователь» или «домен@пользователь»."));
+        QStringLiteral("Неверный формат логина: shop@admin@extra\n"
+                       "Ожидается «пользователь» или «домен@пользователь»."));
     QVERIFY(result.value("loginAgain").toBool());
     QCOMPARE(result.value("exitStatus").toInt(), 0);
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
@@ -387,8 +389,10 @@ void TestEndToEnd::formNotLoading_endsWithStatusOne_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("scenario");
-    QTest::newRow("login form") << "forms/FmLogin.qml" << "brokenLogin";
-    QTest::newRow("main window, after signing in") << "Application.qml" << "brokenMain";
+    QTest::newRow("login form") << "forms/FmLogin.qml"
+                                << "brokenLogin";
+    QTest::newRow("main window, after signing in") << "Application.qml"
+                                                   << "brokenMain";
 }
 
 void TestEndToEnd::formNotLoading_endsWithStatusOne()

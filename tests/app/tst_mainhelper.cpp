@@ -69,17 +69,17 @@ void TestMainHelper::initFonts_sizes_data()
     QTest::addColumn<double>("base");
 
     const double systemSize = QGuiApplication::font().pointSizeF();
-    QTest::newRow("no FontSize takes the system size") << QJsonObject{} << systemSize;
-    QTest::newRow("FontSize as number") << QJsonObject{{"FontSize", 12}} << 12.0;
-    QTest::newRow("FontSize as text takes the system size") << QJsonObject{{"FontSize", "12"}} << systemSize;
-    QTest::newRow("FontSize at the small end of the range") << QJsonObject{{"FontSize", 4}} << 4.0;
-    QTest::newRow("FontSize at the large end of the range") << QJsonObject{{"FontSize", 72}} << 72.0;
+    QTest::newRow("no FontSize takes the system size") << QJsonObject {} << systemSize;
+    QTest::newRow("FontSize as number") << QJsonObject {{"FontSize", 12}} << 12.0;
+    QTest::newRow("FontSize as text takes the system size") << QJsonObject {{"FontSize", "12"}} << systemSize;
+    QTest::newRow("FontSize at the small end of the range") << QJsonObject {{"FontSize", 4}} << 4.0;
+    QTest::newRow("FontSize at the large end of the range") << QJsonObject {{"FontSize", 72}} << 72.0;
     // Sizes no form can be drawn with: the system size, with a warning in the log.
-    QTest::newRow("FontSize 0 takes the system size") << QJsonObject{{"FontSize", 0}} << systemSize;
-    QTest::newRow("negative FontSize takes the system size") << QJsonObject{{"FontSize", -3}} << systemSize;
-    QTest::newRow("absurdly large FontSize takes the system size") << QJsonObject{{"FontSize", 1e300}} << systemSize;
+    QTest::newRow("FontSize 0 takes the system size") << QJsonObject {{"FontSize", 0}} << systemSize;
+    QTest::newRow("negative FontSize takes the system size") << QJsonObject {{"FontSize", -3}} << systemSize;
+    QTest::newRow("absurdly large FontSize takes the system size") << QJsonObject {{"FontSize", 1e300}} << systemSize;
     QTest::newRow("FontSize just above the range takes the system size")
-        << QJsonObject{{"FontSize", 72.5}} << systemSize;
+        << QJsonObject {{"FontSize", 72.5}} << systemSize;
 }
 
 void TestMainHelper::initFonts_sizes()
@@ -169,11 +169,11 @@ void TestMainHelper::showError_storageRefusalsInRussian_data()
 
     const QString waiting = QStringLiteral(
         "Программа ещё ждёт ответа сервера на предыдущий запрос. Повторите действие, когда он завершится.");
-    QTest::newRow("a refused save after the model's words")
-        << "Ошибка сохранения данных Internal save error: Busy" << "Ошибка сохранения данных " + waiting;
+    QTest::newRow("a refused save after the model's words") << "Ошибка сохранения данных Internal save error: Busy"
+                                                            << "Ошибка сохранения данных " + waiting;
     QTest::newRow("a refused load alone") << "Internal find error: Busy" << waiting;
-    QTest::newRow("a server's own message stays as it is")
-        << "Запись без Id не может быть сохранена" << "Запись без Id не может быть сохранена";
+    QTest::newRow("a server's own message stays as it is") << "Запись без Id не может быть сохранена"
+                                                           << "Запись без Id не может быть сохранена";
 }
 
 void TestMainHelper::showError_storageRefusalsInRussian()

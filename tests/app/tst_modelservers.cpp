@@ -184,8 +184,10 @@ void TestModelServers::addNewServer_emptyTextsChangeNothing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("addr");
-    QTest::newRow("empty name") << "" << "http://x:1";
-    QTest::newRow("empty address") << "Имя" << "";
+    QTest::newRow("empty name") << ""
+                                << "http://x:1";
+    QTest::newRow("empty address") << "Имя"
+                                   << "";
 }
 
 void TestModelServers::addNewServer_emptyTextsChangeNothing()
@@ -214,14 +216,31 @@ void TestModelServers::rememberSelectedCredentials_login_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("login without domain") << 0 << "ivanov" << true << "" << "ivanov" << "";
-    QTest::newRow("domain and user") << 1 << "shop1@ivanov" << true << "shop1" << "ivanov" << "";
-    QTest::newRow("leading @ gives an empty domain") << 0 << "@ivanov" << true << "" << "ivanov" << "";
-    QTest::newRow("trailing @ gives an empty user") << 0 << "shop1@" << true << "shop1" << "" << "";
-    QTest::newRow("two @ are refused") << 0 << "a@b@c" << false << "" << "" << "Неверный формат логина: a@b@c\nОжидается «пользователь» или «домен@пользователь».";
-    QTest::newRow("no server chosen is refused") << -1 << "a@b" << false << "" << "" << "Не выбран сервер для входа.";
-    QTest::newRow("index past the list is refused") << 2 << "a@b" << false << "" << "" << "Не выбран сервер для входа.";
-    QTest::newRow("empty login is refused") << 0 << "  " << false << "" << "" << "Не указан логин пользователя.";
+    QTest::newRow("login without domain") << 0 << "ivanov" << true << ""
+                                          << "ivanov"
+                                          << "";
+    QTest::newRow("domain and user") << 1 << "shop1@ivanov" << true << "shop1"
+                                     << "ivanov"
+                                     << "";
+    QTest::newRow("leading @ gives an empty domain") << 0 << "@ivanov" << true << ""
+                                                     << "ivanov"
+                                                     << "";
+    QTest::newRow("trailing @ gives an empty user") << 0 << "shop1@" << true << "shop1"
+                                                    << ""
+                                                    << "";
+    QTest::newRow("two @ are refused")
+        << 0 << "a@b@c" << false << ""
+        << ""
+        << "Неверный формат логина: a@b@c\nОжидается «пользователь» или «домен@пользователь».";
+    QTest::newRow("no server chosen is refused") << -1 << "a@b" << false << ""
+                                                 << ""
+                                                 << "Не выбран сервер для входа.";
+    QTest::newRow("index past the list is refused") << 2 << "a@b" << false << ""
+                                                    << ""
+                                                    << "Не выбран сервер для входа.";
+    QTest::newRow("empty login is refused") << 0 << "  " << false << ""
+                                            << ""
+                                            << "Не указан логин пользователя.";
 }
 
 void TestModelServers::rememberSelectedCredentials_login()
@@ -276,7 +295,7 @@ void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()
     QVERIFY(before.name().isEmpty());
     QCOMPARE(before.roleFlag(), 0);
 
-    Vorel::User user(QJsonObject{{"Id", "u1"}, {"Name", "Иванов"}, {"RoleFlag", 3}});
+    Vorel::User user(QJsonObject {{"Id", "u1"}, {"Name", "Иванов"}, {"RoleFlag", 3}});
     model.setCurrentUser(user);
     const Vorel::User after = model.getCurrentUser();
     QCOMPARE(after.id(), QStringLiteral("u1"));
@@ -313,22 +332,40 @@ void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore_data()
     const QString base64 = QString::fromLatin1(QStringLiteral("старый-pass").toUtf8().toBase64());
     const int working = int(StoreState::Working);
     QTest::newRow("per-server password in Base64 is offered and moved")
-        << "kassir" << base64 << "" << "старый-pass" << true << working << "старый-pass";
+        << "kassir" << base64 << ""
+        << "старый-pass" << true << working << "старый-pass";
     QTest::newRow("shared password as typed, for an entry without its own login")
-        << "" << "" << "plain-old" << "plain-old" << true << working << "plain-old";
+        << ""
+        << ""
+        << "plain-old"
+        << "plain-old" << true << working << "plain-old";
     QTest::newRow("an entry with its own login ignores the shared password, which still goes")
-        << "kassir" << "" << "plain-old" << "" << true << working << "typed-pass";
+        << "kassir"
+        << ""
+        << "plain-old"
+        << "" << true << working << "typed-pass";
     QTest::newRow("an entry without its own login ignores its per-server password, which still goes")
-        << "" << base64 << "" << "" << true << working << "typed-pass";
-    QTest::newRow("text outside the Base64 alphabet offers nothing")
-        << "kassir" << "@@@" << "" << "" << true << working << "typed-pass";
-    QTest::newRow("nothing stored in the file") << "kassir" << "" << "" << "" << true << working << "typed-pass";
+        << "" << base64 << ""
+        << "" << true << working << "typed-pass";
+    QTest::newRow("text outside the Base64 alphabet offers nothing") << "kassir"
+                                                                     << "@@@"
+                                                                     << ""
+                                                                     << "" << true << working << "typed-pass";
+    QTest::newRow("nothing stored in the file") << "kassir"
+                                                << ""
+                                                << ""
+                                                << "" << true << working << "typed-pass";
     QTest::newRow("remember off drops the kept password and wipes the file copies")
-        << "kassir" << base64 << "plain-old" << "старый-pass" << false << working << "";
+        << "kassir" << base64 << "plain-old"
+        << "старый-pass" << false << working << "";
     QTest::newRow("failing store: nothing kept, the file copies still go")
-        << "kassir" << base64 << "plain-old" << "старый-pass" << true << int(StoreState::Failing) << "kept-before";
+        << "kassir" << base64 << "plain-old"
+        << "старый-pass" << true << int(StoreState::Failing) << "kept-before";
     QTest::newRow("no store: nothing kept, the file copies still go")
-        << "" << "" << "plain-old" << "plain-old" << true << int(StoreState::Missing) << "kept-before";
+        << ""
+        << ""
+        << "plain-old"
+        << "plain-old" << true << int(StoreState::Missing) << "kept-before";
 }
 
 // Earlier versions kept the password in the settings file; the login form offers it once and OK moves

@@ -34,12 +34,21 @@ void TestQtTranslations::install_qtTextsInRussian_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("a dialog button, from Qt's base catalog") << "QPlatformTheme" << "Open" << "Открыть";
-    QTest::newRow("a Qt Quick message, from Qt's Quick catalog")
-        << "QQuickLoader" << "setSource: value is not an object" << "setSource: значение не является объектом";
-    QTest::newRow("the file name of the QML file dialog") << "FileDialog" << "File name" << "Имя файла";
-    QTest::newRow("the filter of the QML file dialog") << "FileDialog" << "Filter" << "Фильтр";
-    QTest::newRow("a text of some other context stays") << "SomethingElse" << "Filter" << "Filter";
+    QTest::newRow("a dialog button, from Qt's base catalog") << "QPlatformTheme"
+                                                             << "Open"
+                                                             << "Открыть";
+    QTest::newRow("a Qt Quick message, from Qt's Quick catalog") << "QQuickLoader"
+                                                                 << "setSource: value is not an object"
+                                                                 << "setSource: значение не является объектом";
+    QTest::newRow("the file name of the QML file dialog") << "FileDialog"
+                                                          << "File name"
+                                                          << "Имя файла";
+    QTest::newRow("the filter of the QML file dialog") << "FileDialog"
+                                                       << "Filter"
+                                                       << "Фильтр";
+    QTest::newRow("a text of some other context stays") << "SomethingElse"
+                                                        << "Filter"
+                                                        << "Filter";
 }
 
 void TestQtTranslations::install_qtTextsInRussian()
@@ -85,7 +94,8 @@ void TestQtTranslations::fileDialog_speaksRussian()
     QTRY_VERIFY(dialog->property("visible").toBool());
 
     QStringList texts;
-    QTRY_VERIFY((texts.clear(), collectTexts(window->contentItem(), texts), texts.contains(QStringLiteral("Имя файла"))));
+    QTRY_VERIFY(
+        (texts.clear(), collectTexts(window->contentItem(), texts), texts.contains(QStringLiteral("Имя файла"))));
     QVERIFY2(texts.contains(QStringLiteral("Фильтр")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY2(!texts.contains(QStringLiteral("File name")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));

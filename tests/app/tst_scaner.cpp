@@ -16,7 +16,7 @@ namespace {
 
 QJsonObject portSettings(const QString &port)
 {
-    return QJsonObject{{"Port", port}, {"Baudrate", 9600}};
+    return QJsonObject {{"Port", port}, {"Baudrate", 9600}};
 }
 
 } // namespace
@@ -58,13 +58,13 @@ void TestScaner::initCommScanner_settings_data()
     QTest::addColumn<QString>("expectedLog");
 
     QTest::newRow("no port configured is skipped")
-        << QJsonObject{} << "Comm scanner port not defined, skip initialization.";
+        << QJsonObject {} << "Comm scanner port not defined, skip initialization.";
     QTest::newRow("a port of the wrong type counts as missing")
-        << QJsonObject{{"Port", 5}} << "Comm scanner port not defined, skip initialization.";
+        << QJsonObject {{"Port", 5}} << "Comm scanner port not defined, skip initialization.";
     QTest::newRow("baud rate given as text gives 9600")
-        << QJsonObject{{"Port", "PTY"}, {"Baudrate", "19200"}} << "Init with port [PTY] baudrate [9600]";
+        << QJsonObject {{"Port", "PTY"}, {"Baudrate", "19200"}} << "Init with port [PTY] baudrate [9600]";
     QTest::newRow("baud rate as number is used")
-        << QJsonObject{{"Port", "PTY"}, {"Baudrate", 19200}} << "Init with port [PTY] baudrate [19200]";
+        << QJsonObject {{"Port", "PTY"}, {"Baudrate", 19200}} << "Init with port [PTY] baudrate [19200]";
 }
 
 void TestScaner::initCommScanner_settings()
@@ -109,22 +109,30 @@ void TestScaner::normalizeCode_cases_data()
     QTest::addColumn<QString>("expected");
 
     const QString gs(QChar(29));
-    QTest::newRow("plain EAN-13 stays") << "4810001234567" << "4810001234567";
-    QTest::newRow("doubled characters are undoubled") << "4466" << "46";
-    QTest::newRow("one differing pair keeps the code") << "4460" << "4460";
-    QTest::newRow("odd length is not undoubled") << "446" << "446";
-    QTest::newRow("GS1 with GTIN starting with 0 gives EAN-13")
-        << "0104810001234567" "21ABC123" << "4810001234567";
-    QTest::newRow("GS1 with GTIN not starting with 0 keeps 14 digits")
-        << "0114810001234567" "21ABC123" << "14810001234567";
-    QTest::newRow("extra leading zero goes first")
-        << "00104810001234567" "21ABC123" << "4810001234567";
-    QTest::newRow("group separator before 0 is removed")
-        << gs + "0123456789" << "0123456789";
-    QTest::newRow("group separator in a short code stays")
-        << gs + "01234567" << gs + "01234567";
-    QTest::newRow("blanks are trimmed") << "  123 " << "123";
-    QTest::newRow("only blanks give nothing") << "   " << "";
+    QTest::newRow("plain EAN-13 stays") << "4810001234567"
+                                        << "4810001234567";
+    QTest::newRow("doubled characters are undoubled") << "4466"
+                                                      << "46";
+    QTest::newRow("one differing pair keeps the code") << "4460"
+                                                       << "4460";
+    QTest::newRow("odd length is not undoubled") << "446"
+                                                 << "446";
+    QTest::newRow("GS1 with GTIN starting with 0 gives EAN-13") << "0104810001234567"
+                                                                   "21ABC123"
+                                                                << "4810001234567";
+    QTest::newRow("GS1 with GTIN not starting with 0 keeps 14 digits") << "0114810001234567"
+                                                                          "21ABC123"
+                                                                       << "14810001234567";
+    QTest::newRow("extra leading zero goes first") << "00104810001234567"
+                                                      "21ABC123"
+                                                   << "4810001234567";
+    QTest::newRow("group separator before 0 is removed") << gs + "0123456789"
+                                                         << "0123456789";
+    QTest::newRow("group separator in a short code stays") << gs + "01234567" << gs + "01234567";
+    QTest::newRow("blanks are trimmed") << "  123 "
+                                        << "123";
+    QTest::newRow("only blanks give nothing") << "   "
+                                              << "";
 }
 
 void TestScaner::normalizeCode_cases()

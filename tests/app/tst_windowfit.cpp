@@ -26,7 +26,8 @@ void TestWindowFit::fitted_data()
 
     const QMargins titled(1, 20, 1, 1);
     const QRect screen(0, 0, 1600, 1000);
-    QTest::newRow("a window inside stays as it is") << QRect(100, 100, 800, 600) << titled << screen << QRect(100, 100, 800, 600);
+    QTest::newRow("a window inside stays as it is")
+        << QRect(100, 100, 800, 600) << titled << screen << QRect(100, 100, 800, 600);
     QTest::newRow("the title bar above the screen comes down, the window as high as the room")
         << QRect(0, 0, 1584, 1000) << titled << screen << QRect(1, 20, 1584, 979);
     QTest::newRow("a place of a larger screen on a smaller one")
@@ -35,7 +36,8 @@ void TestWindowFit::fitted_data()
         << QRect(300, 220, 1000, 787) << titled << screen << QRect(300, 212, 1000, 787);
     QTest::newRow("past the right edge moves left")
         << QRect(900, 100, 800, 600) << titled << screen << QRect(799, 100, 800, 600);
-    QTest::newRow("left of the screen moves right") << QRect(-300, 100, 800, 600) << titled << screen << QRect(1, 100, 800, 600);
+    QTest::newRow("left of the screen moves right")
+        << QRect(-300, 100, 800, 600) << titled << screen << QRect(1, 100, 800, 600);
     QTest::newRow("a frameless form larger than the screen")
         << QRect(0, 0, 1333, 711) << QMargins() << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600);
     QTest::newRow("a second screen to the right, a panel at its top")

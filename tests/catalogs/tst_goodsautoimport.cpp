@@ -100,7 +100,8 @@ void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoadsNoth
     QVERIFY(watch);
     QVERIFY(watch->isWatching());
     QCOMPARE(watch->folder(), QDir::toNativeSeparators(folderPath()));
-    QCOMPARE(QFile::permissions(folderPath()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+    QCOMPARE(QFile::permissions(folderPath())
+            & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
         QFile::Permissions());
     QCOMPARE(m_goods->getRowsCount(), 0);
     QCOMPARE(actionCount(m_session->server, "find"), 0);
@@ -156,7 +157,8 @@ void TestGoodsAutoImport::tick_rejectedFileIsKeptNotDeleted()
     m_goods->initAutoImport();
     QVERIFY(drop("goods.csv", "Штрихкод;Наименование;Цена\n"));
     m_session->server.clearRecords();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error Нет данных, готовых к загрузке"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("AutoImport - loaded with error Нет данных, готовых к загрузке"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
     tick();
 
@@ -255,8 +257,9 @@ void TestGoodsAutoImport::tick_folderWritableByOthersIsNotRead()
     // The folder was there before, open to everyone.
     QVERIFY(QDir().mkpath(folderPath()));
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QVERIFY(QFile::setPermissions(folderPath(), owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folderPath(),
+        owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+            | QFile::ExeOther));
     m_goods->initAutoImport();
     QVERIFY(drop("goods.csv", "4810000000820;Чужая цена;0.01\n"));
     m_session->server.clearRecords();
@@ -314,17 +317,20 @@ void TestGoodsAutoImport::start_importCutShortIsReadAgainFirst()
     // The last run stopped while saving these: the milk was saved already, the new item was not.
     QVERIFY(QDir().mkpath(folderPath()));
     QVERIFY(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(drop("goods.csv.importing-20261201-093000-000", "4810000000017;Молоко 3,2% 1 л;2.69\n"
-                                                             "4810000000840;Варенец 4% 0,4 л;1.50\n"));
+    QVERIFY(drop("goods.csv.importing-20261201-093000-000",
+        "4810000000017;Молоко 3,2% 1 л;2.69\n"
+        "4810000000840;Варенец 4% 0,4 л;1.50\n"));
     QVERIFY(drop("goods.json.importing-20261201-093005-000",
         R"([{"Barcode": "4810000000841", "Name": "Йогурт питьевой", "Price": 1.15}])"));
     // Dropped since: newer than both, so its price wins.
     QVERIFY(drop("goods.csv", "4810000000840;Варенец 4% 0,4 л;1.55\n"));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
-        "AutoImport - import cut short when the program stopped, read again: .*goods\\.csv\\.importing-20261201-093000-000"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
-        "AutoImport - import cut short when the program stopped, read again: .*goods\\.json\\.importing-20261201-093005-000"));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - import cut short when the program stopped, read again: "
+                           ".*goods\\.csv\\.importing-20261201-093000-000"));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - import cut short when the program stopped, read again: "
+                           ".*goods\\.json\\.importing-20261201-093005-000"));
     m_goods->initAutoImport();
     tick(1);
     // The two cut short are done in the first tick; the new file waits to be seen unchanged.

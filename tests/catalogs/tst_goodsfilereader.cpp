@@ -76,7 +76,8 @@ Vorel::Goods TestGoodsFileReader::knownMilk()
     return Vorel::Goods(QJsonDocument::fromJson(R"({"Id": "milk-1", "Barcode": "4810000000017", "Name": "Молоко",
         "Price": 2.49, "Manufacturer": "Савушкин", "Sale": true, "VATrate": 0.1, "VendorCode": "A-001",
         "Prices": [{"PriceId": "retail", "Name": "Розничная", "SpecialPrice": true, "Price": 2.3}],
-        "ShelfCode": "B-7"})").object());
+        "ShelfCode": "B-7"})")
+                            .object());
 }
 
 void TestGoodsFileReader::readCsv_line_data()
@@ -86,46 +87,60 @@ void TestGoodsFileReader::readCsv_line_data()
     QTest::addColumn<int>("readCount");
     QTest::addColumn<int>("ready");
 
-    QTest::newRow("a heading is passed over and not counted") << QByteArray("Штрихкод;Наименование;Цена") << "" << 0 << 0;
+    QTest::newRow("a heading is passed over and not counted")
+        << QByteArray("Штрихкод;Наименование;Цена") << "" << 0 << 0;
     QTest::newRow("a code of 99 is passed over") << QByteArray("99;Молоко;1.00") << "" << 0 << 0;
     QTest::newRow("a code with letters is passed over") << QByteArray("48A1;Молоко;1.00") << "" << 0 << 0;
     QTest::newRow("fewer than three fields")
         << QByteArray("4810000000017;Молоко")
-        << "Строка 1 строка не соответствует минимальному набору полей (штрихкод ; наименов ; цена)\r\n" << 1 << 0;
+        << "Строка 1 строка не соответствует минимальному набору полей (штрихкод ; наименов ; цена)\r\n"
+        << 1 << 0;
     QTest::newRow("a name of two letters")
-        << QByteArray("4810000000017;\"Мо\";1") << "Строка 1: не задано или слишком короткое наименование [Мо]\r\n" << 1 << 0;
-    QTest::newRow("a price with a comma") << QByteArray("4810000000017;Молоко;1,99")
-                                          << "Строка 1: неверно указана цена [1,99]\r\n" << 1 << 0;
+        << QByteArray("4810000000017;\"Мо\";1") << "Строка 1: не задано или слишком короткое наименование [Мо]\r\n"
+        << 1 << 0;
+    QTest::newRow("a price with a comma")
+        << QByteArray("4810000000017;Молоко;1,99") << "Строка 1: неверно указана цена [1,99]\r\n"
+        << 1 << 0;
     QTest::newRow("a negative price") << QByteArray("4810000000017;Молоко;-1")
-                                      << "Строка 1: неверно указана цена [-1]\r\n" << 1 << 0;
-    QTest::newRow("a price nan") << QByteArray("4810000000017;Молоко;nan")
-                                 << "Строка 1: неверно указана цена [nan]\r\n" << 1 << 0;
-    QTest::newRow("a price inf") << QByteArray("4810000000017;Молоко;inf")
-                                 << "Строка 1: неверно указана цена [inf]\r\n" << 1 << 0;
+                                      << "Строка 1: неверно указана цена [-1]\r\n"
+                                      << 1 << 0;
+    QTest::newRow("a price nan") << QByteArray("4810000000017;Молоко;nan") << "Строка 1: неверно указана цена [nan]\r\n"
+                                 << 1 << 0;
+    QTest::newRow("a price inf") << QByteArray("4810000000017;Молоко;inf") << "Строка 1: неверно указана цена [inf]\r\n"
+                                 << 1 << 0;
     QTest::newRow("a kind of goods beyond 3") << QByteArray("4810000000017;Молоко;1;A;1;4")
-                                              << "Строка 1: товар с названием [Молоко] неверный тип товара: [4]\r\n" << 1 << 0;
+                                              << "Строка 1: товар с названием [Молоко] неверный тип товара: [4]\r\n"
+                                              << 1 << 0;
     QTest::newRow("marking 2") << QByteArray("4810000000017;Молоко;1;A;1;0;шт;2")
-                               << "Строка 1: товар с названием [Молоко] неверный признак маркировки: [2]\r\n" << 1 << 0;
-    QTest::newRow("a negative marking drops the line quietly") << QByteArray("4810000000017;Молоко;1;A;1;0;шт;-1")
-                                                               << "" << 1 << 0;
+                               << "Строка 1: товар с названием [Молоко] неверный признак маркировки: [2]\r\n"
+                               << 1 << 0;
+    QTest::newRow("a negative marking drops the line quietly")
+        << QByteArray("4810000000017;Молоко;1;A;1;0;шт;-1") << "" << 1 << 0;
     QTest::newRow("a rating below -1") << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;-2")
-                                       << "Строка 1: товар с названием [Молоко] неверный рейтинг: [-2]\r\n" << 1 << 0;
+                                       << "Строка 1: товар с названием [Молоко] неверный рейтинг: [-2]\r\n"
+                                       << 1 << 0;
     QTest::newRow("a rate of 18 %") << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;0.18")
-                                    << "Строка 1: товар с названием [Молоко] неверный НДС: [0.18]\r\n" << 1 << 0;
+                                    << "Строка 1: товар с названием [Молоко] неверный НДС: [0.18]\r\n"
+                                    << 1 << 0;
     QTest::newRow("a rate inf") << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;inf")
-                                << "Строка 1: товар с названием [Молоко] неверный НДС: [inf]\r\n" << 1 << 0;
+                                << "Строка 1: товар с названием [Молоко] неверный НДС: [inf]\r\n"
+                                << 1 << 0;
     QTest::newRow("a maximum mark-up above 99")
         << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;0.2;;99.5")
-        << "Строка 1: товар с названием [Молоко] неверное значение максимальной надбавки: [99.5]\r\n" << 1 << 0;
+        << "Строка 1: товар с названием [Молоко] неверное значение максимальной надбавки: [99.5]\r\n"
+        << 1 << 0;
     QTest::newRow("a supplier mark-up nan")
         << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;0.2;;10;nan")
-        << "Строка 1: товар с названием [Молоко] неверное значение надбавки поставщика: [nan]\r\n" << 1 << 0;
+        << "Строка 1: товар с названием [Молоко] неверное значение надбавки поставщика: [nan]\r\n"
+        << 1 << 0;
     QTest::newRow("a net mass above 9999")
         << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;0.2;;10;5;10000")
-        << "Строка 1: товар с названием [Молоко] неверное значение массы нетто: [10000]\r\n" << 1 << 0;
+        << "Строка 1: товар с названием [Молоко] неверное значение массы нетто: [10000]\r\n"
+        << 1 << 0;
     QTest::newRow("a department above 255")
         << QByteArray("4810000000017;Молоко;1;A;1;0;шт;0;BY;0;0.2;;10;5;1;256")
-        << "Строка 1: товар с названием [Молоко] неверное значение номера отдела: [256]\r\n" << 1 << 0;
+        << "Строка 1: товар с названием [Молоко] неверное значение номера отдела: [256]\r\n"
+        << 1 << 0;
     QTest::newRow("an integer beyond 32 bits counts as 0")
         << QByteArray("4810000000017;Молоко;1;A;1;99999999999") << "" << 1 << 1;
 }
@@ -200,7 +215,8 @@ void TestGoodsFileReader::readCsv_knownGoodsItemIsUpdatedNotReplaced()
 void TestGoodsFileReader::readCsv_byteOrderMarkAndCommentsAndLineNumbers()
 {
     // A UTF-16 file with its byte-order mark, a comment, a blank line and a bad price on line 4.
-    const QString text = QStringLiteral("# прайс\r\n\r\n4810000000017;Молоко;1\r\n4810000000024;Кефир;x\r\n/ конец\r\n");
+    const QString text
+        = QStringLiteral("# прайс\r\n\r\n4810000000017;Молоко;1\r\n4810000000024;Кефир;x\r\n/ конец\r\n");
     QByteArray bytes("\xFF\xFE");
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
@@ -218,14 +234,18 @@ void TestGoodsFileReader::readCsv_encodings_data()
 
     // "Молоко новое имя" as a spreadsheet program on a Russian system saves it.
     const QByteArray windows1251("4810000000017;\xcc\xee\xeb\xee\xea\xee \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n");
-    QTest::newRow("windows-1251") << windows1251 << "Молоко новое имя" << "";
-    QTest::newRow("UTF-8") << QByteArray("4810000000017;Молоко новое имя;2.55\n") << "Молоко новое имя" << "";
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf" "4810000000017;Молоко новое имя;2.55\n")
-                                         << "Молоко новое имя" << "";
-    QTest::newRow("ASCII only") << QByteArray("4810000000017;Milk 1 l;2.55\n") << "Milk 1 l" << "";
-    QTest::newRow("marked UTF-8 that is not")
-        << QByteArray("\xef\xbb\xbf") + windows1251 << ""
-        << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
+    QTest::newRow("windows-1251") << windows1251 << "Молоко новое имя"
+                                  << "";
+    QTest::newRow("UTF-8") << QByteArray("4810000000017;Молоко новое имя;2.55\n") << "Молоко новое имя"
+                           << "";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf"
+                                                       "4810000000017;Молоко новое имя;2.55\n")
+                                         << "Молоко новое имя"
+                                         << "";
+    QTest::newRow("ASCII only") << QByteArray("4810000000017;Milk 1 l;2.55\n") << "Milk 1 l"
+                                << "";
+    QTest::newRow("marked UTF-8 that is not") << QByteArray("\xef\xbb\xbf") + windows1251 << ""
+                                              << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
     QTest::newRow("a byte windows-1251 does not have either")
         << QByteArray("4810000000017;\xcc\xee\x98\xeb;2.55\n") << ""
         << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
@@ -252,9 +272,9 @@ void TestGoodsFileReader::readCsv_encodings()
 
 void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
 {
-    const GoodsReading reading = GoodsFileReader::readCsv(
-        write(" 4810000000017 ; Молоко ; 2.49 ; A-1 ; 3 ; 1 ; кг ; 3 ; BY ; -1 ; 0.25 ; 31.12.2027 ; 30 ; 10.5 ; 0.9 ; 7 ; "
-              "свежее ; лишнее\n"),
+    const GoodsReading reading = GoodsFileReader::readCsv(write(" 4810000000017 ; Молоко ; 2.49 ; A-1 ; 3 ; 1 ; кг ; 3 "
+                                                                "; BY ; -1 ; 0.25 ; 31.12.2027 ; 30 ; 10.5 ; 0.9 ; 7 ; "
+                                                                "свежее ; лишнее\n"),
         {});
     QCOMPARE(reading.messages, QString());
     const Vorel::Goods &goods = reading.ready.first();
@@ -275,8 +295,7 @@ void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
     QCOMPARE(goods.memo(), QStringLiteral("свежее"));
 
     // A date that cannot be read leaves the goods item without one, without a message.
-    const GoodsReading noDate
-        = GoodsFileReader::readCsv(write("4810000000017;Молоко;1;;;0;;0;;0;0;31.02.2027\n"), {});
+    const GoodsReading noDate = GoodsFileReader::readCsv(write("4810000000017;Молоко;1;;;0;;0;;0;0;31.02.2027\n"), {});
     QCOMPARE(noDate.messages, QString());
     QVERIFY(!noDate.ready.first().expDate().isValid());
 }
@@ -301,8 +320,8 @@ void TestGoodsFileReader::readCsv_expiryDates()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    const GoodsReading reading
-        = GoodsFileReader::readCsv(write(QStringLiteral("4810000000017;Молоко;1;;;0;;0;;0;0;%1\n").arg(text).toUtf8()), {});
+    const GoodsReading reading = GoodsFileReader::readCsv(
+        write(QStringLiteral("4810000000017;Молоко;1;;;0;;0;;0;0;%1\n").arg(text).toUtf8()), {});
     QCOMPARE(reading.messages, QString());
     QCOMPARE(reading.ready.first().expDate().date(), date);
 }
@@ -315,34 +334,62 @@ void TestGoodsFileReader::readJson_rules_data()
     QTest::addColumn<QString>("manufacturer");
     QTest::addColumn<QString>("barcode");
 
-    QTest::newRow("a new barcode")
-        << QJsonObject {{"Barcode", "4810000000999"}, {"Name", "Новый"}, {"Id", "n-1"}} << "New goods - add." << "n-1" << ""
-        << "4810000000999";
+    QTest::newRow("a new barcode") << QJsonObject {{"Barcode", "4810000000999"}, {"Name", "Новый"}, {"Id", "n-1"}}
+                                   << "New goods - add."
+                                   << "n-1"
+                                   << ""
+                                   << "4810000000999";
     QTest::newRow("a known barcode without an id takes the known id and fields")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}}
-        << "Empty ID in import => save old ID from DB" << "milk-1" << "Савушкин" << "4810000000017";
+        << "Empty ID in import => save old ID from DB"
+        << "milk-1"
+        << "Савушкин"
+        << "4810000000017";
     QTest::newRow("a known barcode with the same id")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Id", "milk-1"}}
-        << "Same ID in DB and import => no duplicates" << "milk-1" << "Савушкин" << "4810000000017";
+        << "Same ID in DB and import => no duplicates"
+        << "milk-1"
+        << "Савушкин"
+        << "4810000000017";
     QTest::newRow("a known barcode with another id")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Id", "milk-2"}}
-        << "Save ID in from import => possible duplicate" << "milk-2" << "" << "4810000000017";
+        << "Save ID in from import => possible duplicate"
+        << "milk-2"
+        << ""
+        << "4810000000017";
     QTest::newRow("a known id under another barcode updates that goods item")
         << QJsonObject {{"Barcode", "4810000000994"}, {"Name", "Молоко 1 л"}, {"Id", "milk-1"}}
-        << "Same ID in DB and import => no duplicates" << "milk-1" << "Савушкин" << "4810000000994";
+        << "Same ID in DB and import => no duplicates"
+        << "milk-1"
+        << "Савушкин"
+        << "4810000000994";
     QTest::newRow("a barcode written as a number is read as its digits")
-        << QJsonObject {{"Barcode", 4810000099999.0}, {"Name", "Сок яблочный"}, {"Price", 3.1}}
-        << "New goods - add." << "" << "" << "4810000099999";
+        << QJsonObject {{"Barcode", 4810000099999.0}, {"Name", "Сок яблочный"}, {"Price", 3.1}} << "New goods - add."
+        << ""
+        << ""
+        << "4810000099999";
     QTest::newRow("no barcode never takes the goods item without one")
-        << QJsonObject {{"Name", "Доставка на дом"}} << "New goods - add." << "" << "" << "";
+        << QJsonObject {{"Name", "Доставка на дом"}} << "New goods - add."
+        << ""
+        << ""
+        << "";
     QTest::newRow("an empty barcode never takes the goods item without one")
-        << QJsonObject {{"Barcode", ""}, {"Name", "Доставка на дом"}} << "New goods - add." << "" << "" << "";
+        << QJsonObject {{"Barcode", ""}, {"Name", "Доставка на дом"}} << "New goods - add."
+        << ""
+        << ""
+        << "";
     QTest::newRow("Deleted is dropped: an import deletes nothing")
         << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Deleted", true}}
-        << "Empty ID in import => save old ID from DB" << "milk-1" << "Савушкин" << "4810000000017";
+        << "Empty ID in import => save old ID from DB"
+        << "milk-1"
+        << "Савушкин"
+        << "4810000000017";
     QTest::newRow("Deleted is dropped from a new goods item too")
         << QJsonObject {{"Barcode", "4810000000995"}, {"Name", "Йогурт"}, {"Id", "y-1"}, {"Deleted", true}}
-        << "New goods - add." << "y-1" << "" << "4810000000995";
+        << "New goods - add."
+        << "y-1"
+        << ""
+        << "4810000000995";
 }
 
 void TestGoodsFileReader::readJson_rules()
@@ -396,9 +443,10 @@ void TestGoodsFileReader::readJson_badFiles_data()
     QTest::newRow("an empty array") << QByteArray("[]") << "Нет данных, готовых к загрузке" << 0;
     QTest::newRow("broken text") << QByteArray("[{\"Name\": \"Сок")
                                  << "Ошибка загрузки JSON: текст в кавычках не закрыт (строка 1, позиция 15)" << 0;
-    QTest::newRow("windows-1251 text")
-        << QByteArray("[\n{\"Barcode\": \"4810000000017\", \"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]")
-        << "Ошибка загрузки JSON: текст не в кодировке UTF-8 (строка 2, позиция 39)" << 0;
+    QTest::newRow("windows-1251 text") << QByteArray(
+        "[\n{\"Barcode\": \"4810000000017\", \"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]")
+                                       << "Ошибка загрузки JSON: текст не в кодировке UTF-8 (строка 2, позиция 39)"
+                                       << 0;
 }
 
 void TestGoodsFileReader::readJson_badFiles()
@@ -428,13 +476,16 @@ void TestGoodsFileReader::readJson_numericBarcodes()
 {
     QFETCH(QByteArray, barcode);
     QFETCH(QString, read);
-    const QByteArray file = "[{\"Barcode\": " + barcode + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
+    const QByteArray file
+        = "[{\"Barcode\": " + barcode + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
     const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {knownMilk()});
     QCOMPARE(reading.readCount, 2);
     if (read.isEmpty()) {
         // The digits read back are not those written: the entry is refused, never saved distorted.
-        QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка 1: штрихкод записан числом [")), qPrintable(reading.messages));
-        QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")), qPrintable(reading.messages));
+        QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка 1: штрихкод записан числом [")),
+            qPrintable(reading.messages));
+        QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")),
+            qPrintable(reading.messages));
         QCOMPARE(reading.ready.size(), 1);
         QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
     } else {
@@ -464,7 +515,9 @@ void TestGoodsFileReader::readJson_vatRateAsInATextFile()
     const QByteArray file = "[{\"Barcode\": \"4810000000500\", \"Name\": \"Кефир\"" + rate + "}]";
     const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {});
     const GoodsReading csv = GoodsFileReader::readCsv(
-        write("4810000000500;Кефир;1" + (rate.isEmpty() ? QByteArray() : ";;;0;;0;;0;" + rate.mid(rate.indexOf(':') + 2)) + "\n"), {});
+        write("4810000000500;Кефир;1"
+            + (rate.isEmpty() ? QByteArray() : ";;;0;;0;;0;" + rate.mid(rate.indexOf(':') + 2)) + "\n"),
+        {});
     if (message.isEmpty()) {
         QCOMPARE(reading.messages, QString());
         QCOMPARE(reading.ready.first().vatRate(), stored);

@@ -79,16 +79,15 @@ void TestLineSearch::markRows_everyRowHolding_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<QList<bool>>("hits");
-    QTest::newRow("several rows, one match in each")
-        << QStringList {"КЕФИР", "МОЛОКО", "КЕФИР 2.5%", "КЕФИРНЫЙ"} << "КЕФИР"
-        << QList<bool> {true, false, true, true};
+    QTest::newRow("several rows, one match in each") << QStringList {"КЕФИР", "МОЛОКО", "КЕФИР 2.5%", "КЕФИРНЫЙ"}
+                                                     << "КЕФИР" << QList<bool> {true, false, true, true};
     QTest::newRow("a row with the text twice is marked once")
         << QStringList {"аа аа", "б", "аа"} << "аа" << QList<bool> {true, false, true};
     QTest::newRow("no row") << QStringList {"а", "б"} << "в" << QList<bool> {false, false};
-    QTest::newRow("the empty text marks every row") << QStringList {"а", "", "б"} << "" << QList<bool> {true, true, true};
-    QTest::newRow("bytes across code units mark no row")
-        << QStringList {QString(kSmallEs) + kCapitalA, "б", QString(kAcrossUnits)} << QString(kAcrossUnits)
-        << QList<bool> {false, false, true};
+    QTest::newRow("the empty text marks every row")
+        << QStringList {"а", "", "б"} << "" << QList<bool> {true, true, true};
+    QTest::newRow("bytes across code units mark no row") << QStringList {QString(kSmallEs) + kCapitalA, "б",
+        QString(kAcrossUnits)} << QString(kAcrossUnits) << QList<bool> {false, false, true};
 }
 
 void TestLineSearch::markRows_everyRowHolding()

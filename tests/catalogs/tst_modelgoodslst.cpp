@@ -177,10 +177,14 @@ void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("id");
-    QTest::newRow("a short barcode inside a longer one") << "12345" << "12345" << kJuice;
-    QTest::newRow("a piece of a barcode is no barcode") << "12345" << "1234" << QString();
-    QTest::newRow("a barcode the filter left out") << "mil" << "12345" << QString();
-    QTest::newRow("the empty text") << "" << "" << QString();
+    QTest::newRow("a short barcode inside a longer one") << "12345"
+                                                         << "12345" << kJuice;
+    QTest::newRow("a piece of a barcode is no barcode") << "12345"
+                                                        << "1234" << QString();
+    QTest::newRow("a barcode the filter left out") << "mil"
+                                                   << "12345" << QString();
+    QTest::newRow("the empty text") << ""
+                                    << "" << QString();
 }
 
 void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode()

@@ -117,10 +117,9 @@ void TestModelPricesInGoodLst::data_rolesAndRows()
     QFETCH(int, role);
     QFETCH(QVariant, expected);
     ModelPricesInGoodLst list;
-    list.loadDataFromGoods(
-        goodsWith({entry("retail", "Розничная", true, 12.5), entry("wholesale", "Оптовая", false, 9.99),
-            entry("promo", "Акционная", true, 3.456), entry("free", "Бесплатная", true, 0),
-            entry("list", "Прейскурант", true, 2.675)}));
+    list.loadDataFromGoods(goodsWith({entry("retail", "Розничная", true, 12.5),
+        entry("wholesale", "Оптовая", false, 9.99), entry("promo", "Акционная", true, 3.456),
+        entry("free", "Бесплатная", true, 0), entry("list", "Прейскурант", true, 2.675)}));
     QCOMPARE(list.rowCount(), 5);
     QCOMPARE(list.roleNames(), (QHash<int, QByteArray> {{0, "fldText"}, {1, "fldValue"}}));
     QCOMPARE(list.data(list.index(row), role), expected);

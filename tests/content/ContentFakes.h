@@ -76,7 +76,10 @@ public:
     Q_INVOKABLE QString getDomainName() { return domain; }
     Q_INVOKABLE QString getUserRoles() { return roles; }
     Q_INVOKABLE QString getServerName() { return serverName; }
-    Q_INVOKABLE QString getServerKind() { return retail ? QStringLiteral("RetailServer") : QStringLiteral("CashServer"); }
+    Q_INVOKABLE QString getServerKind()
+    {
+        return retail ? QStringLiteral("RetailServer") : QStringLiteral("CashServer");
+    }
     Q_INVOKABLE bool isRetailServer() { return retail; }
     Q_INVOKABLE bool isAdmin() { return admin; }
     Q_INVOKABLE QString getFirmName()
@@ -145,7 +148,10 @@ public:
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : int(headers.size());
@@ -238,8 +244,8 @@ inline QStringList layoutProblems(QQuickItem *root, bool edges = true, bool cutA
     if (!root || !root->isVisible() || root->opacity() <= 0)
         return problems;
     QQuickWindow *window = root->window();
-    const QString name = root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
-                                                      : root->objectName();
+    const QString name
+        = root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className()) : root->objectName();
     cutAllowed = cutAllowed || root->metaObject()->indexOfProperty("prpTextCut") >= 0;
     const bool isText = root->metaObject()->indexOfProperty("truncated") >= 0;
     const bool isButton = root->inherits("QQuickAbstractButton");

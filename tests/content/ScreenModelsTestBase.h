@@ -30,15 +30,17 @@ protected:
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;
-        QVERIFY2(m_server->start({"--quiet", "--kind", retail ? "retail" : "cash"}), qPrintable(m_server->errorString()));
+        QVERIFY2(
+            m_server->start({"--quiet", "--kind", retail ? "retail" : "cash"}), qPrintable(m_server->errorString()));
         m_storage = new Storage(storageSettings);
         QVERIFY(m_storage->connectToServer(m_server->address()));
         QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
         Vorel::retailServerMode = retail;
         m_dao = new Dao(m_storage);
         m_modelObjects.clear();
-        m_models = new ScreenModels(
-            m_dao, [this](const QString &name, QObject *model) { m_modelObjects.append({name, model}); });
+        m_models = new ScreenModels(m_dao, [this](const QString &name, QObject *model) {
+            m_modelObjects.append({name, model});
+        });
         m_models->connectSignals(m_helper);
     }
 

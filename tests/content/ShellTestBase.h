@@ -84,8 +84,8 @@ protected:
     QObject *create(const QUrl &url, const QVariantMap &initialProperties = {})
     {
         QQmlComponent component(m_engine, url);
-        QObject *created = component.isReady() ? component.createWithInitialProperties(initialProperties, m_context)
-                                               : nullptr;
+        QObject *created
+            = component.isReady() ? component.createWithInitialProperties(initialProperties, m_context) : nullptr;
         if (!created) {
             m_warnings << component.errors();
             return nullptr;
@@ -95,7 +95,7 @@ protected:
     }
 
     /** Room for a test to expose more objects before the form loads. */
-    virtual void beforeLoad(QQmlContext *) {}
+    virtual void beforeLoad(QQmlContext *) { }
 
     QObject *find(const QString &name) const { return findByName(m_window, name); }
     QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }

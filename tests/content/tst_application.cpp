@@ -1,8 +1,8 @@
 #include "ShellTestBase.h"
 
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestApplication : public ShellTestBase
@@ -82,7 +82,8 @@ void TestApplication::load_offersButtonsByRoleAndServerKind()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
     QCOMPARE(m_window->title(), QStringLiteral("Vorel Retail"));
 
-    for (const char *always : {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnSettings", "btnAbout"})
+    for (const char *always :
+        {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnSettings", "btnAbout"})
         QVERIFY2(item(QLatin1String(always))->isVisible(), always);
     QCOMPARE(item(QStringLiteral("btnPredChecks"))->isVisible(), !retail);
     QCOMPARE(item(QStringLiteral("btnContractors"))->isVisible(), retail);
@@ -96,7 +97,8 @@ void TestApplication::load_offersButtonsByRoleAndServerKind()
     QMetaObject::invokeMethod(mainWindow(), "showSettingsMenu");
     QCOMPARE(menu->property("visible").toBool(), admin);
     if (admin) {
-        QObject *list = findByName(qvariant_cast<QQuickItem *>(menu->property("contentItem")), QStringLiteral("lstItems"));
+        QObject *list
+            = findByName(qvariant_cast<QQuickItem *>(menu->property("contentItem")), QStringLiteral("lstItems"));
         QVERIFY(list);
         QCOMPARE(list->property("count").toInt(), settingsEntries);
         QCOMPARE(menu->property("title").toString(), QStringLiteral("Настройки"));
@@ -358,10 +360,11 @@ void TestApplication::errorForm_showsServerTextAsPlainText_data()
 {
     QTest::addColumn<QString>("errorText");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("server text with markup")
-        << "Ошибка логина к серверу:\n<img src=x><b>denied</b>" << "Ошибка логина к серверу:\n<img src=x><b>denied</b>";
+    QTest::newRow("server text with markup") << "Ошибка логина к серверу:\n<img src=x><b>denied</b>"
+                                             << "Ошибка логина к серверу:\n<img src=x><b>denied</b>";
     QTest::newRow("empty text gives the default")
-        << "" << "Внутренняя ошибка или ошибка связи с сервером.\nНеобходим перезапуск приложения.";
+        << ""
+        << "Внутренняя ошибка или ошибка связи с сервером.\nНеобходим перезапуск приложения.";
 }
 
 void TestApplication::errorForm_showsServerTextAsPlainText()

@@ -54,11 +54,15 @@ void TestApplicationWindow::minimumSize_keepsTheAboutFormWhole()
     QTRY_VERIFY(about->property("opened").toBool());
     auto *main = qobject_cast<QQuickItem *>(mainWindow());
     const QRectF shown(about->property("x").toReal(), about->property("y").toReal(), about->property("width").toReal(),
-                       about->property("height").toReal());
+        about->property("height").toReal());
     QVERIFY2(QRectF(0, 0, main->width(), main->height()).contains(shown),
-             qPrintable(QStringLiteral("about %1x%2 at %3,%4 in %5x%6")
-                            .arg(shown.width()).arg(shown.height()).arg(shown.x()).arg(shown.y())
-                            .arg(main->width()).arg(main->height())));
+        qPrintable(QStringLiteral("about %1x%2 at %3,%4 in %5x%6")
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(main->width())
+                       .arg(main->height())));
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/Application-minimum.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }

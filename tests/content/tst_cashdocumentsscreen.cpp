@@ -56,8 +56,8 @@ QObject *TestCashDocumentsScreen::journal()
 
 QString TestCashDocumentsScreen::totalText(QObject *page, int column) const
 {
-    return findByName(page, QStringLiteral("txtTotalCaption%1").arg(column))->property("text").toString() + QLatin1Char(' ')
-        + findByName(page, QStringLiteral("txtTotalSum%1").arg(column))->property("text").toString();
+    return findByName(page, QStringLiteral("txtTotalCaption%1").arg(column))->property("text").toString()
+        + QLatin1Char(' ') + findByName(page, QStringLiteral("txtTotalSum%1").arg(column))->property("text").toString();
 }
 
 int TestCashDocumentsScreen::findCount() const
@@ -122,8 +122,10 @@ void TestCashDocumentsScreen::journal_exportShowsItsNoticeFirst()
     QObject *told = nullptr;
     QTRY_VERIFY((told = findByName(page, "fmInfo")));
     QCOMPARE(told->property("text").toString(),
-        QStringLiteral("Файл сохранен: Кассовые документы.xlsx\nПапка: %1").arg(QDir::toNativeSeparators(documentsFolder)));
-    QVERIFY(grabShown(qobject_cast<QQuickWindow *>(told)).save(screenshotDir() + QStringLiteral("/journal_export_saved.png")));
+        QStringLiteral("Файл сохранен: Кассовые документы.xlsx\nПапка: %1")
+            .arg(QDir::toNativeSeparators(documentsFolder)));
+    QVERIFY(grabShown(qobject_cast<QQuickWindow *>(told))
+                .save(screenshotDir() + QStringLiteral("/journal_export_saved.png")));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
@@ -137,7 +139,8 @@ void TestCashDocumentsScreen::journal_oneDayAndKinds()
     QCOMPARE(rowsShown(page), 1);
 
     QVERIFY(findByName(page, "edtDateField")->setProperty("text", "05.03.2024"));
-    findByName(page, "cbxKinds")->setProperty("prpMapSelectedValues", QVariantMap {{"OPR_SALE", true}, {"OPR_RTRN", true}});
+    findByName(page, "cbxKinds")
+        ->setProperty("prpMapSelectedValues", QVariantMap {{"OPR_SALE", true}, {"OPR_RTRN", true}});
     QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
     QCOMPARE(rowsShown(page), 4);
     QCOMPARE(totalText(page, 7), QStringLiteral("Итого (4) 25.06"));

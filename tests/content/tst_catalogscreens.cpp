@@ -84,13 +84,20 @@ void TestCatalogScreens::screen_showsTheServersRows_data()
     QTest::addColumn<QString>("firstHeader");
     QTest::addColumn<QString>("firstCell");
 
-    QTest::newRow("users by name") << "Users" << 4 << "Логин" << "starshiy";
-    QTest::newRow("sales groups by id") << "SalesGroup" << 5 << "ID" << "1";
-    QTest::newRow("discounts") << "Discount" << 3 << "ID" << "";
-    QTest::newRow("contractors by name") << "Contractors" << 3 << "Наименование" << "ИП Иванов С.А.";
-    QTest::newRow("storage places by name") << "RsStorages" << 3 << "Наименование" << "Основной склад";
-    QTest::newRow("price kinds by name") << "Prices" << 3 << "Наименование" << "Акционная";
-    QTest::newRow("cash servers with names looked up") << "CashServers" << 2 << "Место хранения" << "";
+    QTest::newRow("users by name") << "Users" << 4 << "Логин"
+                                   << "starshiy";
+    QTest::newRow("sales groups by id") << "SalesGroup" << 5 << "ID"
+                                        << "1";
+    QTest::newRow("discounts") << "Discount" << 3 << "ID"
+                               << "";
+    QTest::newRow("contractors by name") << "Contractors" << 3 << "Наименование"
+                                         << "ИП Иванов С.А.";
+    QTest::newRow("storage places by name") << "RsStorages" << 3 << "Наименование"
+                                            << "Основной склад";
+    QTest::newRow("price kinds by name") << "Prices" << 3 << "Наименование"
+                                         << "Акционная";
+    QTest::newRow("cash servers with names looked up") << "CashServers" << 2 << "Место хранения"
+                                                       << "";
 }
 
 void TestCatalogScreens::screen_showsTheServersRows()
@@ -134,40 +141,46 @@ void TestCatalogScreens::form_createsThenEditsARecord_data()
     QTest::addColumn<QString>("editedField");
 
     QTest::newRow("user with a cashier role")
-        << "Users" << "User"
-        << FieldValues {{"edtLoginField", "novikova"}, {"edtNameField", " Новикова Ольга "}, {"edtPasswordField", "secret1"},
-               {"chkRole2", true}}
+        << "Users"
+        << "User"
+        << FieldValues {{"edtLoginField", "novikova"}, {"edtNameField", " Новикова Ольга "},
+               {"edtPasswordField", "secret1"}, {"chkRole2", true}}
         << QJsonObject {{"Id", "novikova"}, {"Name", "Новикова Ольга"}, {"RoleFlag", 2}} << "edtNameField";
     QTest::newRow("sales group with a department")
-        << "SalesGroup" << "SalesGroup"
+        << "SalesGroup"
+        << "SalesGroup"
         << FieldValues {{"edtIdField", " 77 "}, {"edtNameField", "Кулинария"}, {"edtDepartamentField", "12"}}
         << QJsonObject {{"Id", "77"}, {"Name", "Кулинария"}, {"Departament", 12}} << "edtNameField";
     QTest::newRow("discount typed negative is stored positive")
-        << "Discount" << "Discount"
+        << "Discount"
+        << "Discount"
         << FieldValues {{"edtIdField", "D-15"}, {"edtNameField", "Скидка выходного дня"}, {"edtRateField", "-7,5"}}
         << QJsonObject {{"Id", "D-15"}, {"Name", "Скидка выходного дня"}, {"Rate", 7.5}} << "edtNameField";
     QTest::newRow("contractor with a note of two lines")
-        << "Contractors" << "Contractor"
+        << "Contractors"
+        << "Contractor"
         << FieldValues {{"edtNameField", "ООО «Новый поставщик»"}, {"edtUnpField", "190000001"},
                {"edtAddrField", "г. Гомель"}, {"edtMemoField", "строка 1\nстрока 2"}}
         << QJsonObject {{"Name", "ООО «Новый поставщик»"}, {"Unp", "190000001"}, {"Addr", "г. Гомель"},
                {"Memo", "строка 1\nстрока 2"}}
         << "edtNameField";
-    QTest::newRow("storage place") << "RsStorages" << "Storage"
+    QTest::newRow("storage place") << "RsStorages"
+                                   << "Storage"
                                    << FieldValues {{"edtNameField", "  Склад №3 "}, {"edtMemoField", "Сезонный товар"}}
                                    << QJsonObject {{"Name", "Склад №3"}, {"Memo", "Сезонный товар"}} << "edtNameField";
-    QTest::newRow("price kind") << "Prices" << "Prices"
-                                << FieldValues {{"edtNameField", "Клубная"}, {"edtMemoField", ""}}
+    QTest::newRow("price kind") << "Prices"
+                                << "Prices" << FieldValues {{"edtNameField", "Клубная"}, {"edtMemoField", ""}}
                                 << QJsonObject {{"Name", "Клубная"}, {"Memo", ""}} << "edtNameField";
-    QTest::newRow("cash server") << "CashServers" << "CashServers"
-                                 << FieldValues {{"edtRetailNameField", "Магазин №3"}, {"edtAddressField", "г. Пинск"},
-                                        {"edtWorkingHoursField", "Пн-Пт 9-18\nСб 10-16"},
-                                        {"edtDefaultCashiersField", "KB-0009=kassir"}}
-                                 << QJsonObject {{"RetailName", "Магазин №3"}, {"Address", "г. Пинск"},
-                                        {"WorkingHours", QJsonArray {"Пн-Пт 9-18", "Сб 10-16"}},
-                                        {"DefaultCashiers", QJsonArray {QJsonObject {{"SerialId", "KB-0009"}, {"CashierId", "kassir"}}}},
-                                        {"PriceId", ""}, {"Storage", ""}}
-                                 << "edtRetailNameField";
+    QTest::newRow("cash server")
+        << "CashServers"
+        << "CashServers"
+        << FieldValues {{"edtRetailNameField", "Магазин №3"}, {"edtAddressField", "г. Пинск"},
+               {"edtWorkingHoursField", "Пн-Пт 9-18\nСб 10-16"}, {"edtDefaultCashiersField", "KB-0009=kassir"}}
+        << QJsonObject {{"RetailName", "Магазин №3"}, {"Address", "г. Пинск"},
+               {"WorkingHours", QJsonArray {"Пн-Пт 9-18", "Сб 10-16"}},
+               {"DefaultCashiers", QJsonArray {QJsonObject {{"SerialId", "KB-0009"}, {"CashierId", "kassir"}}}},
+               {"PriceId", ""}, {"Storage", ""}}
+        << "edtRetailNameField";
 }
 
 void TestCatalogScreens::form_createsThenEditsARecord()
@@ -205,8 +218,8 @@ void TestCatalogScreens::form_createsThenEditsARecord()
 
     // Edit the new record: its Id stays, the changed field is stored.
     int rowOfRecord = -1;
-    QMetaObject::invokeMethod(page->property("prpModel").value<QObject *>(), "getIndexOf", Q_RETURN_ARG(int, rowOfRecord),
-        Q_ARG(QString, id));
+    QMetaObject::invokeMethod(page->property("prpModel").value<QObject *>(), "getIndexOf",
+        Q_RETURN_ARG(int, rowOfRecord), Q_ARG(QString, id));
     QVERIFY(rowOfRecord >= 0);
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfRecord));
     QTRY_VERIFY(form->isVisible());
@@ -261,7 +274,8 @@ void TestCatalogScreens::form_savedByKeyboard()
     // Every field comes before the buttons, as they read from top to bottom.
     for (const auto &field : typed) {
         if (field.first.endsWith(QLatin1String("Field")))
-            QVERIFY2(visited.contains(field.first), qPrintable(field.first + QLatin1String(": ") + visited.join(QLatin1Char(' '))));
+            QVERIFY2(visited.contains(field.first),
+                qPrintable(field.first + QLatin1String(": ") + visited.join(QLatin1Char(' '))));
     }
     QVERIFY2(!focusName().startsWith(QLatin1String("btn")), qPrintable(focusName()));
     QTest::keyClick(form, Qt::Key_Backtab);
@@ -343,14 +357,16 @@ void TestCatalogScreens::form_newIdOfAnyRecordIsRefused()
         m_helper->errors.clear();
         QMetaObject::invokeMethod(page, "newDocument");
         QTRY_VERIFY(form->isVisible());
-        fill(form, {{"edtLoginField", login}, {"edtNameField", "Самозванец Пётр"}, {"edtPasswordField", "1234"},
-                       {"chkRole1", true}});
+        fill(form,
+            {{"edtLoginField", login}, {"edtNameField", "Самозванец Пётр"}, {"edtPasswordField", "1234"},
+                {"chkRole1", true}});
         m_server->clearRecords();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, Id taken:" + login));
         save(form);
 
         QCOMPARE(m_helper->errors,
-            QStringList {QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(login)});
+            QStringList {
+                QStringLiteral("Запись с идентификатором \"%1\" уже есть. Введите другой идентификатор.").arg(login)});
         QVERIFY(form->isVisible());
         QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Самозванец Пётр"));
         for (const QJsonObject &request : m_server->records())
@@ -498,7 +514,7 @@ void TestCatalogScreens::fontSize_screensGrowWithTheFont()
         QVERIFY(sum);
         const QRectF shown = sum->mapRectToScene(QRectF(0, 0, sum->width(), sum->height()));
         QVERIFY2(shown.right() <= m_window->width() && shown.bottom() <= m_window->height(),
-                 qPrintable(QStringLiteral("total %1 at %2,%3").arg(column).arg(shown.right()).arg(shown.bottom())));
+            qPrintable(QStringLiteral("total %1 at %2,%3").arg(column).arg(shown.right()).arg(shown.bottom())));
     }
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
@@ -508,12 +524,18 @@ void TestCatalogScreens::export_tellsWhereTheFileWent_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("users") << "Users" << "Справочник пользователей.xlsx";
-    QTest::newRow("sales groups") << "SalesGroup" << "Группы продаж.xlsx";
-    QTest::newRow("discounts") << "Discount" << "Дисконты.xlsx";
-    QTest::newRow("contractors") << "Contractors" << "Контрагенты.xlsx";
-    QTest::newRow("cash servers") << "CashServers" << "Настройки кассовых серверов.xlsx";
-    QTest::newRow("warehouse documents") << "WhDocuments" << "Складские документы.xlsx";
+    QTest::newRow("users") << "Users"
+                           << "Справочник пользователей.xlsx";
+    QTest::newRow("sales groups") << "SalesGroup"
+                                  << "Группы продаж.xlsx";
+    QTest::newRow("discounts") << "Discount"
+                               << "Дисконты.xlsx";
+    QTest::newRow("contractors") << "Contractors"
+                                 << "Контрагенты.xlsx";
+    QTest::newRow("cash servers") << "CashServers"
+                                  << "Настройки кассовых серверов.xlsx";
+    QTest::newRow("warehouse documents") << "WhDocuments"
+                                         << "Складские документы.xlsx";
 }
 
 // The spreadsheet button writes the table into the Documents folder, opens it and tells the operator
@@ -550,8 +572,10 @@ void TestCatalogScreens::export_failureShownOnce_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("users") << "Users" << "Справочник пользователей.xlsx";
-    QTest::newRow("warehouse documents") << "WhDocuments" << "Складские документы.xlsx";
+    QTest::newRow("users") << "Users"
+                           << "Справочник пользователей.xlsx";
+    QTest::newRow("warehouse documents") << "WhDocuments"
+                                         << "Складские документы.xlsx";
 }
 
 void TestCatalogScreens::export_failureShownOnce()

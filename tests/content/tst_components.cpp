@@ -91,11 +91,11 @@ void TestComponents::init()
     m_core.clipboard.clear();
     QList<QVariantList> rows;
     for (int i = 0; i < 40; ++i)
-        rows << QVariantList{i + 1, QStringLiteral("Товар %1").arg(i), 0.5 * i, 0, QString()};
-    rows[0] = QVariantList{QStringLiteral("A-1"), QStringLiteral("<b>Хлеб</b>"), 0.5, 0, QString()};
+        rows << QVariantList {i + 1, QStringLiteral("Товар %1").arg(i), 0.5 * i, 0, QString()};
+    rows[0] = QVariantList {QStringLiteral("A-1"), QStringLiteral("<b>Хлеб</b>"), 0.5, 0, QString()};
     m_model.reset({QStringLiteral("Код"), QStringLiteral("Название"), QStringLiteral("Цена"), QStringLiteral("Остаток"),
-                   QStringLiteral("Примечание")},
-                  rows);
+                      QStringLiteral("Примечание")},
+        rows);
     m_warnings.clear();
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
@@ -182,10 +182,11 @@ Window {
     QVERIFY(cb->property("prpNoItemsChecked").toBool());
     // Cleared values stay in the map as false; the handler saw the new map with the old count.
     const QVariantMap map = cb->property("prpMapSelectedValues").toMap();
-    QCOMPARE(map, (QVariantMap{{"2", false}, {"4", false}}));
+    QCOMPARE(map, (QVariantMap {{"2", false}, {"4", false}}));
     const QStringList seen = m_root->property("seen").toStringList();
-    QCOMPARE(seen, (QStringList{R"(0:{"2":true})", R"(1:{"2":true,"4":true})", R"(2:{"2":false,"4":true})",
-                                R"(1:{"2":false,"4":false})"}));
+    QCOMPARE(seen,
+        (QStringList {
+            R"(0:{"2":true})", R"(1:{"2":true,"4":true})", R"(2:{"2":false,"4":true})", R"(1:{"2":false,"4":false})"}));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
@@ -216,7 +217,7 @@ Window {
     const QPointF centre = check->mapToScene(QPointF(10, check->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QTRY_COMPARE(cb->property("prpItemsCheckedCount").toInt(), 1);
-    QCOMPARE(cb->property("prpMapSelectedValues").toMap(), (QVariantMap{{"OPR_RTRN", true}}));
+    QCOMPARE(cb->property("prpMapSelectedValues").toMap(), (QVariantMap {{"OPR_RTRN", true}}));
     // A ticked item does not close the list: several can be ticked in one go.
     QVERIFY(popup->property("opened").toBool());
 }
@@ -255,8 +256,8 @@ void TestComponents::tableView_columnQueriesOnlyWhenModelReady()
             QMetaObject::invokeMethod(table, fn, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, args[0]));
             break;
         default:
-            QMetaObject::invokeMethod(table, fn, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, args[0]),
-                                      Q_ARG(QVariant, args[1]));
+            QMetaObject::invokeMethod(
+                table, fn, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, args[0]), Q_ARG(QVariant, args[1]));
         }
         return ret;
     };
@@ -352,7 +353,8 @@ import QtQuick
 import QtQuick.Window
 import "../components"
 Window {
-    visible: true; width: )") + QByteArray::number(width) + R"(; height: 300
+    visible: true; width: )")
+        + QByteArray::number(width) + R"(; height: 300
     property bool modelReady: true
     TableHeader {
         id: header
@@ -404,11 +406,11 @@ void TestComponents::tableView_growsWithTheFont()
     // Widths where every cell fits at the default size, as the program's models give them.
     m_model.widths = {120, 110, 70, 60, 150};
     m_model.reset({QStringLiteral("Дата время"), QStringLiteral("Тип"), QStringLiteral("Сумма"),
-                   QStringLiteral("Цена поступления"), QStringLiteral("Пользователь")},
-                  {{QStringLiteral("08.03.2024 07:30:00"), QStringLiteral("Поступление"), QStringLiteral("164.10"),
-                    QStringLiteral("1234.56"), QStringLiteral("Ковалёва Наталья Николаевна")},
-                   {QStringLiteral("07.03.2024 10:00:00"), QStringLiteral("Оприходование"), QStringLiteral("4.45"),
-                    QStringLiteral("2.70"), QStringLiteral("Петрова Анна Викторовна")}});
+                      QStringLiteral("Цена поступления"), QStringLiteral("Пользователь")},
+        {{QStringLiteral("08.03.2024 07:30:00"), QStringLiteral("Поступление"), QStringLiteral("164.10"),
+             QStringLiteral("1234.56"), QStringLiteral("Ковалёва Наталья Николаевна")},
+            {QStringLiteral("07.03.2024 10:00:00"), QStringLiteral("Оприходование"), QStringLiteral("4.45"),
+                QStringLiteral("2.70"), QStringLiteral("Петрова Анна Викторовна")}});
     QVERIFY(loadInline(titledTableHarness(900)));
     auto *window = qobject_cast<QQuickWindow *>(m_root);
     QObject *table = find(QStringLiteral("table"));
@@ -421,8 +423,8 @@ void TestComponents::tableView_growsWithTheFont()
         QVERIFY2(width.toInt() >= qRound(m_model.widths.at(column) * scale), qPrintable(QString::number(column)));
     }
     QTRY_VERIFY(textItems(window->contentItem()).size() >= 15);
-    const QStringList oneLine{QStringLiteral("164.10"), QStringLiteral("1234.56"), QStringLiteral("4.45"),
-                              QStringLiteral("2.70"), QStringLiteral("Поступление"), QStringLiteral("Оприходование")};
+    const QStringList oneLine {QStringLiteral("164.10"), QStringLiteral("1234.56"), QStringLiteral("4.45"),
+        QStringLiteral("2.70"), QStringLiteral("Поступление"), QStringLiteral("Оприходование")};
     for (QQuickItem *text : textItems(window->contentItem())) {
         const QString shown = text->property("text").toString();
         QCOMPARE(text->property("font").value<QFont>().pointSizeF(), double(fontSize));
@@ -446,7 +448,7 @@ void TestComponents::tableView_widerThanItsViewScrollsByKeys()
     QObject *bar = find(QStringLiteral("hbar"));
     QVERIFY(bar);
     QTRY_VERIFY2(table->property("contentWidth").toReal() > table->width(),
-                 qPrintable(QStringLiteral("%1 %2").arg(table->property("contentWidth").toReal()).arg(table->width())));
+        qPrintable(QStringLiteral("%1 %2").arg(table->property("contentWidth").toReal()).arg(table->width())));
     QCOMPARE(bar->property("policy").toInt(), 2); // ScrollBar.AlwaysOn
     QVERIFY(bar->property("visible").toBool());
     table->forceActiveFocus();
@@ -505,7 +507,7 @@ Window {
     QObject *choice = find(QStringLiteral("choice"));
     QCOMPARE(filter->property("prpTextCut").toBool(), cut);
     QCOMPARE(filter->property("prpTooltipText").toString(),
-             cut ? shown + QStringLiteral("\nФильтр по номеру") : QStringLiteral("Фильтр по номеру"));
+        cut ? shown + QStringLiteral("\nФильтр по номеру") : QStringLiteral("Фильтр по номеру"));
     QCOMPARE(typed->property("prpTextCut").toBool(), cut);
     QCOMPARE(typed->property("prpTooltipText").toString(), cut ? shown : QString());
     QObject *choiceText = findByName(choice, QStringLiteral("txtShown"));
@@ -548,10 +550,10 @@ Window {
 
     menu->setProperty("currentIndex", 2);
     QMetaObject::invokeMethod(menu, "choose");
-    QCOMPARE(m_core.clipboard, QStringList{QStringLiteral("0.5")});
+    QCOMPARE(m_core.clipboard, QStringList {QStringLiteral("0.5")});
 
     // A row whose cells are all empty or 0 gives an empty list.
-    m_model.rows[0] = QVariantList{QString(), 0, 0.0, 0, QString()};
+    m_model.rows[0] = QVariantList {QString(), 0, 0.0, 0, QString()};
     menu->setProperty("refSelectedRow", 0);
     QMetaObject::invokeMethod(menu, "showMenu");
     QCOMPARE(list->property("count").toInt(), 0);
@@ -682,7 +684,7 @@ void TestComponents::calendar_gridDayIsTheLocalDay()
     // Day cells: the delegates of the grid, a day of March being one shown at full opacity.
     auto cells = [grid] {
         QList<QQuickItem *> found;
-        QList<QQuickItem *> pending{grid};
+        QList<QQuickItem *> pending {grid};
         while (!pending.isEmpty()) {
             QQuickItem *it = pending.takeFirst();
             if (it->property("isSelected").isValid())
@@ -711,7 +713,7 @@ void TestComponents::calendar_gridDayIsTheLocalDay()
                 selected << child->property("text").toString();
         }
     }
-    QCOMPARE(selected, QStringList{QStringLiteral("15")});
+    QCOMPARE(selected, QStringList {QStringLiteral("15")});
 
     QQuickItem *day20 = dayCell(QStringLiteral("20"));
     QVERIFY(day20);
@@ -995,21 +997,32 @@ void TestComponents::load_componentWithoutWarnings_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("BtnSmall") << "BtnSmall { text: \"+\" }" << "width" << QVariant(25);
-    QTest::newRow("BtnRectngl") << "BtnRectngl { hint: \"Товары\"; hintkey: \"F2\" }" << "width" << QVariant(120);
-    QTest::newRow("SButton") << "SButton { text: \"OK\" }" << "width" << QVariant(100);
-    QTest::newRow("ListSelector") << "ListSelector { width: 200; height: 100\n model: DummyListModel {} }" << "currentIndex"
-                                  << QVariant(0);
-    QTest::newRow("MyListView demo rows") << "MyListView { height: 100 }" << "count" << QVariant(2);
-    QTest::newRow("DummyTableDataModel") << "TableView { width: 100; height: 100\n delegate: Text { required property var display\n text: display }\n model: DummyTableDataModel {} }"
+    QTest::newRow("BtnSmall") << "BtnSmall { text: \"+\" }"
+                              << "width" << QVariant(25);
+    QTest::newRow("BtnRectngl") << "BtnRectngl { hint: \"Товары\"; hintkey: \"F2\" }"
+                                << "width" << QVariant(120);
+    QTest::newRow("SButton") << "SButton { text: \"OK\" }"
+                             << "width" << QVariant(100);
+    QTest::newRow("ListSelector") << "ListSelector { width: 200; height: 100\n model: DummyListModel {} }"
+                                  << "currentIndex" << QVariant(0);
+    QTest::newRow("MyListView demo rows") << "MyListView { height: 100 }"
+                                          << "count" << QVariant(2);
+    QTest::newRow("DummyTableDataModel") << "TableView { width: 100; height: 100\n delegate: Text { required property "
+                                            "var display\n text: display }\n model: DummyTableDataModel {} }"
                                          << "rows" << QVariant(3);
-    QTest::newRow("DummyKassaChecked") << "ListView { delegate: Item {}\n model: DummyKassaChecked {} }" << "count" << QVariant(3);
-    QTest::newRow("DummyUsersChecked") << "ListView { delegate: Item {}\n model: DummyUsersChecked {} }" << "count" << QVariant(3);
-    QTest::newRow("DummySalesGroupChecked") << "ListView { delegate: Item {}\n model: DummySalesGroupChecked {} }" << "count" << QVariant(4);
-    QTest::newRow("ModelTblContextMenu2") << "ListView { delegate: Item {}\n model: ModelTblContextMenu2 {} }" << "count" << QVariant(3);
-    QTest::newRow("ModelTblContextMenuOnlyCreate") << "ListView { delegate: Item {}\n model: ModelTblContextMenuOnlyCreate {} }" << "count"
-                                                   << QVariant(1);
-    QTest::newRow("FmTooltip") << "FmTooltip {}" << "width" << QVariant(300);
+    QTest::newRow("DummyKassaChecked") << "ListView { delegate: Item {}\n model: DummyKassaChecked {} }"
+                                       << "count" << QVariant(3);
+    QTest::newRow("DummyUsersChecked") << "ListView { delegate: Item {}\n model: DummyUsersChecked {} }"
+                                       << "count" << QVariant(3);
+    QTest::newRow("DummySalesGroupChecked") << "ListView { delegate: Item {}\n model: DummySalesGroupChecked {} }"
+                                            << "count" << QVariant(4);
+    QTest::newRow("ModelTblContextMenu2") << "ListView { delegate: Item {}\n model: ModelTblContextMenu2 {} }"
+                                          << "count" << QVariant(3);
+    QTest::newRow("ModelTblContextMenuOnlyCreate")
+        << "ListView { delegate: Item {}\n model: ModelTblContextMenuOnlyCreate {} }"
+        << "count" << QVariant(1);
+    QTest::newRow("FmTooltip") << "FmTooltip {}"
+                               << "width" << QVariant(300);
 }
 
 void TestComponents::load_componentWithoutWarnings()
@@ -1017,10 +1030,11 @@ void TestComponents::load_componentWithoutWarnings()
     QFETCH(QString, element);
     QFETCH(QString, property);
     QFETCH(QVariant, expected);
-    const QByteArray qml = "import QtQuick\nimport QtQuick.Window\nimport \"../components\"\nimport \"../static_data\"\n"
-                           "Window { visible: true; width: 400; height: 300\n"
-                           "Item { anchors.fill: parent\n"
-                           + element.toUtf8() + "\n}\n}\n";
+    const QByteArray qml
+        = "import QtQuick\nimport QtQuick.Window\nimport \"../components\"\nimport \"../static_data\"\n"
+          "Window { visible: true; width: 400; height: 300\n"
+          "Item { anchors.fill: parent\n"
+        + element.toUtf8() + "\n}\n}\n";
     QVERIFY(loadInline(qml));
     auto *window = qobject_cast<QQuickWindow *>(m_root);
     QQuickItem *holder = window->contentItem()->childItems().value(0);
@@ -1051,7 +1065,7 @@ Window {
     QMetaObject::invokeMethod(progress, "show");
     QCOMPARE(progress->size(), QSizeF(640, 480));
     QCOMPARE(find(QStringLiteral("txtProgress"))->property("text").toString(),
-             QStringLiteral("Формируется отчет, ожидайте..."));
+        QStringLiteral("Формируется отчет, ожидайте..."));
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(m_root->property("clicks").toInt(), 1);
     QMetaObject::invokeMethod(progress, "hide");
@@ -1076,15 +1090,14 @@ void TestComponents::button_captionReadable()
                        "import \"../components/ColorsMain.js\" as Colors\n"
                        "Window { visible: true; width: 300; height: 120; color: Colors.darkGradientColor\n"
                        "  SButton { objectName: \"btn\"; x: 100; y: 40; text: \"Сохранить\"; enabled: "
-                       + QByteArray(enabled ? "true" : "false") + " }\n}\n"));
+        + QByteArray(enabled ? "true" : "false") + " }\n}\n"));
     auto *window = qobject_cast<QQuickWindow *>(m_root);
     auto *button = qobject_cast<QQuickItem *>(find(QStringLiteral("btn")));
     QVERIFY(window && button);
     const QImage shot = grabShown(window);
     QVERIFY(shot.save(screenshotDir() + QStringLiteral("/SButton-%1.png").arg(enabled ? "enabled" : "disabled")));
     // The face is the colour most of the button's inside has; the caption the pixel furthest from it.
-    const QRect inside = QRect(button->x(), button->y(), button->width(), button->height())
-                             .adjusted(6, 6, -6, -6);
+    const QRect inside = QRect(button->x(), button->y(), button->width(), button->height()).adjusted(6, 6, -6, -6);
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x)

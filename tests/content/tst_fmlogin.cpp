@@ -177,8 +177,8 @@ void TestFmLogin::resources_areBuiltIn_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *p : {"forms/FmLogin.qml", "forms/FmSplash.qml", "forms/FmError.qml", "Application.qml",
-                          "MainWindow.qml", "components/splash_bg.jpg", "btn/Information.svg",
-                          "static_data/DummyTableDataModel.qml", "components/ColorsMain.js"})
+             "MainWindow.qml", "components/splash_bg.jpg", "btn/Information.svg", "static_data/DummyTableDataModel.qml",
+             "components/ColorsMain.js"})
         QTest::newRow(p) << QString::fromLatin1(p);
 }
 
@@ -202,9 +202,9 @@ void TestFmLogin::load_showsKnownServers()
     QCOMPARE(item(QStringLiteral("edtPassword"))->property("echoMode").toInt(), 2); // TextInput.Password
     // Every text of the form, button captions included, is in the dialog font; only the cross is fixed.
     for (const char *name : {"txtTitle", "edtLogin", "edtPassword", "chkRemember", "cbServers", "btnDeleteServer",
-                             "btnCreateServer", "btnEditServer", "btnOk", "btnCancel"})
+             "btnCreateServer", "btnEditServer", "btnOk", "btnCancel"})
         QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(),
-                 double(m_helper->fontDialog()));
+            double(m_helper->fontDialog()));
 
     const QImage shot = grabShown(m_window);
     QCOMPARE(shot.size(), QSize(500, 400) * m_window->devicePixelRatio());
@@ -259,12 +259,18 @@ void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("afterFailedLogin");
-    QTest::newRow("two-character login") << "ab" << "secret" << "Логин не может быть короче 3-х символов" << false;
-    QTest::newRow("two-character login after a failed sign-in")
-        << "ab" << "secret" << "Логин не может быть короче 3-х символов" << true;
-    QTest::newRow("login of blanks around two characters") << "  ab  " << "secret"
+    QTest::newRow("two-character login") << "ab"
+                                         << "secret"
+                                         << "Логин не может быть короче 3-х символов" << false;
+    QTest::newRow("two-character login after a failed sign-in") << "ab"
+                                                                << "secret"
+                                                                << "Логин не может быть короче 3-х символов" << true;
+    QTest::newRow("login of blanks around two characters") << "  ab  "
+                                                           << "secret"
                                                            << "Логин не может быть короче 3-х символов" << false;
-    QTest::newRow("two-character password after trimming") << "kassir" << " pw " << "Пароль не может быть короче 3-х символов" << false;
+    QTest::newRow("two-character password after trimming") << "kassir"
+                                                           << " pw "
+                                                           << "Пароль не может быть короче 3-х символов" << false;
 }
 
 void TestFmLogin::ok_shortLoginOrPasswordKeepsFormOpen()
@@ -373,7 +379,7 @@ void TestFmLogin::create_limitOfTenServersShowsMessage()
     const QList<QQuickWindow *> forms = errorForms();
     QCOMPARE(forms.size(), 1);
     QCOMPARE(forms.constFirst()->property("text").toString(),
-             QStringLiteral("Достигнуто максимальное количество указанных серверов"));
+        QStringLiteral("Достигнуто максимальное количество указанных серверов"));
     auto *query = qobject_cast<QQuickWindow *>(findByName(m_window, QStringLiteral("fmQuery")));
     QVERIFY(query);
     QVERIFY(!query->isVisible());
@@ -455,7 +461,8 @@ void TestFmLogin::emptyList_editRefusedDeleteIgnoredOkChoosesNothing()
     errorForms().constFirst()->close();
 
     // OK hands over no server: nothing is chosen and the form closes, so the program ends.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rememberSelectedCredentials incorrect index \\[-1\\]")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("rememberSelectedCredentials incorrect index \\[-1\\]")));
     item(QStringLiteral("edtLogin"))->setProperty("text", QStringLiteral("kassir"));
     item(QStringLiteral("edtPassword"))->setProperty("text", QStringLiteral("secret"));
     click(QStringLiteral("btnOk"));
@@ -544,10 +551,14 @@ void TestFmLogin::open_storedServerOutsideTheList_data()
     QTest::addColumn<int>("shownIndex");
     QTest::addColumn<QString>("shownText");
     QTest::addColumn<QString>("login");
-    QTest::newRow("no server chosen last time (-1)") << -1 << false << 0 << "CS-локальный" << "local-user";
-    QTest::newRow("a server deleted since") << 7 << false << 1 << "RS-облачный" << "cloud-user";
-    QTest::newRow("the last server") << 1 << false << 1 << "RS-облачный" << "cloud-user";
-    QTest::newRow("no server at all") << 0 << true << -1 << "(нет серверов)" << "";
+    QTest::newRow("no server chosen last time (-1)") << -1 << false << 0 << "CS-локальный"
+                                                     << "local-user";
+    QTest::newRow("a server deleted since") << 7 << false << 1 << "RS-облачный"
+                                            << "cloud-user";
+    QTest::newRow("the last server") << 1 << false << 1 << "RS-облачный"
+                                     << "cloud-user";
+    QTest::newRow("no server at all") << 0 << true << -1 << "(нет серверов)"
+                                      << "";
 }
 
 void TestFmLogin::open_storedServerOutsideTheList()
@@ -654,8 +665,8 @@ void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
     // The user is told before the form goes; the sign-in itself goes on.
     QTRY_COMPARE(errorForms().size(), 1);
     const QString message = errorForms().constFirst()->property("text").toString();
-    QVERIFY2(message.startsWith(QStringLiteral("Пароль не запомнен: хранилище паролей недоступно.")),
-             qPrintable(message));
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Пароль не запомнен: хранилище паролей недоступно.")), qPrintable(message));
     if (withStore)
         QVERIFY2(message.contains(QStringLiteral("Хранилище паролей недоступно")), qPrintable(message));
     QVERIFY(m_window->isVisible());
@@ -705,7 +716,7 @@ void TestFmLogin::tab_reachesEveryControlInReadingOrder()
     QVERIFY(load());
     QTRY_COMPARE(focusName(), QStringLiteral("edtLogin"));
     const QStringList order = {"edtPassword", "chkRemember", "cbServers", "btnDeleteServer", "btnCreateServer",
-                               "btnEditServer", "btnOk", "btnCancel", "edtLogin"};
+        "btnEditServer", "btnOk", "btnCancel", "edtLogin"};
     QStringList visited;
     for (int i = 0; i < order.size(); ++i) {
         QTest::keyClick(m_window, Qt::Key_Tab);
@@ -726,7 +737,8 @@ void TestFmLogin::keys_pressTheFocusedButton_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("Space on Создать asks the new server's name") << "btnCreateServer" << int(Qt::Key_Space) << "query";
-    QTest::newRow("Return on Создать asks the new server's name") << "btnCreateServer" << int(Qt::Key_Return) << "query";
+    QTest::newRow("Return on Создать asks the new server's name")
+        << "btnCreateServer" << int(Qt::Key_Return) << "query";
     QTest::newRow("Enter on Изменить asks the server's new name") << "btnEditServer" << int(Qt::Key_Enter) << "query";
     QTest::newRow("Space on Удалить asks to confirm") << "btnDeleteServer" << int(Qt::Key_Space) << "confirm";
     QTest::newRow("Return on OK signs in") << "btnOk" << int(Qt::Key_Return) << "signed in";
@@ -835,7 +847,7 @@ void TestFmLogin::fontSize_growsTheFormAndEverythingReadsWhole()
     QVERIFY(sceneRect("cbServers").height() >= sceneRect("edtLogin").height() - 0.5);
     for (const char *name : {"txtTitle", "edtLogin", "btnCreateServer", "btnCancel"})
         QCOMPARE(qvariant_cast<QFont>(item(QLatin1String(name))->property("font")).pointSizeF(),
-                 double(m_helper->fontDialog()));
+            double(m_helper->fontDialog()));
     const QImage shot = grabShown(m_window);
     QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmLoginFont%1.png").arg(int(fontSize))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));

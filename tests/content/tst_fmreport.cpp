@@ -236,10 +236,8 @@ void TestFmReport::pdfButton_proposesFileNamedAfterDocument_data()
     QTest::newRow("characters a file name cannot hold")
         << QStringLiteral("Чек 1/2: \"A\"") << QStringLiteral("Чек 1_2_ _A_.pdf");
     // Qt's dialog adds no default suffix to a path with a dot anywhere in it.
-    QTest::newRow("dots in the title")
-        << QStringLiteral("Отчет 01.02.2026") << QStringLiteral("Отчет 01.02.2026.pdf");
-    QTest::newRow("title that is already a PDF name")
-        << QStringLiteral("Сверка.PDF") << QStringLiteral("Сверка.PDF");
+    QTest::newRow("dots in the title") << QStringLiteral("Отчет 01.02.2026") << QStringLiteral("Отчет 01.02.2026.pdf");
+    QTest::newRow("title that is already a PDF name") << QStringLiteral("Сверка.PDF") << QStringLiteral("Сверка.PDF");
 }
 
 void TestFmReport::pdfButton_proposesFileNamedAfterDocument()
@@ -545,16 +543,17 @@ QQuickWindow *TestFmReport::loadOwner()
     connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &w) { m_warnings << w; });
     m_engine->rootContext()->setContextProperty(QStringLiteral("main_helper"), m_helper);
     m_engine->rootContext()->setContextProperty(QStringLiteral("print_helper"), m_printHelper);
-    m_engine->loadData("import QtQuick\nimport QtQuick.Window\n"
-                       "Window { id: owner; x: 150; y: 60; width: 700; height: 540; visible: true\n"
-                       "  function openReport() {\n"
-                       "    var c = Qt.createComponent(\"qrc:/content/forms/FmReport.qml\")\n"
-                       "    var r = c.createObject(owner.contentItem, { objectName: \"fmReport\", width: 400, height: 300,\n"
-                       "                                                title: \"Просмотр документа Продажа201\" })\n"
-                       "    r.show()\n"
-                       "    return r\n"
-                       "  }\n"
-                       "}\n");
+    m_engine->loadData(
+        "import QtQuick\nimport QtQuick.Window\n"
+        "Window { id: owner; x: 150; y: 60; width: 700; height: 540; visible: true\n"
+        "  function openReport() {\n"
+        "    var c = Qt.createComponent(\"qrc:/content/forms/FmReport.qml\")\n"
+        "    var r = c.createObject(owner.contentItem, { objectName: \"fmReport\", width: 400, height: 300,\n"
+        "                                                title: \"Просмотр документа Продажа201\" })\n"
+        "    r.show()\n"
+        "    return r\n"
+        "  }\n"
+        "}\n");
     if (m_engine->rootObjects().isEmpty())
         return nullptr;
     auto *owner = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());

@@ -91,8 +91,8 @@ void TestFormsAtLargeFont::forms_everyControlInside_data()
         QTest::addRow("warehouse document %s", kind) << "WhDocuments" << QString::fromLatin1(kind) << false;
         QTest::addRow("line of a warehouse document %s", kind) << "WhDocuments" << QString::fromLatin1(kind) << true;
     }
-    for (const char *screen :
-        {"Goods", "SalesGroup", "PredChecks", "Discount", "Contractors", "Users", "RsStorages", "CashServers", "Prices"})
+    for (const char *screen : {"Goods", "SalesGroup", "PredChecks", "Discount", "Contractors", "Users", "RsStorages",
+             "CashServers", "Prices"})
         QTest::addRow("%s", screen) << QString::fromLatin1(screen) << QString() << false;
 }
 
@@ -121,8 +121,8 @@ void TestFormsAtLargeFont::forms_everyControlInside()
     QVERIFY2(form->width() <= screenPlace.width() && form->height() <= screenPlace.height(),
         qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
     const QStringList problems = controlsPastTheEdge(form->contentItem());
-    QVERIFY(grabShown(form).save(
-        screenshotDir() + QStringLiteral("/form16-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+    QVERIFY(grabShown(form).save(screenshotDir()
+        + QStringLiteral("/form16-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 

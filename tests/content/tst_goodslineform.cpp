@@ -859,9 +859,9 @@ void TestGoodsLineForm::goodsForm_storedNumbersShownAtTheFieldsDecimals()
 {
     // An item whose numbers came from elsewhere with digits the fields do not have.
     const QJsonObject item {{"Id", "7d1f0c55-3c1e-4f59-9b7a-000000000309"}, {"Deleted", false},
-        {"Name", "Сушки ванильные 200 г"}, {"Barcode", "4810000000309"}, {"Price", 0.1 + 0.2},
-        {"MaximumMarkup", 12.5}, {"SupplierMarkup", 1e-7}, {"Netto", 0.2004}, {"RatingFlag", 0}, {"Departament", 0},
-        {"Measure", "шт"}, {"ExpDate", ""}, {"SalesGroup", ""}, {"VATrate", 0.2}, {"Prices", QJsonArray()}};
+        {"Name", "Сушки ванильные 200 г"}, {"Barcode", "4810000000309"}, {"Price", 0.1 + 0.2}, {"MaximumMarkup", 12.5},
+        {"SupplierMarkup", 1e-7}, {"Netto", 0.2004}, {"RatingFlag", 0}, {"Departament", 0}, {"Measure", "шт"},
+        {"ExpDate", ""}, {"SalesGroup", ""}, {"VATrate", 0.2}, {"Prices", QJsonArray()}};
     QVERIFY(!m_dao->save(QStringLiteral("Goods"), QStringLiteral("Goods"), item).failed);
     goods()->refresh();
     QQuickWindow *form = open(QStringLiteral("Income"));
@@ -887,11 +887,16 @@ void TestGoodsLineForm::goodsForm_expiryDateOfThisCenturyOnly_data()
     QTest::addColumn<QString>("stored");
 
     // stored: the ExpDate the goods item is saved with; empty when the form refuses the date.
-    QTest::newRow("a day of this century") << "31.12.2027" << "2027-12-31";
-    QTest::newRow("a two-digit year is of this century") << "31.12.27" << "2027-12-31";
-    QTest::newRow("year 0027 is no slip into 1927") << "31.12.0027" << "";
-    QTest::newRow("a year of the last century") << "31.12.1927" << "";
-    QTest::newRow("a day that does not exist") << "31.02.2027" << "";
+    QTest::newRow("a day of this century") << "31.12.2027"
+                                           << "2027-12-31";
+    QTest::newRow("a two-digit year is of this century") << "31.12.27"
+                                                         << "2027-12-31";
+    QTest::newRow("year 0027 is no slip into 1927") << "31.12.0027"
+                                                    << "";
+    QTest::newRow("a year of the last century") << "31.12.1927"
+                                                << "";
+    QTest::newRow("a day that does not exist") << "31.02.2027"
+                                               << "";
 }
 
 void TestGoodsLineForm::goodsForm_expiryDateOfThisCenturyOnly()
@@ -905,8 +910,9 @@ void TestGoodsLineForm::goodsForm_expiryDateOfThisCenturyOnly()
     click(form, QStringLiteral("btnNewGoods"));
     QQuickWindow *goodsWindow = goodsForm(form);
     QTRY_VERIFY(goodsWindow->isVisible());
-    fill(goodsWindow, {{"edtNameField", "Печенье овсяное 300 г"}, {"edtBarcodeField", "4810000000200"},
-                          {"edtPriceField", "5.75"}, {"edtExpDateField", typed}});
+    fill(goodsWindow,
+        {{"edtNameField", "Печенье овсяное 300 г"}, {"edtBarcodeField", "4810000000200"}, {"edtPriceField", "5.75"},
+            {"edtExpDateField", typed}});
     // The form's answer to a date it does not take: "Сохранить" stays disabled and the date turns red.
     const bool refused = stored.isEmpty();
     QCOMPARE(findByName(goodsWindow, "btnSave")->property("enabled").toBool(), !refused);
@@ -1043,10 +1049,14 @@ void TestGoodsLineForm::open_startsInTheFieldOneEdits_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("a new line starts with its goods") << "Income" << false << "edtBarcodeField" << "7";
-    QTest::newRow("an income line opens in its quantity") << "Income" << true << "edtQuantityField" << "7";
-    QTest::newRow("a write-off line opens in its quantity") << "Writeoff" << true << "edtQuantityField" << "7";
-    QTest::newRow("a set-price line opens in its price") << "Setprice" << true << "edtPriceField" << "7";
+    QTest::newRow("a new line starts with its goods") << "Income" << false << "edtBarcodeField"
+                                                      << "7";
+    QTest::newRow("an income line opens in its quantity") << "Income" << true << "edtQuantityField"
+                                                          << "7";
+    QTest::newRow("a write-off line opens in its quantity") << "Writeoff" << true << "edtQuantityField"
+                                                            << "7";
+    QTest::newRow("a set-price line opens in its price") << "Setprice" << true << "edtPriceField"
+                                                         << "7";
 }
 
 // F2 on a line of the document opens it to change a number: what is typed replaces that number and

@@ -16,9 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -148,12 +148,15 @@ void TestGoodsScreens::tab_filtersNarrowTheRows_data()
     QTest::addColumn<QVariantMap>("prices");
     QTest::addColumn<int>("rows");
 
-    QTest::newRow("no filter shows every goods item not deleted") << QVariantMap() << QVariantMap() << QVariantMap() << 12;
+    QTest::newRow("no filter shows every goods item not deleted")
+        << QVariantMap() << QVariantMap() << QVariantMap() << 12;
     QTest::newRow("name in another case") << QVariantMap {{"edtName", "молоко"}} << QVariantMap() << QVariantMap() << 1;
     QTest::newRow("pattern characters in the name match literally")
         << QVariantMap {{"edtName", ".*"}} << QVariantMap() << QVariantMap() << 0;
-    QTest::newRow("part of a barcode") << QVariantMap {{"edtBarcode", "20000000"}} << QVariantMap() << QVariantMap() << 2;
-    QTest::newRow("price with a decimal comma") << QVariantMap {{"edtPrice", "12,5"}} << QVariantMap() << QVariantMap() << 1;
+    QTest::newRow("part of a barcode") << QVariantMap {{"edtBarcode", "20000000"}} << QVariantMap() << QVariantMap()
+                                       << 2;
+    QTest::newRow("price with a decimal comma")
+        << QVariantMap {{"edtPrice", "12,5"}} << QVariantMap() << QVariantMap() << 1;
     QTest::newRow("a price that is no number filters nothing")
         << QVariantMap {{"edtPrice", "inf"}} << QVariantMap() << QVariantMap() << 12;
     QTest::newRow("the stop list") << QVariantMap {{"edtRating", "-1"}} << QVariantMap() << QVariantMap() << 1;
@@ -193,8 +196,8 @@ void TestGoodsScreens::tab_groupNamesWhenTheGroupsArriveAfterTheGoods()
     QCOMPARE(goods()->rowCount(), 12);
     // No price kinds asked for by the tab: the only wait is the groups'.
     m_core->retail = false;
-    QVERIFY(m_server->addFault(
-        {{"fault", "slow"}, {"action", "find"}, {"type", "SalesGroup"}, {"pieces", 3}, {"intervalMs", 200}, {"times", -1}}));
+    QVERIFY(m_server->addFault({{"fault", "slow"}, {"action", "find"}, {"type", "SalesGroup"}, {"pieces", 3},
+        {"intervalMs", 200}, {"times", -1}}));
 
     // The tab opens while the groups are still on their way, asked for by another screen.
     QObject *page = nullptr;
@@ -229,9 +232,10 @@ void TestGoodsScreens::form_createsEditsDuplicatesAndDeletes()
     QMetaObject::invokeMethod(page, "newDocument");
     QTRY_VERIFY(form->isVisible());
     QCOMPARE(form->title(), QStringLiteral("Создание нового товара"));
-    fill(form, {{"edtNameField", " Печенье овсяное 300 г "}, {"edtBarcodeField", "4810000000200"},
-                   {"edtPriceField", "5,75"}, {"edtSalesGroupField", "3"}, {"edtExpDateField", "31.12.2027"},
-                   {"edtNettoField", "0,3"}, {"edtRatingField", "5"}, {"chkWeighed", true}});
+    fill(form,
+        {{"edtNameField", " Печенье овсяное 300 г "}, {"edtBarcodeField", "4810000000200"}, {"edtPriceField", "5,75"},
+            {"edtSalesGroupField", "3"}, {"edtExpDateField", "31.12.2027"}, {"edtNettoField", "0,3"},
+            {"edtRatingField", "5"}, {"chkWeighed", true}});
     findByName(form, "cbxVat")->setProperty("currentIndex", 3);
     QCOMPARE(findByName(form, "txtGroupName")->property("text").toString(), QStringLiteral("Бакалея"));
     QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_new.png")));
@@ -248,7 +252,8 @@ void TestGoodsScreens::form_createsEditsDuplicatesAndDeletes()
     QCOMPARE(record.value("VATrate").toDouble(), 0.2);
     QCOMPARE(record.value("Netto").toDouble(), 0.3);
     QCOMPARE(record.value("RatingFlag").toInt(), 5);
-    QVERIFY2(record.value("ExpDate").toString().startsWith("2027-12-31"), qPrintable(record.value("ExpDate").toString()));
+    QVERIFY2(
+        record.value("ExpDate").toString().startsWith("2027-12-31"), qPrintable(record.value("ExpDate").toString()));
     const QString id = record.value("Id").toString();
 
     // Edit the price only: saved without the renaming question.
@@ -305,14 +310,22 @@ void TestGoodsScreens::form_refusesWhatIsNoNumberOrNoGroup_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("price nan") << "edtPriceField" << "nan";
-    QTest::newRow("price infinity") << "edtPriceField" << "Infinity";
-    QTest::newRow("price too big for a double") << "edtPriceField" << "1e400";
-    QTest::newRow("mark-up above 99") << "edtMaxMarkupField" << "120";
-    QTest::newRow("mark-up inf") << "edtSupplierMarkupField" << "inf";
-    QTest::newRow("expiry date not a day") << "edtExpDateField" << "31.02.2027";
-    QTest::newRow("sales group the catalog does not know") << "edtSalesGroupField" << "999";
-    QTest::newRow("name of two letters") << "edtNameField" << "Ab";
+    QTest::newRow("price nan") << "edtPriceField"
+                               << "nan";
+    QTest::newRow("price infinity") << "edtPriceField"
+                                    << "Infinity";
+    QTest::newRow("price too big for a double") << "edtPriceField"
+                                                << "1e400";
+    QTest::newRow("mark-up above 99") << "edtMaxMarkupField"
+                                      << "120";
+    QTest::newRow("mark-up inf") << "edtSupplierMarkupField"
+                                 << "inf";
+    QTest::newRow("expiry date not a day") << "edtExpDateField"
+                                           << "31.02.2027";
+    QTest::newRow("sales group the catalog does not know") << "edtSalesGroupField"
+                                                           << "999";
+    QTest::newRow("name of two letters") << "edtNameField"
+                                         << "Ab";
 }
 
 void TestGoodsScreens::form_refusesWhatIsNoNumberOrNoGroup()
@@ -356,7 +369,8 @@ void TestGoodsScreens::form_rateInNoRowSurvivesASave()
     QCOMPARE(record.value("VATrate").toDouble(), 0.18);
 
     // Its duplicate keeps the rate too.
-    QMetaObject::invokeMethod(page, "duplicateDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
+    QMetaObject::invokeMethod(
+        page, "duplicateDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
     QTRY_VERIFY(form->isVisible());
     QCOMPARE(findByName(form, "cbxVat")->property("currentIndex").toInt(), -1);
     fill(form, {{"edtBarcodeField", "4810000000224"}});
@@ -485,8 +499,8 @@ void TestGoodsScreens::tab_failedPriceKindSaveIsShown()
     priceKinds->setProperty("currentIndex", 0); // Акционная
     QMetaObject::invokeMethod(priceKinds, "choose");
 
-    QCOMPARE(m_helper->errors,
-        QStringList {QStringLiteral("Ошибка сохранения данных Запись занята другим пользователем")});
+    QCOMPARE(
+        m_helper->errors, QStringList {QStringLiteral("Ошибка сохранения данных Запись занята другим пользователем")});
     QObject *info = findByName(page, "fmInfo");
     QTRY_VERIFY(info);
     QCOMPARE(info->property("text").toString(), QStringLiteral("Изменено 1 товар(ов)"));
@@ -501,7 +515,8 @@ void TestGoodsScreens::tab_searchFindsTheNextRow()
     const int first = table->property("selectedRow").toInt();
     QCOMPARE(goods()->itemAt(first).name(), QStringLiteral("Сахар весовой"));
     QMetaObject::invokeMethod(page, "searchNext");
-    QCOMPARE(goods()->itemAt(table->property("selectedRow").toInt()).name(), QStringLiteral("Сыр «Российский» весовой"));
+    QCOMPARE(
+        goods()->itemAt(table->property("selectedRow").toInt()).name(), QStringLiteral("Сыр «Российский» весовой"));
 
     QMetaObject::invokeMethod(page, "searchNext");
     QObject *info = findByName(page, "fmInfo");
@@ -533,9 +548,10 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    const QString list = writeList(dir.filePath("price.csv"), "Штрихкод;Наименование;Цена\n"
-               "4810000000017;Молоко 3,2% 1 л;2.59\n"
-               "4810000000300;Ряженка 4% 0,5 л;1.79\n");
+    const QString list = writeList(dir.filePath("price.csv"),
+        "Штрихкод;Наименование;Цена\n"
+        "4810000000017;Молоко 3,2% 1 л;2.59\n"
+        "4810000000300;Ряженка 4% 0,5 л;1.79\n");
     QVERIFY(!list.isEmpty());
 
     // The progress is on screen before the file is read, and again, alone, before the goods are saved.
@@ -544,7 +560,8 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QVERIFY(progress->property("visible").toBool());
-    QCOMPARE(findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Идет сравнение товаров..."));
+    QCOMPARE(
+        findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Идет сравнение товаров..."));
     QVERIFY(!question->isVisible());
     QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_reading.png")));
     QTRY_VERIFY(question && question->isVisible());
@@ -553,7 +570,8 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
     QVERIFY(!question->isVisible());
     QVERIFY(progress->property("visible").toBool());
-    QCOMPARE(findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Производится импорт..."));
+    QCOMPARE(
+        findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Производится импорт..."));
     QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_saving.png")));
     QTRY_COMPARE(rowsShown(page), 13);
 
@@ -573,7 +591,8 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    const QString list = writeList(dir.filePath("bad.csv"), "4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
+    const QString list
+        = writeList(dir.filePath("bad.csv"), "4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
     QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
@@ -608,7 +627,8 @@ void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     QTRY_VERIFY(!m_helper->errors.isEmpty());
     QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
-    QVERIFY2(m_helper->errors.first().contains(QStringLiteral("Сервер закрыл соединение")), qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().contains(QStringLiteral("Сервер закрыл соединение")),
+        qPrintable(m_helper->errors.first()));
     QCOMPARE(m_helper->errors.size(), 1);
     QVERIFY(!findByName(page, "fmReport"));
     QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
@@ -712,7 +732,8 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     goods()->doMarkUnmark(rowOfName(QStringLiteral("Батон «Нарочанский»")));
 
     page->setProperty("prpExportIndex", 1);
-    QMetaObject::invokeMethod(page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json")).toString()));
+    QMetaObject::invokeMethod(
+        page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json")).toString()));
     QFile json(dir.filePath("goods.json"));
     QTRY_VERIFY(json.exists());
     QVERIFY(json.open(QIODevice::ReadOnly));
@@ -742,7 +763,8 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
 
     // A scale file that cannot be made: the reason is shown and the marks stay for another try.
     page->setProperty("prpExportIndex", 2);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("exportToMassaK error: .*goods\\.json - это файл, а не папка"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("exportToMassaK error: .*goods\\.json - это файл, а не папка"));
     QMetaObject::invokeMethod(page, "runExport",
         Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("goods.json") + "/products.csv").toString()));
     QTRY_COMPARE(m_helper->errors.size(), 1);
@@ -751,7 +773,8 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
 
     // The scale file takes weighed goods only; its summary comes up in the report window.
     page->setProperty("prpExportIndex", 2);
-    QMetaObject::invokeMethod(page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("products.csv")).toString()));
+    QMetaObject::invokeMethod(
+        page, "runExport", Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath("products.csv")).toString()));
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Экспорт товаров"));

@@ -69,9 +69,8 @@ void TestMainWindow::buttons_enabledOnlyForBuiltScreens()
     m_core->admin = true;
     m_core->retail = true;
     QVERIFY(load());
-    for (const char *built :
-        {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnContractors", "btnWhDocuments",
-            "btnSettings", "btnReports"})
+    for (const char *built : {"btnCashDocuments", "btnGoods", "btnSalesGroup", "btnDiscount", "btnContractors",
+             "btnWhDocuments", "btnSettings", "btnReports"})
         QVERIFY2(item(QLatin1String(built))->isEnabled(), built);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
@@ -230,8 +229,8 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
     const QJSValue dropped = drop.call({m_engine->newQObject(mainWindow()), m_engine->toScriptValue(missing)});
     QVERIFY2(!dropped.isError(), qPrintable(dropped.toString()));
 
-    const QStringList reports {"ReportSales", "ReportRestGoods", "ReportMovementGoods", "ReportGrossIncome",
-        "ReportIncomePrices"};
+    const QStringList reports {
+        "ReportSales", "ReportRestGoods", "ReportMovementGoods", "ReportGrossIncome", "ReportIncomePrices"};
     const QStringList settingsScreens {"Users", "RsStorages", "CashServers", "Prices"};
     for (const QString &screen :
         QStringList {"CashDocuments", "Goods", "SalesGroup", "PredChecks", "Discount", "Contractors", "WhDocuments"}) {
@@ -265,8 +264,8 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
         } else {
             QTRY_VERIFY(reportsMenu->property("visible").toBool());
             for (int i = 0; i < reports.size(); ++i) {
-                QQuickItem *entry = findItemInTree(reportsMenu->property("listView").value<QQuickItem *>(),
-                                                   QStringLiteral("listRow%1").arg(i));
+                QQuickItem *entry = findItemInTree(
+                    reportsMenu->property("listView").value<QQuickItem *>(), QStringLiteral("listRow%1").arg(i));
                 QVERIFY2(entry, qPrintable(reports.at(i)));
                 QCOMPARE(entry->isEnabled(), !missing.contains(reports.at(i)));
             }
@@ -291,8 +290,8 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
         QTRY_VERIFY(settingsMenu->property("visible").toBool());
         const int entries = retail ? 5 : 1;
         for (int i = 0; i < entries; ++i) {
-            QQuickItem *entry = findItemInTree(settingsMenu->property("listView").value<QQuickItem *>(),
-                                               QStringLiteral("listRow%1").arg(i));
+            QQuickItem *entry = findItemInTree(
+                settingsMenu->property("listView").value<QQuickItem *>(), QStringLiteral("listRow%1").arg(i));
             QVERIFY(entry);
             const bool firmSettings = i == 4;
             QCOMPARE(entry->isEnabled(), firmSettings || !missing.contains(settingsScreens.at(i)));

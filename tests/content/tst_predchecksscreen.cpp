@@ -81,8 +81,7 @@ void TestPredChecksScreen::init()
     // Pre-checks are kept on cash servers.
     initScreens(false);
     // The program answers with the user signed in; here that is the administrator.
-    QObject::connect(predChecks(), &ModelPredCheck::sgnGetCurrentUser, predChecks(),
-        [] { return administrator(); });
+    QObject::connect(predChecks(), &ModelPredCheck::sgnGetCurrentUser, predChecks(), [] { return administrator(); });
 }
 
 void TestPredChecksScreen::cleanup()
@@ -151,7 +150,10 @@ QString TestPredChecksScreen::text(QObject *root, const QString &name) const
 int TestPredChecksScreen::rowOfBarcode(const QString &barcode) const
 {
     for (int row = 0; row < predChecks()->getRowsCount(); ++row) {
-        if (predChecks()->getPredCheckParam(predChecks()->getItemByIdx(row).value<Vorel::PredCheck>(), "Barcode").toString() == barcode)
+        if (predChecks()
+                ->getPredCheckParam(predChecks()->getItemByIdx(row).value<Vorel::PredCheck>(), "Barcode")
+                .toString()
+            == barcode)
             return row;
     }
     return -1;
@@ -227,9 +229,8 @@ void TestPredChecksScreen::form_storedTotalShownAsTheRecordsRoundIt()
     QFETCH(QString, shown);
 
     const QString barcode = QStringLiteral("2900000000097");
-    const QJsonObject record {{"Id", "a1b2c3d4-0000-4000-8000-000000000097"}, {"Deleted", false},
-        {"Barcode", barcode}, {"Template", false}, {"TotalSum", stored}, {"Lines", QJsonArray()},
-        {"Position", "2024-03-06T09:30:00.000"},
+    const QJsonObject record {{"Id", "a1b2c3d4-0000-4000-8000-000000000097"}, {"Deleted", false}, {"Barcode", barcode},
+        {"Template", false}, {"TotalSum", stored}, {"Lines", QJsonArray()}, {"Position", "2024-03-06T09:30:00.000"},
         {"Author", QJsonObject {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}}}};
     QVERIFY(!m_dao->save(QStringLiteral("PredCheck"), QStringLiteral("PredCheck"), record).failed);
     QObject *tab = page();
@@ -315,7 +316,7 @@ void TestPredChecksScreen::form_createsAPreCheckLineByLine()
     QCOMPARE(storedLines.at(0).toObject().value("Quantity").toDouble(), 1.257);
     QCOMPARE(storedLines.at(0).toObject().value("TotalSum").toDouble(), 3.13);
     QCOMPARE(storedLines.at(1).toObject().value("Goods").toObject().value("Barcode").toString(),
-             QStringLiteral("4810000000055"));
+        QStringLiteral("4810000000055"));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
@@ -448,13 +449,20 @@ void TestPredChecksScreen::lineForm_quantityEditsAndTotals_data()
     QTest::addColumn<bool>("canSave");
     QTest::addColumn<QString>("total");
     // Сахар весовой 2.60, Сыр «Российский» весовой 21.90
-    QTest::newRow("grams of sugar") << "2000000000015" << "0,375" << true << "0.98";
-    QTest::newRow("a half kopeck rounds up") << "2000000000022" << "0.125" << true << "2.74";
-    QTest::newRow("one gram") << "2000000000015" << "0.001" << true << "0.00";
-    QTest::newRow("no quantity") << "2000000000015" << "" << false << "";
-    QTest::newRow("zero") << "2000000000015" << "0" << false << "";
-    QTest::newRow("less than a gram") << "2000000000015" << "0.0004" << false << "";
-    QTest::newRow("no number") << "2000000000015" << "abc" << false << "";
+    QTest::newRow("grams of sugar") << "2000000000015"
+                                    << "0,375" << true << "0.98";
+    QTest::newRow("a half kopeck rounds up") << "2000000000022"
+                                             << "0.125" << true << "2.74";
+    QTest::newRow("one gram") << "2000000000015"
+                              << "0.001" << true << "0.00";
+    QTest::newRow("no quantity") << "2000000000015"
+                                 << "" << false << "";
+    QTest::newRow("zero") << "2000000000015"
+                          << "0" << false << "";
+    QTest::newRow("less than a gram") << "2000000000015"
+                                      << "0.0004" << false << "";
+    QTest::newRow("no number") << "2000000000015"
+                               << "abc" << false << "";
 }
 
 void TestPredChecksScreen::lineForm_quantityEditsAndTotals()
@@ -560,7 +568,7 @@ void TestPredChecksScreen::delete_asksWithTheBarcode()
     auto *question = qobject_cast<QQuickWindow *>(findByName(tab, "fmDeleteQuestion"));
     QTRY_VERIFY(question->isVisible());
     QCOMPARE(question->property("text").toString(),
-             QStringLiteral("Вы уверены, что хотите удалить предчек \"2900000000011\" ?"));
+        QStringLiteral("Вы уверены, что хотите удалить предчек \"2900000000011\" ?"));
     QMetaObject::invokeMethod(question, "dialogResultYes");
     QCOMPARE(rowsShown(tab), 1);
     QVERIFY(this->stored("PredCheck", "Barcode", kSeededBarcode).value("Deleted").toBool());

@@ -181,15 +181,20 @@ void TestReportScreens::menu_opensEachReportAndRunsIt_data()
 
     // Six goods sold over the month (a sale wholly returned sums to nothing); twelve goods lie in
     // the places or moved; seven goods sold or returned and the totals row; five income prices.
-    QTest::newRow("sales") << 0 << "scrReportSales" << "modelReportSales" << "Отчет \"Продажи товаров\"" << 6
-                           << true;
-    QTest::newRow("goods rests") << 1 << "scrReportRestGoods" << "modelReportRestGoods"
+    QTest::newRow("sales") << 0 << "scrReportSales"
+                           << "modelReportSales"
+                           << "Отчет \"Продажи товаров\"" << 6 << true;
+    QTest::newRow("goods rests") << 1 << "scrReportRestGoods"
+                                 << "modelReportRestGoods"
                                  << "Отчет \"Остатки товаров\"" << 12 << true;
-    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods" << "modelReportMovementGoods"
+    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods"
+                                    << "modelReportMovementGoods"
                                     << "Отчет \"Движение товаров\"" << 12 << true;
-    QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+    QTest::newRow("gross income") << 3 << "scrReportGrossIncome"
+                                  << "modelReportGrossIncome"
                                   << "Отчет \"Реализация и прибыль\"" << 8 << true;
-    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices"
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices"
+                                   << "modelReportIncomePrices"
                                    << "Отчет \"Цены поступлений товаров\"" << 5 << false;
 }
 
@@ -267,8 +272,9 @@ void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals_data()
                                 << "За период с 01.03.2024 по 31.03.2024";
     QTest::newRow("sales floor") << QStringList {kSalesFloor} << kMonthStart << 8 << "31.51"
                                  << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Торговый зал";
-    QTest::newRow("both places") << QStringList {kSalesFloor, kMainStore} << kMonthStart << 8 << "31.51"
-                                 << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Основной склад, Торговый зал";
+    QTest::newRow("both places")
+        << QStringList {kSalesFloor, kMainStore} << kMonthStart << 8 << "31.51"
+        << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Основной склад, Торговый зал";
     QTest::newRow("nothing sold there") << QStringList {kMainStore} << kMonthStart << 1 << "0.00"
                                         << "За период с 01.03.2024 по 31.03.2024 по местам хранения:Основной склад";
     QTest::newRow("the last day only") << QStringList() << kMonthEnd << 1 << "0.00"
@@ -296,8 +302,8 @@ void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals()
     run(page, from, kMonthEnd);
     QCOMPARE(fieldText(page, "txtTotals"), QStringLiteral("Строк %1").arg(rows));
     QString modelDescription;
-    QMetaObject::invokeMethod(model("modelReportGrossIncome"), "getFilterTextDescription",
-        Q_RETURN_ARG(QString, modelDescription));
+    QMetaObject::invokeMethod(
+        model("modelReportGrossIncome"), "getFilterTextDescription", Q_RETURN_ARG(QString, modelDescription));
     QCOMPARE(modelDescription, description);
     QCOMPARE(fieldText(page, "txtSecondLine"), description);
     QCOMPARE(cell("modelReportGrossIncome", rows - 1, 1), QStringLiteral("ИТОГО"));
@@ -313,8 +319,9 @@ void TestReportScreens::incomePrices_documentNumberNarrowsTheRows_data()
     QTest::newRow("one income") << "150" << QStringList {"Хлеб «Дарницкий» нарезной"};
     QTest::newRow("blanks trimmed") << "  15 " << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л"};
     QTest::newRow("no such number") << "1" << QStringList();
-    QTest::newRow("every document") << "" << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л",
-        "Молоко 3,2% 1 л", "Молоко 3,2% 1 л", "Хлеб «Дарницкий» нарезной"};
+    QTest::newRow("every document") << ""
+                                    << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Молоко 3,2% 1 л",
+                                           "Молоко 3,2% 1 л", "Хлеб «Дарницкий» нарезной"};
 }
 
 void TestReportScreens::incomePrices_documentNumberNarrowsTheRows()
@@ -337,8 +344,8 @@ void TestReportScreens::incomePrices_documentNumberNarrowsTheRows()
     QStringList shown;
     for (int row = 0; row < goods.size(); ++row) {
         shown << cell("modelReportIncomePrices", row, 0);
-        QCOMPARE(cell("modelReportIncomePrices", row, 4), typed.trimmed().isEmpty()
-                ? cell("modelReportIncomePrices", row, 4) : typed.trimmed());
+        QCOMPARE(cell("modelReportIncomePrices", row, 4),
+            typed.trimmed().isEmpty() ? cell("modelReportIncomePrices", row, 4) : typed.trimmed());
     }
     shown.sort();
     QCOMPARE(shown, goods);
@@ -380,13 +387,12 @@ void TestReportScreens::sales_filtersReachTheReport_data()
     // senior cashier, kefir on 6 March; the soap check of 4 March is deleted.
     const QStringList everything {"Вода минеральная «Дарида» 1,5 л", "Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л",
         "Сок яблочный 1 л", "Сыр «Российский» весовой", "Хлеб «Дарницкий» нарезной"};
-    QTest::newRow("by day") << "" << QStringList() << 0 << 0 << everything
-                            << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
+    QTest::newRow("by day") << "" << QStringList() << 0 << 0 << everything << QStringList {"2024-03-05", "2024-03-06"}
+                            << "31.51";
     QTest::newRow("by ISO week") << "" << QStringList() << 1 << 0 << everything << QStringList {"2024 нед 10"}
                                  << "31.51";
     QTest::newRow("by month") << "" << QStringList() << 2 << 0 << everything << QStringList {"2024.03"} << "31.51";
-    QTest::newRow("by quarter") << "" << QStringList() << 3 << 0 << everything << QStringList {"2024 КВ 1"}
-                                << "31.51";
+    QTest::newRow("by quarter") << "" << QStringList() << 3 << 0 << everything << QStringList {"2024 КВ 1"} << "31.51";
     QTest::newRow("by year") << "" << QStringList() << 4 << 0 << everything << QStringList {"2024"} << "31.51";
     QTest::newRow("VAT 10%") << "" << QStringList() << 2 << 2
                              << QStringList {"Кефир 2,5% 0,9 л", "Молоко 3,2% 1 л", "Сыр «Российский» весовой",
@@ -398,8 +404,8 @@ void TestReportScreens::sales_filtersReachTheReport_data()
     QTest::newRow("VAT 25%") << "" << QStringList() << 2 << 4 << QStringList() << QStringList() << "0.00";
     QTest::newRow("the second cash box") << "cbxCashboxes" << QStringList {"KB-0002"} << 0 << 0 << QStringList()
                                          << QStringList() << "0.00";
-    QTest::newRow("both cash boxes") << "cbxCashboxes" << QStringList {"KB-0001", "KB-0002"} << 0 << 0
-                                     << everything << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
+    QTest::newRow("both cash boxes") << "cbxCashboxes" << QStringList {"KB-0001", "KB-0002"} << 0 << 0 << everything
+                                     << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
     QTest::newRow("the cashier") << "cbxUsers" << QStringList {"kassir"} << 0 << 0 << everything
                                  << QStringList {"2024-03-05", "2024-03-06"} << "31.51";
     QTest::newRow("the senior cashier") << "cbxUsers" << QStringList {"starshiy"} << 0 << 0 << QStringList()
@@ -525,8 +531,9 @@ void TestReportScreens::restGoods_oneDateAndTheMemoColumn()
     double retail = 0;
     QMetaObject::invokeMethod(model("modelReportRestGoods"), "getCostSum", Q_RETURN_ARG(double, cost));
     QMetaObject::invokeMethod(model("modelReportRestGoods"), "getCostRetail", Q_RETURN_ARG(double, retail));
-    QCOMPARE(totals, QStringLiteral("Строк 12    Себестоимость %1    Розн.стоимость %2")
-                         .arg(QString::number(cost, 'f', 2), QString::number(retail, 'f', 2)));
+    QCOMPARE(totals,
+        QStringLiteral("Строк 12    Себестоимость %1    Розн.стоимость %2")
+            .arg(QString::number(cost, 'f', 2), QString::number(retail, 'f', 2)));
     QCOMPARE(fieldText(page, "txtSecondLine"), QStringLiteral("На дату: 31.03.2024"));
 
     // The memo option adds a column, which the table shows at once.
@@ -580,13 +587,27 @@ void TestReportScreens::dates_unreadableFieldTurnsRed_data()
     // Whether the unreadable date leaves the report without a period; else the report's default end is used.
     QTest::addColumn<bool>("noPeriod");
 
-    QTest::newRow("gross income, start") << 3 << "scrReportGrossIncome" << "dayFrom" << "dayTo" << true;
-    QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome" << "dayTo" << "dayFrom" << true;
-    QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices" << "dayFrom" << "dayTo" << true;
-    QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices" << "dayTo" << "dayFrom" << false;
-    QTest::newRow("sales, start") << 0 << "scrReportSales" << "dayFrom" << "dayTo" << true;
-    QTest::newRow("sales, end") << 0 << "scrReportSales" << "dayTo" << "dayFrom" << false;
-    QTest::newRow("movement, end") << 2 << "scrReportMovementGoods" << "dayTo" << "dayFrom" << true;
+    QTest::newRow("gross income, start") << 3 << "scrReportGrossIncome"
+                                         << "dayFrom"
+                                         << "dayTo" << true;
+    QTest::newRow("gross income, end") << 3 << "scrReportGrossIncome"
+                                       << "dayTo"
+                                       << "dayFrom" << true;
+    QTest::newRow("income prices, start") << 4 << "scrReportIncomePrices"
+                                          << "dayFrom"
+                                          << "dayTo" << true;
+    QTest::newRow("income prices, end") << 4 << "scrReportIncomePrices"
+                                        << "dayTo"
+                                        << "dayFrom" << false;
+    QTest::newRow("sales, start") << 0 << "scrReportSales"
+                                  << "dayFrom"
+                                  << "dayTo" << true;
+    QTest::newRow("sales, end") << 0 << "scrReportSales"
+                                << "dayTo"
+                                << "dayFrom" << false;
+    QTest::newRow("movement, end") << 2 << "scrReportMovementGoods"
+                                   << "dayTo"
+                                   << "dayFrom" << true;
 }
 
 void TestReportScreens::dates_unreadableFieldTurnsRed()
@@ -659,11 +680,14 @@ void TestReportScreens::search_selectsTheRowFound_data()
 
     // Gross income rows go by name; income prices come sorted by name from the server, so the
     // three prices of the milk follow each other.
-    QTest::newRow("gross income by name") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+    QTest::newRow("gross income by name") << 3 << "scrReportGrossIncome"
+                                          << "modelReportGrossIncome"
                                           << "сок" << 1 << "Сок яблочный 1 л" << 0;
-    QTest::newRow("gross income by barcode") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome"
+    QTest::newRow("gross income by barcode") << 3 << "scrReportGrossIncome"
+                                             << "modelReportGrossIncome"
                                              << "2000000000022" << 1 << "Сыр «Российский» весовой" << 0;
-    QTest::newRow("income prices, then the next") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices"
+    QTest::newRow("income prices, then the next") << 4 << "scrReportIncomePrices"
+                                                  << "modelReportIncomePrices"
                                                   << "молоко" << 0 << "Молоко 3,2% 1 л" << 1;
 }
 
@@ -709,18 +733,23 @@ void TestReportScreens::export_writesTheTableUnderItsTitle_data()
     QTest::addColumn<int>("rows");
 
     // The sales pivot has no title rows: its header comes first.
-    QTest::newRow("sales") << 0 << "scrReportSales" << "Продажи товаров" << QStringList() << "Наименование" << 6;
-    QTest::newRow("goods rests") << 1 << "scrReportRestGoods" << "Отчет Остатки товаров"
+    QTest::newRow("sales") << 0 << "scrReportSales"
+                           << "Продажи товаров" << QStringList() << "Наименование" << 6;
+    QTest::newRow("goods rests") << 1 << "scrReportRestGoods"
+                                 << "Отчет Остатки товаров"
                                  << QStringList {"Отчет Остатки товаров", "На дату: 31.03.2024"} << "Ном." << 12;
-    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods" << "Отчет Движение товаров"
+    QTest::newRow("goods movement") << 2 << "scrReportMovementGoods"
+                                    << "Отчет Движение товаров"
                                     << QStringList {"Отчет Движение товаров", "За период с 01.03.2024 по 31.03.2024"}
                                     << "Номер" << 12;
-    QTest::newRow("gross income") << 3 << "scrReportGrossIncome" << "Отчет по реализации и прибыли"
+    QTest::newRow("gross income") << 3 << "scrReportGrossIncome"
+                                  << "Отчет по реализации и прибыли"
                                   << QStringList {"Отчет по реализации и прибыли",
                                          "За период с 01.03.2024 по 31.03.2024"}
                                   << "Номер" << 8;
-    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "Отчет Цены поступлений товаров"
-                                   << QStringList {"Отчет Цены поступлений товаров"} << "Товар" << 5;
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices"
+                                   << "Отчет Цены поступлений товаров" << QStringList {"Отчет Цены поступлений товаров"}
+                                   << "Товар" << 5;
 }
 
 void TestReportScreens::export_writesTheTableUnderItsTitle()
@@ -788,9 +817,12 @@ void TestReportScreens::copy_menuListsTheSelectedRowsValues_data()
     QTest::addColumn<QString>("modelName");
     QTest::addColumn<int>("row");
 
-    QTest::newRow("gross income, a goods row") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome" << 2;
-    QTest::newRow("gross income, the totals") << 3 << "scrReportGrossIncome" << "modelReportGrossIncome" << 7;
-    QTest::newRow("income prices") << 4 << "scrReportIncomePrices" << "modelReportIncomePrices" << 1;
+    QTest::newRow("gross income, a goods row") << 3 << "scrReportGrossIncome"
+                                               << "modelReportGrossIncome" << 2;
+    QTest::newRow("gross income, the totals") << 3 << "scrReportGrossIncome"
+                                              << "modelReportGrossIncome" << 7;
+    QTest::newRow("income prices") << 4 << "scrReportIncomePrices"
+                                   << "modelReportIncomePrices" << 1;
 }
 
 void TestReportScreens::copy_menuListsTheSelectedRowsValues()

@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QtTest>
 
@@ -126,8 +126,7 @@ void TestWhDocumentsScreen::init()
 {
     initScreens(true);
     // The program answers with the user signed in; here that is the administrator.
-    QObject::connect(documents(), &ModelWhDocuments::sgnGetCurrentUser, documents(),
-        [] { return administrator(); });
+    QObject::connect(documents(), &ModelWhDocuments::sgnGetCurrentUser, documents(), [] { return administrator(); });
 }
 
 void TestWhDocumentsScreen::cleanup()
@@ -282,10 +281,18 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<bool>("incomePrices");
 
-    QTest::newRow("income at a price of 4 decimals") << "Income" << "1.2345" << "10" << true;
-    QTest::newRow("posting") << "Posting" << "2.5" << "2" << true;
-    QTest::newRow("move between two places") << "Move" << "" << "3" << false;
-    QTest::newRow("write-off") << "Writeoff" << "" << "1,5" << false;
+    QTest::newRow("income at a price of 4 decimals") << "Income"
+                                                     << "1.2345"
+                                                     << "10" << true;
+    QTest::newRow("posting") << "Posting"
+                             << "2.5"
+                             << "2" << true;
+    QTest::newRow("move between two places") << "Move"
+                                             << ""
+                                             << "3" << false;
+    QTest::newRow("write-off") << "Writeoff"
+                               << ""
+                               << "1,5" << false;
 }
 
 void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
@@ -312,8 +319,8 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
     const QJsonObject stored = this->stored("WhDocuments", "Number", number);
     QVERIFY(!stored.isEmpty());
     // The bottom bar counts the saved document in.
-    QVERIFY2(text(page, "txtRowsCount").startsWith(QStringLiteral("Строк (8)    %1")
-                                                       .arg(QString::number(documents()->getRowsSum(), 'f', 2))),
+    QVERIFY2(text(page, "txtRowsCount")
+                 .startsWith(QStringLiteral("Строк (8)    %1").arg(QString::number(documents()->getRowsSum(), 'f', 2))),
         qPrintable(text(page, "txtRowsCount")));
     QCOMPARE(QString::number(documents()->getRowsSum(), 'f', 2), QString::number(368.35 + total.toDouble(), 'f', 2));
     QCOMPARE(stored.value("Type").toString(), docType);
@@ -328,8 +335,9 @@ void TestWhDocumentsScreen::form_eachKindMadeSavedReopenedAndDeleted()
         const double linePrice = stored.value("Lines").toArray().at(0).toObject().value("Price").toDouble();
         QCOMPARE(linePrice, price.toDouble());
         // The goods catalog's income-price lookup sees the price of the document just saved.
-        QCOMPARE(m_dao->getPeriodicElements(QStringLiteral("0e483b0c-3b06-5c54-bf00-0d4fe603d3bf"),
-                     QStringLiteral("Goods.IncPrice"), QDateTime::currentDateTime().addSecs(60))
+        QCOMPARE(m_dao
+                     ->getPeriodicElements(QStringLiteral("0e483b0c-3b06-5c54-bf00-0d4fe603d3bf"),
+                         QStringLiteral("Goods.IncPrice"), QDateTime::currentDateTime().addSecs(60))
                      .value,
             price.toDouble());
     }
@@ -412,8 +420,8 @@ void TestWhDocumentsScreen::form_eachKindHasItsFieldsAndLineRules()
     QQuickWindow *form = create(page, docType);
     QVERIFY(form);
     QCOMPARE(form->title(), title);
-    QCOMPARE(QList<bool>({shown(form, "cbxStorageSrc"), shown(form, "cbxStorage"), shown(form, "cbxContractor")}),
-        header);
+    QCOMPARE(
+        QList<bool>({shown(form, "cbxStorageSrc"), shown(form, "cbxStorage"), shown(form, "cbxContractor")}), header);
     QCOMPARE(findByName(form, "btnImportWaybill")->property("enabled").toBool(), header.at(2));
     QCOMPARE(shown(form, "btnRecalcPrices"), setPrice);
     QCOMPARE(shown(form, "txtTotal"), !setPrice);
@@ -557,7 +565,9 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     const int income = rowOfNumber("15");
     QVERIFY(income >= 0);
     const QString incomeId
-        = documents()->getWhDocumentParam(documents()->getItemByIdx(income).value<Vorel::WhDocument>(), "Id").toString();
+        = documents()
+              ->getWhDocumentParam(documents()->getItemByIdx(income).value<Vorel::WhDocument>(), "Id")
+              .toString();
     table->setProperty("selectedRow", income);
     QMetaObject::invokeMethod(page, "createSetPrice");
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmFromCurrent"));
@@ -641,40 +651,44 @@ void TestWhDocumentsScreen::filters_narrowTheJournal_data()
 
     const QVariantMap none;
     const QStringList all {"19", "18", "17", "16", "15 ", "150", "15"};
-    QTest::newRow("no filter: every document, the newest first")
-        << none << none << none << none << "" << "" << all << "368.35";
-    QTest::newRow("one kind") << QVariantMap {{"Income", true}} << none << none << none << "" << ""
-                              << QStringList {"15 ", "150", "15"} << "311.40";
+    QTest::newRow("no filter: every document, the newest first") << none << none << none << none << ""
+                                                                 << "" << all << "368.35";
+    QTest::newRow("one kind") << QVariantMap {{"Income", true}} << none << none << none << ""
+                              << "" << QStringList {"15 ", "150", "15"} << "311.40";
     QTest::newRow("two kinds, a third ticked and cleared again")
-        << QVariantMap {{"Move", true}, {"Writeoff", false}, {"Setprice", true}} << none << none << none << "" << ""
-        << QStringList {"19", "16"} << "49.80";
+        << QVariantMap {{"Move", true}, {"Writeoff", false}, {"Setprice", true}} << none << none << none << ""
+        << "" << QStringList {"19", "16"} << "49.80";
     QTest::newRow("a set-price document adds nothing to the sum")
-        << QVariantMap {{"Setprice", true}} << none << none << none << "" << "" << QStringList {"19"} << "0.00";
-    QTest::newRow("one user") << none << QVariantMap {{"starshiy", true}} << none << none << "" << ""
-                              << QStringList {"17", "16"} << "52.50";
+        << QVariantMap {{"Setprice", true}} << none << none << none << ""
+        << "" << QStringList {"19"} << "0.00";
+    QTest::newRow("one user") << none << QVariantMap {{"starshiy", true}} << none << none << ""
+                              << "" << QStringList {"17", "16"} << "52.50";
     QTest::newRow("a move document by its source place")
-        << none << none << QVariantMap {{kMainStore, true}} << none << "" << ""
-        << QStringList {"16", "15 ", "150", "15"} << "361.20";
+        << none << none << QVariantMap {{kMainStore, true}} << none << ""
+        << "" << QStringList {"16", "15 ", "150", "15"} << "361.20";
     QTest::newRow("a move document by its destination place")
-        << none << none << QVariantMap {{kSalesFloor, true}} << none << "" << ""
-        << QStringList {"19", "17", "16"} << "52.50";
+        << none << none << QVariantMap {{kSalesFloor, true}} << none << ""
+        << "" << QStringList {"19", "17", "16"} << "52.50";
     QTest::newRow("a supplier: documents without one drop out")
-        << none << none << none << QVariantMap {{kBakery, true}} << "" << "" << QStringList {"150"} << "67.50";
-    QTest::newRow("the number exactly: neither \"15 \" nor \"150\"")
-        << none << none << none << none << "15" << "" << QStringList {"15"} << "164.10";
-    QTest::newRow("the number typed between blanks") << none << none << none << none << " 16 " << ""
-                                                     << QStringList {"16"} << "49.80";
-    QTest::newRow("part of a number matches nothing")
-        << none << none << none << none << "1" << "" << QStringList() << "0.00";
-    QTest::newRow("one day") << none << none << none << none << "" << "04.03.2024" << QStringList {"15 ", "150"}
-                             << "147.30";
+        << none << none << none << QVariantMap {{kBakery, true}} << ""
+        << "" << QStringList {"150"} << "67.50";
+    QTest::newRow("the number exactly: neither \"15 \" nor \"150\"") << none << none << none << none << "15"
+                                                                     << "" << QStringList {"15"} << "164.10";
+    QTest::newRow("the number typed between blanks") << none << none << none << none << " 16 "
+                                                     << "" << QStringList {"16"} << "49.80";
+    QTest::newRow("part of a number matches nothing") << none << none << none << none << "1"
+                                                      << "" << QStringList() << "0.00";
+    QTest::newRow("one day") << none << none << none << none << ""
+                             << "04.03.2024" << QStringList {"15 ", "150"} << "147.30";
     QTest::newRow("a day, a kind, a place and a supplier together")
         << QVariantMap {{"Income", true}} << QVariantMap {{"admin", true}} << QVariantMap {{kMainStore, true}}
-        << QVariantMap {{kGrocer, true}} << "" << "04.03.2024" << QStringList {"15 "} << "79.80";
-    QTest::newRow("a day without documents") << none << none << none << none << "" << "02.03.2024" << QStringList()
-                                             << "0.00";
+        << QVariantMap {{kGrocer, true}} << ""
+        << "04.03.2024" << QStringList {"15 "} << "79.80";
+    QTest::newRow("a day without documents") << none << none << none << none << ""
+                                             << "02.03.2024" << QStringList() << "0.00";
     QTest::newRow("a day that is no date loads nothing and keeps the rows")
-        << QVariantMap {{"Income", true}} << none << none << none << "" << "31.02.2024" << all << "368.35";
+        << QVariantMap {{"Income", true}} << none << none << none << ""
+        << "31.02.2024" << all << "368.35";
 }
 
 void TestWhDocumentsScreen::filters_narrowTheJournal()
@@ -711,10 +725,14 @@ void TestWhDocumentsScreen::form_enterSavesFromAnyField_data()
     QTest::addColumn<QString>("docType");
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("chooseFirst");
-    QTest::newRow("a move, after its destination was chosen in the list") << "Move" << "cbxStorageBox" << true;
-    QTest::newRow("a move, from its source box") << "Move" << "cbxStorageSrcBox" << false;
-    QTest::newRow("an income, after its supplier was chosen in the list") << "Income" << "cbxContractorBox" << true;
-    QTest::newRow("an income, from its date field") << "Income" << "edtDateField" << false;
+    QTest::newRow("a move, after its destination was chosen in the list") << "Move"
+                                                                          << "cbxStorageBox" << true;
+    QTest::newRow("a move, from its source box") << "Move"
+                                                 << "cbxStorageSrcBox" << false;
+    QTest::newRow("an income, after its supplier was chosen in the list") << "Income"
+                                                                          << "cbxContractorBox" << true;
+    QTest::newRow("an income, from its date field") << "Income"
+                                                    << "edtDateField" << false;
 }
 
 void TestWhDocumentsScreen::form_enterSavesFromAnyField()
@@ -791,10 +809,12 @@ void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit_dat
     QTest::addColumn<QString>("bottomBar");
 
     QTest::newRow("the latest 100 of every day are the limit")
-        << 100 << "" << "Строк (100)    100.00    Отображены первые 100 записей...";
-    QTest::newRow("99 are all there is") << 99 << "" << "Строк (99)    99.00    ";
-    QTest::newRow("100 of one day are under the day's limit of 500")
-        << 100 << "10.03.2024" << "Строк (100)    100.00    ";
+        << 100 << ""
+        << "Строк (100)    100.00    Отображены первые 100 записей...";
+    QTest::newRow("99 are all there is") << 99 << ""
+                                         << "Строк (99)    99.00    ";
+    QTest::newRow("100 of one day are under the day's limit of 500") << 100 << "10.03.2024"
+                                                                     << "Строк (100)    100.00    ";
 }
 
 void TestWhDocumentsScreen::filters_limitNoticeOnlyWhenTheServerSentTheLimit()
@@ -824,11 +844,15 @@ void TestWhDocumentsScreen::journal_sumsShownAsTheRecordsRoundThem_data()
 
     // The newest document is the last one; its sum column, then the bar, each rounded as the records round.
     QTest::newRow("0.30, -0.10 and -0.20 add up to no minus zero")
-        << QList<double> {0.30, -0.10, -0.20} << "Строк (3)    0.00    " << "--";
-    QTest::newRow("a negative half kopeck goes up") << QList<double> {-0.125} << "Строк (1)    -0.12    " << "--";
+        << QList<double> {0.30, -0.10, -0.20} << "Строк (3)    0.00    "
+        << "--";
+    QTest::newRow("a negative half kopeck goes up") << QList<double> {-0.125} << "Строк (1)    -0.12    "
+                                                    << "--";
     QTest::newRow("2.675 is the records' 2.68, though the double is a hair below the half")
-        << QList<double> {2.675} << "Строк (1)    2.68    " << "2.68";
-    QTest::newRow("1.005 is held below the half") << QList<double> {1.005} << "Строк (1)    1.00    " << "1.00";
+        << QList<double> {2.675} << "Строк (1)    2.68    "
+        << "2.68";
+    QTest::newRow("1.005 is held below the half") << QList<double> {1.005} << "Строк (1)    1.00    "
+                                                  << "1.00";
 }
 
 void TestWhDocumentsScreen::journal_sumsShownAsTheRecordsRoundThem()
@@ -896,13 +920,17 @@ void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm_data()
     QTest::addColumn<bool>("place");
     QTest::addColumn<bool>("supplier");
 
-    QTest::newRow("income") << "Создать Поступление" << "Создание документа 'Поступление'" << false << true << true;
-    QTest::newRow("posting") << "Создать Оприходование" << "Создание документа 'Оприходование'" << false << true
-                             << false;
-    QTest::newRow("move") << "Создать Перемещение" << "Создание документа 'Перемещение'" << true << true << false;
-    QTest::newRow("write-off") << "Создать Списание" << "Создание документа 'Списание'" << false << true << false;
+    QTest::newRow("income") << "Создать Поступление"
+                            << "Создание документа 'Поступление'" << false << true << true;
+    QTest::newRow("posting") << "Создать Оприходование"
+                             << "Создание документа 'Оприходование'" << false << true << false;
+    QTest::newRow("move") << "Создать Перемещение"
+                          << "Создание документа 'Перемещение'" << true << true << false;
+    QTest::newRow("write-off") << "Создать Списание"
+                               << "Создание документа 'Списание'" << false << true << false;
     QTest::newRow("set price, not filled from the selected document")
-        << "Создать Установку цены" << "Создание документа 'Установка цен'" << false << false << false;
+        << "Создать Установку цены"
+        << "Создание документа 'Установка цен'" << false << false << false;
 }
 
 void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm()
@@ -957,8 +985,8 @@ void TestWhDocumentsScreen::operations_registerRefusedWithoutAnIncomeDocument()
     QTRY_VERIFY(menu->property("visible").toBool());
     QVERIFY(entries(menu).contains(kRegisterEntry));
     choose(menu, kRegisterEntry);
-    QCOMPARE(m_helper->errors,
-        QStringList {QStringLiteral("Документ должен быть создан на основе документа поступления")});
+    QCOMPARE(
+        m_helper->errors, QStringList {QStringLiteral("Документ должен быть создан на основе документа поступления")});
     QVERIFY(!QFile::exists(documentsFolder + QStringLiteral("/Реестр розничных цен.xlsx")));
     QVERIFY(opener.opened.isEmpty());
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
@@ -1108,11 +1136,21 @@ void TestWhDocumentsScreen::form_keysActOnTheSelectedLine_data()
     QTest::addColumn<QString>("count");
 
     // Document 15: milk 40 × 2.49 = 99.60, kefir 30 × 2.15 = 64.50; kefir selected.
-    QTest::newRow("F2 edits the line: kefir 10 × 2.2") << int(Qt::Key_F2) << "edit" << "121.60" << "2";
-    QTest::newRow("Enter edits the line") << int(Qt::Key_Return) << "edit" << "121.60" << "2";
-    QTest::newRow("Insert adds a line: bread 2 × 1") << int(Qt::Key_Insert) << "new" << "166.10" << "3";
-    QTest::newRow("F8 removes the line") << int(Qt::Key_F8) << "" << "99.60" << "1";
-    QTest::newRow("Delete removes the line") << int(Qt::Key_Delete) << "" << "99.60" << "1";
+    QTest::newRow("F2 edits the line: kefir 10 × 2.2") << int(Qt::Key_F2) << "edit"
+                                                       << "121.60"
+                                                       << "2";
+    QTest::newRow("Enter edits the line") << int(Qt::Key_Return) << "edit"
+                                          << "121.60"
+                                          << "2";
+    QTest::newRow("Insert adds a line: bread 2 × 1") << int(Qt::Key_Insert) << "new"
+                                                     << "166.10"
+                                                     << "3";
+    QTest::newRow("F8 removes the line") << int(Qt::Key_F8) << ""
+                                         << "99.60"
+                                         << "1";
+    QTest::newRow("Delete removes the line") << int(Qt::Key_Delete) << ""
+                                             << "99.60"
+                                             << "1";
 }
 
 void TestWhDocumentsScreen::form_keysActOnTheSelectedLine()
@@ -1214,7 +1252,8 @@ void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QCOMPARE(text(form, "edtNumberField"), QStringLiteral("АБ 0012345"));
     QCOMPARE(text(form, "edtDateField"), QStringLiteral("05.03.2024 00:00:00"));
-    QCOMPARE(findByName(form, "cbxContractorBox")->property("currentText").toString(), QStringLiteral("ООО «Молочный край»"));
+    QCOMPARE(findByName(form, "cbxContractorBox")->property("currentText").toString(),
+        QStringLiteral("ООО «Молочный край»"));
     QCOMPARE(lines()->rowCount(), 4);
     QCOMPARE(text(form, "txtTotal"), QStringLiteral("125.62"));
     QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/whdocument_waybill.png")));
@@ -1234,14 +1273,17 @@ void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
     QCOMPARE(stored.value("Contractor").toObject().value("Name").toString(), QStringLiteral("ООО «Молочный край»"));
     const QJsonArray storedLines = stored.value("Lines").toArray();
     QCOMPARE(storedLines.size(), 4);
-    QCOMPARE(storedLines.at(1).toObject().value("Goods").toObject().value("Name").toString(), QStringLiteral("Сахар весовой"));
+    QCOMPARE(storedLines.at(1).toObject().value("Goods").toObject().value("Name").toString(),
+        QStringLiteral("Сахар весовой"));
     QCOMPARE(storedLines.at(1).toObject().value("Quantity").toDouble(), 12.345);
     QCOMPARE(stored.value("TotalSum").toDouble(), 125.62);
     // The catalog took the waybill's name for the milk and the two goods it lacked.
     QCOMPARE(this->stored("Goods", "Barcode", "4810000000017").value("Name").toString(),
         QStringLiteral("Молоко питьевое 3,2% 1 л"));
-    QCOMPARE(this->stored("Goods", "Barcode", "2000000000015").value("Name").toString(), QStringLiteral("Сахар весовой"));
-    QCOMPARE(this->stored("Goods", "Barcode", "4810000000918").value("Name").toString(), QStringLiteral("Молоко 2.5% 1л"));
+    QCOMPARE(
+        this->stored("Goods", "Barcode", "2000000000015").value("Name").toString(), QStringLiteral("Сахар весовой"));
+    QCOMPARE(
+        this->stored("Goods", "Barcode", "4810000000918").value("Name").toString(), QStringLiteral("Молоко 2.5% 1л"));
     QVERIFY(!this->stored("Goods", "Barcode", "4810000000901").isEmpty());
     // The line goods point at the catalog's items.
     QCOMPARE(storedLines.at(0).toObject().value("Goods").toObject().value("Id").toString(),

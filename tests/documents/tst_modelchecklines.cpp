@@ -1019,8 +1019,7 @@ void TestModelCheckLines::lineEditor_markupsLoadedFromAndSavedToTheGoods()
     QCOMPARE(editor.markupGoodsId(), milk.goods().id());
     editor = editor.withMarkups(maxMarkup, supplierMarkup);
 
-    const Vorel::CheckLine confirmed
-        = otherGoods ? model.setGoods(milk, goods("Кефир", "4810000000024", 2.15)) : milk;
+    const Vorel::CheckLine confirmed = otherGoods ? model.setGoods(milk, goods("Кефир", "4810000000024", 2.15)) : milk;
     if (!result)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveLineMarkups error:нет связи"));
     QCOMPARE(model.saveLineMarkups(confirmed, editor), result);
@@ -1494,10 +1493,11 @@ void TestModelCheckLines::importEtn_refusedFileChangesNothing_data()
                                     << "" << qint64(0) << kLoadFailed;
     QTest::newRow("a sound waybill padded past the size cap") << sound << ""
                                                               << "" << WaybillReader::kMaxFileBytes + 1 << kLoadFailed;
-    QTest::newRow("a missing file") << "no-such-waybill.xml"
-                                    << ""
-                                    << "" << qint64(0)
-                                    << QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(waybill("no-such-waybill.xml"));
+    QTest::newRow("a missing file")
+        << "no-such-waybill.xml"
+        << ""
+        << "" << qint64(0)
+        << QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(waybill("no-such-waybill.xml"));
 }
 
 void TestModelCheckLines::importEtn_refusedFileChangesNothing()

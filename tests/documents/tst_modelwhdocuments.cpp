@@ -839,13 +839,21 @@ void TestModelWhDocuments::getRegisterRefusal_onlyASetPriceDocumentMadeFromAnInc
 
     const QString notSetPrice = QStringLiteral("Необходимо указать документ типа \"Установка цен\"");
     const QString noIncome = QStringLiteral("Документ должен быть создан на основе документа поступления");
-    QTest::newRow("set-price document made from an income") << "Setprice" << "in-2" << "";
-    QTest::newRow("set-price document made from nothing") << "Setprice" << "" << noIncome;
-    QTest::newRow("income document") << "Income" << "" << notSetPrice;
-    QTest::newRow("posting document") << "Posting" << "" << notSetPrice;
-    QTest::newRow("move document, even with a source document") << "Move" << "in-2" << notSetPrice;
-    QTest::newRow("write-off document") << "Writeoff" << "" << notSetPrice;
-    QTest::newRow("kind in another letter case") << "setprice" << "in-2" << notSetPrice;
+    QTest::newRow("set-price document made from an income") << "Setprice"
+                                                            << "in-2"
+                                                            << "";
+    QTest::newRow("set-price document made from nothing") << "Setprice"
+                                                          << "" << noIncome;
+    QTest::newRow("income document") << "Income"
+                                     << "" << notSetPrice;
+    QTest::newRow("posting document") << "Posting"
+                                      << "" << notSetPrice;
+    QTest::newRow("move document, even with a source document") << "Move"
+                                                                << "in-2" << notSetPrice;
+    QTest::newRow("write-off document") << "Writeoff"
+                                        << "" << notSetPrice;
+    QTest::newRow("kind in another letter case") << "setprice"
+                                                 << "in-2" << notSetPrice;
 }
 
 void TestModelWhDocuments::getRegisterRefusal_onlyASetPriceDocumentMadeFromAnIncome()

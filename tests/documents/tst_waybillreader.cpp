@@ -435,8 +435,9 @@ void TestWaybillReader::readFile_refusedFilesGiveTheirMessage_data()
     QTest::newRow("not XML") << sample("not-xml.xml") << kLoadFailed;
     QTest::newRow("another root element")
         << sample("wrong-root.xml") << "Корневой элемент XML не соответствует ТН/ТТН типам накладных";
-    QTest::newRow("a missing file") << sample("no-such-waybill.xml")
-                                    << QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(sample("no-such-waybill.xml"));
+    QTest::newRow("a missing file")
+        << sample("no-such-waybill.xml")
+        << QStringLiteral("Ошибка открытия файла %1: файл не найден").arg(sample("no-such-waybill.xml"));
     if (QFile::exists("/dev/zero"))
         QTest::newRow("a device without end is read no further than the cap") << "/dev/zero" << kLoadFailed;
 }

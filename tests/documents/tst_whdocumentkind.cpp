@@ -73,9 +73,8 @@ void TestWhDocumentKind::of_eachKind()
 
     // QML reads the same description through the gadget's properties.
     const QMetaObject &meta = WhDocumentKind::staticMetaObject;
-    const auto property = [&](const char *name) {
-        return meta.property(meta.indexOfProperty(name)).readOnGadget(&kind);
-    };
+    const auto property
+        = [&](const char *name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(&kind); };
     QCOMPARE(property("pricePrecision").toInt(), precision);
     QCOMPARE(property("priceSuffix").toString(), suffix);
     QCOMPARE(property("markupsShown").toBool(), line.at(4));
@@ -84,8 +83,7 @@ void TestWhDocumentKind::of_eachKind()
 
 void TestWhDocumentKind::types_theFiveKindsEachKnown()
 {
-    QCOMPARE(WhDocumentKind::types(),
-        QStringList({"Income", "Posting", "Move", "Writeoff", "Setprice"}));
+    QCOMPARE(WhDocumentKind::types(), QStringList({"Income", "Posting", "Move", "Writeoff", "Setprice"}));
     const WhDocumentKind unknown = WhDocumentKind::of(QStringLiteral("Inventory"));
     for (const QString &type : WhDocumentKind::types()) {
         const WhDocumentKind kind = WhDocumentKind::of(type);

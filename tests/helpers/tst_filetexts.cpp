@@ -42,7 +42,8 @@ void TestFileTexts::fileErrorText_ofAFileThatCannotBeOpened()
     QVERIFY(fine.open(QIODevice::WriteOnly));
     QFile underAFile(dir.filePath("fine.csv/list.csv"));
     QVERIFY(!underAFile.open(QIODevice::WriteOnly));
-    QCOMPARE(Vorel::fileErrorText(underAFile), QStringLiteral("%1 - это файл, а не папка").arg(dir.filePath("fine.csv")));
+    QCOMPARE(
+        Vorel::fileErrorText(underAFile), QStringLiteral("%1 - это файл, а не папка").arg(dir.filePath("fine.csv")));
     QCOMPARE(Vorel::fileErrorText(fine), QString());
 }
 
@@ -53,12 +54,14 @@ void TestFileTexts::jsonErrorText_data()
 
     QTest::newRow("a string not closed on line 2")
         << QByteArray("[\n  {\"Name\": \"Молоко") << "текст в кавычках не закрыт (строка 2, позиция 19)";
-    QTest::newRow("columns count characters, not bytes")
-        << QByteArray("[{\"Name\": \"Сок\", \"Price\": 1.2.3}]") << "объект не закрыт (нет \"}\") (строка 1, позиция 31)";
-    QTest::newRow("text after the document") << QByteArray("[]\r\n]") << "лишний текст после конца документа (строка 2, позиция 1)";
-    QTest::newRow("bytes that are no UTF-8")
-        << QByteArray("[{\"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]") << "текст не в кодировке UTF-8 (строка 1, позиция 12)";
-    QTest::newRow("a name without its colon") << QByteArray("[{\"Name\" 1}]") << "нет двоеточия после имени поля (строка 1, позиция 11)";
+    QTest::newRow("columns count characters, not bytes") << QByteArray("[{\"Name\": \"Сок\", \"Price\": 1.2.3}]")
+                                                         << "объект не закрыт (нет \"}\") (строка 1, позиция 31)";
+    QTest::newRow("text after the document")
+        << QByteArray("[]\r\n]") << "лишний текст после конца документа (строка 2, позиция 1)";
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("[{\"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]")
+                                             << "текст не в кодировке UTF-8 (строка 1, позиция 12)";
+    QTest::newRow("a name without its colon")
+        << QByteArray("[{\"Name\" 1}]") << "нет двоеточия после имени поля (строка 1, позиция 11)";
 }
 
 void TestFileTexts::jsonErrorText()

@@ -133,8 +133,7 @@ void TestTypedDates::typedDateTime_hourTheClocksSkipIsRefused()
     // On 31 March 2024 the clocks of Berlin went from 02:00 straight to 03:00.
     qputenv("TZ", "Europe/Berlin");
     QVERIFY(!Vorel::typedDateTime(QStringLiteral("31.03.2024 02:30:00")).isValid());
-    QCOMPARE(Vorel::typedDateTime(QStringLiteral("31.03.2024 03:30:00")),
-        QDateTime(QDate(2024, 3, 31), QTime(3, 30)));
+    QCOMPARE(Vorel::typedDateTime(QStringLiteral("31.03.2024 03:30:00")), QDateTime(QDate(2024, 3, 31), QTime(3, 30)));
 }
 
 void TestTypedDates::formDateValue_emptyNullRefusedUndefined()
@@ -148,8 +147,8 @@ void TestTypedDates::formDateValue_emptyNullRefusedUndefined()
     QVERIFY(!Vorel::formDateValue(QStringLiteral("10.04.0024"), false).isValid());
     QVERIFY(!Vorel::formDateValue(QStringLiteral("10.04.2024"), true).isValid());
     QVERIFY(!Vorel::formDateValue(QStringLiteral("10.04.2024 10:00:00"), false).isValid());
-    QCOMPARE(Vorel::formDateValue(QStringLiteral("10.04.24"), false),
-        QVariant(QDateTime(QDate(2024, 4, 10), QTime(0, 0))));
+    QCOMPARE(
+        Vorel::formDateValue(QStringLiteral("10.04.24"), false), QVariant(QDateTime(QDate(2024, 4, 10), QTime(0, 0))));
     QCOMPARE(Vorel::formDateValue(QStringLiteral("10.04.24 10:20:30"), true),
         QVariant(QDateTime(QDate(2024, 4, 10), QTime(10, 20, 30))));
 }

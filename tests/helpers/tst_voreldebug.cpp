@@ -63,7 +63,7 @@ private slots:
 TestVorelDebug::ChildRun TestVorelDebug::runChild(const QString &folder, bool debugOn, const QStringList &filters)
 {
     QProcess child;
-    QStringList args{folder, debugOn ? QStringLiteral("1") : QStringLiteral("0")};
+    QStringList args {folder, debugOn ? QStringLiteral("1") : QStringLiteral("0")};
     args += filters;
     child.start(QStringLiteral(LOGSTART_CHILD), args);
     if (!child.waitForFinished(TestWaits::limitMs()) || child.exitCode() != 0)
@@ -79,26 +79,26 @@ void TestVorelDebug::formatTaggedLine_columns_data()
     QTest::addColumn<QString>("expected");
 
     const QString blanks8(8, QLatin1Char(' '));
-    QTest::newRow("short tag is padded, null object is 8 blanks")
-        << "COREAPP" << quintptr(0) << "Init - done." << "COREAPP    " + blanks8 + " Init - done.";
-    QTest::newRow("tag of exactly 10 characters stays")
-        << "ABCDEFGHIJ" << quintptr(0) << "m" << "ABCDEFGHIJ " + blanks8 + " m";
-    QTest::newRow("longer tag is upper-cased and cut")
-        << "Model_CashSr" << quintptr(0) << "m" << "MODEL_CASH " + blanks8 + " m";
-    QTest::newRow("trailing blanks of a tag count")
-        << "WS_REQ   " << quintptr(0) << "m" << "WS_REQ     " + blanks8 + " m";
+    QTest::newRow("short tag is padded, null object is 8 blanks") << "COREAPP" << quintptr(0) << "Init - done."
+                                                                  << "COREAPP    " + blanks8 + " Init - done.";
+    QTest::newRow("tag of exactly 10 characters stays") << "ABCDEFGHIJ" << quintptr(0) << "m"
+                                                        << "ABCDEFGHIJ " + blanks8 + " m";
+    QTest::newRow("longer tag is upper-cased and cut") << "Model_CashSr" << quintptr(0) << "m"
+                                                       << "MODEL_CASH " + blanks8 + " m";
+    QTest::newRow("trailing blanks of a tag count") << "WS_REQ   " << quintptr(0) << "m"
+                                                    << "WS_REQ     " + blanks8 + " m";
     QTest::newRow("cyrillic tag is upper-cased")
         << QStringLiteral("склад") << quintptr(0) << "m" << QStringLiteral("СКЛАД      ") + blanks8 + " m";
     QTest::newRow("an emoji past the width is left out") << QStringLiteral("Kassa_1234\U0001F600") << quintptr(0) << "m"
                                                          << "KASSA_1234 " + blanks8 + " m";
     QTest::newRow("an emoji the width would split is left out whole") << QStringLiteral(
         "Kassa_123\U0001F600x") << quintptr(0) << "m" << QStringLiteral("KASSA_123  ") + blanks8 + " m";
-    QTest::newRow("short address is right-aligned")
-        << "Dao" << quintptr(0x1a2b) << "m" << "DAO            1a2b m";
-    QTest::newRow("long address is written whole")
-        << "Dao" << quintptr(0x7f12345678ab) << "m" << "DAO        7f12345678ab m";
-    QTest::newRow("percent sequences in the message stay")
-        << "Dao" << quintptr(0) << "value %1 and %2%" << "DAO        " + blanks8 + " value %1 and %2%";
+    QTest::newRow("short address is right-aligned") << "Dao" << quintptr(0x1a2b) << "m"
+                                                    << "DAO            1a2b m";
+    QTest::newRow("long address is written whole") << "Dao" << quintptr(0x7f12345678ab) << "m"
+                                                   << "DAO        7f12345678ab m";
+    QTest::newRow("percent sequences in the message stay") << "Dao" << quintptr(0) << "value %1 and %2%"
+                                                           << "DAO        " + blanks8 + " value %1 and %2%";
 }
 
 void TestVorelDebug::formatTaggedLine_columns()
@@ -135,21 +135,21 @@ void TestVorelDebug::handler_levelsReachTheirFiles_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
 
-    const QStringList infoAndUp{tagged("info line"), tagged("critical line %1"), "plain info"};
+    const QStringList infoAndUp {tagged("info line"), tagged("critical line %1"), "plain info"};
     QTest::newRow("debug off: debug.log holds info and up")
-        << false << "debug.log" << infoAndUp << QStringList{"debug line", "setDebugLevel"};
+        << false << "debug.log" << infoAndUp << QStringList {"debug line", "setDebugLevel"};
     QTest::newRow("debug off: info.log holds info and up")
-        << false << "info.log" << infoAndUp << QStringList{"debug line"};
+        << false << "info.log" << infoAndUp << QStringList {"debug line"};
     QTest::newRow("debug off: error.log holds warnings and errors")
-        << false << "error.log" << QStringList{"warning line", tagged("critical line %1")}
-        << QStringList{"info line", "plain info", "debug line"};
+        << false << "error.log" << QStringList {"warning line", tagged("critical line %1")}
+        << QStringList {"info line", "plain info", "debug line"};
     QTest::newRow("debug on: debug.log gets debug lines")
         << true << "debug.log"
-        << QStringList{tagged("debug line"), "installDebugMessagesFilter, appeded items: 1",
-                       "Register QThread Name [MAIN    ]", tagged("info line")}
-        << QStringList{};
+        << QStringList {tagged("debug line"), "installDebugMessagesFilter, appeded items: 1",
+               "Register QThread Name [MAIN    ]", tagged("info line")}
+        << QStringList {};
     QTest::newRow("debug on: info.log still without debug lines")
-        << true << "info.log" << infoAndUp << QStringList{"debug line", "Register QThread"};
+        << true << "info.log" << infoAndUp << QStringList {"debug line", "Register QThread"};
 }
 
 void TestVorelDebug::handler_levelsReachTheirFiles()
@@ -181,7 +181,8 @@ void TestVorelDebug::handler_lineShape()
     QVERIFY(!run.stderrText.contains("info line"));
 
     const QStringList lines = readFile(run.logs + "info.log").split('\n', Qt::SkipEmptyParts);
-    const QRegularExpression stamp(QStringLiteral(R"(^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3} \[([DIWEF])\] \[0x[0-9a-f]+\] )"));
+    const QRegularExpression stamp(
+        QStringLiteral(R"(^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3} \[([DIWEF])\] \[0x[0-9a-f]+\] )"));
     QStringList letters;
     for (const QString &line : lines) {
         const QRegularExpressionMatch match = stamp.match(line);
@@ -201,14 +202,14 @@ void TestVorelDebug::handler_filters_data()
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("dropped");
 
-    QTest::newRow("a matching filter drops the message everywhere")
-        << QStringList{"Secret"} << QStringList{"info line", "warning line"} << QStringList{"filtered Secret warning"};
+    QTest::newRow("a matching filter drops the message everywhere") << QStringList {
+        "Secret"} << QStringList {"info line", "warning line"} << QStringList {"filtered Secret warning"};
     QTest::newRow("filters are case-sensitive")
-        << QStringList{"SECRET", "secret"} << QStringList{"filtered Secret warning"} << QStringList{};
+        << QStringList {"SECRET", "secret"} << QStringList {"filtered Secret warning"} << QStringList {};
     QTest::newRow("any of several filters drops")
-        << QStringList{"zzz", "line %1"} << QStringList{"info line"} << QStringList{"critical line"};
+        << QStringList {"zzz", "line %1"} << QStringList {"info line"} << QStringList {"critical line"};
     QTest::newRow("an empty filter drops every message")
-        << QStringList{""} << QStringList{} << QStringList{"info line", "warning line", "plain info"};
+        << QStringList {""} << QStringList {} << QStringList {"info line", "warning line", "plain info"};
 }
 
 void TestVorelDebug::handler_filters()
@@ -219,7 +220,8 @@ void TestVorelDebug::handler_filters()
 
     const QString folder = m_dir.filePath(QStringLiteral("filter-%1/").arg(QTest::currentDataTag()).replace(' ', '_'));
     const ChildRun run = runChild(folder, true, filters);
-    const QString all = readFile(run.logs + "debug.log") + readFile(run.logs + "info.log") + readFile(run.logs + "error.log");
+    const QString all
+        = readFile(run.logs + "debug.log") + readFile(run.logs + "info.log") + readFile(run.logs + "error.log");
     for (const QString &text : written)
         QVERIFY2(all.contains(text), qPrintable(text));
     for (const QString &text : dropped) {

@@ -34,15 +34,24 @@ void TestVorelUtils::dequote_cases_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("quoted") << "\"abc\"" << "abc";
-    QTest::newRow("doubled quote inside") << "\"a\"\"b\"" << "a\"b";
-    QTest::newRow("doubled quote without outer quotes") << "a\"\"b" << "a\"b";
-    QTest::newRow("tripled quotes at both ends") << "\"\"\"a\"\"\"" << "\"a\"";
-    QTest::newRow("two quotes") << "\"\"" << "";
-    QTest::newRow("lone quote") << "\"" << "";
-    QTest::newRow("closing quote only") << "abc\"" << "abc";
-    QTest::newRow("cyrillic untouched") << QStringLiteral("\"Молоко \"\"Свежее\"\"\"") << QStringLiteral("Молоко \"Свежее\"");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("quoted") << "\"abc\""
+                            << "abc";
+    QTest::newRow("doubled quote inside") << "\"a\"\"b\""
+                                          << "a\"b";
+    QTest::newRow("doubled quote without outer quotes") << "a\"\"b"
+                                                        << "a\"b";
+    QTest::newRow("tripled quotes at both ends") << "\"\"\"a\"\"\""
+                                                 << "\"a\"";
+    QTest::newRow("two quotes") << "\"\""
+                                << "";
+    QTest::newRow("lone quote") << "\""
+                                << "";
+    QTest::newRow("closing quote only") << "abc\""
+                                        << "abc";
+    QTest::newRow("cyrillic untouched") << QStringLiteral("\"Молоко \"\"Свежее\"\"\"")
+                                        << QStringLiteral("Молоко \"Свежее\"");
 }
 
 void TestVorelUtils::dequote_cases()
@@ -59,14 +68,30 @@ void TestVorelUtils::formatNumber_decimals_data()
     QTest::addColumn<QString>("two");
     QTest::addColumn<QString>("three");
     QTest::addColumn<QString>("one");
-    QTest::newRow("no group separators") << 1234.5 << "1234.50" << "1234.500" << "1234.5";
-    QTest::newRow("zero") << 0.0 << "0.00" << "0.000" << "0.0";
-    QTest::newRow("small value") << 0.04 << "0.04" << "0.040" << "0.0";
-    QTest::newRow("negative") << -12.345 << "-12.35" << "-12.345" << "-12.3";
-    QTest::newRow("large") << 1234567.891 << "1234567.89" << "1234567.891" << "1234567.9";
-    QTest::newRow("a negative remainder is no minus zero") << -1e-12 << "0.00" << "0.000" << "0.0";
-    QTest::newRow("minus zero") << -0.0 << "0.00" << "0.000" << "0.0";
-    QTest::newRow("negative, rounding away from zero") << -0.04 << "-0.04" << "-0.040" << "0.0";
+    QTest::newRow("no group separators") << 1234.5 << "1234.50"
+                                         << "1234.500"
+                                         << "1234.5";
+    QTest::newRow("zero") << 0.0 << "0.00"
+                          << "0.000"
+                          << "0.0";
+    QTest::newRow("small value") << 0.04 << "0.04"
+                                 << "0.040"
+                                 << "0.0";
+    QTest::newRow("negative") << -12.345 << "-12.35"
+                              << "-12.345"
+                              << "-12.3";
+    QTest::newRow("large") << 1234567.891 << "1234567.89"
+                           << "1234567.891"
+                           << "1234567.9";
+    QTest::newRow("a negative remainder is no minus zero") << -1e-12 << "0.00"
+                                                           << "0.000"
+                                                           << "0.0";
+    QTest::newRow("minus zero") << -0.0 << "0.00"
+                                << "0.000"
+                                << "0.0";
+    QTest::newRow("negative, rounding away from zero") << -0.04 << "-0.04"
+                                                       << "-0.040"
+                                                       << "0.0";
 }
 
 void TestVorelUtils::formatNumber_decimals()
@@ -140,7 +165,7 @@ void TestVorelUtils::dumpToFileDt_sameNameIsReplacedWhole()
     dumpToFileDt(dir.path(), "_x", QStringLiteral("short"), moment);
     dumpToFileDt(dir.path(), "_y", QStringLiteral("other suffix"), moment);
     QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
-             QStringList({"2024-03-05_14-07-09_123_x.txt", "2024-03-05_14-07-09_123_y.txt"}));
+        QStringList({"2024-03-05_14-07-09_123_x.txt", "2024-03-05_14-07-09_123_y.txt"}));
     QFile file(folder.filePath("2024-03-05_14-07-09_123_x.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("short"));

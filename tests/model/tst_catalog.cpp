@@ -1,8 +1,8 @@
 #include "CashBox.h"
-#include "RecordTypes.h"
 #include "Contractor.h"
 #include "Coupon.h"
 #include "Discount.h"
+#include "RecordTypes.h"
 #include "RsStorage.h"
 #include "SalesGroup.h"
 

@@ -333,7 +333,8 @@ void TestDataObject::fieldText_storedNumbersAsFieldsStart()
     QCOMPARE(Vorel::fieldText(value, decimals, zeroIsEmpty), text);
     // What the field starts with reads back as the value the records keep.
     if (!text.isEmpty())
-        QCOMPARE(Vorel::parsedNumber(text, decimals, false), roundTo(value, decimals) == 0 ? 0.0 : roundTo(value, decimals));
+        QCOMPARE(
+            Vorel::parsedNumber(text, decimals, false), roundTo(value, decimals) == 0 ? 0.0 : roundTo(value, decimals));
 }
 
 void TestDataObject::truncTo_cutsTowardsZero_data()

@@ -1,6 +1,6 @@
 #include "GoodsBalanceGroupedPlain.h"
-#include "RecordTypes.h"
 #include "GoodsSaleOperationsGroupedPlain.h"
+#include "RecordTypes.h"
 #include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
 

@@ -1,5 +1,5 @@
-#include "User.h"
 #include "RecordTypes.h"
+#include "User.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -151,16 +151,18 @@ void TestGenHtmlPriceTags::fonts_onlyThoseTheSetupInstalls()
     // The suites run with the project's fontconfig, so that a layout holding here holds on a new machine
     // too: a developer's extra fonts (a narrower Helvetica clone) would hide a tag row too tall for a page.
     // Qt lists its names of the generic families besides the fonts.
-    const QStringList setupFamilies
-        = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Serif"),
-            QStringLiteral("Symbola"), QStringLiteral("Sans Serif"), QStringLiteral("Serif"), QStringLiteral("Monospace")};
+    const QStringList setupFamilies = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"),
+        QStringLiteral("DejaVu Serif"), QStringLiteral("Symbola"), QStringLiteral("Sans Serif"),
+        QStringLiteral("Serif"), QStringLiteral("Monospace")};
     const QStringList families = QFontDatabase::families();
     QVERIFY(families.contains(QStringLiteral("DejaVu Sans")));
     for (const QString &family : families)
-        QVERIFY2(setupFamilies.contains(family), qPrintable(family + QStringLiteral(" is not a font of scripts/setup")));
+        QVERIFY2(
+            setupFamilies.contains(family), qPrintable(family + QStringLiteral(" is not a font of scripts/setup")));
 
     // The tags name the installed font first.
-    QVERIFY(GenHtmlPriceTags::builtInHeader().contains(QStringLiteral("font-family: \"DejaVu Sans\", Arial, sans-serif;")));
+    QVERIFY(
+        GenHtmlPriceTags::builtInHeader().contains(QStringLiteral("font-family: \"DejaVu Sans\", Arial, sans-serif;")));
     QFont tagFont;
     tagFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"), QStringLiteral("sans-serif")});
     QCOMPARE(QFontInfo(tagFont).family(), QStringLiteral("DejaVu Sans"));
@@ -339,7 +341,8 @@ void TestGenHtmlPriceTags::getHtmlOfPriceTags_brokenTemplateGivesNoPage()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("getHtmlOfPriceTags error: Пустой элемент")));
     QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), path), QString());
     QCOMPARE(gen.error,
-        QStringLiteral("Пустой элемент детализации [__ROW__] файла шаблона %1: ценникам не из чего строиться").arg(path));
+        QStringLiteral("Пустой элемент детализации [__ROW__] файла шаблона %1: ценникам не из чего строиться")
+            .arg(path));
     QVERIFY(writeFile(path, "<t><__HEADER__/><__ROW__/><__FOOTER__/></t>"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("getHtmlOfPriceTags error: Шаблон .* пуст")));
     QCOMPARE(gen.getHtmlOfPriceTags(fourGoods(), QString(), path), QString());

@@ -264,7 +264,8 @@ void TestPrintHelper::printHtml_withoutPrinterWritesNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("printHtml error: no default printer")));
     QVERIFY(!helper.printHtml(kDocument));
     QCOMPARE(QDir::current().entryList(QDir::Files), before);
-    QVERIFY2(helper.getError().startsWith(QStringLiteral("В системе не настроен принтер")), qPrintable(helper.getError()));
+    QVERIFY2(
+        helper.getError().startsWith(QStringLiteral("В системе не настроен принтер")), qPrintable(helper.getError()));
 }
 
 void TestPrintHelper::openUrl_pathIsTurnedIntoFileUrl_data()

@@ -1,5 +1,5 @@
-#include "XlsxExport.h"
 #include "TemporaryHome.h"
+#include "XlsxExport.h"
 #include "XlsxSheet.h"
 
 #include "FileOpenRecorder.h"

@@ -287,8 +287,8 @@ void TestModelReportMovementGoods::loadData_requestsTheDayBeforeAndThePeriod()
     load(model, QDate(2025, 3, 10), QDate(2025, 3, 12), {kHall});
 
     QCOMPARE(requestedBounds(m_session->server, "$lte"), (QStringList {"2025-03-10", "2025-03-13"}));
-    QCOMPARE(lastPipelineMatch(m_session->server).value("StorageId").toObject().value("$in").toArray(),
-        QJsonArray {kHall});
+    QCOMPARE(
+        lastPipelineMatch(m_session->server).value("StorageId").toObject().value("$in").toArray(), QJsonArray {kHall});
     QStringList texts;
     for (const QList<QVariant> &caption : std::as_const(captions))
         texts << caption.at(0).toString();
@@ -313,8 +313,8 @@ void TestModelReportMovementGoods::loadData_unsetDatesAreToday()
     ModelReportMovementGoods model(&m_session->dao);
     load(model, ReportTableModel::unsetDate(), ReportTableModel::unsetDate());
     const QDate today = QDate::currentDate();
-    QCOMPARE(model.getFilterTextDescription(),
-        QStringLiteral("За период с %1 по %1").arg(today.toString("dd.MM.yyyy")));
+    QCOMPARE(
+        model.getFilterTextDescription(), QStringLiteral("За период с %1 по %1").arg(today.toString("dd.MM.yyyy")));
     QCOMPARE(requestedBounds(m_session->server, "$lte"),
         (QStringList {today.toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)}));
     // Long after the fixture's days nothing moves: every row begins and ends alike.
@@ -333,8 +333,10 @@ void TestModelReportMovementGoods::loadData_sameNamesKeepTheirOwnFigures()
     QCOMPARE(model.endLine(first).goodsId, QString("g-rye-1"));
     QCOMPARE(model.beginningLine(second).goodsId, QString("g-rye-2"));
     QCOMPARE(model.endLine(second).goodsId, QString("g-rye-2"));
-    QCOMPARE(rowCells(model, first).mid(3), (QStringList {"B-1", "8.000", "0.000", "0.000", "0.000", "1.000", "2.000", "0.000", "5.000"}));
-    QCOMPARE(rowCells(model, second).mid(3), (QStringList {"B-2", "3.000", "0.000", "0.000", "0.000", "0.000", "1.000", "0.000", "2.000"}));
+    QCOMPARE(rowCells(model, first).mid(3),
+        (QStringList {"B-1", "8.000", "0.000", "0.000", "0.000", "1.000", "2.000", "0.000", "5.000"}));
+    QCOMPARE(rowCells(model, second).mid(3),
+        (QStringList {"B-2", "3.000", "0.000", "0.000", "0.000", "0.000", "1.000", "0.000", "2.000"}));
 }
 
 void TestModelReportMovementGoods::cellLooks_grayDeletedRedNegative()
@@ -346,7 +348,6 @@ void TestModelReportMovementGoods::cellLooks_grayDeletedRedNegative()
     QCOMPARE(rowColors(model, cheese), QList<QColor>(12, kGray));
     QCOMPARE(rowBold(model, cheese),
         (QList<bool> {false, false, false, false, true, false, false, false, false, false, false, true}));
-
 
     // Salt is sold on the 20th before it comes in: its rest is below zero from that day to the next.
     load(model, QDate(2025, 3, 20), QDate(2025, 3, 20));
@@ -396,12 +397,16 @@ void TestModelReportMovementGoods::loadData_failedStepLeavesEmptyTable_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("stepName");
 
-    QTest::newRow("beginning costs") << "Данные на начало периода" << "loadData - getRepRestGoods_Plain on Begin";
-    QTest::newRow("end costs") << "Данные на конец периода" << "loadData - getRepRestGoods_Plain on End";
-    QTest::newRow("beginning totals") << "Группировка по местам - начало" << "loadData - Totals on Begin";
-    QTest::newRow("end totals") << "Группировка по местам - конец" << "loadData - Totals on End";
-    QTest::newRow("movements, after both rests were built")
-        << "Расчет данных по балансу" << "loadData - getGoodsBalanceGrouped_Plain";
+    QTest::newRow("beginning costs") << "Данные на начало периода"
+                                     << "loadData - getRepRestGoods_Plain on Begin";
+    QTest::newRow("end costs") << "Данные на конец периода"
+                               << "loadData - getRepRestGoods_Plain on End";
+    QTest::newRow("beginning totals") << "Группировка по местам - начало"
+                                      << "loadData - Totals on Begin";
+    QTest::newRow("end totals") << "Группировка по местам - конец"
+                                << "loadData - Totals on End";
+    QTest::newRow("movements, after both rests were built") << "Расчет данных по балансу"
+                                                            << "loadData - getGoodsBalanceGrouped_Plain";
 }
 
 void TestModelReportMovementGoods::loadData_failedStepLeavesEmptyTable()
@@ -484,8 +489,8 @@ void TestModelReportMovementGoods::exportExcel_reportAsShown()
     QCOMPARE(recorder.opened, QList<QUrl> {QUrl::fromLocalFile(file)});
     const XlsxReader::Sheet sheet = XlsxReader::readSheet(file);
     QCOMPARE(sheet.cells.value("A1").value, QString("Отчет Движение товаров"));
-    QCOMPARE(sheet.cells.value("A2").value,
-        QString("За период с 10.03.2025 по 12.03.2025 по местам хранения:Склад №2"));
+    QCOMPARE(
+        sheet.cells.value("A2").value, QString("За период с 10.03.2025 по 12.03.2025 по местам хранения:Склад №2"));
     QCOMPARE(sheet.cells.value("L3").value, QString("На конец"));
     QCOMPARE(sheet.cells.value("B4").value, kMilk);
     QCOMPARE(sheet.cells.value("H4").value, QString("-6.000"));
@@ -526,12 +531,12 @@ void TestModelReportMovementGoods::mergeBeginEndRows_alignsByGoodsId_data()
         << QStringList {"g-1 8", "g-2 3"} << QStringList {"g-1 5", "g-2 2"};
     QTest::newRow("an end line only: it begins at 0")
         << QList<RepRestGoodsRow> {restLine("g-b", "Б", 1)}
-        << QList<RepRestGoodsRow> {restLine("g-b", "Б", 1), restLine("g-a", "А", 12)}
-        << QStringList {"g-a 0", "g-b 1"} << QStringList {"g-a 12", "g-b 1"};
+        << QList<RepRestGoodsRow> {restLine("g-b", "Б", 1), restLine("g-a", "А", 12)} << QStringList {"g-a 0", "g-b 1"}
+        << QStringList {"g-a 12", "g-b 1"};
     QTest::newRow("a beginning line only: it ends as it began")
         << QList<RepRestGoodsRow> {restLine("g-b", "Б", 4), restLine("g-a", "А", 7)}
-        << QList<RepRestGoodsRow> {restLine("g-b", "Б", 2)}
-        << QStringList {"g-a 7", "g-b 4"} << QStringList {"g-a 7", "g-b 2"};
+        << QList<RepRestGoodsRow> {restLine("g-b", "Б", 2)} << QStringList {"g-a 7", "g-b 4"}
+        << QStringList {"g-a 7", "g-b 2"};
     QTest::newRow("both empty") << QList<RepRestGoodsRow>() << QList<RepRestGoodsRow>() << QStringList()
                                 << QStringList();
 }
@@ -569,15 +574,14 @@ void TestModelReportMovementGoods::generateGoodsBalanceMovements_byType_data()
     QTest::newRow("posting") << Rows {grouped("g-a", "Posting", 0.25)} << QStringList {"0", "0.25", "0", "0", "0", "0"};
     QTest::newRow("move both ways") << Rows {grouped("g-a", "Move", -6), grouped("g-a", "Move", 2)}
                                     << QStringList {"0", "0", "-4", "0", "0", "0"};
-    QTest::newRow("write-off 2 reads -2") << Rows {grouped("g-a", "Writeoff", 2)}
-                                          << QStringList {"0", "0", "0", "-2", "0", "0"};
-    QTest::newRow("check -3 reads 3") << Rows {grouped("g-a", "Check", -3)} << QStringList {"0", "0", "0", "0", "3", "0"};
-    QTest::newRow("refund and cancellation add up")
-        << Rows {grouped("g-a", "Refund", 1), grouped("g-a", "Cancellation", 2)}
-        << QStringList {"0", "0", "0", "0", "0", "3"};
-    QTest::newRow("types are compared exactly")
-        << Rows {grouped("g-a", "income", 5), grouped("g-a", "Inventory", 4), grouped("g-a", "CHECK", -1)}
-        << QStringList {"0", "0", "0", "0", "0", "0"};
+    QTest::newRow("write-off 2 reads -2")
+        << Rows {grouped("g-a", "Writeoff", 2)} << QStringList {"0", "0", "0", "-2", "0", "0"};
+    QTest::newRow("check -3 reads 3") << Rows {grouped("g-a", "Check", -3)}
+                                      << QStringList {"0", "0", "0", "0", "3", "0"};
+    QTest::newRow("refund and cancellation add up") << Rows {grouped("g-a", "Refund", 1),
+        grouped("g-a", "Cancellation", 2)} << QStringList {"0", "0", "0", "0", "0", "3"};
+    QTest::newRow("types are compared exactly") << Rows {grouped("g-a", "income", 5), grouped("g-a", "Inventory", 4),
+        grouped("g-a", "CHECK", -1)} << QStringList {"0", "0", "0", "0", "0", "0"};
 }
 
 void TestModelReportMovementGoods::generateGoodsBalanceMovements_byType()

@@ -58,7 +58,8 @@ QStringList looks(ModelReportSales &model)
     QStringList result;
     for (int column = 0; column < model.columnCount(); ++column) {
         result << QStringLiteral("%1 %2 %3")
-                      .arg(model.headerData(column, Qt::Horizontal).toString(), QString::number(model.getColWidth(column)),
+                      .arg(model.headerData(column, Qt::Horizontal).toString(),
+                          QString::number(model.getColWidth(column)),
                           QString::number(model.getAlignOfColumn(column).toInt()));
     }
     return result;
@@ -156,24 +157,42 @@ void TestModelReportSales::salesPeriodLabel_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("day") << QDate(2024, 3, 5) << "d" << "2024-03-05";
-    QTest::newRow("week in the year") << QDate(2024, 3, 5) << "w" << "2024 нед 10";
-    QTest::newRow("last day of 2024 is week 1 of 2025") << QDate(2024, 12, 31) << "w" << "2025 нед 01";
-    QTest::newRow("30 Dec 2024 too") << QDate(2024, 12, 30) << "w" << "2025 нед 01";
-    QTest::newRow("29 Dec 2024 is the last week of 2024") << QDate(2024, 12, 29) << "w" << "2024 нед 52";
-    QTest::newRow("first days of 2024 are its week 1") << QDate(2024, 1, 1) << "w" << "2024 нед 01";
-    QTest::newRow("1 Jan 2021 is week 53 of 2020") << QDate(2021, 1, 1) << "w" << "2020 нед 53";
-    QTest::newRow("3 Jan 2021 too") << QDate(2021, 1, 3) << "w" << "2020 нед 53";
-    QTest::newRow("4 Jan 2021 opens week 1") << QDate(2021, 1, 4) << "w" << "2021 нед 01";
-    QTest::newRow("month, two digits") << QDate(2024, 3, 5) << "m" << "2024.03";
-    QTest::newRow("December") << QDate(2024, 12, 31) << "m" << "2024.12";
-    QTest::newRow("quarter 1 ends in March") << QDate(2024, 3, 31) << "q" << "2024 КВ 1";
-    QTest::newRow("quarter 2 opens in April") << QDate(2024, 4, 1) << "q" << "2024 КВ 2";
-    QTest::newRow("quarter 3 ends in September") << QDate(2024, 9, 30) << "q" << "2024 КВ 3";
-    QTest::newRow("quarter 4 opens in October") << QDate(2024, 10, 1) << "q" << "2024 КВ 4";
-    QTest::newRow("year") << QDate(2024, 12, 31) << "y" << "2024";
-    QTest::newRow("codes are case-sensitive") << QDate(2024, 3, 5) << "W" << "";
-    QTest::newRow("no grouping") << QDate(2024, 3, 5) << "" << "";
+    QTest::newRow("day") << QDate(2024, 3, 5) << "d"
+                         << "2024-03-05";
+    QTest::newRow("week in the year") << QDate(2024, 3, 5) << "w"
+                                      << "2024 нед 10";
+    QTest::newRow("last day of 2024 is week 1 of 2025") << QDate(2024, 12, 31) << "w"
+                                                        << "2025 нед 01";
+    QTest::newRow("30 Dec 2024 too") << QDate(2024, 12, 30) << "w"
+                                     << "2025 нед 01";
+    QTest::newRow("29 Dec 2024 is the last week of 2024") << QDate(2024, 12, 29) << "w"
+                                                          << "2024 нед 52";
+    QTest::newRow("first days of 2024 are its week 1") << QDate(2024, 1, 1) << "w"
+                                                       << "2024 нед 01";
+    QTest::newRow("1 Jan 2021 is week 53 of 2020") << QDate(2021, 1, 1) << "w"
+                                                   << "2020 нед 53";
+    QTest::newRow("3 Jan 2021 too") << QDate(2021, 1, 3) << "w"
+                                    << "2020 нед 53";
+    QTest::newRow("4 Jan 2021 opens week 1") << QDate(2021, 1, 4) << "w"
+                                             << "2021 нед 01";
+    QTest::newRow("month, two digits") << QDate(2024, 3, 5) << "m"
+                                       << "2024.03";
+    QTest::newRow("December") << QDate(2024, 12, 31) << "m"
+                              << "2024.12";
+    QTest::newRow("quarter 1 ends in March") << QDate(2024, 3, 31) << "q"
+                                             << "2024 КВ 1";
+    QTest::newRow("quarter 2 opens in April") << QDate(2024, 4, 1) << "q"
+                                              << "2024 КВ 2";
+    QTest::newRow("quarter 3 ends in September") << QDate(2024, 9, 30) << "q"
+                                                 << "2024 КВ 3";
+    QTest::newRow("quarter 4 opens in October") << QDate(2024, 10, 1) << "q"
+                                                << "2024 КВ 4";
+    QTest::newRow("year") << QDate(2024, 12, 31) << "y"
+                          << "2024";
+    QTest::newRow("codes are case-sensitive") << QDate(2024, 3, 5) << "W"
+                                              << "";
+    QTest::newRow("no grouping") << QDate(2024, 3, 5) << ""
+                                 << "";
 }
 
 void TestModelReportSales::salesPeriodLabel()
@@ -254,8 +273,8 @@ void TestModelReportSales::loadData_groupings_data()
                               << QStringList {"", "-0.89"};
     QTest::newRow("years") << "y" << QStringList {"2024", "2025"} << QStringList {"14.94", "-2.49"}
                            << QStringList {"", "-0.89"};
-    QTest::newRow("no grouping: one column without a title") << "" << QStringList {""} << QStringList {"12.45"}
-                                                             << QStringList {"-0.89"};
+    QTest::newRow("no grouping: one column without a title")
+        << "" << QStringList {""} << QStringList {"12.45"} << QStringList {"-0.89"};
 }
 
 void TestModelReportSales::loadData_groupings()

@@ -1,9 +1,9 @@
 #include "AnswerRows.h"
 #include "Dao.h"
-#include "FastAnswerReader.h"
-#include "WsRequester.h"
 #include "DemoServer.h"
+#include "FastAnswerReader.h"
 #include "LogCapture.h"
+#include "WsRequester.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -376,16 +376,16 @@ void TestDaoReports::pipelines_exactRequest_data()
         << pipelineRequest("GoodsBalanceTotal", restsPipeline("shop1", "2024-03-01", true, false));
 
     QTest::newRow("movement of March in all storage places")
-        << ReportCall([=](Dao &d) { return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar31, {}), movementRows); }) << false
-        << pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-04-01", {}));
+        << ReportCall([=](Dao &d) { return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar31, {}), movementRows); })
+        << false << pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-04-01", {}));
     QTest::newRow("movement in places S1 and S2, in a domain, where no collection is joined") << ReportCall(
         [=](Dao &d) {
             return asText(d.getGoodsBalanceGrouped_Plain(mar1, mar5, {"S1", "S2"}), movementRows);
         }) << true << pipelineRequest("GoodsBalance", movementPipeline("2024-03-01", "2024-03-06", {"S1", "S2"}));
 
     QTest::newRow("sale operations in all storage places")
-        << ReportCall([=](Dao &d) { return asText(d.getSaleOperations_Plain(mar1, mar5, {}), saleOperationRows); }) << false
-        << pipelineRequest("GoodsBalance", saleOperationsPipeline("", "2024-03-01", "2024-03-06", {}));
+        << ReportCall([=](Dao &d) { return asText(d.getSaleOperations_Plain(mar1, mar5, {}), saleOperationRows); })
+        << false << pipelineRequest("GoodsBalance", saleOperationsPipeline("", "2024-03-01", "2024-03-06", {}));
     QTest::newRow("sale operations in places S1 and S2 in a domain")
         << ReportCall([=](Dao &d) {
                return asText(d.getSaleOperations_Plain(mar1, mar31, {"S1", "S2"}), saleOperationRows);
@@ -867,8 +867,9 @@ void TestDaoReports::reports_failuresLeaveTheirText_data()
 
     const QDate mar1(2024, 3, 1);
     const QDate mar5(2024, 3, 5);
-    QTest::newRow("sales") << ReportCall([=](Dao &d) { return asText(d.getRepSales(mar1, mar5, {}, {}, -1), salesRows); })
-                           << "GoodsBalance";
+    QTest::newRow("sales") << ReportCall([=](Dao &d) {
+        return asText(d.getRepSales(mar1, mar5, {}, {}, -1), salesRows);
+    }) << "GoodsBalance";
     QTest::newRow("income prices") << ReportCall([=](Dao &d) {
         return asText(d.getRepIncomePrices(mar1, mar5, {}), incomePriceRows);
     }) << "PeriodicElements";

@@ -14,8 +14,8 @@
 #include "PeriodicElement.h"
 #include "PredCheck.h"
 #include "PriceCls.h"
-#include "RepRestGoodsItemPlain.h"
 #include "RecordDifference.h"
+#include "RepRestGoodsItemPlain.h"
 #include "RepSalesItemPlain.h"
 #include "RsStorage.h"
 #include "SalesGroup.h"
@@ -173,8 +173,7 @@ template <typename R> QString recordsDifference(const QByteArray &data)
     if (read.records.size() != rows.size())
         return QStringLiteral("%1 records, %2 rows").arg(read.records.size()).arg(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString why
-            = RecordDifference::difference(read.records.at(i), R(rows.at(i).toObject()), rows.at(i));
+        const QString why = RecordDifference::difference(read.records.at(i), R(rows.at(i).toObject()), rows.at(i));
         if (!why.isEmpty())
             return QStringLiteral("row %1: %2").arg(i).arg(why);
     }
@@ -341,21 +340,27 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
     QTest::addColumn<QByteArray>("data");
 
     QTest::newRow("the demo server's cash documents") << "journal" << seedFile(QStringLiteral("CashDocuments.json"));
-    QTest::newRow("cash documents of every shape") << "journal" << QByteArray(
-        R"([{"Id":"c1","Type":"MoneyOrder","IsDeposit":"true","TotalSum":"5","Author":{"Id":"a","Name":"Кассир",
+    QTest::newRow("cash documents of every shape")
+        << "journal"
+        << QByteArray(
+               R"([{"Id":"c1","Type":"MoneyOrder","IsDeposit":"true","TotalSum":"5","Author":{"Id":"a","Name":"Кассир",
         "Password":"x","Extra":1},"Payments":[{"TypeFlag":2,"Sum":1.5,"Description":"Карта","More":true},5,null],
         "Position":"2024-03-05T09:15:12","CashPosition":"bad","StatusFlag":2.0,"Extra":{"a":[1]}},
         {"Id":"c2","Type":"Cancellation","Refund":true,"TotalSum":3.25,"Author":"nobody","Payments":{}},
         {"Id":"c3","Type":"Check","Type":"MoneyOrder","TotalSum":1,"Author":{"Id":"a"},"Author":{"Id":"b"}}])");
     QTest::newRow("the demo server's rests") << "rests" << seedFile(QStringLiteral("GoodsBalanceTotal.json"));
-    QTest::newRow("rest rows of every shape") << "rests" << QByteArray(
-        R"([{"_id":{"GoodsId":"g1","StorageId":"s1","More":1},"Position":"2024-03-01T10:00:00.000Z","Quantity":5.5,
+    QTest::newRow("rest rows of every shape")
+        << "rests"
+        << QByteArray(
+               R"([{"_id":{"GoodsId":"g1","StorageId":"s1","More":1},"Position":"2024-03-01T10:00:00.000Z","Quantity":5.5,
         "CostSum":11.25,"Name":"Молоко","Barcode":"481","VendorCode":"A","Memo":"m","Price":2.5,"SalesGroup":"sg",
         "Deleted":true,"Unknown":[1,{"b":null}]},
         {"_id":"g2","GoodsId":"top","StorageId":5,"Deleted":"true","Quantity":"2"},
         {"_id":{"GoodsId":7},"GoodsId":"fallback"}])");
-    QTest::newRow("sales rows") << "sales" << QByteArray(
-        R"([{"_id":"g1","Goods":"Молоко","Barcode":"481","VendorCode":"A","SalesGroup":"1","SaleDate":"2024-03-05",
+    QTest::newRow("sales rows")
+        << "sales"
+        << QByteArray(
+               R"([{"_id":"g1","Goods":"Молоко","Barcode":"481","VendorCode":"A","SalesGroup":"1","SaleDate":"2024-03-05",
         "Sum":14.04,"Deleted":false},{"Goods":null,"SaleDate":"2024-03-05T10:00:00","Sum":"1","Deleted":"true"},
         {"Id":"own","Deleted":true,"Sum":-0.0,"SaleDate":"05.03.2024","Extra":{"x":1}}])");
 
@@ -367,42 +372,62 @@ void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds_data()
         {"storages", "Storage.json"}, {"users", "User.json"}};
     for (const auto &[kind, file] : seeds)
         QTest::addRow("the demo server's %s as %s", file, kind) << kind << seedFile(QString::fromLatin1(file));
-    QTest::newRow("shifts with counters beside or in a list") << "shifts" << QByteArray(
-        R"([{"Id":"s1","Number":"","SaleSum":12.5,"SaleCashLessSum":3,"UID":"u-1","Date":"2024-03-05T08:00:00",
+    QTest::newRow("shifts with counters beside or in a list")
+        << "shifts"
+        << QByteArray(
+               R"([{"Id":"s1","Number":"","SaleSum":12.5,"SaleCashLessSum":3,"UID":"u-1","Date":"2024-03-05T08:00:00",
         "Position":"bad","ShiftOpenDate":"2024-03-05T09:00:00","ShiftOpening":true},
         {"Id":"s2","CurrCounters":[{"SaleSum":7,"SaleCashlessSum":2.5,"Number":15,"UID":"u-2"},{"SaleSum":99}],
         "TotalSum":0,"FirstSaleNumber":"3"},{"Id":"s3","CurrCounters":[]},{"Id":"s4","CurrCounters":{"SaleSum":1}}])");
-    QTest::newRow("check lines with and without their discount and price") << "pred-checks" << QByteArray(
-        R"([{"Id":"p1","Template":"true","Lines":[{"Goods":{"Id":"g1"},"Price":2.5,"Quantity":2,"PrePrice":0.5},
+    QTest::newRow("check lines with and without their discount and price")
+        << "pred-checks"
+        << QByteArray(
+               R"([{"Id":"p1","Template":"true","Lines":[{"Goods":{"Id":"g1"},"Price":2.5,"Quantity":2,"PrePrice":0.5},
         {"Goods":{"Id":"g2","Price":1},"Price":3,"DiscountSum":0,"PrePrice":0.7},{"Goods":"g3","DiscountSum":null},
         7,{"Lines":[]}],"Author":{"Id":"a"}},{"Id":"p2","Lines":{"Goods":{}}}])");
-    QTest::newRow("checks with nested documents") << "checks" << QByteArray(
-        R"([{"Id":"c1","Refund":1,"CreatedAt":"2024-03-05T10:00:00.123","Discounts":[{"Id":"d","Rate":"5"},null],
+    QTest::newRow("checks with nested documents")
+        << "checks"
+        << QByteArray(
+               R"([{"Id":"c1","Refund":1,"CreatedAt":"2024-03-05T10:00:00.123","Discounts":[{"Id":"d","Rate":"5"},null],
         "Payments":[{"TypeFlag":1,"Sum":2}],"PredChecks":[{"Id":"p","Lines":[{"Goods":{"Id":"g"},"Price":1}]}],
         "Lines":[{"Goods":{"Id":"g","Prices":[{"PriceId":"r","Price":2}]},"Quantity":0.001,"Extra":[]}]}])");
     // Nested objects of new shapes take the slots of the row's own shape while the row is read, so a
     // position the row remembered may belong to another shape by the time it is used.
-    QTest::newRow("checks whose lines change shape from row to row") << "checks" << QByteArray(
-        R"([{"Id":"","Lines":[{"o":{"I":[]}}]},{"Id":"n","Lines":[{"Goods":{"e":[{"":1}]}}]},{"Id":"n","Lines":[{}]},{}])");
-    QTest::newRow("warehouse documents whose nested records change shape") << "warehouse" << QByteArray(
-        R"([{"Id":"w1","Storage":{"Id":"s"},"Lines":[{"Goods":{"Id":"g","Prices":[{"a":1},{"b":2,"c":3}]},"X":1},
+    QTest::newRow("checks whose lines change shape from row to row")
+        << "checks"
+        << QByteArray(
+               R"([{"Id":"","Lines":[{"o":{"I":[]}}]},{"Id":"n","Lines":[{"Goods":{"e":[{"":1}]}}]},{"Id":"n","Lines":[{}]},{}])");
+    QTest::newRow("warehouse documents whose nested records change shape")
+        << "warehouse"
+        << QByteArray(
+               R"([{"Id":"w1","Storage":{"Id":"s"},"Lines":[{"Goods":{"Id":"g","Prices":[{"a":1},{"b":2,"c":3}]},"X":1},
         {"Q":{"R":{"S":{"T":{}}}}},{"Goods":{"Name":"n","Id":"h"},"PrePrice":2}]},
         {"Lines":[{"Goods":{"Prices":[{"PriceId":"r"}]}}],"Id":"w2","Storage":{"Name":"Склад"},"Author":{"Id":"a"}},
         {"Id":"w3"},{},{"Storage":{},"Contractor":{"UNP":"1"},"Id":"w4","Lines":[{},{"Goods":{}}]}])");
-    QTest::newRow("warehouse documents with nested records") << "warehouse" << QByteArray(
-        R"([{"Id":"w1","Type":"Move","StatusFlag":0,"Storage":{"Id":"s","Name":"Склад","Memo":1},"StorageSrc":null,
+    QTest::newRow("warehouse documents with nested records")
+        << "warehouse"
+        << QByteArray(
+               R"([{"Id":"w1","Type":"Move","StatusFlag":0,"Storage":{"Id":"s","Name":"Склад","Memo":1},"StorageSrc":null,
         "Contractor":{"Id":"k","UNP":"190","Extra":true},"Author":"x","Lines":[{"Goods":{"Id":"g"},"PrePrice":1}]},
         {"Id":"w2","Storage":"s","Contractor":[1],"Lines":null}])");
-    QTest::newRow("cash servers of odd shapes") << "cash servers" << QByteArray(
-        R"([{"Id":"cs","Users":["a",1,null],"WorkingHours":"9-18","DefaultCashiers":[{"SerialId":"1","CashierId":"k"},
+    QTest::newRow("cash servers of odd shapes")
+        << "cash servers"
+        << QByteArray(
+               R"([{"Id":"cs","Users":["a",1,null],"WorkingHours":"9-18","DefaultCashiers":[{"SerialId":"1","CashierId":"k"},
         5,{"SerialId":2}],"PriceId":{"Id":"r"}}])");
-    QTest::newRow("coupons") << "coupons" << QByteArray(
-        R"([{"Id":"c","Name":"Купон","Lines":[{"Type":1,"Value":"10"},{"Type":"2","Value":3},null]},{"Lines":{}}])");
-    QTest::newRow("sale operations grouped by goods") << "sale operations" << QByteArray(
-        R"([{"_id":"g1","GoodsName":"Молоко","Price":2.5,"Quantity":"3","Deleted":true},
+    QTest::newRow("coupons")
+        << "coupons"
+        << QByteArray(
+               R"([{"Id":"c","Name":"Купон","Lines":[{"Type":1,"Value":"10"},{"Type":"2","Value":3},null]},{"Lines":{}}])");
+    QTest::newRow("sale operations grouped by goods")
+        << "sale operations"
+        << QByteArray(
+               R"([{"_id":"g1","GoodsName":"Молоко","Price":2.5,"Quantity":"3","Deleted":true},
         {"_id":"g2","GoodsId":"own","Deleted":"true","SellingSum":1e-7},{"_id":{"x":1}}])");
-    QTest::newRow("balances grouped by goods and type") << "balances" << QByteArray(
-        R"([{"_id":{"GoodsId":"g1","Type":"Income"},"Quantity":5},{"_id":"g2","Quantity":1},{"Quantity":null}])");
+    QTest::newRow("balances grouped by goods and type")
+        << "balances"
+        << QByteArray(
+               R"([{"_id":{"GoodsId":"g1","Type":"Income"},"Quantity":5},{"_id":"g2","Quantity":1},{"Quantity":null}])");
 }
 
 void TestFastAnswerReader::read_givesTheRecordsOfOtherKinds()
@@ -521,8 +546,8 @@ void TestFastAnswerReader::read_leavesToTheOrdinaryReading_data()
     QTest::newRow("a lone surrogate") << gzipped(answerWith(R"([{"Name":"\ud800"}])")) << kNoLimit;
     QTest::newRow("a number beyond double") << gzipped(answerWith(R"([{"Price":1e400}])")) << kNoLimit;
     QTest::newRow("a number below double") << gzipped(answerWith(R"([{"Price":4.9e-325}])")) << kNoLimit;
-    QTest::newRow("a tiny number in a top key") << QByteArray(R"({"Status":"OK","Message":1e-400,"Data":[]})")
-                                               << kNoLimit;
+    QTest::newRow("a tiny number in a top key")
+        << QByteArray(R"({"Status":"OK","Message":1e-400,"Data":[]})") << kNoLimit;
     QTest::newRow("a tiny number written with zeros")
         << gzipped(answerWith("[{\"Price\":0." + QByteArray(400, '0') + "1}]")) << kNoLimit;
     QTest::newRow("an integer beyond 64 bits")

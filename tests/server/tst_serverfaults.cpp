@@ -392,7 +392,8 @@ void TestServerFaults::silence_endsTheWait_data()
     const QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
     const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
     QTest::newRow("action dripping") << "POST" << drip
-                                     << ServerExchange::exchangeTimeoutText(2000, ServerExchange::Resend::OnClosedConnection)
+                                     << ServerExchange::exchangeTimeoutText(
+                                            2000, ServerExchange::Resend::OnClosedConnection)
                                      << 2000;
     QTest::newRow("handshake GET dripping")
         << "GET" << drip << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong << 2000;
@@ -811,9 +812,9 @@ void TestServerFaults::settings_limits_data()
     QTest::newRow("defaults") << QJsonObject() << 300000 << 1800000 << gib;
     QTest::newRow("given") << QJsonObject {{"AnswerTimeoutSec", 2}, {"ExchangeTimeoutSec", 60}, {"MaxAnswerSizeMB", 5}}
                            << 2000 << 60000 << qint64(5 * 1024 * 1024);
-    QTest::newRow("fractions")
-        << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"ExchangeTimeoutSec", 2.5}, {"MaxAnswerSizeMB", 0.5}} << 1500
-        << 2500 << qint64(512 * 1024);
+    QTest::newRow("fractions") << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"ExchangeTimeoutSec", 2.5},
+        {"MaxAnswerSizeMB", 0.5}}
+                               << 1500 << 2500 << qint64(512 * 1024);
     QTest::newRow("zero and negative keep the defaults")
         << QJsonObject {{"AnswerTimeoutSec", 0}, {"ExchangeTimeoutSec", -1}, {"MaxAnswerSizeMB", -3}} << 300000
         << 1800000 << gib;

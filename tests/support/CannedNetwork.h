@@ -79,8 +79,7 @@ protected:
     {
         if (outgoing)
             outgoing->readAll();
-        const QByteArray body
-            = m_answers.isEmpty() ? QByteArray() : m_answers.at(qMin(m_next, m_answers.size() - 1));
+        const QByteArray body = m_answers.isEmpty() ? QByteArray() : m_answers.at(qMin(m_next, m_answers.size() - 1));
         ++m_next;
         return new CannedReply(operation, request, body, m_error, this);
     }

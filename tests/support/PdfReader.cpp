@@ -15,7 +15,8 @@ bool runTool(const QString &tool, const QStringList &arguments, QString *output 
     QProcess process;
     process.start(tool, arguments);
     // Pages rasterised at 600 dpi take a while on a loaded machine.
-    if (!process.waitForFinished(TestWaits::limitMs()) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(TestWaits::limitMs()) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         return false;
     if (output)
         *output = QString::fromUtf8(process.readAllStandardOutput());

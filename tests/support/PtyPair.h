@@ -21,11 +21,12 @@ public:
     bool start()
     {
         m_socat.start(QStringLiteral("socat"),
-                      {QStringLiteral("pty,raw,echo=0,link=") + m_scannerEnd,
-                       QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
+            {QStringLiteral("pty,raw,echo=0,link=") + m_scannerEnd,
+                QStringLiteral("pty,raw,echo=0,link=") + m_feederEnd});
         if (!m_socat.waitForStarted(TestWaits::limitMs()))
             return false;
-        return QTest::qWaitFor([this] { return QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd); }, TestWaits::limitMs());
+        return QTest::qWaitFor(
+            [this] { return QFile::exists(m_scannerEnd) && QFile::exists(m_feederEnd); }, TestWaits::limitMs());
     }
     /** False when socat's links outlive it, so that a restart could not make them again. */
     bool stop()

@@ -8,8 +8,7 @@
 #include <QtCore/qglobal.h>
 #include <QtTest/qtestcase.h>
 
-namespace TestWaits
-{
+namespace TestWaits {
 /** The limit of one wait, in milliseconds: VR_TEST_WAIT_MS when set, else two minutes. */
 inline int limitMs()
 {
@@ -27,10 +26,12 @@ inline int limitMs()
 // Past its limit Qt's form waits twice as long again only to say how much longer the condition
 // took; with a limit this far out that would just delay the failure of a real hang.
 #undef QTRY_IMPL
-#define QTRY_IMPL(expr, timeout) \
-    const int qt_test_step = (timeout) < 350 ? (timeout) / 7 + 1 : 50; \
-    const int qt_test_timeoutValue = (timeout); \
-    { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) }
+#define QTRY_IMPL(expr, timeout)                                                                                       \
+    const int qt_test_step = (timeout) < 350 ? (timeout) / 7 + 1 : 50;                                                 \
+    const int qt_test_timeoutValue = (timeout);                                                                        \
+    {                                                                                                                  \
+        QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step)                                                       \
+    }
 
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
@@ -42,8 +43,7 @@ inline int limitMs()
 #undef QTRY_COMPARE_GT
 #undef QTRY_COMPARE_GE
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, TestWaits::limitMs())
-#define QTRY_VERIFY2(expr, messageExpression) \
-    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestWaits::limitMs())
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestWaits::limitMs())
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestWaits::limitMs())
 #define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, TestWaits::limitMs())
 #define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, TestWaits::limitMs())

@@ -3,8 +3,8 @@
 #include "TestWaits.h"
 
 #include <QDomDocument>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace XlsxReader {

@@ -4,8 +4,8 @@
 #include "FileOpenRecorder.h"
 #include "LogCapture.h"
 #include "ServerSession.h"
-#include "WsRequester.h"
 #include "TemporaryHome.h"
+#include "WsRequester.h"
 
 #include <QDir>
 #include <QFile>

@@ -82,11 +82,11 @@ void TestTableEdges::initTestCase()
     QVERIFY2(m_catalogs->start({"--fixtures", VR_SOURCE_DIR "/tests/catalogs/data/fixtures"}),
         qPrintable(m_catalogs->error));
     m_journal = std::make_unique<ServerSession>();
-    QVERIFY2(m_journal->start({"--fixtures", VR_SOURCE_DIR "/tests/documents/data/journal"}),
-        qPrintable(m_journal->error));
+    QVERIFY2(
+        m_journal->start({"--fixtures", VR_SOURCE_DIR "/tests/documents/data/journal"}), qPrintable(m_journal->error));
     m_reports = std::make_unique<ServerSession>();
-    QVERIFY2(m_reports->start({"--fixtures", VR_SOURCE_DIR "/tests/reports/data/yearend"}),
-        qPrintable(m_reports->error));
+    QVERIFY2(
+        m_reports->start({"--fixtures", VR_SOURCE_DIR "/tests/reports/data/yearend"}), qPrintable(m_reports->error));
     m_warehouse = std::make_unique<ServerSession>();
     QVERIFY2(m_warehouse->start({"--fixtures", VR_SOURCE_DIR "/tests/documents/data/whjournal"}),
         qPrintable(m_warehouse->error));
@@ -109,10 +109,10 @@ void TestTableEdges::addTables()
         << "report" << 6
         << QStringList {"Товар", "Штрихкод", "Артикул", "Дата и время установки", "№ документа", "Цена поступления"}
         << "1.05";
-    QTest::newRow("the cash journal")
-        << "journal" << 7
-        << QStringList {"Тип", "Дата/время", "Номер", "Сумма", "Виды оплаты", "Касса", "Пользователь"}
-        << "Сидоров Игорь Павлович";
+    QTest::newRow("the cash journal") << "journal" << 7
+                                      << QStringList {"Тип", "Дата/время", "Номер", "Сумма", "Виды оплаты", "Касса",
+                                             "Пользователь"}
+                                      << "Сидоров Игорь Павлович";
     QTest::newRow("the pre-checks (sample data)")
         << "pre-checks" << 6 << QStringList {"Дата/время", "Штрихкод", "Шаблон", "Позиц", "Сумма", "Создатель"}
         << "Ковалёва Наталья Николаевна";

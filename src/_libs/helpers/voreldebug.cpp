@@ -143,11 +143,11 @@ void initLogs(const QString &folder)
     {
         const char *name;
         spdlog::level::level_enum level;
-    } files[] = {{"debug.log", spdlog::level::info},
-                 {"info.log", spdlog::level::info},
-                 {"error.log", spdlog::level::warn}};
+    } files[]
+        = {{"debug.log", spdlog::level::info}, {"info.log", spdlog::level::info}, {"error.log", spdlog::level::warn}};
     for (const auto &file : files) {
-        spdlog::sink_ptr sink = makeLogFileSink(logsFolder, QString::fromLatin1(file.name), makeLineFormatter(), file.level);
+        spdlog::sink_ptr sink
+            = makeLogFileSink(logsFolder, QString::fromLatin1(file.name), makeLineFormatter(), file.level);
         if (!sink)
             continue;
         if (qstrcmp(file.name, "debug.log") == 0)
@@ -186,7 +186,8 @@ void registerThreadName(const void *threadIdentity, const QString &name)
 {
     const QString column = fitted(name, 8);
     threadNames().insert(threadKey(threadIdentity), column);
-    qDebug().noquote() << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(column, hexAddress(threadIdentity));
+    qDebug().noquote()
+        << QStringLiteral("Register QThread Name [%1] is alias of [%2]").arg(column, hexAddress(threadIdentity));
 }
 
 QString threadLabel(const void *threadIdentity)
@@ -214,14 +215,14 @@ void debugMessagesHandler(QtMsgType type, const QMessageLogContext &context, con
     if (fileLogger && level != spdlog::level::off) {
         // The trailing blank separates the items of a log line.
         const QByteArray text = message.toUtf8() + ' ';
-        fileLogger->log(spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__func__)}, level,
-                        spdlog::string_view_t(text.constData(), size_t(text.size())));
+        fileLogger->log(spdlog::source_loc {__FILE__, __LINE__, static_cast<const char *>(__func__)}, level,
+            spdlog::string_view_t(text.constData(), size_t(text.size())));
     }
 
     if (!logsReady && previousHandler) {
         const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
-        previousHandler(type, context,
-                        QStringLiteral("%1 [%2] %3").arg(stamp, threadLabel(QThread::currentThread()), message));
+        previousHandler(
+            type, context, QStringLiteral("%1 [%2] %3").arg(stamp, threadLabel(QThread::currentThread()), message));
     }
 }
 
