@@ -7,10 +7,6 @@
 #include <QJsonObject>
 #include <QScopedValueRollback>
 
-namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
-} // namespace
-
 GoodsImport::GoodsImport(ModelGoods &goods)
     : m_goods(goods)
 {
@@ -34,7 +30,7 @@ bool GoodsImport::reloadCatalog()
         return true;
     m_ready.clear();
     m_readCount = 0;
-    logWarning(kLogTag, &m_goods, QStringLiteral("import not read, goods not loaded: ") + m_goods.getError());
+    logWarning(m_goods.logTag(), &m_goods, QStringLiteral("import not read, goods not loaded: ") + m_goods.getError());
     return false;
 }
 
@@ -46,28 +42,28 @@ void GoodsImport::saveReady()
 
 bool GoodsImport::save(QList<Vorel::Goods> *ready, bool reportProgress)
 {
-    logDebug(kLogTag, &m_goods, QStringLiteral("doImport - begin"));
+    logDebug(m_goods.logTag(), &m_goods, QStringLiteral("doImport - begin"));
     m_goods.setLastError(QString());
     const int total = int(ready->size());
     int saved = 0;
     while (!ready->isEmpty()) {
         QJsonObject json = ready->takeFirst().toJson(false);
         const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
-        logInfo(kLogTag, &m_goods,
+        logInfo(m_goods.logTag(), &m_goods,
             QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
                 .arg(json.value(Vorel::DataObject::kId).toString(), json.value(Vorel::Goods::kBarcode).toString(),
                     json.value(Vorel::Catalog::kName).toString(), json.value(Vorel::Goods::kVendorCode).toString(),
                     rule));
         if (!m_goods.store(json, QStringLiteral("Ошибка сохранения данных "), "doImport")) {
-            logWarning(kLogTag, &m_goods, QStringLiteral("Import error: ") + m_goods.getError());
+            logWarning(m_goods.logTag(), &m_goods, QStringLiteral("Import error: ") + m_goods.getError());
             emit m_goods.sgnShowError(m_goods.getError());
             return false;
         }
         ++saved;
-        logInfo(kLogTag, &m_goods, QStringLiteral("Import success: #%1").arg(saved));
+        logInfo(m_goods.logTag(), &m_goods, QStringLiteral("Import success: #%1").arg(saved));
         if (reportProgress)
             emit m_goods.sgnSetProgress(double(saved) / total);
     }
-    logDebug(kLogTag, &m_goods, QStringLiteral("doImport - done, all imported %1 items").arg(saved));
+    logDebug(m_goods.logTag(), &m_goods, QStringLiteral("doImport - done, all imported %1 items").arg(saved));
     return true;
 }

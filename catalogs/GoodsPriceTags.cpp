@@ -12,10 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
-} // namespace
-
 GoodsPriceTags::GoodsPriceTags(ModelGoods &goods)
     : m_goods(goods)
 {
@@ -28,7 +24,7 @@ QVariantList GoodsPriceTags::templatesList()
 
 QString GoodsPriceTags::printMarked(const QString &templateFileName, int repeats)
 {
-    logDebug(kLogTag, &m_goods, QStringLiteral("printPriceTagsOfSelected"));
+    logDebug(m_goods.logTag(), &m_goods, QStringLiteral("printPriceTagsOfSelected"));
     QList<Vorel::Goods> goods;
     for (int row : m_goods.markedRows()) {
         for (int copy = 0; copy < repeats; ++copy)
@@ -39,7 +35,7 @@ QString GoodsPriceTags::printMarked(const QString &templateFileName, int repeats
 
 QString GoodsPriceTags::printIds(const QStringList &ids, const QString &templateFileName)
 {
-    logDebug(kLogTag, &m_goods, QStringLiteral("printPriceTagsOfSelectedIds cnt:%1").arg(ids.size()));
+    logDebug(m_goods.logTag(), &m_goods, QStringLiteral("printPriceTagsOfSelectedIds cnt:%1").arg(ids.size()));
     m_goods.setLastError(QString());
     // The goods are fetched by their ids: the table's rows are whatever the goods tab's filters left, and
     // reloading them would undo the operator's filters and marks there.
@@ -49,7 +45,7 @@ QString GoodsPriceTags::printIds(const QStringList &ids, const QString &template
     const DaoResult<QList<Vorel::Goods>> found = m_goods.dao()->getGoodsByIds(wanted);
     if (!found.ok()) {
         m_goods.setLastError(found.error);
-        logWarning(kLogTag, &m_goods, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(found.error));
+        logWarning(m_goods.logTag(), &m_goods, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(found.error));
         return {};
     }
     // One tag per goods item, in the order of the document's lines.
@@ -75,7 +71,7 @@ QString GoodsPriceTags::writePage(const QList<Vorel::Goods> &goods, const QStrin
     if (html.isEmpty()) {
         // A template that cannot be read makes no page; the last one written stays as it was.
         m_goods.setLastError(generator.error);
-        logWarning(kLogTag, &m_goods, QStringLiteral("makePriceTagsHtml error:%1").arg(generator.error));
+        logWarning(m_goods.logTag(), &m_goods, QStringLiteral("makePriceTagsHtml error:%1").arg(generator.error));
         return {};
     }
     const QString path
@@ -86,7 +82,8 @@ QString GoodsPriceTags::writePage(const QList<Vorel::Goods> &goods, const QStrin
     const QByteArray bytes = html.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         m_goods.setLastError(QStringLiteral("Ошибка записи файла %1: %2").arg(path, Vorel::fileErrorText(file)));
-        logWarning(kLogTag, &m_goods, QStringLiteral("makePriceTagsHtml error:%1 %2").arg(path, file.errorString()));
+        logWarning(
+            m_goods.logTag(), &m_goods, QStringLiteral("makePriceTagsHtml error:%1 %2").arg(path, file.errorString()));
         return {};
     }
     return path;

@@ -273,7 +273,7 @@ bool ModelCheckLines::recalcPrices()
 
 double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)
 {
-    return PriceSetting::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
+    return GoodsLineEditor::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
 }
 
 WhDocumentKind ModelCheckLines::getDocumentKind(QString docType)

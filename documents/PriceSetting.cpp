@@ -44,11 +44,6 @@ QList<ColumnLook> PriceSetting::lineColumns(bool setPrice)
     return columns;
 }
 
-double PriceSetting::retailPrice(double originalPrice, double maximumMarkup, double supplierMarkup)
-{
-    return GoodsLineEditor::retailPrice(originalPrice, maximumMarkup, supplierMarkup);
-}
-
 void PriceSetting::setupForSetPrice(bool value)
 {
     // The flag changes inside the reset: a view told that the reset begins still sees the old columns.
@@ -69,7 +64,9 @@ bool PriceSetting::recalcPrices()
     for (int row = 0; row < int(lines.size()); ++row) {
         Vorel::CheckLine &line = lines[row];
         const Vorel::Goods goods = emit m_model.sgnRefreshItemFromDb(Vorel::Goods(line.goods().toJson(false)));
-        const double price = retailPrice(line.discountSum(), goods.maximumMarkup(), goods.supplierMarkup());
+        // The line form's rule, so that every price set here is one the form would accept.
+        const double price
+            = GoodsLineEditor::retailPrice(line.discountSum(), goods.maximumMarkup(), goods.supplierMarkup());
         if (price > 0 && goods.maximumMarkup() > 0) {
             line.setPrice(price);
             // The line's own recalculation would take the initial price off its total.

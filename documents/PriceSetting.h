@@ -23,11 +23,6 @@ public:
 
     /** The columns of the lines; set-price mode shows the initial price in place of the sum and no quantity. */
     static QList<ColumnLook> lineColumns(bool setPrice);
-    /**
-     * The retail price for markups in percent (see ModelCheckLines::calcPricesProcent): the line form's, so that
-     * every price set here is one the form would accept.
-     */
-    static double retailPrice(double originalPrice, double maximumMarkup, double supplierMarkup);
 
     /** The set-price columns are shown; the last column is not. */
     bool isOn() const { return m_on; }
