@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -59,7 +60,9 @@ bool GoodsAutoImport::start(const QString &folder)
         return false;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport initialized: ") + m_folder);
-    findLeftovers();
+    m_lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral(".goods-import.lock")));
+    // Stale only when its program is gone: an import of a long list holds it for minutes.
+    m_lock->setStaleLockTime(0);
     m_timer.start();
     return true;
 }
@@ -70,7 +73,10 @@ void GoodsAutoImport::onTimer()
     if (m_running || m_goods->goodsImport().isRunning() || m_dao->storageBusy())
         return;
     QScopedValueRollback<bool> running(m_running, true);
-    if (!folderIsPrivate() || !importLeftovers())
+    if (!folderIsPrivate() || !takeLock())
+        return;
+    const auto unlock = qScopeGuard([this] { m_lock->unlock(); });
+    if (!importLeftovers())
         return;
     importFile(QStringLiteral("goods.csv"), QStringLiteral("CSV"));
     importFile(QStringLiteral("goods.json"), QStringLiteral("JSON"));
@@ -143,46 +149,58 @@ bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
     return true;
 }
 
-void GoodsAutoImport::findLeftovers()
+bool GoodsAutoImport::takeLock()
 {
-    m_leftovers.clear();
+    if (m_lock->tryLock(0)) {
+        m_lockWarned = false;
+        return true;
+    }
+    if (!m_lockWarned) {
+        logInfo(kLogTag, m_goods,
+            QStringLiteral("AutoImport - another program imports from the folder, waiting: ") + m_lock->fileName());
+        m_lockWarned = true;
+    }
+    return false;
+}
+
+QList<GoodsAutoImport::Leftover> GoodsAutoImport::findLeftovers()
+{
+    QList<Leftover> leftovers;
     const QDir dir(m_folder);
     for (const auto &[fileName, kind] : {std::pair {QStringLiteral("goods.csv"), QStringLiteral("CSV")},
              std::pair {QStringLiteral("goods.json"), QStringLiteral("JSON")}}) {
         const QStringList taken
             = dir.entryList({fileName + QStringLiteral(".importing-*")}, QDir::Files | QDir::System | QDir::Hidden);
         for (const QString &name : taken)
-            m_leftovers.append({dir.filePath(name), fileName, kind});
+            leftovers.append({dir.filePath(name), fileName, kind});
     }
     // The time stamp after ".importing-" sorts them oldest first, lists and JSON alike.
     const auto stampOf
         = [](const Leftover &leftover) { return leftover.path.section(QLatin1String(".importing-"), -1); };
-    std::stable_sort(m_leftovers.begin(), m_leftovers.end(),
+    std::stable_sort(leftovers.begin(), leftovers.end(),
         [&](const Leftover &a, const Leftover &b) { return stampOf(a) < stampOf(b); });
-    for (const Leftover &leftover : std::as_const(m_leftovers)) {
-        logWarning(kLogTag, m_goods,
-            QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);
+    for (const Leftover &leftover : std::as_const(leftovers)) {
+        if (!m_leftoversWarned.contains(leftover.path)) {
+            m_leftoversWarned.insert(leftover.path);
+            logWarning(kLogTag, m_goods,
+                QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);
+        }
     }
+    return leftovers;
 }
 
 bool GoodsAutoImport::importLeftovers()
 {
-    while (!m_leftovers.isEmpty()) {
-        const Leftover leftover = m_leftovers.first();
-        if (!QFileInfo::exists(leftover.path) && !QFileInfo(leftover.path).isSymLink()) {
-            m_leftovers.removeFirst();
+    // No program imports but this one now: every file still under a taken name was cut short.
+    for (const Leftover &leftover : findLeftovers()) {
+        if (!isSafe(leftover.path, leftover.path))
             continue;
-        }
-        if (!isSafe(leftover.path, leftover.path)) {
-            m_leftovers.removeFirst();
-            continue;
-        }
         logInfo(kLogTag, m_goods,
             QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
         // Newer files wait while it does: what they give must come after it.
         if (importTaken(leftover.path, leftover.fileName, leftover.kind) == Outcome::Later)
             return false;
-        m_leftovers.removeFirst();
+        m_leftoversWarned.remove(leftover.path);
     }
     return true;
 }
@@ -226,8 +244,7 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     if (!notChecked.isEmpty())
         return later(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
     if (!reading.messages.isEmpty()) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - loaded with error ") + reading.messages);
-        keepFailed(taken, fileName);
+        keepFailed(taken, fileName, reading.messages);
         return Outcome::Finished;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
@@ -240,10 +257,16 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     return Outcome::Finished;
 }
 
-void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName)
+void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, const QString &messages)
 {
     const QString kept = QDir(m_folder).filePath(QStringLiteral("%1.failed-%2").arg(fileName, stamp()));
-    if (QFile::rename(path, kept)) {
+    const bool renamed = QFile::rename(path, kept);
+    if (!messages.isEmpty()) {
+        // A message about the file itself names it as the operator finds it.
+        logWarning(kLogTag, m_goods,
+            QStringLiteral("AutoImport - loaded with error ") + QString(messages).replace(path, renamed ? kept : path));
+    }
+    if (renamed) {
         logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - bad file kept as ") + kept);
     } else {
         // A file that cannot be moved aside would be read again every ten seconds.

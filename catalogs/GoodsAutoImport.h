@@ -3,9 +3,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLockFile>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class Dao;
 class ModelGoods;
@@ -15,9 +19,10 @@ class ModelGoods;
  * data folder are read against the whole goods catalog on the server and saved, then removed. A
  * file is taken only once it has stayed the same for a whole tick, and is moved to a name of its
  * own before it is read, so that a file dropped meanwhile waits for its turn. A file whose import
- * failed is kept beside them under a new name for the operator to look at. A file whose import was
- * cut short (the program stopped while it was saved) is read again at the next start, before anything
- * dropped since: its saves update the same goods again, by barcode or Id.
+ * failed is kept beside them under a new name for the operator to look at. A tick imports only while
+ * it holds the folder's lock, so two programs on one data folder take turns. A file taken for reading
+ * that no running program holds was cut short (its program stopped while it was saved): it is read again
+ * before anything dropped since, and its saves update the same goods again, by barcode or Id.
  */
 class GoodsAutoImport : public QObject
 {
@@ -63,10 +68,12 @@ private:
         Later,
     };
 
+    /** Takes the folder's lock; false, said once, while another program holds it. */
+    bool takeLock();
     /** False, with a warning the first time, while others than the owner may write into the folder. */
     bool folderIsPrivate();
-    /** Finds the files taken for reading that are still there: the last run stopped while importing them. */
-    void findLeftovers();
+    /** The files taken for reading that are still there, oldest first: with the lock held, all were cut short. */
+    QList<Leftover> findLeftovers();
     /** Reads again the files of an import cut short, oldest first; false while one has to wait. */
     bool importLeftovers();
     void importFile(const QString &fileName, const QString &kind);
@@ -78,8 +85,11 @@ private:
     bool isSafe(const QString &key, const QString &path);
     /** Warns about a file once, until the file goes away or its kind or rights change. */
     void warnOnce(const QString &key, const QString &look, const QString &text);
-    /** Renames a file that could not be imported, so that it is neither lost nor read again. */
-    void keepFailed(const QString &path, const QString &fileName);
+    /**
+     * Renames a file that could not be imported, so that it is neither lost nor read again; warns with the
+     * reader's messages (when given), which name the file as it is kept.
+     */
+    void keepFailed(const QString &path, const QString &fileName, const QString &messages = QString());
 
     ModelGoods *m_goods = nullptr;
     Dao *m_dao = nullptr;
@@ -90,5 +100,9 @@ private:
     QHash<QString, Look> m_seen;
     /** What was warned about a file: its kind and rights when warned. */
     QHash<QString, QString> m_warned;
-    QList<Leftover> m_leftovers;
+    /** Held by the program whose tick imports; none but a running program holds it. */
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_lockWarned = false;
+    /** The files of an import cut short already warned about. */
+    QSet<QString> m_leftoversWarned;
 };

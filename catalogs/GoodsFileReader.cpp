@@ -2,39 +2,43 @@
 
 #include "Dao.h"
 #include "FileTexts.h"
+#include "GoodsFileText.h"
 #include "TypedDates.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
-#include <QStringDecoder>
-#include <QTextCodec>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QUrl>
+#include <QUuid>
 #include <QtMath>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_Goods");
-const QString kLineEnd = QStringLiteral("\r\n");
 const QString kNothingReady = QStringLiteral("Нет данных, готовых к загрузке");
 const QString kRuleNew = QStringLiteral("New goods - add.");
 const QString kRuleEmptyId = QStringLiteral("Empty ID in import => save old ID from DB");
 const QString kRuleSameId = QStringLiteral("Same ID in DB and import => no duplicates");
 const QString kRuleOtherId = QStringLiteral("Save ID in from import => possible duplicate");
+const QString kShortName = QStringLiteral("Строка %1: не задано или слишком короткое наименование [%2]\r\n");
+const QString kWrongPrice = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n");
+/** The namespace of the stable Ids of goods-file entries. */
+const QUuid kStableIdSpace(QStringLiteral("{6b1f3c2e-8d4a-4f57-9a0e-2c7d5b9e41a3}"));
 constexpr int kCsvFields = 17;
 
-/** How one field of a line turned out: taken, wrong (the line is rejected with a message), or the line is dropped
- * quietly. */
+/** How one field of an entry turned out: taken, wrong (the entry is rejected with a message), or the entry is
+ * dropped quietly. */
 enum class FieldOutcome
 {
     Taken,
@@ -86,10 +90,8 @@ QDate dateOf(const QString &text)
     return dateIn(text, locale.dateFormat(QLocale::ShortFormat), locale);
 }
 
-const QString kWrongVatRate = QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n");
-
-/** A VAT rate the tills know, as it is stored: -1, "no rate", is stored as 0 %. False for any other rate. */
-bool acceptedVatRate(double rate, double *stored)
+/** A VAT rate the tills know, as a text file stores it: -1, "no rate", is stored as 0 %. False for any other. */
+bool listedVatRate(double rate, double *stored)
 {
     if (qAbs(rate + 1) < 1e-9)
         rate = 0;
@@ -102,48 +104,100 @@ bool acceptedVatRate(double rate, double *stored)
     return false;
 }
 
-/** One optional column of a goods line: where it goes and what it accepts. */
-struct CsvColumn
+/** A VAT rate as JSON keeps it: -1 ("no rate") or a fraction from 0 up to 1, kept as given. */
+bool jsonVatRate(double rate)
 {
-    /** The message for a wrong value, with %1 the line, %2 the name and %3 the value read; empty for free text. */
+    return qAbs(rate + 1) < 1e-9 || (rate >= 0 && rate < 1);
+}
+
+/** A number field of a goods entry: its key, its message and the values it takes. */
+struct NumberField
+{
+    QLatin1String key;
+    /** With %1 the line, %2 the name and %3 the value read. */
     QString message;
-    std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> apply;
+    /** Integers only. */
+    bool whole;
+    double lowest;
+    double highest;
 };
 
-std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> textColumn(
-    void (Vorel::Goods::*set)(const QString &))
+/** The number fields both file kinds check alike (the rate and the marking have rules of their own). */
+const QList<NumberField> &numberFields()
 {
-    return [set](Vorel::Goods &goods, const QString &text, QString *) {
-        (goods.*set)(text);
-        return FieldOutcome::Taken;
+    using G = Vorel::Goods;
+    static const QList<NumberField> fields {
+        {G::kFractionFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"), true, 0,
+            3},
+        {G::kMarkType, QStringLiteral("Строка %1: товар с названием [%2] неверный признак маркировки: [%3]\r\n"), true,
+            0, 3},
+        {G::kRatingFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"), true, -1,
+            10000000},
+        {G::kVATrate, QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"), false, -1, 1},
+        {G::kMaximumMarkup,
+            QStringLiteral("Строка %1: товар с названием [%2] неверное значение максимальной надбавки: [%3]\r\n"),
+            false, 0, 99},
+        {G::kSupplierMarkup,
+            QStringLiteral("Строка %1: товар с названием [%2] неверное значение надбавки поставщика: [%3]\r\n"), false,
+            0, 99},
+        {G::kNetto, QStringLiteral("Строка %1: товар с названием [%2] неверное значение массы нетто: [%3]\r\n"), false,
+            0, 9999},
+        {G::kDepartament, QStringLiteral("Строка %1: товар с названием [%2] неверное значение номера отдела: [%3]\r\n"),
+            true, 0, 255},
     };
+    return fields;
 }
 
-std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> intColumn(
-    void (Vorel::Goods::*set)(int), int lowest, int highest)
+const NumberField &numberField(QLatin1String key)
 {
-    return [set, lowest, highest](Vorel::Goods &goods, const QString &text, QString *shown) {
-        const int value = intOf(text);
-        *shown = QString::number(value);
-        if (value < lowest || value > highest)
-            return FieldOutcome::Wrong;
-        (goods.*set)(value);
-        return FieldOutcome::Taken;
-    };
+    for (const NumberField &field : numberFields()) {
+        if (field.key == key)
+            return field;
+    }
+    Q_UNREACHABLE();
 }
 
-std::function<FieldOutcome(Vorel::Goods &, const QString &, QString *)> numberColumn(
-    void (Vorel::Goods::*set)(double), double lowest, double highest)
+/**
+ * Whether a number of a field is taken. Markings are 0, 1 and 3, and a negative one drops the entry
+ * quietly; a rate follows the rule of its file kind; the rest their ranges, ends included.
+ */
+FieldOutcome numberOutcome(const NumberField &field, double value, bool text)
 {
-    return [set, lowest, highest](Vorel::Goods &goods, const QString &text, QString *shown) {
-        bool finite = true;
-        const double value = numberOf(text, &finite);
-        *shown = finite ? shortest(value) : text;
-        if (!finite || value < lowest || value > highest)
-            return FieldOutcome::Wrong;
-        (goods.*set)(value);
-        return FieldOutcome::Taken;
-    };
+    if (field.key == Vorel::Goods::kMarkType) {
+        if (value < 0)
+            return FieldOutcome::DropLine;
+        return value == 0 || value == 1 || value == 3 ? FieldOutcome::Taken : FieldOutcome::Wrong;
+    }
+    if (field.key == Vorel::Goods::kVATrate) {
+        double stored = 0;
+        return (text ? listedVatRate(value, &stored) : jsonVatRate(value)) ? FieldOutcome::Taken : FieldOutcome::Wrong;
+    }
+    return value >= field.lowest && value <= field.highest ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
+/** One optional column of a goods line: its number rule (none for free text) and where it goes. */
+struct CsvColumn
+{
+    const NumberField *number = nullptr;
+    std::function<void(Vorel::Goods &, const QString &)> apply;
+};
+
+CsvColumn textColumn(void (Vorel::Goods::*set)(const QString &))
+{
+    return {nullptr, [set](Vorel::Goods &goods, const QString &text) { (goods.*set)(text); }};
+}
+
+CsvColumn intColumn(QLatin1String key, void (Vorel::Goods::*set)(int))
+{
+    return {&numberField(key), [set](Vorel::Goods &goods, const QString &text) { (goods.*set)(intOf(text)); }};
+}
+
+CsvColumn numberColumn(QLatin1String key, void (Vorel::Goods::*set)(double))
+{
+    return {&numberField(key), [set](Vorel::Goods &goods, const QString &text) {
+                bool finite = true;
+                (goods.*set)(numberOf(text, &finite));
+            }};
 }
 
 /** Columns 3 to 16 of a goods line, in file order. */
@@ -151,55 +205,58 @@ const QList<CsvColumn> &optionalColumns()
 {
     using G = Vorel::Goods;
     static const QList<CsvColumn> columns {
-        {QString(), textColumn(&G::setVendorCode)},
-        {QString(), textColumn(&G::setSalesGroup)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"),
-            intColumn(&G::setFractionFlag, 0, 3)},
-        {QString(), textColumn(&G::setMeasure)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверный признак маркировки: [%3]\r\n"),
-            [](G &goods, const QString &text, QString *shown) {
-                const int value = intOf(text);
-                *shown = QString::number(value);
-                if (value < 0)
-                    return FieldOutcome::DropLine;
-                if (value != 0 && value != 1 && value != 3)
-                    return FieldOutcome::Wrong;
-                goods.setMarkType(value);
-                return FieldOutcome::Taken;
-            }},
-        {QString(), textColumn(&G::setCountry)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"),
-            intColumn(&G::setRatingFlag, -1, 10000000)},
-        {kWrongVatRate,
-            [](G &goods, const QString &text, QString *shown) {
+        textColumn(&G::setVendorCode),
+        textColumn(&G::setSalesGroup),
+        intColumn(G::kFractionFlag, &G::setFractionFlag),
+        textColumn(&G::setMeasure),
+        intColumn(G::kMarkType, &G::setMarkType),
+        textColumn(&G::setCountry),
+        intColumn(G::kRatingFlag, &G::setRatingFlag),
+        {&numberField(G::kVATrate),
+            [](G &goods, const QString &text) {
                 bool finite = true;
-                const double rate = numberOf(text, &finite);
-                *shown = finite ? shortest(rate) : text;
-                double accepted = 0;
-                if (!finite || !acceptedVatRate(rate, &accepted))
-                    return FieldOutcome::Wrong;
-                goods.setVatRate(accepted);
-                return FieldOutcome::Taken;
+                double stored = 0;
+                listedVatRate(numberOf(text, &finite), &stored);
+                goods.setVatRate(stored);
             }},
-        {QString(),
-            [](G &goods, const QString &text, QString *) {
-                // A date that cannot be read leaves the goods item without expiry date.
+        {nullptr,
+            [](G &goods, const QString &text) {
+                // A date that cannot be read leaves the goods item's expiry date as it was.
                 const QDate date = dateOf(text);
                 if (date.isValid())
                     goods.setExpDate(QDateTime(date, QTime(0, 0)));
-                return FieldOutcome::Taken;
             }},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение максимальной надбавки: [%3]\r\n"),
-            numberColumn(&G::setMaximumMarkup, 0, 99)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение надбавки поставщика: [%3]\r\n"),
-            numberColumn(&G::setSupplierMarkup, 0, 99)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение массы нетто: [%3]\r\n"),
-            numberColumn(&G::setNetto, 0, 9999)},
-        {QStringLiteral("Строка %1: товар с названием [%2] неверное значение номера отдела: [%3]\r\n"),
-            intColumn(&G::setDepartament, 0, 255)},
-        {QString(), textColumn(&G::setMemo)},
+        numberColumn(G::kMaximumMarkup, &G::setMaximumMarkup),
+        numberColumn(G::kSupplierMarkup, &G::setSupplierMarkup),
+        numberColumn(G::kNetto, &G::setNetto),
+        intColumn(G::kDepartament, &G::setDepartament),
+        textColumn(&G::setMemo),
     };
     return columns;
+}
+
+/** Checks a number column of a text line as it reads: integers as integers, a number that is not finite is wrong. */
+FieldOutcome checkCsvNumber(const NumberField &field, const QString &text, QString *shown)
+{
+    if (field.whole) {
+        const int value = intOf(text);
+        *shown = QString::number(value);
+        return numberOutcome(field, value, true);
+    }
+    bool finite = true;
+    const double value = numberOf(text, &finite);
+    *shown = finite ? shortest(value) : text;
+    return finite ? numberOutcome(field, value, true) : FieldOutcome::Wrong;
+}
+
+/** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
+QString foldedBarcode(const QString &barcode)
+{
+    for (const QChar c : barcode) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return barcode.toCaseFolded();
+    }
+    return barcode;
 }
 
 /**
@@ -220,42 +277,163 @@ public:
         for (int row = int(known.size()) - 1; row >= 0; --row) {
             const Vorel::Goods &goods = known.at(row);
             if (!goods.barcode().isEmpty())
-                m_rowByBarcode.insert(folded(goods.barcode()), row);
+                m_rowByBarcode.insert(foldedBarcode(goods.barcode()), row);
             if (byId && !goods.id().isEmpty())
                 m_rowById.insert(goods.id(), row);
         }
     }
 
     const Vorel::Goods &at(int row) const { return m_known.at(row); }
-    /** The first known goods item with that barcode, any case; -1 when none. An empty barcode matches nothing. */
-    int rowOfBarcode(const QString &barcode) const
-    {
-        return barcode.isEmpty() ? -1 : m_rowByBarcode.value(folded(barcode), -1);
-    }
+    /** The first known goods item with that folded barcode; -1 when none. An empty barcode matches nothing. */
+    int rowOfFolded(const QString &folded) const { return folded.isEmpty() ? -1 : m_rowByBarcode.value(folded, -1); }
     /** The first known goods item with exactly that Id; -1 when none. */
     int rowOfId(const QString &id) const { return id.isEmpty() ? -1 : m_rowById.value(id, -1); }
 
 private:
-    /** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
-    static QString folded(const QString &barcode)
-    {
-        for (const QChar c : barcode) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return barcode.toCaseFolded();
-        }
-        return barcode;
-    }
-
     const QList<Vorel::Goods> &m_known;
     QHash<QString, int> m_rowByBarcode;
     QHash<QString, int> m_rowById;
 };
 
 /**
+ * Lays accepted entries over the known goods, one after the other, into the goods ready to save. One
+ * barcode is one goods item: an entry is refused when its barcode came earlier in the file, when the goods
+ * item it updates came earlier, or when it would give an item a barcode another known item holds.
+ */
+class EntryResolver
+{
+public:
+    EntryResolver(const QList<Vorel::Goods> &known, bool text, GoodsReading *reading)
+        : m_known(known, !text)
+        , m_text(text)
+        , m_reading(reading)
+    {
+    }
+
+    void add(const GoodsEntry &entry)
+    {
+        const QString folded = foldedBarcode(entry.barcode);
+        if (const int first = m_lineByBarcode.value(folded, 0); first > 0) {
+            m_reading->messages += QStringLiteral("Строка %1: штрихкод [%2] уже есть в строке %3\r\n")
+                                       .arg(QString::number(entry.line), entry.barcode, QString::number(first));
+            return;
+        }
+        QString rule;
+        const int matched = m_text ? m_known.rowOfFolded(folded) : matchJson(entry, folded, &rule);
+        const QString target = matched >= 0 ? m_known.at(matched).id() : newItemId(entry);
+        if (const int first = target.isEmpty() ? 0 : m_lineById.value(target, 0); first > 0) {
+            m_reading->messages
+                += QStringLiteral("Строка %1: товар [%2] уже изменён строкой %3\r\n")
+                       .arg(QString::number(entry.line), matched >= 0 ? m_known.at(matched).name() : entry.name,
+                           QString::number(first));
+            return;
+        }
+        if (!folded.isEmpty() && (matched < 0 || foldedBarcode(m_known.at(matched).barcode()) != folded)) {
+            if (const int holder = m_known.rowOfFolded(folded); holder >= 0) {
+                m_reading->messages
+                    += QStringLiteral("Строка %1: штрихкод [%2] уже есть у товара [%3] с идентификатором [%4]; у "
+                                      "одного штрихкода один товар\r\n")
+                           .arg(QString::number(entry.line), entry.barcode, m_known.at(holder).name(),
+                               m_known.at(holder).id());
+                return;
+            }
+        }
+        if (matched < 0 && !m_text && !entry.given.contains(Vorel::Catalog::kName)) {
+            m_reading->messages += kShortName.arg(QString::number(entry.line), QString());
+            return;
+        }
+        if (!folded.isEmpty())
+            m_lineByBarcode.insert(folded, entry.line);
+        if (!target.isEmpty())
+            m_lineById.insert(target, entry.line);
+        if (m_text) {
+            m_reading->ready.append(csvGoods(entry, matched));
+            return;
+        }
+        // Ids of no known goods item may be of deleted ones, which are asked of the server afterwards.
+        if (matched < 0 && !target.isEmpty())
+            m_reading->unknownIds.append({entry.line, target, !entry.id.isEmpty()});
+        m_reading->ready.append(jsonGoods(entry, matched, target, rule));
+    }
+
+private:
+    /** The known row a JSON entry updates (its Id first, else its barcode when it carries no Id), with its rule. */
+    int matchJson(const GoodsEntry &entry, const QString &folded, QString *rule)
+    {
+        *rule = kRuleNew;
+        int matched = m_known.rowOfId(entry.id);
+        if (matched >= 0) {
+            // The goods item of that Id is updated whatever barcode the entry brings.
+            *rule = kRuleSameId;
+        } else if (const int byBarcode = m_known.rowOfFolded(folded); byBarcode >= 0) {
+            *rule = entry.id.isEmpty() ? kRuleEmptyId : kRuleOtherId;
+            matched = entry.id.isEmpty() ? byBarcode : -1;
+        }
+        return matched;
+    }
+
+    /** The Id an entry that adds a goods item is known by in this file; empty when it takes a fresh one. */
+    QString newItemId(const GoodsEntry &entry) const
+    {
+        if (m_text)
+            return QString();
+        return entry.id.isEmpty() ? entry.stableId : entry.id;
+    }
+
+    Vorel::Goods csvGoods(const GoodsEntry &entry, int matched) const
+    {
+        // A known goods item is updated, not replaced: what the line does not give stays as it was.
+        Vorel::Goods goods = matched >= 0 ? m_known.at(matched) : Vorel::Goods();
+        goods.setBarcode(entry.barcode);
+        goods.setName(entry.name);
+        goods.setPrice(entry.fields.at(2).toDouble());
+        const QList<CsvColumn> &columns = optionalColumns();
+        for (int index = 3; index < qMin(int(entry.fields.size()), kCsvFields); ++index)
+            columns.at(index - 3).apply(goods, entry.fields.at(index));
+        return goods;
+    }
+
+    Vorel::Goods jsonGoods(const GoodsEntry &entry, int matched, const QString &target, const QString &rule) const
+    {
+        QJsonObject record = entry.given;
+        if (matched >= 0) {
+            // The entry updates the known goods item: only the keys it gives change.
+            record = m_known.at(matched).toJson(false);
+            for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it)
+                record.insert(it.key(), it.value());
+        }
+        if (!target.isEmpty())
+            record.insert(Vorel::DataObject::kId, target);
+        record.insert(GoodsFileReader::kUpdateRuleKey, rule);
+        return Vorel::Goods(record);
+    }
+
+    KnownGoods m_known;
+    bool m_text;
+    GoodsReading *m_reading;
+    /** The first line of each barcode (folded) and of each goods item's Id taken so far. */
+    QHash<QString, int> m_lineByBarcode;
+    QHash<QString, int> m_lineById;
+};
+
+/** The text of a number as the file wrote it, found by its value after a "Barcode" key; its shortest form if not. */
+QString writtenBarcode(const QByteArray &bytes, double value)
+{
+    static const QRegularExpression number(QStringLiteral(R"("Barcode"\s*:\s*(-?[0-9][0-9.eE+-]*))"));
+    const QString text = QString::fromUtf8(bytes);
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QString written = it.next().captured(1);
+        if (written.toDouble() == value)
+            return written;
+    }
+    return shortest(value);
+}
+
+/**
  * A barcode as a file gives it: text as it stands, a number as its digits (files made by scripts write
  * numbers). A number is taken only when it is whole and below 2^53, where a double holds every whole
  * number exactly: past that the digits read back are not those written (12345678901234567890 comes back
- * as 12345678901234567000). False for such a number, with its shortest form in barcode.
+ * as 12345678901234567000). False for such a number.
  */
 bool barcodeOf(const QJsonValue &value, QString *barcode)
 {
@@ -269,8 +447,70 @@ bool barcodeOf(const QJsonValue &value, QString *barcode)
         *barcode = QString::number(qint64(number));
         return true;
     }
-    *barcode = QString::number(number, 'g', QLocale::FloatingPointShortest);
     return false;
+}
+
+/** A JSON value as the message about it shows it: text as it stands, anything else as JSON. */
+QString shownJson(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return shortest(value.toDouble());
+    const QByteArray json = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+/** A number of a JSON field: a number, or a text that is exactly a finite number. */
+bool jsonNumber(const QJsonValue &value, double *number)
+{
+    if (value.isDouble()) {
+        *number = value.toDouble();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    const QString text = value.toString();
+    bool ok = false;
+    *number = text.toDouble(&ok);
+    return ok && qIsFinite(*number) && text == text.trimmed();
+}
+
+/**
+ * The checks of a text line on the fields a JSON entry gives, with the same messages. Numbers written as
+ * text are turned into numbers in entry.
+ */
+FieldOutcome checkJsonFields(QJsonObject *entry, int line, QString *message)
+{
+    const QString lineText = QString::number(line);
+    const QString name = entry->value(Vorel::Catalog::kName).toString();
+    if (entry->contains(Vorel::Catalog::kName) && name.trimmed().size() < 3) {
+        *message = kShortName.arg(lineText, name);
+        return FieldOutcome::Wrong;
+    }
+    if (const auto price = entry->constFind(Vorel::Goods::kPrice); price != entry->constEnd()) {
+        double value = 0;
+        if (!jsonNumber(*price, &value) || value < 0) {
+            *message = kWrongPrice.arg(lineText, shownJson(*price));
+            return FieldOutcome::Wrong;
+        }
+        entry->insert(Vorel::Goods::kPrice, value);
+    }
+    for (const NumberField &field : numberFields()) {
+        const auto found = entry->constFind(field.key);
+        if (found == entry->constEnd())
+            continue;
+        double value = 0;
+        FieldOutcome outcome = FieldOutcome::Wrong;
+        if (jsonNumber(*found, &value) && (!field.whole || std::floor(value) == value))
+            outcome = numberOutcome(field, value, false);
+        if (outcome == FieldOutcome::Wrong)
+            *message = field.message.arg(lineText, name, shownJson(*found));
+        if (outcome != FieldOutcome::Taken)
+            return outcome;
+        entry->insert(field.key, value);
+    }
+    return FieldOutcome::Taken;
 }
 
 /** Opens a goods file for reading, refusing one too big to read; the message on failure. */
@@ -285,44 +525,6 @@ QString openGoodsFile(QFile *file)
     return {};
 }
 
-/**
- * The text of a goods list. Spreadsheet programs on Russian systems save CSV in windows-1251 unless
- * told otherwise, so bytes that are not UTF-8 are read as windows-1251 rather than turned into
- * replacement characters that would rename goods. A byte-order mark decides for itself; a file
- * marked UTF-8 that is not, or bytes windows-1251 does not have either, are refused.
- */
-bool decodeGoodsText(const QByteArray &bytes, QString *text, QString *message, const QString &path)
-{
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    if (marked && *marked != QStringConverter::Utf8) {
-        // UTF-16 or UTF-32 with its mark; the mark itself is dropped.
-        *text = QStringDecoder(*marked, QStringConverter::Flag::Default)(bytes);
-        return true;
-    }
-    // The decoder drops a leading byte-order mark itself.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString decoded = utf8(bytes);
-    if (!utf8.hasError()) {
-        *text = std::move(decoded);
-        return true;
-    }
-    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
-    if (!marked && windows1251) {
-        decoded = windows1251->toUnicode(bytes);
-        // The one byte windows-1251 leaves undefined (0x98) comes out as a control character or a replacement.
-        const bool undefined = std::any_of(decoded.cbegin(), decoded.cend(),
-            [](QChar c) { return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0x9F); });
-        if (!undefined) {
-            logDebug(kLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
-            *text = std::move(decoded);
-            return true;
-        }
-    }
-    *message
-        = QStringLiteral("Ошибка: файл %1 не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8").arg(path);
-    return false;
-}
-
 void appendSummary(GoodsReading *reading)
 {
     if (reading->ready.isEmpty()) {
@@ -333,40 +535,51 @@ void appendSummary(GoodsReading *reading)
     }
 }
 
-/** Checks the three required fields of a line and starts its goods item; false with the line's message, if any. */
-bool startCsvGoods(const QStringList &fields, int lineNumber, const KnownGoods &known, Vorel::Goods *goods,
-    QString *message, bool *counted)
+/**
+ * Checks a line's required fields, then its optional ones in order, the first wrong one rejecting it; the
+ * entry of an accepted line. counted is cleared for a line passed over quietly (a heading).
+ */
+FieldOutcome csvEntry(const QStringList &fields, int line, GoodsEntry *entry, QString *message, bool *counted)
 {
     const QString barcode = fields.at(0).trimmed();
     bool isNumber = false;
     const qulonglong code = barcode.toULongLong(&isNumber);
     if (!isNumber || code <= 99) {
-        // A heading or a line without a code: passed over quietly and not counted.
         *counted = false;
-        return false;
+        return FieldOutcome::DropLine;
     }
     QString name = fields.at(1).trimmed();
     dequote(name);
     if (name.size() < 3) {
-        *message = QStringLiteral("Строка %1: не задано или слишком короткое наименование [%2]\r\n")
-                       .arg(QString::number(lineNumber), name);
-        return false;
+        *message = kShortName.arg(QString::number(line), name);
+        return FieldOutcome::Wrong;
     }
     const QString priceText = fields.at(2).trimmed();
     bool ok = false;
     const double price = priceText.toDouble(&ok);
     if (!ok || !qIsFinite(price) || price < 0) {
-        *message
-            = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n").arg(QString::number(lineNumber), priceText);
-        return false;
+        *message = kWrongPrice.arg(QString::number(line), priceText);
+        return FieldOutcome::Wrong;
     }
-    // A known goods item is updated, not replaced: what the line does not give stays as it was.
-    const int knownRow = known.rowOfBarcode(barcode);
-    *goods = knownRow >= 0 ? known.at(knownRow) : Vorel::Goods();
-    goods->setBarcode(barcode);
-    goods->setName(name);
-    goods->setPrice(price);
-    return true;
+    entry->line = line;
+    entry->barcode = barcode;
+    entry->name = name;
+    entry->fields.reserve(qMin(int(fields.size()), kCsvFields));
+    for (int index = 0; index < qMin(int(fields.size()), kCsvFields); ++index)
+        entry->fields.append(fields.at(index).trimmed());
+    const QList<CsvColumn> &columns = optionalColumns();
+    for (int index = 3; index < entry->fields.size(); ++index) {
+        const NumberField *number = columns.at(index - 3).number;
+        if (!number)
+            continue;
+        QString shown;
+        const FieldOutcome outcome = checkCsvNumber(*number, entry->fields.at(index), &shown);
+        if (outcome == FieldOutcome::Wrong)
+            *message = number->message.arg(QString::number(line), name, shown);
+        if (outcome != FieldOutcome::Taken)
+            return outcome;
+    }
+    return FieldOutcome::Taken;
 }
 } // namespace
 
@@ -391,17 +604,17 @@ GoodsReading GoodsFileReader::read(const QString &fileNameUrl, const QList<Vorel
 GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Goods> &known)
 {
     GoodsReading reading;
+    reading.text = true;
     QFile file(path);
     reading.messages = openGoodsFile(&file);
     if (!reading.messages.isEmpty())
         return reading;
 
     QString text;
-    if (!decodeGoodsText(file.readAll(), &text, &reading.messages, path))
+    if (!GoodsFileText::decode(file.readAll(), path, &text, &reading.messages))
         return reading;
     QTextStream stream(&text, QIODevice::ReadOnly);
-    const QList<CsvColumn> &columns = optionalColumns();
-    const KnownGoods knownGoods(known, false);
+    EntryResolver resolver(known, true, &reading);
     int lineNumber = 0;
     while (!stream.atEnd()) {
         ++lineNumber;
@@ -416,25 +629,17 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
                                     .arg(lineNumber);
             continue;
         }
-        Vorel::Goods goods;
+        GoodsEntry entry;
         QString message;
         bool counted = true;
-        if (!startCsvGoods(fields, lineNumber, knownGoods, &goods, &message, &counted)) {
-            if (!counted)
-                --reading.readCount;
-            reading.messages += message;
+        const FieldOutcome outcome = csvEntry(fields, lineNumber, &entry, &message, &counted);
+        if (!counted)
+            --reading.readCount;
+        reading.messages += message;
+        if (outcome != FieldOutcome::Taken)
             continue;
-        }
-        FieldOutcome outcome = FieldOutcome::Taken;
-        for (int index = 3; index < qMin(int(fields.size()), kCsvFields) && outcome == FieldOutcome::Taken; ++index) {
-            const CsvColumn &column = columns.at(index - 3);
-            QString shown;
-            outcome = column.apply(goods, fields.at(index).trimmed(), &shown);
-            if (outcome == FieldOutcome::Wrong)
-                reading.messages += column.message.arg(QString::number(lineNumber), goods.name(), shown);
-        }
-        if (outcome == FieldOutcome::Taken)
-            reading.ready.append(std::move(goods));
+        resolver.add(entry);
+        reading.entries.append(std::move(entry));
     }
     appendSummary(&reading);
     logDebug(kLogTag, nullptr,
@@ -462,64 +667,49 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         reading.messages = QStringLiteral("Ошибка формата JSON, не является массивом");
         return reading;
     }
+    const QByteArray fileKey = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     const QJsonArray entries = document.array();
-    const KnownGoods knownGoods(known, true);
+    EntryResolver resolver(known, false, &reading);
     for (int position = 0; position < entries.size(); ++position) {
         ++reading.readCount;
+        const int line = position + 1;
         if (!entries.at(position).isObject()) {
-            reading.messages += QStringLiteral("Строка %1: неверный формат\r\n").arg(position + 1);
+            reading.messages += QStringLiteral("Строка %1: неверный формат\r\n").arg(line);
             continue;
         }
-        QJsonObject entry = entries.at(position).toObject();
+        QJsonObject given = entries.at(position).toObject();
         // Keys the server keeps for itself never travel from a file into a save; an import adds and
         // updates goods, it never deletes or brings back one.
-        entry.remove(QStringLiteral("_id"));
-        entry.remove(QStringLiteral("Modified"));
-        entry.remove(Vorel::DataObject::kDeleted);
-        entry.remove(kUpdateRuleKey);
-        const QString entryId = entry.value(Vorel::DataObject::kId).toString();
-        QString barcode;
-        if (!barcodeOf(entry.value(Vorel::Goods::kBarcode), &barcode)) {
+        given.remove(QStringLiteral("_id"));
+        given.remove(QStringLiteral("Modified"));
+        given.remove(Vorel::DataObject::kDeleted);
+        given.remove(kUpdateRuleKey);
+        GoodsEntry entry;
+        entry.line = line;
+        entry.id = given.value(Vorel::DataObject::kId).toString();
+        entry.name = given.value(Vorel::Catalog::kName).toString();
+        const QJsonValue barcode = given.value(Vorel::Goods::kBarcode);
+        if (!barcodeOf(barcode, &entry.barcode)) {
             reading.messages
                 += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
                                   "запишите штрихкод в кавычках\r\n")
-                       .arg(QString::number(position + 1), barcode);
+                       .arg(QString::number(line), writtenBarcode(bytes, barcode.toDouble()));
             continue;
         }
-        if (entry.contains(Vorel::Goods::kBarcode))
-            entry.insert(Vorel::Goods::kBarcode, barcode);
-        // The rate is checked as in a text file: -1 is stored as 0 %, other rates than the tills know are refused.
-        if (const QJsonValue rate = entry.value(Vorel::Goods::kVATrate); rate.isDouble()) {
-            double accepted = 0;
-            if (!acceptedVatRate(rate.toDouble(), &accepted)) {
-                reading.messages += kWrongVatRate.arg(QString::number(position + 1),
-                    entry.value(Vorel::Catalog::kName).toString(), shortest(rate.toDouble()));
-                continue;
-            }
-            entry.insert(Vorel::Goods::kVATrate, accepted);
+        if (given.contains(Vorel::Goods::kBarcode))
+            given.insert(Vorel::Goods::kBarcode, entry.barcode);
+        QString message;
+        const FieldOutcome outcome = checkJsonFields(&given, line, &message);
+        reading.messages += message;
+        if (outcome != FieldOutcome::Taken)
+            continue;
+        if (entry.id.isEmpty() && entry.barcode.isEmpty()) {
+            entry.stableId = QUuid::createUuidV5(kStableIdSpace, fileKey + ':' + QByteArray::number(position))
+                                 .toString(QUuid::WithoutBraces);
         }
-
-        QString rule = kRuleNew;
-        int matched = knownGoods.rowOfId(entryId);
-        if (matched >= 0) {
-            // The goods item of that Id is updated whatever barcode the entry brings.
-            rule = kRuleSameId;
-        } else if (const int byBarcode = knownGoods.rowOfBarcode(barcode); byBarcode >= 0) {
-            rule = entryId.isEmpty() ? kRuleEmptyId : kRuleOtherId;
-            matched = entryId.isEmpty() ? byBarcode : -1;
-        }
-        if (matched < 0 && !entryId.isEmpty())
-            reading.unknownIds.append({position + 1, entryId});
-        QJsonObject record = entry;
-        if (matched >= 0) {
-            // The entry updates the known goods item: only the keys it gives change.
-            record = knownGoods.at(matched).toJson(false);
-            for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
-                record.insert(it.key(), it.value());
-            record.insert(Vorel::DataObject::kId, knownGoods.at(matched).id());
-        }
-        record.insert(kUpdateRuleKey, rule);
-        reading.ready.append(Vorel::Goods(record));
+        entry.given = std::move(given);
+        resolver.add(entry);
+        reading.entries.append(std::move(entry));
     }
     if (reading.messages.isEmpty()) {
         appendSummary(&reading);
@@ -530,14 +720,26 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     return reading;
 }
 
+GoodsReading GoodsFileReader::resolve(const GoodsReading &earlier, const QList<Vorel::Goods> &known)
+{
+    GoodsReading reading;
+    reading.text = earlier.text;
+    reading.readCount = earlier.readCount;
+    reading.entries = earlier.entries;
+    EntryResolver resolver(known, earlier.text, &reading);
+    for (const GoodsEntry &entry : earlier.entries)
+        resolver.add(entry);
+    return reading;
+}
+
 QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
 {
     if (reading->unknownIds.isEmpty() || reading->ready.isEmpty())
         return QString();
     QStringList ids;
     ids.reserve(reading->unknownIds.size());
-    for (const auto &entry : std::as_const(reading->unknownIds))
-        ids.append(entry.second);
+    for (const UnknownId &entry : std::as_const(reading->unknownIds))
+        ids.append(entry.id);
     ids.removeDuplicates();
     const DaoResult<QList<Vorel::Goods>> found = dao->getGoodsByIds(ids);
     if (!found.ok()) {
@@ -553,16 +755,26 @@ QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
     if (deletedNames.isEmpty())
         return QString();
     const bool summarize = reading->messages.isEmpty();
-    for (const auto &[number, id] : std::as_const(reading->unknownIds)) {
-        const auto deleted = deletedNames.constFind(id);
-        if (deleted != deletedNames.constEnd()) {
-            reading->messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён; импорт не "
-                                                "восстанавливает удалённые товары\r\n")
-                                     .arg(QString::number(number), deleted.value(), id);
+    QSet<QString> refused;
+    for (const UnknownId &entry : std::as_const(reading->unknownIds)) {
+        const auto deleted = deletedNames.constFind(entry.id);
+        if (deleted == deletedNames.constEnd())
+            continue;
+        if (!entry.carried) {
+            // An item this file added earlier was deleted since: the entry adds a new one, the deleted stays so.
+            for (Vorel::Goods &goods : reading->ready) {
+                if (goods.id() == entry.id)
+                    goods.newId();
+            }
+            continue;
         }
+        refused.insert(entry.id);
+        reading->messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён; импорт не "
+                                            "восстанавливает удалённые товары\r\n")
+                                 .arg(QString::number(entry.line), deleted.value(), entry.id);
     }
-    reading->ready.removeIf([&](const Vorel::Goods &goods) { return deletedNames.contains(goods.id()); });
-    if (summarize)
+    reading->ready.removeIf([&](const Vorel::Goods &goods) { return refused.contains(goods.id()); });
+    if (summarize && !refused.isEmpty())
         appendSummary(reading);
     return QString();
 }

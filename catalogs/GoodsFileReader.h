@@ -2,12 +2,44 @@
 
 #include "Goods.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
-
-#include <utility>
+#include <QStringList>
 
 class Dao;
+
+/** One entry of a goods file that passed its own checks: what it gives, to be laid over the goods it matches. */
+struct GoodsEntry
+{
+    /** The line of a text file, or the position of a JSON element; from 1. */
+    int line = 0;
+    /** The barcode as given; empty when none. */
+    QString barcode;
+    /** The name as given, dequoted in a text file. */
+    QString name;
+    /** Text files: the trimmed fields of the line. */
+    QStringList fields;
+    /** JSON: the keys the entry gives, without the server's own, numbers as numbers. */
+    QJsonObject given;
+    /** JSON: the Id the entry carries; empty when none. */
+    QString id;
+    /**
+     * JSON, an entry with neither Id nor barcode: the Id a new goods item takes. Made from the file's
+     * bytes and the entry's place in it, so a file read again (cut short, dropped twice) updates the
+     * goods items it added instead of adding them once more.
+     */
+    QString stableId;
+};
+
+/** A JSON entry whose Id is of no known goods item: saved, it takes that Id on the server. */
+struct UnknownId
+{
+    int line = 0;
+    QString id;
+    /** The entry carries the Id itself; otherwise it is the entry's stableId. */
+    bool carried = true;
+};
 
 /** What one reading of a goods file gave: the goods ready to save, how many entries were seen, what was wrong. */
 struct GoodsReading
@@ -16,15 +48,20 @@ struct GoodsReading
     int readCount = 0;
     /** One message per rejected line or element, then a summary; empty when everything was accepted. */
     QString messages;
-    /** The JSON entries (number, Id) whose Id is of no known goods item: saved, they take that Id on the server. */
-    QList<std::pair<int, QString>> unknownIds;
+    QList<UnknownId> unknownIds;
+    /** The entries that passed their own checks, in file order: laid again over the goods as they are when saved. */
+    QList<GoodsEntry> entries;
+    /** The entries are of a text file. */
+    bool text = false;
 };
 
 /**
  * Reads goods lists exchanged with other programs: ';'-separated text files and JSON arrays. An
  * entry whose barcode (or, in JSON, whose Id) is already among the known goods updates that goods
  * item: it starts from a copy of it and changes only what the file gives. An empty barcode matches
- * nothing. A reading never deletes goods nor brings deleted ones back.
+ * nothing. One barcode is one goods item: a barcode given twice in a file, or given to an item while
+ * another known item holds it, refuses the entry. A reading never deletes goods nor brings deleted
+ * ones back.
  */
 class GoodsFileReader
 {
@@ -39,10 +76,16 @@ public:
     static GoodsReading readCsv(const QString &path, const QList<Vorel::Goods> &known);
     static GoodsReading readJson(const QString &path, const QList<Vorel::Goods> &known);
     /**
+     * Lays the entries of an earlier reading over the known goods as they are now: the goods ready to
+     * save, and a message for each entry the goods known now refuse. No summary.
+     */
+    static GoodsReading resolve(const GoodsReading &earlier, const QList<Vorel::Goods> &known);
+    /**
      * Refuses, each with its message, the entries that would be saved over a goods item deleted on
      * the server (known goods are loaded without deleted ones): the save would bring it back. One
-     * question for all of them. When the server cannot be asked, nothing is ready, the reason is in the
-     * messages and the server's error is given back; otherwise the empty text.
+     * question for all of them. An entry that carries no Id of its own and whose stable Id is of a
+     * deleted item adds a new item instead. When the server cannot be asked, nothing is ready, the
+     * reason is in the messages and the server's error is given back; otherwise the empty text.
      */
     static QString refuseDeleted(GoodsReading *reading, Dao *dao);
     /** The local path of a "file:" URL; any other text as it stands. */

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 GoodsImport::GoodsImport(ModelGoods &goods)
     : m_goods(goods)
 {
@@ -15,11 +17,9 @@ GoodsImport::GoodsImport(ModelGoods &goods)
 QString GoodsImport::loadFile(const QString &fileNameUrl)
 {
     QScopedValueRollback<bool> running(m_running, true);
-    GoodsReading reading = GoodsFileReader::read(fileNameUrl, m_goods.rows());
-    GoodsFileReader::refuseDeleted(&reading, m_goods.dao());
-    m_ready = std::move(reading.ready);
-    m_readCount = reading.readCount;
-    return reading.messages;
+    m_reading = GoodsFileReader::read(fileNameUrl, m_goods.rows());
+    GoodsFileReader::refuseDeleted(&m_reading, m_goods.dao());
+    return m_reading.messages;
 }
 
 bool GoodsImport::reloadCatalog()
@@ -28,8 +28,7 @@ bool GoodsImport::reloadCatalog()
     m_goods.refresh();
     if (m_goods.getError().isEmpty())
         return true;
-    m_ready.clear();
-    m_readCount = 0;
+    m_reading = GoodsReading();
     logWarning(m_goods.logTag(), &m_goods, QStringLiteral("import not read, goods not loaded: ") + m_goods.getError());
     return false;
 }
@@ -37,7 +36,25 @@ bool GoodsImport::reloadCatalog()
 void GoodsImport::saveReady()
 {
     QScopedValueRollback<bool> running(m_running, true);
-    save(&m_ready, true);
+    if (m_reading.ready.isEmpty())
+        return;
+    const GoodsReading read = std::exchange(m_reading, GoodsReading());
+    // A catalog that cannot be read shows its error itself.
+    if (!reloadCatalog())
+        return;
+    GoodsReading now = GoodsFileReader::resolve(read, m_goods.rows());
+    if (GoodsFileReader::refuseDeleted(&now, m_goods.dao()).isEmpty() && now.messages.isEmpty()) {
+        // Every entry gave one goods item: after a failed save, the entries not saved stay ready.
+        if (!save(&now.ready, true)) {
+            now.entries = now.entries.mid(now.entries.size() - now.ready.size());
+            m_reading = std::move(now);
+        }
+        return;
+    }
+    m_goods.setLastError(QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + now.messages);
+    logWarning(m_goods.logTag(), &m_goods,
+        QStringLiteral("doImport - goods changed since the file was read: ") + now.messages);
+    emit m_goods.sgnShowError(m_goods.getError());
 }
 
 bool GoodsImport::save(QList<Vorel::Goods> *ready, bool reportProgress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Goods.h"
+#include "GoodsFileReader.h"
 
 #include <QList>
 #include <QString>
@@ -29,10 +30,15 @@ public:
      * nothing ready, when the goods could not be read (the catalog showed the error).
      */
     bool reloadCatalog();
-    int readyCount() const { return int(m_ready.size()); }
+    int readyCount() const { return int(m_reading.ready.size()); }
     /** The entries the last file held, accepted or not. */
-    int readCount() const { return m_readCount; }
-    /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
+    int readCount() const { return m_reading.readCount; }
+    /**
+     * Saves what the last file gave, in order, stopping at the first failure. The goods are read again
+     * first and the file's entries laid over them as they are now: a goods item changed since the file was
+     * read (by the watched folder, at another workplace) keeps what the file does not give. Nothing is
+     * saved when the goods cannot be read or now refuse an entry. Nothing is reloaded afterwards.
+     */
     void saveReady();
     /**
      * Saves goods read from a file, taking each off the front of ready; false at the first failure,
@@ -44,7 +50,7 @@ public:
 
 private:
     ModelGoods &m_goods;
-    QList<Vorel::Goods> m_ready;
-    int m_readCount = 0;
+    /** The last file's reading; its ready goods are the ones offered. */
+    GoodsReading m_reading;
     bool m_running = false;
 };

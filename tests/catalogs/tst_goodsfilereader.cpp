@@ -3,13 +3,16 @@
 #include "GoodsFileReader.h"
 
 #include "Goods.h"
+#include "GoodsFileText.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 class TestGoodsFileReader : public QObject
@@ -37,13 +40,22 @@ private slots:
     void readJson_badFiles();
     void readJson_numericBarcodes_data();
     void readJson_numericBarcodes();
-    void readJson_vatRateAsInATextFile_data();
-    void readJson_vatRateAsInATextFile();
+    void readJson_vatRateKeepsItsOwnRule_data();
+    void readJson_vatRateKeepsItsOwnRule();
+    void readJson_entriesCheckedAsTextLines_data();
+    void readJson_entriesCheckedAsTextLines();
+    void read_oneBarcodeIsOneGoodsItem_data();
+    void read_oneBarcodeIsOneGoodsItem();
+    void readJson_entriesWithoutIdOrBarcodeKeepTheirIdWhenReadAgain();
+    void resolve_laysTheEntriesOverTheGoodsAsTheyAreNow();
     void read_choosesTheReaderAndRefusesHugeFiles();
 
 private:
     QString write(const QByteArray &content, const QString &name = QStringLiteral("goods.csv"));
     static Vorel::Goods knownMilk();
+    static Vorel::Goods knownKefir();
+    /** A price list of four goods as a shop keeps it, each line ending in "\r\n". */
+    static QString priceList();
 
     QTemporaryDir m_dir;
 };
@@ -78,6 +90,21 @@ Vorel::Goods TestGoodsFileReader::knownMilk()
         "Prices": [{"PriceId": "retail", "Name": "Розничная", "SpecialPrice": true, "Price": 2.3}],
         "ShelfCode": "B-7"})")
                             .object());
+}
+
+Vorel::Goods TestGoodsFileReader::knownKefir()
+{
+    return Vorel::Goods(QJsonObject {{"Id", "kefir-1"}, {"Barcode", "4810000000024"}, {"Name", "Кефир 2,5% 1 л"},
+        {"Price", 1.89}, {"VATrate", 0.1}});
+}
+
+QString TestGoodsFileReader::priceList()
+{
+    return QStringLiteral("# Прайс-лист ОДО «Ферма» на 14.12.2026\r\n"
+                          "4810000000017;Молоко 3,2% 1 л;2.69;A-001\r\n"
+                          "4810000000024;Кефир 2,5% 1 л;1.95;A-002\r\n"
+                          "4810000000031;Сметана «Домашняя» 20% 0,4 кг;3.80;A-003\r\n"
+                          "4810000000048;Творог «Я» 9% 0,5 кг;4.15;A-004\r\n");
 }
 
 void TestGoodsFileReader::readCsv_line_data()
@@ -229,42 +256,45 @@ void TestGoodsFileReader::readCsv_byteOrderMarkAndCommentsAndLineNumbers()
 void TestGoodsFileReader::readCsv_encodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
 
-    // "Молоко новое имя" as a spreadsheet program on a Russian system saves it.
-    const QByteArray windows1251("4810000000017;\xcc\xee\xeb\xee\xea\xee \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n");
-    QTest::newRow("windows-1251") << windows1251 << "Молоко новое имя"
-                                  << "";
-    QTest::newRow("UTF-8") << QByteArray("4810000000017;Молоко новое имя;2.55\n") << "Молоко новое имя"
-                           << "";
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf"
-                                                       "4810000000017;Молоко новое имя;2.55\n")
-                                         << "Молоко новое имя"
-                                         << "";
-    QTest::newRow("ASCII only") << QByteArray("4810000000017;Milk 1 l;2.55\n") << "Milk 1 l"
-                                << "";
-    QTest::newRow("marked UTF-8 that is not") << QByteArray("\xef\xbb\xbf") + windows1251 << ""
-                                              << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
-    QTest::newRow("a byte windows-1251 does not have either")
-        << QByteArray("4810000000017;\xcc\xee\x98\xeb;2.55\n") << ""
-        << "не в кодировке UTF-8 и не в windows-1251; сохраните его в UTF-8";
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    QVERIFY(windows1251);
+    const QByteArray utf8 = priceList().toUtf8();
+    // "«Домашняя»" and "«Я»" hold byte pairs that happen to be UTF-8 ("я»" is FF BB, "Я»" DF BB).
+    const QByteArray ansi = windows1251->fromUnicode(priceList());
+    QVERIFY(GoodsFileText::census(ansi).sequences > 0);
+
+    QTest::newRow("UTF-8") << utf8 << "";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf") + utf8 << "";
+    QTest::newRow("windows-1251, with pairs that look like UTF-8") << ansi << "";
+    QTest::newRow("UTF-8 with a stray byte after a name")
+        << QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
+        << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("UTF-8 cut short inside its last letter")
+        << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0"
+        << "в кодировке UTF-8 повреждён в строке 5; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("marked UTF-8 that is not") << QByteArray("\xef\xbb\xbf")
+            + ansi << "не в кодировке UTF-8 и не в windows-1251 (строка 1); сохраните его в UTF-8";
+    QTest::newRow("a byte windows-1251 does not have either") << QByteArray(ansi).replace("4810000000031;",
+        "4810000000031;\x98") << "не в кодировке UTF-8 и не в windows-1251 (строка 4); сохраните его в UTF-8";
 }
 
 void TestGoodsFileReader::readCsv_encodings()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, name);
     QFETCH(QString, message);
     const QString path = write(bytes);
-    const GoodsReading reading = GoodsFileReader::readCsv(path, {knownMilk()});
+    const GoodsReading reading = GoodsFileReader::readCsv(path, {knownMilk(), knownKefir()});
     if (message.isEmpty()) {
         QCOMPARE(reading.messages, QString());
-        QCOMPARE(reading.ready.size(), 1);
+        QCOMPARE(reading.ready.size(), 4);
         QCOMPARE(reading.ready.first().id(), QStringLiteral("milk-1"));
-        QCOMPARE(reading.ready.first().name(), name);
+        QCOMPARE(reading.ready.at(0).name(), QStringLiteral("Молоко 3,2% 1 л"));
+        QCOMPARE(reading.ready.at(2).name(), QStringLiteral("Сметана «Домашняя» 20% 0,4 кг"));
+        QCOMPARE(reading.ready.at(3).name(), QStringLiteral("Творог «Я» 9% 0,5 кг"));
     } else {
-        // Never saved as replacement characters: nothing is ready, and the file is named.
+        // Never saved as wrong letters: nothing is ready, and the file and the line are named.
         QCOMPARE(reading.ready.size(), 0);
         QCOMPARE(reading.messages, QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
     }
@@ -350,12 +380,6 @@ void TestGoodsFileReader::readJson_rules_data()
         << "Same ID in DB and import => no duplicates"
         << "milk-1"
         << "Савушкин"
-        << "4810000000017";
-    QTest::newRow("a known barcode with another id")
-        << QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко 1 л"}, {"Id", "milk-2"}}
-        << "Save ID in from import => possible duplicate"
-        << "milk-2"
-        << ""
         << "4810000000017";
     QTest::newRow("a known id under another barcode updates that goods item")
         << QJsonObject {{"Barcode", "4810000000994"}, {"Name", "Молоко 1 л"}, {"Id", "milk-1"}}
@@ -482,7 +506,8 @@ void TestGoodsFileReader::readJson_numericBarcodes()
     QCOMPARE(reading.readCount, 2);
     if (read.isEmpty()) {
         // The digits read back are not those written: the entry is refused, never saved distorted.
-        QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка 1: штрихкод записан числом [")),
+        QVERIFY2(reading.messages.startsWith(
+                     QStringLiteral("Строка 1: штрихкод записан числом [%1]").arg(QString::fromLatin1(barcode))),
             qPrintable(reading.messages));
         QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")),
             qPrintable(reading.messages));
@@ -494,39 +519,215 @@ void TestGoodsFileReader::readJson_numericBarcodes()
     }
 }
 
-void TestGoodsFileReader::readJson_vatRateAsInATextFile_data()
+void TestGoodsFileReader::readJson_vatRateKeepsItsOwnRule_data()
 {
     QTest::addColumn<QByteArray>("rate");
-    QTest::addColumn<double>("stored");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("json");
+    QTest::addColumn<double>("csv");
+    QTest::addColumn<QString>("jsonMessage");
 
-    QTest::newRow("none given: a new goods item has none, as a short text line") << QByteArray() << -1.0 << "";
-    QTest::newRow("-1 is stored as 0 %") << QByteArray(", \"VATrate\": -1") << 0.0 << "";
-    QTest::newRow("20 %") << QByteArray(", \"VATrate\": 0.2") << 0.2 << "";
-    QTest::newRow("a rate the tills do not know")
-        << QByteArray(", \"VATrate\": 0.18") << 0.0 << "Строка 1: товар с названием [Кефир] неверный НДС: [0.18]\r\n";
+    // A text line keeps its own rule: -1 is stored as 0 %, only the rates the tills know are taken, and a
+    // text that is no number counts as 0.
+    QTest::newRow("none given: a new goods item has none") << QByteArray() << -1.0 << -1.0 << "";
+    QTest::newRow("no rate stays no rate in JSON") << QByteArray("-1") << -1.0 << 0.0 << "";
+    QTest::newRow("20 %") << QByteArray("0.2") << 0.2 << 0.2 << "";
+    QTest::newRow("a fraction the list lacks is kept in JSON") << QByteArray("0.18") << 0.18 << -2.0 << "";
+    QTest::newRow("a number written as text") << QByteArray("\"0.2\"") << 0.2 << 0.0 << "";
+    QTest::newRow("a whole percentage is no fraction")
+        << QByteArray("20") << -2.0 << -2.0 << "Строка 1: товар с названием [Кефир] неверный НДС: [20]\r\n";
+    QTest::newRow("one is no fraction") << QByteArray("1") << -2.0 << -2.0
+                                        << "Строка 1: товар с названием [Кефир] неверный НДС: [1]\r\n";
+    QTest::newRow("below zero") << QByteArray("-0.2") << -2.0 << -2.0
+                                << "Строка 1: товар с названием [Кефир] неверный НДС: [-0.2]\r\n";
+    QTest::newRow("a text that is no number")
+        << QByteArray("\"20%\"") << -2.0 << 0.0 << "Строка 1: товар с названием [Кефир] неверный НДС: [20%]\r\n";
+    QTest::newRow("null") << QByteArray("null") << -2.0 << 0.0
+                          << "Строка 1: товар с названием [Кефир] неверный НДС: [null]\r\n";
 }
 
-void TestGoodsFileReader::readJson_vatRateAsInATextFile()
+void TestGoodsFileReader::readJson_vatRateKeepsItsOwnRule()
 {
     QFETCH(QByteArray, rate);
-    QFETCH(double, stored);
-    QFETCH(QString, message);
-    const QByteArray file = "[{\"Barcode\": \"4810000000500\", \"Name\": \"Кефир\"" + rate + "}]";
+    QFETCH(double, json);
+    QFETCH(double, csv);
+    QFETCH(QString, jsonMessage);
+    const QByteArray file = "[{\"Barcode\": \"4810000000500\", \"Name\": \"Кефир\""
+        + (rate.isEmpty() ? QByteArray() : ", \"VATrate\": " + rate) + "}]";
     const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {});
-    const GoodsReading csv = GoodsFileReader::readCsv(
-        write("4810000000500;Кефир;1"
-            + (rate.isEmpty() ? QByteArray() : ";;;0;;0;;0;" + rate.mid(rate.indexOf(':') + 2)) + "\n"),
-        {});
+    if (jsonMessage.isEmpty()) {
+        QCOMPARE(reading.messages, QString());
+        QCOMPARE(reading.ready.first().vatRate(), json);
+        // Exported and read back, the rate stays what it was.
+        QCOMPARE(reading.ready.first().toJson(false).value("VATrate").toDouble(), json);
+    } else {
+        QCOMPARE(reading.messages, jsonMessage);
+        QCOMPARE(reading.ready.size(), 0);
+    }
+
+    const GoodsReading line = GoodsFileReader::readCsv(
+        write("4810000000500;Кефир;1" + (rate.isEmpty() ? QByteArray() : ";;;0;;0;;0;" + rate) + "\n"), {});
+    if (csv > -2) {
+        QCOMPARE(line.messages, QString());
+        QCOMPARE(line.ready.first().vatRate(), csv);
+    } else {
+        QVERIFY2(line.messages.startsWith(QStringLiteral("Строка 1: товар с названием [Кефир] неверный НДС: [")),
+            qPrintable(line.messages));
+    }
+}
+
+void TestGoodsFileReader::readJson_entriesCheckedAsTextLines_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("an empty name for a known goods item") << QByteArray(
+        R"({"Id": "milk-1", "Name": ""})") << "Строка 1: не задано или слишком короткое наименование []\r\n";
+    QTest::newRow("a new goods item without a name") << QByteArray(R"({"Barcode": "4810000000500", "Price": 1})")
+                                                     << "Строка 1: не задано или слишком короткое наименование []\r\n";
+    QTest::newRow("a negative price for a known goods item")
+        << QByteArray(R"({"Barcode": "4810000000017", "Price": -5})") << "Строка 1: неверно указана цена [-5]\r\n";
+    QTest::newRow("a price with a comma") << QByteArray(R"({"Barcode": "4810000000017", "Price": "1,99"})")
+                                          << "Строка 1: неверно указана цена [1,99]\r\n";
+    QTest::newRow("a price written as text is read as its number")
+        << QByteArray(R"({"Barcode": "4810000000017", "Price": "2.79"})") << "";
+    QTest::newRow("a kind of goods beyond 3")
+        << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "FractionFlag": 4})")
+        << "Строка 1: товар с названием [Молоко] неверный тип товара: [4]\r\n";
+    QTest::newRow("a kind of goods that is no whole number")
+        << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "FractionFlag": 1.5})")
+        << "Строка 1: товар с названием [Молоко] неверный тип товара: [1.5]\r\n";
+    QTest::newRow("marking 2") << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "MarkType": 2})")
+                               << "Строка 1: товар с названием [Молоко] неверный признак маркировки: [2]\r\n";
+    QTest::newRow("a department above 255")
+        << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "Departament": 256})")
+        << "Строка 1: товар с названием [Молоко] неверное значение номера отдела: [256]\r\n";
+    QTest::newRow("a net mass that is true")
+        << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "Netto": true})")
+        << "Строка 1: товар с названием [Молоко] неверное значение массы нетто: [true]\r\n";
+    QTest::newRow("a negative marking drops the entry quietly")
+        << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "MarkType": -1})")
+        << "Нет данных, готовых к загрузке";
+}
+
+void TestGoodsFileReader::readJson_entriesCheckedAsTextLines()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, message);
+    const GoodsReading reading = GoodsFileReader::readJson(write("[" + entry + "]", "goods.json"), {knownMilk()});
     if (message.isEmpty()) {
         QCOMPARE(reading.messages, QString());
-        QCOMPARE(reading.ready.first().vatRate(), stored);
-        QCOMPARE(csv.ready.first().vatRate(), stored);
+        QCOMPARE(reading.ready.first().price(), 2.79);
+        QCOMPARE(reading.ready.first().toJson(false).value("Price").type(), QJsonValue::Double);
     } else {
-        QCOMPARE(reading.messages, message);
+        QVERIFY2(reading.messages.startsWith(message), qPrintable(reading.messages));
         QCOMPARE(reading.ready.size(), 0);
-        QVERIFY2(csv.messages.startsWith(message), qPrintable(csv.messages));
     }
+}
+
+void TestGoodsFileReader::read_oneBarcodeIsOneGoodsItem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a new barcode on two text lines")
+        << "goods.csv" << QByteArray("4810000000500;Ряженка 4%;1.79\n# ещё\n4810000000500;Ряженка 2,5%;1.69\n")
+        << "Строка 3: штрихкод [4810000000500] уже есть в строке 1\r\n";
+    QTest::newRow("a known barcode on two text lines")
+        << "goods.csv" << QByteArray("4810000000017;Молоко 1 л;2.69\n4810000000017;Молоко 1 л;2.79\n")
+        << "Строка 2: штрихкод [4810000000017] уже есть в строке 1\r\n";
+    QTest::newRow("a new barcode twice in JSON")
+        << "goods.json"
+        << QByteArray(
+               R"([{"Barcode": "4810000000500", "Name": "Ряженка"}, {"Barcode": "4810000000500", "Name": "Ряженка 2"}])")
+        << "Строка 2: штрихкод [4810000000500] уже есть в строке 1\r\n";
+    QTest::newRow("the same goods item twice in JSON, by Id and by barcode")
+        << "goods.json"
+        << QByteArray(R"([{"Id": "milk-1", "Price": 2.69}, {"Barcode": "4810000000017", "Price": 2.79}])")
+        << "Строка 2: товар [Молоко] уже изменён строкой 1\r\n";
+    QTest::newRow("one new Id twice in JSON")
+        << "goods.json" << QByteArray(R"([{"Id": "n-1", "Name": "Доставка"}, {"Id": "n-1", "Name": "Доставка 2"}])")
+        << "Строка 2: товар [Доставка 2] уже изменён строкой 1\r\n";
+    QTest::newRow("the milk's Id with the kefir's barcode")
+        << "goods.json" << QByteArray(R"([{"Id": "milk-1", "Barcode": "4810000000024", "Name": "Молоко"}])")
+        << "Строка 1: штрихкод [4810000000024] уже есть у товара [Кефир 2,5% 1 л] с идентификатором [kefir-1]; у "
+           "одного штрихкода один товар\r\n";
+    QTest::newRow("an unknown Id with a known barcode")
+        << "goods.json" << QByteArray(R"([{"Id": "milk-2", "Barcode": "4810000000017", "Name": "Молоко"}])")
+        << "Строка 1: штрихкод [4810000000017] уже есть у товара [Молоко] с идентификатором [milk-1]; у одного "
+           "штрихкода один товар\r\n";
+}
+
+void TestGoodsFileReader::read_oneBarcodeIsOneGoodsItem()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const GoodsReading reading = GoodsFileReader::read(write(content, name), {knownMilk(), knownKefir()});
+    QVERIFY2(reading.messages.startsWith(message), qPrintable(reading.messages));
+    // Whatever else is ready, no two ready goods share a barcode, and none takes another's.
+    QSet<QString> barcodes;
+    for (const Vorel::Goods &goods : reading.ready) {
+        QVERIFY(!barcodes.contains(goods.barcode()) || goods.barcode().isEmpty());
+        barcodes.insert(goods.barcode());
+        if (goods.barcode() == QLatin1String("4810000000024"))
+            QCOMPARE(goods.id(), QStringLiteral("kefir-1"));
+        if (goods.barcode() == QLatin1String("4810000000017"))
+            QCOMPARE(goods.id(), QStringLiteral("milk-1"));
+    }
+}
+
+void TestGoodsFileReader::readJson_entriesWithoutIdOrBarcodeKeepTheirIdWhenReadAgain()
+{
+    const QByteArray file = R"([{"Name": "Доставка", "Price": 5}, {"Name": "Доставка", "Price": 5},
+        {"Barcode": "4810000000500", "Name": "Ряженка"}, {"Id": "n-1", "Name": "Упаковка"}])";
+    const GoodsReading first = GoodsFileReader::readJson(write(file, "goods.json"), {});
+    const GoodsReading again = GoodsFileReader::readJson(write(file, "goods.json.importing-1"), {});
+    QCOMPARE(first.messages, QString());
+    QCOMPARE(again.ready.size(), 4);
+    // The same entry of the same file is the same goods item; two entries alike are two items.
+    QCOMPARE(again.ready.at(0).id(), first.ready.at(0).id());
+    QCOMPARE(again.ready.at(1).id(), first.ready.at(1).id());
+    QVERIFY(first.ready.at(0).id() != first.ready.at(1).id());
+    QCOMPARE(again.ready.at(3).id(), QStringLiteral("n-1"));
+    QCOMPARE(first.unknownIds.size(), 3);
+    QCOMPARE(first.unknownIds.at(0).carried, false);
+    QCOMPARE(first.unknownIds.at(2).carried, true);
+
+    // Another file gives its entries Ids of their own.
+    const GoodsReading other = GoodsFileReader::readJson(
+        write(QByteArray(file).replace("\"Price\": 5}, {", "\"Price\": 6}, {"), "other.json"), {});
+    QVERIFY(other.ready.at(0).id() != first.ready.at(0).id());
+}
+
+void TestGoodsFileReader::resolve_laysTheEntriesOverTheGoodsAsTheyAreNow()
+{
+    const GoodsReading read = GoodsFileReader::readCsv(write("4810000000017;Молоко 3,2% 1 л;2.79\n"), {knownMilk()});
+    QCOMPARE(read.ready.size(), 1);
+
+    // Saved meanwhile by another import: a new vendor code and manufacturer, and the kefir's new barcode.
+    Vorel::Goods milk = knownMilk();
+    milk.setVendorCode(QStringLiteral("A-009"));
+    milk.setManufacturer(QStringLiteral("Ферма"));
+    GoodsReading now = GoodsFileReader::resolve(read, {milk, knownKefir()});
+    QCOMPARE(now.messages, QString());
+    QCOMPARE(now.ready.size(), 1);
+    QCOMPARE(now.ready.first().id(), QStringLiteral("milk-1"));
+    QCOMPARE(now.ready.first().price(), 2.79);
+    QCOMPARE(now.ready.first().name(), QStringLiteral("Молоко 3,2% 1 л"));
+    QCOMPARE(now.ready.first().vendorCode(), QStringLiteral("A-009"));
+    QCOMPARE(now.ready.first().manufacturer(), QStringLiteral("Ферма"));
+
+    // An entry that a goods item known now refuses is refused when laid again.
+    const GoodsReading json = GoodsFileReader::readJson(
+        write(R"([{"Id": "kefir-1", "Barcode": "4810000000999", "Name": "Кефир"}])", "goods.json"), {knownKefir()});
+    QCOMPARE(json.messages, QString());
+    Vorel::Goods other = knownMilk();
+    other.setBarcode(QStringLiteral("4810000000999"));
+    now = GoodsFileReader::resolve(json, {knownKefir(), other});
+    QCOMPARE(now.ready.size(), 0);
+    QVERIFY2(now.messages.startsWith(QStringLiteral("Строка 1: штрихкод [4810000000999] уже есть у товара [Молоко]")),
+        qPrintable(now.messages));
 }
 
 void TestGoodsFileReader::read_choosesTheReaderAndRefusesHugeFiles()

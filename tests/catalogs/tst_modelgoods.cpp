@@ -1246,7 +1246,7 @@ void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
     QFile file(dir.filePath("goods.json"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"([{"Id": "g-new", "Barcode": "777", "Name": "Новый сок", "Price": 4},
-                   {"Id": "g-gone", "Barcode": "12345", "Name": "Сок вернулся", "Price": 9},
+                   {"Id": "g-gone", "Barcode": "12399", "Name": "Сок вернулся", "Price": 9},
                    {"Barcode": "4810000000017", "Name": "Milk 1 l", "Price": 2.6},
                    {"Id": "g-other", "Barcode": "778", "Name": "Ещё сок", "Price": 5}])");
     file.close();
