@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,12 +38,19 @@ private slots:
     void start_importCutShortIsReadAgainFirst();
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
+    void tick_damagedUtf8FileIsKeptAndNamedAsKept();
+    void tick_waitsWhileAnotherProgramImports();
+    void start_lockOfAProgramGoneDoesNotHoldTheFolder();
+    void start_jsonCutShortReadAgainAddsNothingTwice();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
     bool drop(const QString &name, const QByteArray &content) const;
     void tick(int times = 2);
     QJsonObject storedGoods(const QString &barcode) const;
+    QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
+    /** The stored goods of that name, deleted ones too. */
+    int goodsNamed(const QString &name) const;
 
     ServerSession *m_session = nullptr;
     ModelGoods *m_goods = nullptr;
@@ -88,6 +97,14 @@ QJsonObject TestGoodsAutoImport::storedGoods(const QString &barcode) const
             return record;
     }
     return {};
+}
+
+int TestGoodsAutoImport::goodsNamed(const QString &name) const
+{
+    int count = 0;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
+        count += record.value("Name").toString() == name ? 1 : 0;
+    return count;
 }
 
 void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoadsNothing()
@@ -383,11 +400,112 @@ void TestGoodsAutoImport::start_importCutShortWaitsWhileGoodsCannotBeRead()
 void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
 {
     m_goods->initAutoImport();
-    // "Молоко новое имя" as a spreadsheet program on a Russian system saves it.
-    QVERIFY(drop("goods.csv", "4810000000017;\xcc\xee\xeb\xee\xea\xee \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n"));
+    // As a spreadsheet program on a Russian system saves it; "Я»" (DF BB) happens to be UTF-8.
+    QVERIFY(drop("goods.csv",
+        "4810000000017;\xcc\xee\xeb\xee\xea\xee \xab\xdf\xbb \xed\xee\xe2\xee\xe5 \xe8\xec\xff;2.55\r\n"
+        "4810000000024;\xca\xe5\xf4\xe8\xf0 \xab\xc4\xee\xec\xe0\xf8\xed\xff\xff\xbb;1.95\r\n"));
     tick();
-    QCOMPARE(storedGoods("4810000000017").value("Name").toString(), QStringLiteral("Молоко новое имя"));
+    QCOMPARE(storedGoods("4810000000017").value("Name").toString(), QStringLiteral("Молоко «Я» новое имя"));
     QCOMPARE(storedGoods("4810000000017").value("Price").toDouble(), 2.55);
+    QCOMPARE(storedGoods("4810000000024").value("Name").toString(), QStringLiteral("Кефир «Домашняя»"));
+}
+
+void TestGoodsAutoImport::tick_damagedUtf8FileIsKeptAndNamedAsKept()
+{
+    m_goods->initAutoImport();
+    // A UTF-8 list with one stray byte after a name: read as windows-1251 it would rename every item.
+    QVERIFY(drop("goods.csv",
+        "4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
+        "4810000000031;Сметана 20% 0,4 кг;3.80\r\n"));
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ в кодировке "
+                           "UTF-8 повреждён в строке 2"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    tick();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
+}
+
+void TestGoodsAutoImport::tick_waitsWhileAnotherProgramImports()
+{
+    m_goods->initAutoImport();
+    // Another program on the same data folder is importing: its taken file is no import cut short.
+    QLockFile other(lockPath());
+    QVERIFY(other.tryLock(0));
+    QVERIFY(drop("goods.csv.importing-20261214-100000-000", "4810000000860;Снежок 2,5% 0,5 л;1.40\n"));
+    QVERIFY(drop("goods.csv", "4810000000861;Тан 0,5 л;1.10\n"));
+    m_session->server.clearRecords();
+    tick(3);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv.importing-20261214-100000-000")));
+    QVERIFY(QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+
+    // It ended without taking its file away (it stopped): now the file was cut short, and is read first.
+    other.unlock();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - import cut short when the program stopped, read again: "
+                           ".*goods\\.csv\\.importing-20261214-100000-000"));
+    tick();
+    QCOMPARE(storedGoods("4810000000860").value("Price").toDouble(), 1.4);
+    QCOMPARE(storedGoods("4810000000861").value("Price").toDouble(), 1.1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::start_lockOfAProgramGoneDoesNotHoldTheFolder()
+{
+    QVERIFY(QDir().mkpath(folderPath()));
+    QVERIFY(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The lock as a program left it that was killed while importing: its process is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    gone.kill();
+    QVERIFY(gone.waitForFinished());
+    QByteArray contents;
+    {
+        QLockFile taken(lockPath());
+        QVERIFY(taken.tryLock(0));
+        QFile file(lockPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+    QFile lock(lockPath());
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + contents.mid(contents.indexOf('\n')));
+    lock.close();
+    QVERIFY(drop("goods.csv.importing-20261214-100000-000", "4810000000870;Ацидофилин 1 л;1.65\n"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - import cut short when the program stopped"));
+    m_goods->initAutoImport();
+    tick(1);
+    QCOMPARE(storedGoods("4810000000870").value("Price").toDouble(), 1.65);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::start_jsonCutShortReadAgainAddsNothingTwice()
+{
+    // Services have neither barcode nor Id: each reading of the file used to give them new ones.
+    const QByteArray services = R"([{"Name": "Доставка по городу", "Price": 5, "FractionFlag": 2},
+        {"Name": "Подъём на этаж", "Price": 2, "FractionFlag": 2},
+        {"Barcode": "4810000000880", "Name": "Пакет-майка", "Price": 0.1}])";
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.json", services));
+    tick();
+    QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
+
+    // The program was killed after its saves, before the file went: read again at the next start.
+    QVERIFY(drop("goods.json.importing-20261214-100000-000", services));
+    delete m_goods;
+    m_goods = new ModelGoods(&m_session->dao);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - import cut short when the program stopped"));
+    m_goods->initAutoImport();
+    tick(1);
+    QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
+    QCOMPARE(goodsNamed(QStringLiteral("Подъём на этаж")), 1);
+    QCOMPARE(goodsNamed(QStringLiteral("Пакет-майка")), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)

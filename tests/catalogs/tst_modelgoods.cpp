@@ -178,6 +178,7 @@ private slots:
     void loadData_thousandsOfGoodsStayExact();
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
     void reloadForImport_goodsNotReadMeansNothingReady();
+    void doImport_keepsWhatWasSavedSinceTheFileWasRead();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -1303,6 +1304,58 @@ void TestModelGoods::reloadForImport_goodsNotReadMeansNothingReady()
     const QJsonObject milk = storedRecord(m_session->server, "Goods", kMilk);
     QCOMPARE(milk.value("Name").toString(), QStringLiteral("Молоко новая цена"));
     QCOMPARE(milk.value("Price").toDouble(), 7.77);
+}
+
+void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("prices.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"Barcode": "4810000000017", "Price": 2.79}])");
+    file.close();
+    const QString url = QUrl::fromLocalFile(file.fileName()).toString();
+    ModelGoods model(&m_session->dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    // While the question waits, the watched folder (or another workplace) saves the milk anew.
+    QJsonObject milk = storedRecord(m_session->server, "Goods", kMilk);
+    milk.insert("Name", QStringLiteral("Молоко 3,2% 1 л ФЕРМА"));
+    milk.insert("Country", QStringLiteral("Россия"));
+    milk.insert("VendorCode", QStringLiteral("A-100"));
+    milk.remove("_id");
+    QCOMPARE(m_session->dao.save("Goods", "Goods", milk).failed, 0);
+
+    model.doImport();
+    QCOMPARE(model.getLastError(), QString());
+    milk = storedRecord(m_session->server, "Goods", kMilk);
+    QCOMPARE(milk.value("Price").toDouble(), 2.79);
+    QCOMPARE(milk.value("Name").toString(), QStringLiteral("Молоко 3,2% 1 л ФЕРМА"));
+    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Россия"));
+    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-100"));
+
+    // A new barcode of the file that another goods item took meanwhile: nothing is saved.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        R"([{"Barcode": "4810000000017", "Price": 2.89}, {"Id": "g-ryazhenka", "Barcode": "4810000000990", "Name": "Ряженка"}])");
+    file.close();
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+    QJsonObject juice = storedRecord(m_session->server, "Goods", kJuice);
+    juice.insert("Barcode", QStringLiteral("4810000000990"));
+    juice.remove("_id");
+    QCOMPARE(m_session->dao.save("Goods", "Goods", juice).failed, 0);
+    m_session->server.clearRecords();
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - goods changed since the file was read: "));
+    model.doImport();
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(
+        model.getLastError().startsWith(QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n"
+                                                       "Строка 2: штрихкод [4810000000990] уже есть у товара")),
+        qPrintable(model.getLastError()));
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModelGoods)
