@@ -209,19 +209,29 @@ private:
     QString m_rejections;
 };
 
-// Fills a one-sheet workbook and saves it; nothing is saved when a cell could not be written.
-// Empty on success, else the reason for the log.
-QString saveSheet(const QString &filePath, const std::function<void(XlsxSheet &sheet)> &fill)
+// Fills a one-sheet workbook and saves it; nothing is saved when a cell could not be written. A failure
+// is told as the JSON export tells its own: what failed, the file, the reason.
+GoodsExportResult saveSheet(
+    const QString &operation, const QString &filePath, const std::function<void(XlsxSheet &sheet)> &fill)
 {
+    // The library writes the file only at the very end and then tells no more than "usually a permissions
+    // error": the file is opened first, as the JSON export opens it, so that the operator reads the reason
+    // (a closed or missing folder). Append leaves a file already there untouched until the sheet replaces it.
+    QFile file(filePath);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return failed(
+            operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
+    file.close();
+    if (!existed)
+        file.remove();
+
     XlsxSheet sheet(filePath);
     if (sheet.failure() == XlsxSheet::Failure::None)
         fill(sheet);
-    return sheet.save() ? QString() : sheet.failureReason();
-}
-
-QString saveErrorText(const QString &filePath)
-{
-    return QStringLiteral("Ошибка сохранения файла %1").arg(filePath);
+    if (sheet.save())
+        return succeeded();
+    return failed(operation, QStringLiteral("Ошибка записи в файл %1: %2").arg(filePath, sheet.failureReason()));
 }
 
 void writeTitles(XlsxSheet &sheet, const QStringList &titles)
@@ -351,13 +361,13 @@ GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, 
 GoodsExportResult GoodsExporter::exportToXlsx(const QList<Vorel::Goods> &goods, const QString &filePath)
 {
     const QString operation = QStringLiteral("exportToXlsx");
-    const QString reason = saveSheet(filePath, [&goods](XlsxSheet &sheet) {
+    const GoodsExportResult saved = saveSheet(operation, filePath, [&goods](XlsxSheet &sheet) {
         writeTitles(sheet, kGoodsTitles);
         for (int i = 0; i < goods.size(); ++i)
             writeGoodsRow(sheet, i + 1, goods.at(i));
     });
-    if (!reason.isEmpty())
-        return failed(operation, saveErrorText(filePath), reason);
+    if (!saved.ok)
+        return saved;
     logInfo(kLogTag, nullptr,
         QStringLiteral("%1 file: %2 goods: %3").arg(operation, filePath, QString::number(goods.size())));
     return succeeded();
@@ -407,7 +417,7 @@ GoodsExportResult GoodsExporter::exportToMassaKXlsx(const QList<Vorel::Goods> &g
 {
     const QString operation = QStringLiteral("exportToMassaKXlsx");
     ScaleSelection selection(QDate::currentDate());
-    const QString reason = saveSheet(filePath, [&goods, &selection](XlsxSheet &sheet) {
+    const GoodsExportResult saved = saveSheet(operation, filePath, [&goods, &selection](XlsxSheet &sheet) {
         writeTitles(sheet, kScaleTitles);
         int row = 1;
         for (const Vorel::Goods &item : goods) {
@@ -422,7 +432,7 @@ GoodsExportResult GoodsExporter::exportToMassaKXlsx(const QList<Vorel::Goods> &g
             selection.addExported();
         }
     });
-    if (!reason.isEmpty())
-        return failed(operation, saveErrorText(filePath), reason);
+    if (!saved.ok)
+        return saved;
     return selection.finish(operation, filePath);
 }

@@ -5,6 +5,7 @@
 #include "XlsxReader.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,12 +99,15 @@ void expectVendorCodeWarning(const QString &name, const QString &vendorCode)
             + QStringLiteral("$")));
 }
 
-// Both spreadsheets: a file that cannot be created, a value that no cell holds.
+// Both spreadsheets: a file that cannot be created, a value that no cell holds. "plain.txt" is a regular
+// file and "closed" a folder without write rights (which root still writes into).
 void addSaveFailureRows()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("memo");
     QTest::newRow("into a folder that does not exist") << "missing/sheet.xlsx" << QString();
+    QTest::newRow("under a regular file, for root too") << "plain.txt/sheet.xlsx" << QString();
+    QTest::newRow("into a folder without write rights") << "closed/sheet.xlsx" << QString();
 }
 
 #ifdef Q_OS_UNIX
@@ -430,14 +434,28 @@ void TestGoodsExporter::checkSaveFailure(bool scaleSheet)
     Vorel::Goods item = weighed(QStringLiteral("Сахар"), QStringLiteral("101"));
     item.setMemo(memo);
     const QString file = path(fileName);
+    QFile plain(path(QStringLiteral("plain.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("closed")));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("closed")), QFile::ReadOwner | QFile::ExeOwner));
+    if (fileName.startsWith(QLatin1String("closed/")) && QFileInfo(path(QStringLiteral("closed"))).isWritable())
+        QSKIP("Root writes into a folder without write rights");
+
+    // The JSON export into the same place says what the spreadsheet must say, its reason included.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("exportToJson error: Ошибка открытия файла")));
+    const QString jsonFile = file.chopped(4) + QStringLiteral("json");
+    const QString jsonError = GoodsExporter::exportToJson({item}, jsonFile).errorText;
+    const QString prefix = QStringLiteral("Ошибка открытия файла %1: ").arg(jsonFile);
+    QVERIFY2(jsonError.startsWith(prefix) && jsonError.size() > prefix.size(), qPrintable(jsonError));
 
     const QString operation = scaleSheet ? QStringLiteral("exportToMassaKXlsx") : QStringLiteral("exportToXlsx");
     QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(operation + QStringLiteral(" error: Ошибка сохранения файла .*\\(.+\\)$")));
+        QtWarningMsg, QRegularExpression(operation + QStringLiteral(" error: Ошибка открытия файла ")));
     const GoodsExportResult result
         = scaleSheet ? GoodsExporter::exportToMassaKXlsx({item}, file) : GoodsExporter::exportToXlsx({item}, file);
     QVERIFY(!result.ok);
-    QCOMPARE(result.errorText, QStringLiteral("Ошибка сохранения файла %1").arg(file));
+    QCOMPARE(result.errorText, QStringLiteral("Ошибка открытия файла %1: %2").arg(file, jsonError.mid(prefix.size())));
     QVERIFY(!QFileInfo::exists(file));
 }
 
