@@ -191,9 +191,9 @@ QString MainHelper::fieldText(double value, int decimals, bool zeroIsEmpty)
     return Vorel::fieldText(value, decimals, zeroIsEmpty);
 }
 
-QVariant MainHelper::parsedDate(QString text)
+QVariant MainHelper::parsedDate(QString text, QString storedText)
 {
-    return Vorel::formDateValue(text, false);
+    return Vorel::editedDateValue(text, storedText);
 }
 
 QVariant MainHelper::parsedDateTime(QString text)

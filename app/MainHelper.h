@@ -70,9 +70,11 @@ public:
     Q_INVOKABLE QString fieldText(double value, int decimals, bool zeroIsEmpty);
     /**
      * The forms' one date parser (Vorel::formDateValue): "d.M.yyyy" or "d.M.yy" (years from 2000) as a date at
-     * midnight; null for an empty text; undefined for anything else, a year outside 2000..2099 included.
+     * midnight; null for an empty text; undefined for anything else, a year outside 2000..2099 included. A field
+     * that still shows storedText, the date the server holds, is that date whatever its year
+     * (Vorel::editedDateValue).
      */
-    Q_INVOKABLE QVariant parsedDate(QString text);
+    Q_INVOKABLE QVariant parsedDate(QString text, QString storedText = QString());
     /** The same for a date and a time "hh:mm:ss" after it. */
     Q_INVOKABLE QVariant parsedDateTime(QString text);
 

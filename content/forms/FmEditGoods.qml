@@ -17,6 +17,8 @@ EditFormWindow {
     property string prpLoadedBarcode: ""
     property string prpLoadedName: ""
     property int prpLoadedVatIndex: -1
+    // The expiry date as the server holds it, "" for a new item: taken whatever its year while left as it is.
+    property string prpLoadedExpDate: ""
     readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
 
     // Parsed fields, rounded: NaN while a number field holds no finite number; empty mark-ups and mass are 0.
@@ -35,15 +37,16 @@ EditFormWindow {
         var value = parseInt(edtDepartament.text, 10)
         return isNaN(value) || value < 0 ? 0 : value
     }
-    readonly property var prpExpDate: parsedDate(edtExpDate.text)
+    readonly property var prpExpDate: parsedDate(edtExpDate.text, prpLoadedExpDate)
     readonly property string prpGroupName: groupName(edtSalesGroup.text)
 
     signal show1()
     signal hide1()
 
-    // The default date for an empty text, undefined for a text that is no date the program takes.
-    function parsedDate(text) {
-        var d = main_helper.parsedDate(text)
+    // The default date for an empty text, undefined for a text that is no date the program takes; storedText
+    // left as it is is the stored date.
+    function parsedDate(text, storedText) {
+        var d = main_helper.parsedDate(text, storedText)
         return d === null ? _DEFAULT_DATE : d
     }
     function groupName(id) {
@@ -169,6 +172,7 @@ EditFormWindow {
             }
         }
         prpLoadedVatIndex = cbxVat.currentIndex
+        prpLoadedExpDate = edtExpDate.text
         if (prpIsRetail)
             loadPrices()
         // On a narrow desktop the wide form would cover its parent unevenly or run off the screen.
@@ -188,10 +192,14 @@ EditFormWindow {
         var values = [["Barcode", edtBarcode.text], ["Name", edtName.text], ["Country", edtCountry.text],
                       ["Manufacturer", edtManufacturer.text], ["VendorCode", edtVendorCode.text],
                       ["FractionFlag", fraction], ["Sale", chkSale.checked], ["MarkType", mark],
-                      ["ExpDate", prpExpDate], ["Price", prpPrice], ["MaximumMarkup", prpMaxMarkup],
+                      ["Price", prpPrice], ["MaximumMarkup", prpMaxMarkup],
                       ["SupplierMarkup", prpSupplierMarkup], ["RatingFlag", prpRating],
                       ["Departament", prpDepartament], ["SalesGroup", edtSalesGroup.text.trim()],
                       ["Measure", edtMeasure.text], ["Netto", prpNetto], ["Memo", edtMemo.text]]
+        // A stored expiry date left as it is stays exactly as the server holds it: written back, a year
+        // before 1970 would read as the form's "no date".
+        if (edtExpDate.text !== prpLoadedExpDate || modeNew)
+            values.push(["ExpDate", prpExpDate])
         // A rate the list does not hold stays as it was unless the operator chose another.
         if (cbxVat.currentIndex >= 0 && (cbxVat.currentIndex !== prpLoadedVatIndex || modeNew))
             values.push(["VATrate", cbxVat.currentValue])

@@ -57,7 +57,10 @@ public:
     {
         return Vorel::fieldText(value, decimals, zeroIsEmpty);
     }
-    Q_INVOKABLE QVariant parsedDate(QString text) { return Vorel::formDateValue(text, false); }
+    Q_INVOKABLE QVariant parsedDate(QString text, QString storedText = QString())
+    {
+        return Vorel::editedDateValue(text, storedText);
+    }
     Q_INVOKABLE QVariant parsedDateTime(QString text) { return Vorel::formDateValue(text, true); }
 
     QStringList errors;

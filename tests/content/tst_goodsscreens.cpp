@@ -54,6 +54,8 @@ private slots:
     void form_refusesWhatIsNoNumberOrNoGroup_data();
     void form_refusesWhatIsNoNumberOrNoGroup();
     void form_rateInNoRowSurvivesASave();
+    void form_storedExpiryDateOfAnyYearKeptAsItIs_data();
+    void form_storedExpiryDateOfAnyYearKeptAsItIs();
     void form_specialPricesOfTheItem();
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_failedPriceKindSaveIsShown();
@@ -380,6 +382,62 @@ void TestGoodsScreens::form_rateInNoRowSurvivesASave()
     QVERIFY(twin.value("Id").toString() != juice.id());
     QCOMPARE(twin.value("VATrate").toDouble(), 0.18);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsScreens::form_storedExpiryDateOfAnyYearKeptAsItIs_data()
+{
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("typed"); // empty: the date is left as the form shows it
+    QTest::addColumn<QString>("saved"); // the start of the ExpDate saved; empty when the form refuses the date
+
+    QTest::newRow("a year after the typed ones, from a goods file") << QDate(2150, 1, 1) << QString() << "2150-01-01";
+    QTest::newRow("a year before the typed ones and before 1970") << QDate(1965, 6, 15) << QString() << "1965-06-15";
+    QTest::newRow("another year after the typed ones typed over it") << QDate(2150, 1, 1) << "01.01.2151" << QString();
+    QTest::newRow("a day of this century typed over it") << QDate(2150, 1, 1) << "31.12.2027"
+                                                         << "2027-12-31";
+}
+
+// The years a date may be typed with catch slips of the keyboard, not dates the server already holds.
+void TestGoodsScreens::form_storedExpiryDateOfAnyYearKeptAsItIs()
+{
+    QFETCH(QDate, held);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+
+    QVERIFY(goodsPage());
+    const int row = rowOfName(QStringLiteral("Сок яблочный 1 л"));
+    QVERIFY(row >= 0);
+    Vorel::Goods juice = goods()->itemAt(row);
+    juice.setExpDate(QDateTime(held, QTime(0, 0)));
+    QVERIFY(goods()->saveItem(QVariant::fromValue(juice)));
+
+    QObject *page = goodsPage();
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
+    QTRY_VERIFY(form->isVisible());
+    QObject *date = findByName(form, "edtExpDateField");
+    QCOMPARE(date->property("text").toString(), held.toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(date->property("color").value<QColor>(), QColor("black"));
+    QVERIFY(findByName(form, "btnSave")->property("enabled").toBool());
+    if (held.year() == 2150 && typed.isEmpty())
+        QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goods_form_stored_expiry.png")));
+
+    fill(form, {{"edtMemoField", "срок годности из файла поставщика"}});
+    if (!typed.isEmpty())
+        fill(form, {{"edtExpDateField", typed}});
+    const bool refused = saved.isEmpty();
+    QCOMPARE(date->property("color").value<QColor>() == QColor("red"), refused);
+    QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), !refused);
+    if (refused)
+        return;
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject record = stored("Goods", "Id", juice.id());
+    QCOMPARE(record.value("Memo").toString(), QStringLiteral("срок годности из файла поставщика"));
+    QVERIFY2(record.value("ExpDate").toString().startsWith(saved), qPrintable(record.value("ExpDate").toString()));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestGoodsScreens::form_specialPricesOfTheItem()

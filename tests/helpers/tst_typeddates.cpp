@@ -17,6 +17,8 @@ private slots:
     void typedDateTime_documentMoments();
     void typedDateTime_hourTheClocksSkipIsRefused();
     void formDateValue_emptyNullRefusedUndefined();
+    void editedDateValue_storedDateKeptTypedDateJudged_data();
+    void editedDateValue_storedDateKeptTypedDateJudged();
 };
 
 void TestTypedDates::dottedDate_shapesOfGoodsFiles_data()
@@ -151,6 +153,39 @@ void TestTypedDates::formDateValue_emptyNullRefusedUndefined()
         Vorel::formDateValue(QStringLiteral("10.04.24"), false), QVariant(QDateTime(QDate(2024, 4, 10), QTime(0, 0))));
     QCOMPARE(Vorel::formDateValue(QStringLiteral("10.04.24 10:20:30"), true),
         QVariant(QDateTime(QDate(2024, 4, 10), QTime(10, 20, 30))));
+}
+
+void TestTypedDates::editedDateValue_storedDateKeptTypedDateJudged_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("value"); // invalid: refused (a red field); null: no date
+
+    const QVariant refused;
+    const QVariant none = QVariant::fromValue(nullptr);
+    const auto day
+        = [](int year, int month, int date) { return QVariant(QDateTime(QDate(year, month, date), QTime(0, 0))); };
+    // clang-format off
+    QTest::newRow("a stored year after the typed ones left as it is")  << "01.01.2150"   << "01.01.2150" << day(2150, 1, 1);
+    QTest::newRow("a stored year before the typed ones left as it is") << "15.06.1965"   << "15.06.1965" << day(1965, 6, 15);
+    QTest::newRow("blanks around the stored date")                     << " 01.01.2150 " << "01.01.2150" << day(2150, 1, 1);
+    QTest::newRow("another year past the typed ones typed over it")    << "01.01.2151"   << "01.01.2150" << refused;
+    QTest::newRow("a day of this century typed over it")               << "31.12.27"     << "01.01.2150" << day(2027, 12, 31);
+    QTest::newRow("the stored date wiped out")                         << ""             << "01.01.2150" << none;
+    QTest::newRow("no stored date: the typed years hold")              << "01.01.2150"   << ""           << refused;
+    QTest::newRow("a stored text that is no date")                     << "01.13.2150"   << "01.13.2150" << refused;
+    // clang-format on
+}
+
+void TestTypedDates::editedDateValue_storedDateKeptTypedDateJudged()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, value);
+    const QVariant edited = Vorel::editedDateValue(text, stored);
+    QCOMPARE(edited.metaType(), value.metaType());
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        QCOMPARE(edited.toDateTime(), value.toDateTime());
 }
 
 QTEST_GUILESS_MAIN(TestTypedDates)

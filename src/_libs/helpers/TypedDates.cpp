@@ -77,4 +77,17 @@ QVariant formDateValue(const QString &text, bool withTime)
     return moment.isValid() ? QVariant(moment) : QVariant();
 }
 
+QVariant editedDateValue(const QString &text, const QString &storedText)
+{
+    const QString trimmed = text.trimmed();
+    // The typed years catch slips of the keyboard. A date the server holds was not typed here (an expiry of
+    // 2150 from a supplier's goods file): left as it is, it must neither turn the field red nor stop a save.
+    if (!trimmed.isEmpty() && trimmed == storedText.trimmed()) {
+        const QDate date = dottedDate(trimmed);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0));
+    }
+    return formDateValue(text, false);
+}
+
 } // namespace Vorel

@@ -37,4 +37,11 @@ QDateTime typedDateTime(const QString &text);
  */
 QVariant formDateValue(const QString &text, bool withTime);
 
+/**
+ * formDateValue(text, false) of a date field that started with storedText, the "dd.MM.yyyy" of a date the
+ * server holds: while the field still shows that text it is the stored day at local midnight, whatever its
+ * year; anything else is judged as typed.
+ */
+QVariant editedDateValue(const QString &text, const QString &storedText);
+
 } // namespace Vorel
