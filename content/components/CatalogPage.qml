@@ -272,6 +272,13 @@ FocusScope {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnShowInfo(text) { root.showModelInfo(text) }
+        // The model also reloads where the page did not ask (the goods read again before an import), and
+        // a failed load empties it: the count and the current row follow every reset.
+        function onModelReset() {
+            root.prpRowsCount = root.prpModel.getRowsCount()
+            if (root.table.selectedRow >= root.prpRowsCount)
+                root.table.selectedRow = Math.max(0, root.prpRowsCount - 1)
+        }
     }
     Connections {
         target: root.editForm

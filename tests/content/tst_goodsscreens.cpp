@@ -60,6 +60,8 @@ private slots:
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_failedPriceKindSaveIsShown();
     void tab_searchFindsTheNextRow();
+    void tab_failedReloadCountsTheRowsShown_data();
+    void tab_failedReloadCountsTheRowsShown();
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
     void import_rejectedLinesShownAndNothingSaved();
@@ -580,6 +582,45 @@ void TestGoodsScreens::tab_searchFindsTheNextRow()
     QObject *info = findByName(page, "fmInfo");
     QTRY_VERIFY(info);
     QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
+}
+
+void TestGoodsScreens::tab_failedReloadCountsTheRowsShown_data()
+{
+    QTest::addColumn<QString>("reload");
+
+    QTest::newRow("the refresh button") << "refresh";
+    QTest::newRow("the goods read again before a file is imported") << "import";
+}
+
+// A reload that fails empties the table: the bar under it counts what is left, not the rows of before.
+void TestGoodsScreens::tab_failedReloadCountsTheRowsShown()
+{
+    QFETCH(QString, reload);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QObject *count = findByName(page, "txtRowsCount");
+    findByName(page, "table")->setProperty("selectedRow", 5);
+    QCOMPARE(count->property("text").toString(), QStringLiteral("Строк 12    Текущ 6"));
+    QTemporaryDir dir;
+    const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко новая цена;7.77\n");
+    QVERIFY(!list.isEmpty());
+
+    m_server->stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
+    if (reload == QLatin1String("refresh")) {
+        QMetaObject::invokeMethod(findByName(page, "btnRefresh"), "clicked");
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, goods not loaded: "));
+        QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+        QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+    }
+    QTRY_COMPARE(m_helper->errors.size(), 1);
+    QCOMPARE(goods()->rowCount(), 0);
+    QCOMPARE(rowsShown(page), 0);
+    QCOMPARE(count->property("text").toString(), QStringLiteral("Строк 0    Текущ 1"));
+    if (reload == QLatin1String("import"))
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_tab_failed_reload.png")));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestGoodsScreens::scanner_filtersTheTabOrFillsTheForm()
