@@ -27,20 +27,52 @@ bool endsValue(QChar c)
     return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']');
 }
 
-// The index after the value that starts at `at`, or -1 when there is no value there. A text value
-// may be cut off by a length limit, so its closing quote is optional. A plain scan, not a regular
+// The index after the text value whose opening quote is at `at`; the end of the text when it is cut off.
+qsizetype stringEnd(const QString &text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    qsizetype i = at + 1;
+    while (i < size && text.at(i) != QLatin1Char('"'))
+        i += text.at(i) == QLatin1Char('\\') ? 2 : 1;
+    return qMin(size, i + 1);
+}
+
+// The index after the array or object that opens at `at`, brackets inside its texts aside; the end
+// of the text when it is cut off. A secret may be a list or a record of secrets, and it is hidden
+// whole: masking its first bracket alone would leave the rest in the log and break the dump's JSON.
+qsizetype bracketedEnd(const QString &text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    qsizetype depth = 0;
+    qsizetype i = at;
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            i = stringEnd(text, i);
+            continue;
+        }
+        if (c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++depth;
+        else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return size;
+}
+
+// The index after the value that starts at `at`, or -1 when there is no value there. A value may be
+// cut off by a length limit, so its closing quote or bracket is optional. A plain scan, not a regular
 // expression: the values (long digests, whole documents) may be of any length.
 qsizetype valueEnd(const QString &text, qsizetype at)
 {
     const qsizetype size = text.size();
     if (at >= size)
         return -1;
-    if (text.at(at) == QLatin1Char('"')) {
-        qsizetype i = at + 1;
-        while (i < size && text.at(i) != QLatin1Char('"'))
-            i += text.at(i) == QLatin1Char('\\') ? 2 : 1;
-        return qMin(size, i + 1);
-    }
+    const QChar first = text.at(at);
+    if (first == QLatin1Char('"'))
+        return stringEnd(text, at);
+    if (first == QLatin1Char('[') || first == QLatin1Char('{'))
+        return bracketedEnd(text, at);
     qsizetype i = at;
     while (i < size && !endsValue(text.at(i)))
         ++i;

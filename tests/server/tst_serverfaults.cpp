@@ -7,7 +7,9 @@
 #include "SecretMask.h"
 #include "Storage.h"
 #include "WsRequester.h"
+#include "vorelutils.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,6 +78,7 @@ private slots:
     void mask_valuesOfAnyLength_data();
     void mask_valuesOfAnyLength();
     void mask_longValuesInDump();
+    void mask_listAndRecordValuesInDumpAndLog();
 
 private:
     bool signIn(Storage &storage, DemoServer &server);
@@ -1022,13 +1025,37 @@ void TestServerFaults::mask_valuesOfAnyLength_data()
         << R"({"User":{"PASSWORD":"***","passwordHint":"h","List":[{"secret":"***"}],"ClientSecret":"c"}})";
     QTest::newRow("key without a value is left alone")
         << QStringLiteral(R"({"Password"} "Secret", "Id":"x"})") << R"({"Password"} "Secret", "Id":"x"})";
+    QTest::newRow("a list and a record as values")
+        << QStringLiteral(R"({"Password":["p1","p2"],"Name":"a","Secret":{"Key":"k1","Salt":"s1"},"Id":"x"})")
+        << R"({"Password":"***","Name":"a","Secret":"***","Id":"x"})";
+    QTest::newRow("empty list and record") << QStringLiteral(R"({"Password":[],"Secret" : {}, "Id":"x"})")
+                                           << R"({"Password":"***","Secret" : "***", "Id":"x"})";
+    QTest::newRow("nested lists and records, brackets and quotes inside their texts") << QStringLiteral(
+        R"({"Secret":{"a":[1,{"b":"]}\"[{"}],"c":{"d":[[]]}},"Id":"x"})") << R"({"Secret":"***","Id":"x"})";
+    QTest::newRow("a list value inside a nested record's list")
+        << QStringLiteral(R"({"Users":[{"password":["a",["b"]],"Name":"n"},{"SECRET":{"k":"c"}}]})")
+        << R"({"Users":[{"password":"***","Name":"n"},{"SECRET":"***"}]})";
+    QTest::newRow("an indented dump")
+        << QStringLiteral("{\n    \"Data\": {\n        \"Password\": [\n            \"p1\"\n        ],\n"
+                          "        \"Secret\": {\n            \"K\": \"v\"\n        }\n    }\n}\n")
+        << "{\n    \"Data\": {\n        \"Password\": \"***\",\n        \"Secret\": \"***\"\n    }\n}\n";
+    QTest::newRow("a list cut off") << QStringLiteral(R"({"Name":"b","Password":["p1",{"q":"p2)")
+                                    << R"({"Name":"b","Password":"***")";
 }
 
 void TestServerFaults::mask_valuesOfAnyLength()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(maskSecrets(text), expected);
+    const QString masked = maskSecrets(text);
+    QCOMPARE(masked, expected);
+    // A dump that was JSON stays JSON.
+    QJsonParseError before;
+    QJsonDocument::fromJson(text.toUtf8(), &before);
+    QJsonParseError after;
+    QJsonDocument::fromJson(masked.toUtf8(), &after);
+    if (before.error == QJsonParseError::NoError)
+        QCOMPARE(after.error, QJsonParseError::NoError);
 }
 
 void TestServerFaults::mask_longValuesInDump()
@@ -1048,6 +1075,37 @@ void TestServerFaults::mask_longValuesInDump()
         QVERIFY2(!line.contains(digest.left(12)), qPrintable(line.left(200)));
         QVERIFY(!line.contains(QString(20, QLatin1Char('z'))));
     }
+}
+
+void TestServerFaults::mask_listAndRecordValuesInDumpAndLog()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString folder = QDir(Vorel::getDataFolder()).absoluteFilePath(QStringLiteral("QueryDumps"));
+    QDir(folder).removeRecursively();
+    Storage storage {QJsonObject {{"DumpQuery", true}, {"DumpToFiles", true}}};
+    QVERIFY(signIn(storage, server));
+    const QJsonObject record {{"Id", "u-lists"}, {"Name", "Списки"},
+        {"Password", QJsonArray {"L1stPart", QJsonArray {"L1stDeep"}}},
+        {"Secret", QJsonObject {{"Key", "0bjPart"}, {"Deep", QJsonObject {{"Salt", "0bjDeep"}}}}}};
+
+    LogCapture log;
+    storage.saveInternal("User", "User", record);
+    QVERIFY(log.contains(QStringLiteral("Save query")));
+    const QStringList dumps = QDir(folder).entryList({QStringLiteral("*_quer_User.txt")}, QDir::Files);
+    QCOMPARE(dumps.size(), 1);
+    QFile dump(QDir(folder).absoluteFilePath(dumps.first()));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    const QByteArray dumped = dump.readAll();
+    QJsonParseError error;
+    const QJsonObject data = QJsonDocument::fromJson(dumped, &error).object().value("Data").toObject();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + "\n" + dumped));
+    QCOMPARE(data.value("Password").toString(), QStringLiteral("***"));
+    QCOMPARE(data.value("Secret").toString(), QStringLiteral("***"));
+    QCOMPARE(data.value("Name").toString(), QStringLiteral("Списки"));
+    const QString all = log.messages().join(QLatin1Char('\n')) + QString::fromUtf8(dumped);
+    for (const char *piece : {"L1stPart", "L1stDeep", "0bjPart", "0bjDeep"})
+        QVERIFY2(!all.contains(piece), qPrintable(all));
 }
 
 QTEST_GUILESS_MAIN(TestServerFaults)
