@@ -4,6 +4,7 @@
 // Properties: each step that fails says why and each that succeeds leaves no error; the address shown
 // in logs and messages carries no password; what the updater writes reads back the same.
 
+#include "AddressTexts.h"
 #include "FuzzSupport.h"
 #include "UpdaterConfig.h"
 
@@ -68,13 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     config.readCurrent();
 
     const QString address = config.m_config.value(QStringLiteral("UpdateServerAddr")).toString();
-    checkShownAddress(address, UpdaterConfig::displayAddress(address));
+    checkShownAddress(address, Vorel::displayAddress(address));
     // The same address in a text of the network library, where it ends at a blank.
     static const QRegularExpression oneAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://\\S*$"));
     if (oneAddress.match(address).hasMatch())
         checkShownAddress(address,
-            UpdaterConfig::maskAddresses(
-                QStringLiteral("Error transferring %1 - server replied: Not Found").arg(address)));
+            Vorel::maskAddresses(QStringLiteral("Error transferring %1 - server replied: Not Found").arg(address)));
 
     const bool written = config.write();
     checkStep(written, config, "write()");

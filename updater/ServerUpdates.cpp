@@ -1,5 +1,6 @@
 #include "ServerUpdates.h"
 
+#include "AddressTexts.h"
 #include "LocalData.h"
 #include "UpdaterConfig.h"
 #include "voreldebug.h"
@@ -49,12 +50,12 @@ QString ServerUpdates::scrub(const QString &text) const
 {
     QString result = text;
     // The configured text itself first: it may not even parse as a URL, and may hold blanks.
-    const QString shown = UpdaterConfig::displayAddress(m_serverAddr);
+    const QString shown = Vorel::displayAddress(m_serverAddr);
     if (shown != m_serverAddr)
         result.replace(m_serverAddr, shown);
-    result = UpdaterConfig::maskAddresses(result);
+    result = Vorel::maskAddresses(result);
     // Then the credentials alone, as written and in the forms the network library reads and writes.
-    const QString written = UpdaterConfig::addressCredentials(m_serverAddr);
+    const QString written = Vorel::addressCredentials(m_serverAddr);
     const QUrl address(m_serverAddr, QUrl::TolerantMode);
     const QString user = address.userName(QUrl::FullyDecoded);
     const QString password = address.password(QUrl::FullyDecoded);
@@ -156,7 +157,7 @@ bool ServerUpdates::getServerVersion()
     const QUrl url(m_serverAddr + QStringLiteral("version"), QUrl::TolerantMode);
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1")
-                      .arg(UpdaterConfig::displayAddress(m_serverAddr + QStringLiteral("version")));
+                      .arg(Vorel::displayAddress(m_serverAddr + QStringLiteral("version")));
         return false;
     }
     QNetworkAccessManager manager;
@@ -201,7 +202,7 @@ bool ServerUpdates::getServerContentSize()
     const QUrl url = installerUrl();
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1")
-                      .arg(UpdaterConfig::displayAddress(
+                      .arg(Vorel::displayAddress(
                           m_serverAddr + QString::fromLatin1(QUrl::toPercentEncoding(m_config->m_serverFileName))));
         return false;
     }

@@ -25,15 +25,6 @@ public:
 
     /** Absolute native path of "VorelUpdater.conf". */
     QString filePath() const;
-    /**
-     * The server address for logs and messages: everything between "://" and the last '@' shown as "***"
-     * when a user name or password may be there, however a URL reader splits the text.
-     */
-    static QString displayAddress(const QString &address);
-    /** A text with every "<scheme>://" address in it (up to the next blank) shown as displayAddress shows it. */
-    static QString maskAddresses(const QString &text);
-    /** The part of the address that displayAddress hides, as written; empty when there is none. */
-    static QString addressCredentials(const QString &address);
     /** True for a name that stays inside a folder: not empty, no separators, not "." or "..". */
     static bool isPlainFileName(const QString &name);
 

@@ -1,0 +1,102 @@
+// Server addresses as logs and messages show them: whatever a URL reader makes of the text, no user
+// name or password written into an address is shown.
+#include "AddressTexts.h"
+
+#include <QtTest>
+
+class TestAddressTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayAddress_hidesCredentials_data();
+    void displayAddress_hidesCredentials();
+    void maskAddresses_hidesCredentialsInTexts_data();
+    void maskAddresses_hidesCredentialsInTexts();
+};
+
+void TestAddressTexts::displayAddress_hidesCredentials_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain address unchanged")
+        << QStringLiteral("http://upd.example/v/") << QStringLiteral("http://upd.example/v/");
+    QTest::newRow("user and password masked")
+        << QStringLiteral("http://bob:s3cret@upd.example/v/") << QStringLiteral("http://***@upd.example/v/");
+    QTest::newRow("user alone masked") << QStringLiteral("https://bob@upd.example:8443/")
+                                       << QStringLiteral("https://***@upd.example:8443/");
+    QTest::newRow("an encoded '@' in the password")
+        << QStringLiteral("http://bob:P%40ss@upd.example/v/") << QStringLiteral("http://***@upd.example/v/");
+    QTest::newRow("one bare '@' in the password")
+        << QStringLiteral("http://u:Pa@ss1@host/") << QStringLiteral("http://***@host/");
+    QTest::newRow("three bare '@' in the password") << QStringLiteral("http://bob:P@s@w@rd@upd.example:8080/v/")
+                                                    << QStringLiteral("http://***@upd.example:8080/v/");
+    QTest::newRow("an '@' in the path alone stays")
+        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://upd.example/v/a@b/");
+    QTest::newRow("a host and port with a path stay")
+        << QStringLiteral("http://127.0.0.1:3475/upd/") << QStringLiteral("http://127.0.0.1:3475/upd/");
+    QTest::newRow("an IPv6 host with an '@' in the path stays")
+        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://[::1]:3475/v/a@b/");
+    // A password of digits, then '#', '?' or '/': URL readers take "upd:12" for host and port.
+    QTest::newRow("'#' after digits in the password") << QStringLiteral("http://upd:12#secret@127.0.0.1:3475/upd/")
+                                                      << QStringLiteral("http://***@127.0.0.1:3475/upd/");
+    QTest::newRow("'?' after digits in the password") << QStringLiteral("http://upd:2024?secret@127.0.0.1:3475/upd/")
+                                                      << QStringLiteral("http://***@127.0.0.1:3475/upd/");
+    QTest::newRow("'/' after digits in the password") << QStringLiteral("http://upd:2024/secret@127.0.0.1:3475/upd/")
+                                                      << QStringLiteral("http://***@127.0.0.1:3475/upd/");
+    QTest::newRow("digits alone before the '@'")
+        << QStringLiteral("https://upd:2024@127.0.0.1/") << QStringLiteral("https://***@127.0.0.1/");
+    QTest::newRow("'#', '?', '/' and '@' all in the password") << QStringLiteral(
+        "http://upd:1#2?3/4@5@upd.example:8080/v/") << QStringLiteral("http://***@upd.example:8080/v/");
+    QTest::newRow("'#' in the password, '@' in the path")
+        << QStringLiteral("http://upd:7#x@upd.example/v/a@b/") << QStringLiteral("http://***@b/");
+    QTest::newRow("no scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/")
+                               << QStringLiteral("***@127.0.0.1:3475/upd/");
+    QTest::newRow("a '://' inside the password of an address without a scheme")
+        << QStringLiteral("upd:1://x@127.0.0.1/") << QStringLiteral("***@127.0.0.1/");
+    QTest::newRow("a '/' before the '://'")
+        << QStringLiteral("a/b://upd:12#s@127.0.0.1/") << QStringLiteral("a/b://***@127.0.0.1/");
+    QTest::newRow("an upper-case scheme")
+        << QStringLiteral("HTTP://upd:12#s@127.0.0.1/") << QStringLiteral("HTTP://***@127.0.0.1/");
+    QTest::newRow("blanks in the address")
+        << QStringLiteral("http://us er:pa ss@host/") << QStringLiteral("http://***@host/");
+}
+
+void TestAddressTexts::displayAddress_hidesCredentials()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(Vorel::displayAddress(address), shown);
+}
+
+void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a text without an address")
+        << QStringLiteral("Host upd not found: user:1#x@") << QStringLiteral("Host upd not found: user:1#x@");
+    QTest::newRow("an address without credentials") << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404")
+                                                    << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404");
+    QTest::newRow("the network library's text of an address read as host and port")
+        << QStringLiteral(
+               "Error transferring http://upd:2024?secret@127.0.0.1:3475/upd/version - server replied: Not Found")
+        << QStringLiteral("Error transferring http://***@127.0.0.1:3475/upd/version - server replied: Not Found");
+    QTest::newRow("two addresses in brackets") << QStringLiteral("[http://a:1#x@h/f] и [https://b:2/y@k/g]")
+                                               << QStringLiteral("[http://***@h/f] и [https://***@k/g]");
+    QTest::newRow("an address ending the text")
+        << QStringLiteral("из http://u:p@h") << QStringLiteral("из http://***@h");
+    QTest::newRow("an address after a '://' of no scheme")
+        << QStringLiteral(" ://x http://u:9#p@h/") << QStringLiteral(" ://x http://***@h/");
+    QTest::newRow("an address inside the query of another")
+        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://h/x?u=ftp://***@c/");
+}
+
+void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(Vorel::maskAddresses(text), shown);
+}
+
+QTEST_GUILESS_MAIN(TestAddressTexts)
+#include "tst_addresstexts.moc"
