@@ -47,6 +47,21 @@ void checkShownAddress(const QString &address, const QString &shown)
     }
 }
 
+// After "<scheme>://" or a leading "//" a person reads all up to the last '@' as a user name and
+// password, whichever '#', '?' or '/' stands in it: none of it is shown.
+void checkShownUserPart(const QString &address, const QString &shown)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch match = scheme.match(address);
+    const qsizetype start
+        = match.hasMatch() ? match.capturedLength() : (address.startsWith(QLatin1String("//")) ? 2 : -1);
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (start < 0 || at < start)
+        return;
+    if (shown != address.left(start) + QStringLiteral("***") + address.mid(at))
+        VrFuzz::fail("the shown address keeps a part of its user name or password", shown);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -70,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString address = config.m_config.value(QStringLiteral("UpdateServerAddr")).toString();
     checkShownAddress(address, Vorel::displayAddress(address));
+    checkShownUserPart(address, Vorel::displayAddress(address));
     // The same address in a text of the network library, where it ends at a blank.
     static const QRegularExpression oneAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://\\S*$"));
     if (oneAddress.match(address).hasMatch())

@@ -31,12 +31,30 @@ void TestAddressTexts::displayAddress_hidesCredentials_data()
         << QStringLiteral("http://u:Pa@ss1@host/") << QStringLiteral("http://***@host/");
     QTest::newRow("three bare '@' in the password") << QStringLiteral("http://bob:P@s@w@rd@upd.example:8080/v/")
                                                     << QStringLiteral("http://***@upd.example:8080/v/");
-    QTest::newRow("an '@' in the path alone stays")
-        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://upd.example/v/a@b/");
+    // Whatever stands between "://" and the last '@' may be a user name and password to a person, so an
+    // '@' in the path hides the address up to it too.
+    QTest::newRow("an '@' in the path is taken for the end of credentials")
+        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://***@b/");
     QTest::newRow("a host and port with a path stay")
         << QStringLiteral("http://127.0.0.1:3475/upd/") << QStringLiteral("http://127.0.0.1:3475/upd/");
-    QTest::newRow("an IPv6 host with an '@' in the path stays")
-        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://[::1]:3475/v/a@b/");
+    QTest::newRow("an IPv6 host with an '@' in the path")
+        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://***@b/");
+    QTest::newRow("an IPv6 host stays") << QStringLiteral("http://[::1]:3475/v/")
+                                        << QStringLiteral("http://[::1]:3475/v/");
+    // A '#', '?' or '/' in the user name: URL readers take what stands before it for the host.
+    QTest::newRow("'#' in the user name") << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/")
+                                          << QStringLiteral("http://***@127.0.0.1:3472/upd/");
+    QTest::newRow("'?' in the user name") << QStringLiteral("http://user?se:Secr3tT@127.0.0.1:3472/upd/")
+                                          << QStringLiteral("http://***@127.0.0.1:3472/upd/");
+    QTest::newRow("'/' in the user name") << QStringLiteral("http://us/er:Secr3tU@127.0.0.1:3472/upd/")
+                                          << QStringLiteral("http://***@127.0.0.1:3472/upd/");
+    QTest::newRow("'#' in a user name without a password")
+        << QStringLiteral("https://upd#Secr3tV@127.0.0.1/") << QStringLiteral("https://***@127.0.0.1/");
+    // Without a scheme URL readers still take a leading "//" for the start of the user name and host.
+    QTest::newRow("an address without a scheme beginning with '//'")
+        << QStringLiteral("//upd:Secr3tW@127.0.0.1:3472/upd/") << QStringLiteral("//***@127.0.0.1:3472/upd/");
+    QTest::newRow("'#' in the user name of an address beginning with '//'")
+        << QStringLiteral("//u#pd:Secr3tX@127.0.0.1/") << QStringLiteral("//***@127.0.0.1/");
     // A password of digits, then '#', '?' or '/': URL readers take "upd:12" for host and port.
     QTest::newRow("'#' after digits in the password") << QStringLiteral("http://upd:12#secret@127.0.0.1:3475/upd/")
                                                       << QStringLiteral("http://***@127.0.0.1:3475/upd/");
@@ -75,8 +93,17 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("a text without an address")
         << QStringLiteral("Host upd not found: user:1#x@") << QStringLiteral("Host upd not found: user:1#x@");
-    QTest::newRow("an address without credentials") << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404")
-                                                    << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404");
+    QTest::newRow("an address without credentials") << QStringLiteral("Ошибка http://upd.example/v/ab/ 404")
+                                                    << QStringLiteral("Ошибка http://upd.example/v/ab/ 404");
+    QTest::newRow("an address with an '@' in its path")
+        << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404") << QStringLiteral("Ошибка http://***@b/ 404");
+    QTest::newRow("the network library's text of an address with '#' in the user name")
+        << QStringLiteral("Error transferring http://u#pd:Secr3tS@127.0.0.1:3472/upd/version - server replied: Not "
+                          "Found")
+        << QStringLiteral("Error transferring http://***@127.0.0.1:3472/upd/version - server replied: Not Found");
+    QTest::newRow("an address with '?' in the user name in brackets")
+        << QStringLiteral("[http://user?se:Secr3tT@127.0.0.1:3472/upd/setup.run]")
+        << QStringLiteral("[http://***@127.0.0.1:3472/upd/setup.run]");
     QTest::newRow("the network library's text of an address read as host and port")
         << QStringLiteral(
                "Error transferring http://upd:2024?secret@127.0.0.1:3475/upd/version - server replied: Not Found")
@@ -88,7 +115,7 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
     QTest::newRow("an address after a '://' of no scheme")
         << QStringLiteral(" ://x http://u:9#p@h/") << QStringLiteral(" ://x http://***@h/");
     QTest::newRow("an address inside the query of another")
-        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://h/x?u=ftp://***@c/");
+        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://***@c/");
 }
 
 void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()

@@ -13,23 +13,44 @@ bool isSchemeCharacter(QChar c)
         || c == QLatin1Char('.');
 }
 
-// The index of the '@' that ends the user name and password of an address given without its scheme,
-// or -1 when it has none. A URL reader ends the host at the first '/', '?' or '#', but a password may
-// hold them unencoded: "upd:12#secret@host" reads as host "upd", port 12 and a fragment. A user name
-// alone holds none of them, and a password begins after a ':' before them, so once that first part
-// holds a ':' (outside an IPv6 host's brackets) or an '@', all up to the last '@' is taken for
-// credentials, whatever a URL reader makes of it: a path of its own is then hidden with them.
-qsizetype credentialsEnd(QStringView address)
+// True when the text before the "://" at mark is a scheme: a letter, then letters, digits, '+', '-', '.'.
+bool isScheme(const QString &address, qsizetype mark)
+{
+    if (mark <= 0 || !isSchemeStart(address.at(0)))
+        return false;
+    for (qsizetype i = 1; i < mark; ++i) {
+        if (!isSchemeCharacter(address.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// True when an address given without its scheme begins with its user name and password. A URL reader
+// ends the host at the first '/', '?' or '#', but a password may hold them unencoded: "upd:12#secret@host"
+// reads as host "upd", port 12 and a fragment. A password begins after a ':' before them, so once that
+// first part holds a ':' (outside an IPv6 host's brackets) or an '@', the address is taken to begin
+// with credentials.
+bool beginsWithCredentials(QStringView address)
 {
     qsizetype hostEnd = 0;
     while (hostEnd < address.size() && address.at(hostEnd) != QLatin1Char('/')
         && address.at(hostEnd) != QLatin1Char('?') && address.at(hostEnd) != QLatin1Char('#'))
         ++hostEnd;
     const QStringView head = address.left(hostEnd);
-    const bool mayHoldPassword = !head.startsWith(QLatin1Char('[')) && head.contains(QLatin1Char(':'));
-    if (!mayHoldPassword && !head.contains(QLatin1Char('@')))
-        return -1;
-    return address.lastIndexOf(QLatin1Char('@'));
+    return (!head.startsWith(QLatin1Char('[')) && head.contains(QLatin1Char(':'))) || head.contains(QLatin1Char('@'));
+}
+
+// Where the user name and password of an address would begin: after "<scheme>://", after a leading
+// "//", or, without either, at the start, as a "://" may lie inside a password; after a "://" of no
+// scheme when the text before it does not look like credentials.
+qsizetype credentialsStart(const QString &address)
+{
+    const qsizetype mark = address.indexOf(QLatin1String("://"));
+    if (isScheme(address, mark))
+        return mark + 3;
+    if (address.startsWith(QLatin1String("//")))
+        return 2;
+    return mark >= 0 && !beginsWithCredentials(address) ? mark + 3 : 0;
 }
 
 struct Span
@@ -38,22 +59,17 @@ struct Span
     qsizetype length = -1;
 };
 
-// Where the user name and password of an address begin and how long they are; a length of -1 when
-// it has none. They follow "<scheme>://"; without a scheme at the start they are looked for from the
-// start, as a "://" may lie inside a password, and then after the first "://".
+// The user name and password of an address: from where they would begin to the last '@', whatever
+// stands between. A user name or a password may hold a '#', '?' or '/' unencoded, and a URL reader
+// then takes the part before it for the host: only the last '@' surely ends them. An '@' of the path
+// hides the path up to it as well. A length of -1 when the address holds no '@' after their start.
 Span credentialsOf(const QString &address)
 {
-    const qsizetype mark = address.indexOf(QLatin1String("://"));
-    const qsizetype afterMark = mark >= 0 ? mark + 3 : 0;
-    bool scheme = mark > 0 && isSchemeStart(address.at(0));
-    for (qsizetype i = 1; scheme && i < mark; ++i)
-        scheme = isSchemeCharacter(address.at(i));
-    for (const qsizetype start : {scheme ? afterMark : 0, afterMark}) {
-        const qsizetype at = credentialsEnd(QStringView(address).mid(start));
-        if (at >= 0)
-            return {start, at};
-    }
-    return {};
+    const qsizetype start = credentialsStart(address);
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return {};
+    return at >= start ? Span {start, at - start} : Span {0, at};
 }
 
 } // namespace
@@ -84,7 +100,7 @@ QString maskAddresses(const QString &text)
         qsizetype end = mark + 3;
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
-        const qsizetype at = credentialsEnd(QStringView(text).mid(mark + 3, end - mark - 3));
+        const qsizetype at = QStringView(text).mid(mark + 3, end - mark - 3).lastIndexOf(QLatin1Char('@'));
         if (at >= 0) {
             result.append(QStringView(text).mid(copied, mark + 3 - copied));
             result.append(QLatin1String("***"));

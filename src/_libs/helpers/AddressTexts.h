@@ -6,11 +6,11 @@
 // reach a log or the operator's screen, however a URL reader splits the text.
 namespace Vorel {
 /**
- * The address for logs and messages: everything between "://" and the last '@' shown as "***"
- * when a user name or password may be there, however a URL reader splits the text.
+ * The address for logs and messages: everything between "://" (or a leading "//") and the last '@'
+ * shown as "***" whenever the address holds an '@', however a URL reader splits the text.
  */
 QString displayAddress(const QString &address);
-/** A text with every "<scheme>://" address in it (up to the next blank) shown as displayAddress shows it. */
+/** A text with every "<scheme>://" address in it (up to the next blank) masked up to its last '@'. */
 QString maskAddresses(const QString &text);
 /** The part of the address that displayAddress hides, as written; empty when there is none. */
 QString addressCredentials(const QString &address);
