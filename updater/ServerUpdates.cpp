@@ -78,10 +78,27 @@ QString ServerUpdates::scrub(const QString &text) const
     return result;
 }
 
+QString ServerUpdates::installerAddress() const
+{
+    return m_serverAddr + QString::fromLatin1(QUrl::toPercentEncoding(m_config->m_serverFileName));
+}
+
 QUrl ServerUpdates::installerUrl() const
 {
-    const QString encodedName = QString::fromLatin1(QUrl::toPercentEncoding(m_config->m_serverFileName));
-    return QUrl(m_serverAddr + encodedName, QUrl::TolerantMode);
+    return QUrl(installerAddress(), QUrl::TolerantMode);
+}
+
+bool ServerUpdates::checkHost(const QString &address)
+{
+    if (Vorel::isHostReadAsWritten(address))
+        return true;
+    // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
+    // part of them for the host: the request would go elsewhere, and its error would name that part.
+    m_error = QStringLiteral("Неверный адрес сервера обновлений: имя сервера читается из него не так, как записано. "
+                             "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+                  .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
+                      Vorel::displayAddress(address));
+    return false;
 }
 
 ServerUpdates::Ending ServerUpdates::waitForReply(QNetworkReply *reply, const std::function<bool()> &onData)
@@ -154,12 +171,14 @@ bool ServerUpdates::getServerVersion()
 {
     if (!startRequest())
         return false;
-    const QUrl url(m_serverAddr + QStringLiteral("version"), QUrl::TolerantMode);
+    const QString address = m_serverAddr + QStringLiteral("version");
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) {
-        m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1")
-                      .arg(Vorel::displayAddress(m_serverAddr + QStringLiteral("version")));
+        m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1").arg(Vorel::displayAddress(address));
         return false;
     }
+    if (!checkHost(address))
+        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -201,11 +220,12 @@ bool ServerUpdates::getServerContentSize()
         return false;
     const QUrl url = installerUrl();
     if (!url.isValid()) {
-        m_error = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1")
-                      .arg(Vorel::displayAddress(
-                          m_serverAddr + QString::fromLatin1(QUrl::toPercentEncoding(m_config->m_serverFileName))));
+        m_error
+            = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1").arg(Vorel::displayAddress(installerAddress()));
         return false;
     }
+    if (!checkHost(installerAddress()))
+        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
@@ -252,7 +272,7 @@ bool ServerUpdates::checkServer()
 
 bool ServerUpdates::downloadInstaller()
 {
-    if (!startRequest())
+    if (!startRequest() || !checkHost(installerAddress()))
         return false;
 
     const QString target = m_localData->installerPath();

@@ -60,8 +60,11 @@ private:
         Stopped, // the data handler refused what came
     };
 
-    /** URL of the installer: the address followed by the percent-encoded file name. */
+    /** The installer's address: the server address followed by the percent-encoded file name. */
+    QString installerAddress() const;
     QUrl installerUrl() const;
+    /** False with the error set when the host a request to address would go to is not the one written in it. */
+    bool checkHost(const QString &address);
     /** A text about a URL or from the network library with any user name or password masked. */
     QString scrub(const QString &text) const;
     /** Runs the reply to its end; onData is called on each arrival and stops the reply by returning false. */

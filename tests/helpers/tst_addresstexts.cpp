@@ -13,6 +13,8 @@ private slots:
     void displayAddress_hidesCredentials();
     void maskAddresses_hidesCredentialsInTexts_data();
     void maskAddresses_hidesCredentialsInTexts();
+    void isHostReadAsWritten_data();
+    void isHostReadAsWritten();
 };
 
 void TestAddressTexts::displayAddress_hidesCredentials_data()
@@ -123,6 +125,40 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(Vorel::maskAddresses(text), shown);
+}
+
+void TestAddressTexts::isHostReadAsWritten_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("asWritten");
+    QTest::newRow("host, port and path") << QStringLiteral("http://127.0.0.1:3472/upd/version") << true;
+    QTest::newRow("user and password") << QStringLiteral("https://bob:s3cret@upd.example/v/") << true;
+    QTest::newRow("an encoded '@' and '#' in the password")
+        << QStringLiteral("http://u:MyP%40ssw0rd%232024@127.0.0.1:3472/upd/") << true;
+    QTest::newRow("a host in capitals") << QStringLiteral("HTTP://UPD.Example:8080/") << true;
+    QTest::newRow("an IPv6 host") << QStringLiteral("http://[::1]:3472/upd/") << true;
+    QTest::newRow("an international host in its ASCII form") << QStringLiteral("http://xn--d1acufc.xn--p1ai/") << true;
+    QTest::newRow("a short IPv4 form") << QStringLiteral("http://0x7f.1:3472/") << true;
+    QTest::newRow("a host without a path") << QStringLiteral("http://upd.example") << true;
+    QTest::newRow("without a scheme, beginning with '//'")
+        << QStringLiteral("//upd:Secr3tW@127.0.0.1:3472/upd/") << true;
+    QTest::newRow("a password whose '#' comes after the port digits")
+        << QStringLiteral("http://127.0.0.1:3472#S3cret@127.0.0.1:3472/upd/") << true;
+    QTest::newRow("no host written") << QStringLiteral("upd/version") << true;
+    QTest::newRow("a bare '@' and a '#' in the password")
+        << QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("'#' in the user name") << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("'?' in the user name") << QStringLiteral("http://user?se:Secr3tT@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("'/' in the password") << QStringLiteral("http://127.0.0.1:3472/Secr3tP@upd.example/upd/") << false;
+    QTest::newRow("an '@' in the path") << QStringLiteral("http://upd.example/v/a@b/") << false;
+    QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
+}
+
+void TestAddressTexts::isHostReadAsWritten()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, asWritten);
+    QCOMPARE(Vorel::isHostReadAsWritten(address), asWritten);
 }
 
 QTEST_GUILESS_MAIN(TestAddressTexts)

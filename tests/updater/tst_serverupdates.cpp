@@ -71,6 +71,8 @@ private slots:
     void credentials_withBareAtSignsNeverShownOrLogged();
     void credentials_readAsHostAndPortNeverShownOrLogged_data();
     void credentials_readAsHostAndPortNeverShownOrLogged();
+    void requests_refusedWhenTheHostIsReadOtherwise_data();
+    void requests_refusedWhenTheHostIsReadOtherwise();
 };
 
 void TestServerUpdates::init()
@@ -623,6 +625,55 @@ void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
     // Each address shown, the digits of the password too, is hidden up to the server's own host.
     const QString shown = QStringLiteral("http://***@127.0.0.1:%1/upd/").arg(port);
     QVERIFY2(all.count(shown) >= 3 && all.count(shown) == all.count(QStringLiteral("http://")), qPrintable(all));
+}
+
+void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("secrets");
+
+    // "<port>" stands for the fake server's port. Read as host "ssw0rd", which the network library
+    // would report as not found.
+    const QString atAndHash = QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:<port>/upd/");
+    // Read as the fake server's host and port and a path: the request would go out to it.
+    const QString slash = QStringLiteral("http://127.0.0.1:<port>/Secr3tP@upd.invalid/upd/");
+    for (const QString &request : {QStringLiteral("version"), QStringLiteral("size"), QStringLiteral("download")}) {
+        QTest::addRow("%s, a bare '@' and a '#' in the password", qPrintable(request))
+            << request << atAndHash << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
+            << QStringList {QStringLiteral("MyP"), QStringLiteral("ssw0rd"), QStringLiteral("2024")};
+        QTest::addRow("%s, a '/' in the password", qPrintable(request))
+            << request << slash << QStringLiteral("http://***@upd.invalid/upd/")
+            << QStringList {QStringLiteral("Secr3tP")};
+    }
+}
+
+// The address is refused before any request, with the address shown masked: no part of the
+// password is taken for a host and named in a log or a message.
+void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, secrets);
+    const QString port = QString::number(m_server->port());
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    makeClient(address.replace(QLatin1String("<port>"), port));
+    LogCapture log;
+    QVERIFY(!runRequest(m_client.get(), request));
+    const QString target
+        = request == QLatin1String("version") ? QStringLiteral("version") : QStringLiteral("setup.run");
+    QCOMPARE(m_client->getError(),
+        QStringLiteral("Неверный адрес сервера обновлений: имя сервера читается из него не так, как записано. Знаки "
+                       "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+            + shown.replace(QLatin1String("<port>"), port) + target);
+    QVERIFY(m_server->requests().isEmpty());
+    const QString all = log.messages().join(QLatin1Char('\n')) + m_client->getError();
+    for (const QString &secret : std::as_const(secrets))
+        QVERIFY2(!all.contains(secret), qPrintable(all));
 }
 
 QTEST_GUILESS_MAIN(TestServerUpdates)

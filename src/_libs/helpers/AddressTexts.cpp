@@ -1,5 +1,7 @@
 #include "AddressTexts.h"
 
+#include <QUrl>
+
 namespace {
 
 bool isSchemeStart(QChar c)
@@ -72,6 +74,32 @@ Span credentialsOf(const QString &address)
     return at >= start ? Span {start, at - start} : Span {0, at};
 }
 
+// The host as a person reads it in the address: after the last '@' (after "://" or a leading "//" when
+// there is none) up to the next ':' or '/', or the whole of an IPv6 host in brackets. Null when the
+// address names no host.
+QString writtenHost(const QString &address)
+{
+    qsizetype start = address.lastIndexOf(QLatin1Char('@')) + 1;
+    if (start == 0) {
+        const qsizetype mark = address.indexOf(QLatin1String("://"));
+        if (mark >= 0)
+            start = mark + 3;
+        else if (address.startsWith(QLatin1String("//")))
+            start = 2;
+        else
+            return QString();
+    }
+    qsizetype end = start;
+    if (end < address.size() && address.at(end) == QLatin1Char('[')) {
+        const qsizetype close = address.indexOf(QLatin1Char(']'), end);
+        end = close < 0 ? address.size() : close + 1;
+    } else {
+        while (end < address.size() && address.at(end) != QLatin1Char(':') && address.at(end) != QLatin1Char('/'))
+            ++end;
+    }
+    return address.mid(start, end - start);
+}
+
 } // namespace
 
 namespace Vorel {
@@ -117,6 +145,17 @@ QString addressCredentials(const QString &address)
 {
     const Span credentials = credentialsOf(address);
     return credentials.length < 0 ? QString() : address.mid(credentials.start, credentials.length);
+}
+
+bool isHostReadAsWritten(const QString &address)
+{
+    const QString written = writtenHost(address);
+    if (written.isNull())
+        return true;
+    // The written host goes through the same reader on its own, so that letter case, international
+    // names and the numeric forms of an IPv4 address compare as the one host they are.
+    const QUrl alone(QStringLiteral("http://") + written + QLatin1Char('/'), QUrl::TolerantMode);
+    return QUrl(address, QUrl::TolerantMode).host() == alone.host();
 }
 
 } // namespace Vorel

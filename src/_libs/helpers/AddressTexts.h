@@ -14,4 +14,10 @@ QString displayAddress(const QString &address);
 QString maskAddresses(const QString &text);
 /** The part of the address that displayAddress hides, as written; empty when there is none. */
 QString addressCredentials(const QString &address);
+/**
+ * False when a URL reader (QUrl) takes another host from the address than the one written in it: the
+ * text after the last '@' (after "://" or a leading "//" when there is none) up to the next ':' or '/'.
+ * True when no host is written.
+ */
+bool isHostReadAsWritten(const QString &address);
 }
