@@ -1,5 +1,6 @@
 #include "TokenAuth.h"
 
+#include "AddressTexts.h"
 #include "PasswordDigest.h"
 #include "SecretMask.h"
 #include "WsRequester.h"
@@ -85,6 +86,17 @@ void TokenAuth::authorize(const QString &address)
     gzipSupported = false;
 
     serverUrl = normalizeAddress(address);
+    // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
+    // part of them for the host: the handshake would go elsewhere, and its error would name that part.
+    if (!Vorel::isHostReadAsWritten(serverUrl)) {
+        const QString shown = Vorel::displayAddress(serverUrl);
+        logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the host is read otherwise: ") + shown);
+        errorText = QStringLiteral("Неверный адрес сервера: имя сервера читается из него не так, как записано. Знаки "
+                                   "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+                        .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
+                            shown);
+        return;
+    }
 
     QString failure;
     QByteArray answer;

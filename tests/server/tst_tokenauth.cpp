@@ -22,6 +22,8 @@ private slots:
     void authorize_failures();
     void authorize_gzipFlagFollowsEachServer();
     void authorize_afterGetErrorUsesNewManager();
+    void authorize_refusesAHostReadOtherwise_data();
+    void authorize_refusesAHostReadOtherwise();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
 };
@@ -166,6 +168,52 @@ void TestTokenAuth::authorize_afterGetErrorUsesNewManager()
     auth.authorize(server.address());
     QVERIFY2(auth.errorText.isEmpty(), qPrintable(auth.errorText));
     QVERIFY(auth.gotPreToken);
+}
+
+void TestTokenAuth::authorize_refusesAHostReadOtherwise_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("secrets");
+
+    // "<port>" stands for the demo server's port.
+    QTest::newRow("a bare '@' and a '#' in the password, read as host \"ssw0rd\"")
+        << QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:<port>") << QStringLiteral("http://***@127.0.0.1:<port>/")
+        << QStringList {QStringLiteral("MyP"), QStringLiteral("ssw0rd"), QStringLiteral("2024")};
+    QTest::newRow("'#' in the user name")
+        << QStringLiteral("u#pd:Secr3tS@127.0.0.1:<port>/") << QStringLiteral("http://***@127.0.0.1:<port>/")
+        << QStringList {QStringLiteral("Secr3tS"), QStringLiteral("u#pd")};
+    QTest::newRow("a '/' in the password, read as the server's host and a path")
+        << QStringLiteral("127.0.0.1:<port>/Secr3tP@cash.invalid") << QStringLiteral("http://***@cash.invalid/")
+        << QStringList {QStringLiteral("Secr3tP")};
+}
+
+// Refused before any step of the handshake, with the address shown masked: no part of the password is
+// taken for a host and named in a log or in the operator's message.
+void TestTokenAuth::authorize_refusesAHostReadOtherwise()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, secrets);
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString port = QString::number(server.port());
+    shown.replace(QLatin1String("<port>"), port);
+
+    TokenAuth auth;
+    LogCapture log;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the host is read otherwise: "));
+    auth.authorize(address.replace(QLatin1String("<port>"), port));
+    QCOMPARE(auth.errorText,
+        QStringLiteral("Неверный адрес сервера: имя сервера читается из него не так, как записано. Знаки @, #, ? и / "
+                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+            + shown);
+    QVERIFY(!auth.gotPreToken);
+    QVERIFY(server.handshakes().isEmpty());
+    const QString all = log.messages().join(QLatin1Char('\n')) + auth.errorText;
+    QVERIFY(all.contains(shown));
+    for (const QString &secret : std::as_const(secrets))
+        QVERIFY2(!all.contains(secret), qPrintable(all));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()
