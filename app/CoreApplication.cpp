@@ -4,6 +4,7 @@
 #include "CredentialStore.h"
 #include "Dao.h"
 #include "Goods.h"
+#include "GoodsAutoImport.h"
 #include "KeychainCredentialStore.h"
 #include "MainHelper.h"
 #include "ModelGoods.h"
@@ -180,15 +181,32 @@ void CoreApplication::afterLogin()
     m_dao->startPing();
 }
 
+void CoreApplication::requestExit()
+{
+    GoodsAutoImport *watch = m_screenModels ? m_screenModels->goods()->autoImport() : nullptr;
+    if (!watch || !watch->isImporting()) {
+        emit sgnExitAllowed();
+        return;
+    }
+    logInfo(kLogTag, nullptr, QStringLiteral("exit asked during a goods import, stopping it"));
+    connect(watch, &GoodsAutoImport::sgnStopped, this, &CoreApplication::sgnExitAllowed, Qt::SingleShotConnection);
+    watch->stop();
+}
+
 void CoreApplication::finish()
 {
     logDebug(kLogTag, nullptr, QStringLiteral("----done----"));
     m_finishing = true;
     if (m_dao)
         m_dao->stopPing();
+    if (m_screenModels && m_screenModels->goods()->autoImport())
+        m_screenModels->goods()->autoImport()->stop();
     QTimer::singleShot(kGracePeriodMs, this, [this] { m_finishing = false; });
-    while (m_finishing)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Deferred deletions and events already posted go at once; only an answer still awaited (a
+    // keep-alive) is waited for, up to the grace period, asleep until something happens.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (m_finishing && m_dao && m_dao->answerAwaited())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (m_scanner)
         m_scanner->finitCommScanner();
     uninstallMessageHandler();

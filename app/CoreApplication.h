@@ -38,7 +38,10 @@ public:
     bool login();
     /** Signed-in state: server kind, current user, goods import folder and keep-alive. */
     void afterLogin();
-    /** Stops the keep-alive, gives pending work one second, closes the scanner and the log files. */
+    /**
+     * Stops the keep-alive and the goods import folder, gives an answer still awaited up to one second,
+     * closes the scanner and the log files.
+     */
     void finish();
 
     QString errorText() const { return m_errorText; }
@@ -64,8 +67,17 @@ public:
     Q_INVOKABLE QString getError();
     /** Puts the text on the clipboard 50 ms later; an empty text is ignored. */
     Q_INVOKABLE void saveToClipboard(QString value);
+    /**
+     * The operator chose to quit: sgnExitAllowed follows at once, or, while the goods import folder
+     * imports, once it has stopped before its next save (its tick returned). Ticks end in the main loop,
+     * so a window closed then closes as usual.
+     */
+    Q_INVOKABLE void requestExit();
 
     ScreenModels *screenModels() const { return m_screenModels; }
+
+signals:
+    void sgnExitAllowed();
 
 private:
     void loadTranslation();

@@ -67,19 +67,35 @@ bool GoodsAutoImport::start(const QString &folder)
     return true;
 }
 
+void GoodsAutoImport::stop()
+{
+    m_timer.stop();
+    m_stopping = true;
+    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - stopping"));
+}
+
 void GoodsAutoImport::onTimer()
 {
     // A tick that finds another import or a server request under way waits for the next one.
-    if (m_running || m_goods->goodsImport().isRunning() || m_dao->storageBusy())
+    if (m_stopping || m_running || m_goods->goodsImport().isRunning() || m_dao->storageBusy())
         return;
+    // Said when the tick has returned, the stack free of its waits.
+    const auto stopped = qScopeGuard([this] {
+        if (m_stopping)
+            emit sgnStopped();
+    });
     QScopedValueRollback<bool> running(m_running, true);
+    // Nobody waits for this import: the operator goes on working, and may quit, meanwhile.
+    m_dao->beginBackground();
+    const auto foreground = qScopeGuard([this] { m_dao->endBackground(); });
     if (!folderIsPrivate() || !takeLock())
         return;
     const auto unlock = qScopeGuard([this] { m_lock->unlock(); });
     if (!importLeftovers())
         return;
     importFile(QStringLiteral("goods.csv"), QStringLiteral("CSV"));
-    importFile(QStringLiteral("goods.json"), QStringLiteral("JSON"));
+    if (!m_stopping)
+        importFile(QStringLiteral("goods.json"), QStringLiteral("JSON"));
 }
 
 bool GoodsAutoImport::folderIsPrivate()
@@ -198,7 +214,7 @@ bool GoodsAutoImport::importLeftovers()
         logInfo(kLogTag, m_goods,
             QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
         // Newer files wait while it does: what they give must come after it.
-        if (importTaken(leftover.path, leftover.fileName, leftover.kind) == Outcome::Later)
+        if (importTaken(leftover.path, leftover.fileName, leftover.kind) != Outcome::Finished)
             return false;
         m_leftoversWarned.remove(leftover.path);
     }
@@ -248,7 +264,12 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         return Outcome::Finished;
     }
     logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
-    if (!m_goods->goodsImport().save(&reading.ready, false)) {
+    if (!m_goods->goodsImport().save(&reading.ready, false, [this] { return m_stopping; })) {
+        if (m_stopping) {
+            // Read again at the next start: what was saved is saved again over the same goods.
+            logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
+            return Outcome::Stopped;
+        }
         keepFailed(taken, fileName);
         return Outcome::Finished;
     }

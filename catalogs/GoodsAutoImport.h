@@ -39,6 +39,16 @@ public:
     bool start(const QString &folder);
     const QString &folder() const { return m_folder; }
     bool isWatching() const { return m_timer.isActive(); }
+    /** True while a tick reads or saves. */
+    bool isImporting() const { return m_running; }
+    /**
+     * Stops watching; an import under way stops before its next save and sgnStopped follows when its tick
+     * has returned. What it did not save is read again at the next start, as an import cut short is.
+     */
+    void stop();
+
+signals:
+    void sgnStopped();
 
 public slots:
     /** Handles "goods.csv", then "goods.json"; skipped while another import or server request runs. */
@@ -66,6 +76,8 @@ private:
         Finished,
         /** The server could not be asked: the file waits for a later tick. */
         Later,
+        /** The program stops: the file stays taken, to be read again at the next start. */
+        Stopped,
     };
 
     /** Takes the folder's lock; false, said once, while another program holds it. */
@@ -96,6 +108,7 @@ private:
     QString m_folder;
     QTimer m_timer;
     bool m_running = false;
+    bool m_stopping = false;
     bool m_folderWarned = false;
     QHash<QString, Look> m_seen;
     /** What was warned about a file: its kind and rights when warned. */

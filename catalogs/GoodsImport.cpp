@@ -57,13 +57,17 @@ void GoodsImport::saveReady()
     emit m_goods.sgnShowError(m_goods.getError());
 }
 
-bool GoodsImport::save(QList<Vorel::Goods> *ready, bool reportProgress)
+bool GoodsImport::save(QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested)
 {
     logDebug(m_goods.logTag(), &m_goods, QStringLiteral("doImport - begin"));
     m_goods.setLastError(QString());
     const int total = int(ready->size());
     int saved = 0;
     while (!ready->isEmpty()) {
+        if (stopRequested && stopRequested()) {
+            logInfo(m_goods.logTag(), &m_goods, QStringLiteral("doImport - stopped after %1 items").arg(saved));
+            return false;
+        }
         QJsonObject json = ready->takeFirst().toJson(false);
         const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
         logInfo(m_goods.logTag(), &m_goods,

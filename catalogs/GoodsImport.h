@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class ModelGoods;
 
 /**
@@ -43,8 +45,10 @@ public:
     /**
      * Saves goods read from a file, taking each off the front of ready; false at the first failure,
      * which is shown and left in the catalog's last error. Progress goes out when reportProgress is set.
+     * When stopRequested is given and says so before a save, the saving stops there: false without an
+     * error, the goods not saved left in ready.
      */
-    bool save(QList<Vorel::Goods> *ready, bool reportProgress);
+    bool save(QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested = {});
     /** True while a file is being read or saved. */
     bool isRunning() const { return m_running; }
 

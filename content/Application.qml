@@ -59,6 +59,10 @@ ApplicationWindow {
         placeSettings.stngs_w = root.width
         placeSettings.stngs_h = root.height
     }
+    function closeNow() {
+        root.prpAllowClose = true
+        root.close()
+    }
 
     title: prpTitle
     width: Sizes.fit(1024, Screen.desktopAvailableWidth)
@@ -88,6 +92,12 @@ ApplicationWindow {
             return
         close.accepted = false
         fmConfirmExit.show()
+    }
+
+    Connections {
+        target: typeof coreApplication !== "undefined" ? coreApplication : null
+        ignoreUnknownSignals: true
+        function onSgnExitAllowed() { root.closeNow() }
     }
 
     Settings {
@@ -132,9 +142,12 @@ ApplicationWindow {
         objectName: "fmConfirmExit"
         title: "Запрос"
         text: "Завершение работы приложения"
+        // A goods import under way stops first; the window closes once the program says it may.
         onDialogResultYes: {
-            root.prpAllowClose = true
-            root.close()
+            if (typeof coreApplication !== "undefined")
+                coreApplication.requestExit()
+            else
+                root.closeNow()
         }
     }
 }

@@ -125,6 +125,21 @@ void Dao::startPing()
     m_keepAliveTimer->start(kKeepAliveMs);
 }
 
+bool Dao::answerAwaited() const
+{
+    return storageBusy() || m_storage->tokenAuth.pingWaiting();
+}
+
+void Dao::beginBackground()
+{
+    ++m_storage->backgroundDepth;
+}
+
+void Dao::endBackground()
+{
+    --m_storage->backgroundDepth;
+}
+
 void Dao::stopPing()
 {
     if (!m_keepAliveTimer)

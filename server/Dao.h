@@ -54,6 +54,14 @@ public:
     /** Starts the 60 s keep-alive of the connection (a timer that is a child of the Dao); once, after login. */
     void startPing();
     void stopPing();
+    /** True while an action or a keep-alive waits for the server's answer. */
+    bool answerAwaited() const;
+    /**
+     * Between these two the actions are the program's own work in the background: their waits let the
+     * operator's input through (see Storage::backgroundDepth). Calls nest.
+     */
+    void beginBackground();
+    void endBackground();
     /** True while the connection waits for an answer; a query now would be refused. */
     bool storageBusy() const;
 

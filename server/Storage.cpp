@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include <limits>
+#include <optional>
 
 namespace {
 const QString kLogTag = QStringLiteral("Storage");
@@ -191,7 +192,9 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
     if (dumpToFilesOn)
         dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + recordType, queryText);
 
-    const WaitInputGuard inputGuard;
+    std::optional<WaitInputGuard> inputGuard;
+    if (backgroundDepth == 0)
+        inputGuard.emplace();
     const QJsonObject answer = requester->send(request);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
@@ -263,7 +266,9 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
 
     // A dump shows the answer's data, so the rows then stay in it.
     const bool dumpsAnswer = dumpRespOn || dumpToFilesOn;
-    const WaitInputGuard inputGuard;
+    std::optional<WaitInputGuard> inputGuard;
+    if (backgroundDepth == 0)
+        inputGuard.emplace();
     const QJsonObject answer = requester->send(request, dumpsAnswer ? nullptr : rows);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);

@@ -53,6 +53,11 @@ public:
     bool dumpRespOn = false;
     bool dumpToFilesOn = false;
     bool busy = false;
+    /**
+     * Above 0 while the program works on its own (the goods import folder): its waits leave the
+     * operator's keys and clicks alone, which a wait the operator started drops.
+     */
+    int backgroundDepth = 0;
     bool gzipEnabled = true;
     QString dumpFolder;
     /** Key "AnswerTimeoutSec" (seconds, default 300): a wait with no byte of the answer for this long fails. */

@@ -22,6 +22,8 @@ public:
     void authorize(const QString &address);
     /** PUTs authUrl and waits for the answer; the caller owns the finished reply. */
     QNetworkReply *putToken();
+    /** True while a keep-alive waits for its answer. */
+    bool pingWaiting() const { return m_pingWaiting; }
     /** The address of the server in the form the handshake uses: trimmed, with a scheme and a final "/". */
     static QString normalizeAddress(const QString &address);
     /** The response to the pre-token's challenge, as the server recomputes it. */

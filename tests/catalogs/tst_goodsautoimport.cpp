@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -42,6 +43,7 @@ private slots:
     void tick_waitsWhileAnotherProgramImports();
     void start_lockOfAProgramGoneDoesNotHoldTheFolder();
     void start_jsonCutShortReadAgainAddsNothingTwice();
+    void stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
@@ -505,6 +507,53 @@ void TestGoodsAutoImport::start_jsonCutShortReadAgainAddsNothingTwice()
     QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
     QCOMPARE(goodsNamed(QStringLiteral("Подъём на этаж")), 1);
     QCOMPARE(goodsNamed(QStringLiteral("Пакет-майка")), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()
+{
+    m_goods->initAutoImport();
+    QByteArray list;
+    for (int line = 0; line < 40; ++line)
+        list += QStringLiteral("48100009%1;Йогурт №%2;1.%3\n")
+                    .arg(line, 5, 10, QLatin1Char('0'))
+                    .arg(line)
+                    .arg(line % 10)
+                    .toUtf8();
+    QVERIFY(drop("goods.csv", list));
+    tick(1);
+    GoodsAutoImport *watch = m_goods->autoImport();
+    QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
+    // The operator quits while the third save waits for the server.
+    bool wasImporting = false;
+    QTimer quit;
+    quit.setInterval(1);
+    connect(&quit, &QTimer::timeout, this, [&] {
+        if (actionCount(m_session->server, "save") < 3)
+            return;
+        quit.stop();
+        wasImporting = watch->isImporting();
+        watch->stop();
+    });
+    m_session->server.clearRecords();
+    quit.start();
+    tick(1);
+    QVERIFY(wasImporting);
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!watch->isWatching());
+    const int saved = actionCount(m_session->server, "save");
+    QVERIFY2(saved >= 3 && saved < 40, qPrintable(QString::number(saved)));
+    // The file stays taken, the lock is free: the next start reads it again, as an import cut short.
+    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.importing-*"}, QDir::Files).size(), 1);
+    QVERIFY(!QFile::exists(lockPath()));
+
+    delete m_goods;
+    m_goods = new ModelGoods(&m_session->dao);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - import cut short when the program stopped"));
+    m_goods->initAutoImport();
+    tick(1);
+    for (int line = 0; line < 40; ++line)
+        QCOMPARE(goodsNamed(QStringLiteral("Йогурт №%1").arg(line)), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -101,8 +101,17 @@ public:
     }
     Q_INVOKABLE QString getError() { return lastError; }
     Q_INVOKABLE void saveToClipboard(QString value) { clipboard << value; }
+    /** Allows the exit at once, unless an import is said to run: then the test emits sgnExitAllowed. */
+    Q_INVOKABLE void requestExit()
+    {
+        ++exitRequests;
+        if (!importing)
+            emit sgnExitAllowed();
+    }
 
     bool admin = false;
+    bool importing = false;
+    int exitRequests = 0;
     bool retail = false;
     QString userName = QStringLiteral("Иванов");
     QString domain = QStringLiteral("shop1");
@@ -115,6 +124,9 @@ public:
     QString firmNameSaveError;
     QString lastError;
     QStringList clipboard;
+
+signals:
+    void sgnExitAllowed();
 };
 
 class FakeScaner : public QObject

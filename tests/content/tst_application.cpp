@@ -185,10 +185,16 @@ void TestApplication::close_asksForConfirmation()
     QTRY_VERIFY(!confirm->isVisible());
     QVERIFY(m_window->isVisible());
 
+    // A goods import under way: the answer is taken at once, the window closes when the import stopped.
+    m_core->importing = true;
     m_window->close();
     QTRY_VERIFY(confirm->isVisible());
     QQuickItem *yes = qobject_cast<QQuickItem *>(findByName(confirm, QStringLiteral("btnYes")));
     QMetaObject::invokeMethod(yes, "clicked");
+    QTRY_VERIFY(!confirm->isVisible());
+    QCOMPARE(m_core->exitRequests, 1);
+    QVERIFY(m_window->isVisible());
+    emit m_core->sgnExitAllowed();
     QTRY_VERIFY(!m_window->isVisible());
 }
 

@@ -561,6 +561,18 @@ void TestStorage::wait_dropsKeysAndPressesButNotMouseReleases()
     sendAll();
     for (QEvent::Type type : types)
         QVERIFY2(target.counts.value(type) >= 1, qPrintable(QString::number(type)));
+
+    // A wait of the program's own background work (the goods import folder, minutes long) leaves the
+    // operator's keys and clicks alone: the exit question among them.
+    target.counts.clear();
+    ++storage.backgroundDepth;
+    QTimer::singleShot(50, this, sendAll);
+    const StorageResult background
+        = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject {{"Id", "78"}, {"Name", "y"}});
+    --storage.backgroundDepth;
+    QCOMPARE(background.failed, 0);
+    for (QEvent::Type type : types)
+        QVERIFY2(target.counts.value(type) == 1, qPrintable(QString::number(type)));
 }
 
 void TestStorage::dumps_writeQueryAndResponseFiles()
