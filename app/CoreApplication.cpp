@@ -195,12 +195,12 @@ void CoreApplication::requestExit()
 
 void CoreApplication::finish()
 {
+    if (m_screenModels && m_screenModels->goods()->autoImport())
+        m_screenModels->goods()->autoImport()->stop();
     logDebug(kLogTag, nullptr, QStringLiteral("----done----"));
     m_finishing = true;
     if (m_dao)
         m_dao->stopPing();
-    if (m_screenModels && m_screenModels->goods()->autoImport())
-        m_screenModels->goods()->autoImport()->stop();
     QTimer::singleShot(kGracePeriodMs, this, [this] { m_finishing = false; });
     // Deferred deletions and events already posted go at once; only an answer still awaited (a
     // keep-alive) is waited for, up to the grace period, asleep until something happens.

@@ -324,7 +324,8 @@ void TestCoreApplication::finish_endsWithDoneLine()
     QElapsedTimer elapsed;
     elapsed.start();
     m_core->finish();
-    QVERIFY(elapsed.elapsed() >= 1000);
+    // No answer is awaited: the program does not sit out the grace period of one second.
+    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
     const QString debugLog = readFile(Vorel::getDataFolder() + "logs/debug.log");
     QVERIFY(debugLog.trimmed().endsWith("----done----"));
 }

@@ -64,6 +64,7 @@ private slots:
     void tab_failedReloadCountsTheRowsShown();
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
+    void import_rejectedLinesShownAndNothingSaved_data();
     void import_rejectedLinesShownAndNothingSaved();
     void import_goodsNotReadStopsWithTheLoadError();
     void import_dialogStartsInTheLastFolderTaken();
@@ -685,13 +686,38 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
 }
 
+void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // %1 is the file's path.
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("wrong prices") << "bad.csv"
+                                  << QByteArray("4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n")
+                                  << "Строка 1: неверно указана цена [1,99]\nСтрока 2: неверно указана цена [nan]\n"
+                                     "Нет данных, готовых к загрузке";
+    // A price list saved in UTF-8 with one stray byte: read as windows-1251 it would rename every item.
+    QTest::newRow("a damaged UTF-8 price list")
+        << "price.csv"
+        << QByteArray("# Прайс ОДО «Ферма»\r\n4810000000017;Молоко 3,2% 1 л;2.69\r\n"
+                      "4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n4810000000031;Сметана 20% 0,4 кг;3.80\r\n")
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("one barcode on two lines")
+        << "price.csv" << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\n4810000000017;Молоко 2,5% 1 л;2.59\n")
+        << "Строка 2: штрихкод [4810000000017] уже есть в строке 1\n"
+           "Прочитано 2 строк, из них готово к загрузке 1 строк";
+}
+
 void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    const QString list
-        = writeList(dir.filePath("bad.csv"), "4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n");
+    const QString list = writeList(dir.filePath(name), content);
     QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
@@ -701,11 +727,15 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
     // The window shows each "\r\n" of the messages as one line break.
     QCOMPARE(report->property("content").toString(),
-        QStringLiteral("Строка 1: неверно указана цена [1,99]\nСтрока 2: неверно указана цена [nan]\n"
-                       "Нет данных, готовых к загрузке"));
+        shown.contains(QLatin1String("%1")) ? shown.arg(QDir::toNativeSeparators(dir.filePath(name))) : shown);
     QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
     for (const QJsonObject &request : m_server->records())
         QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+    if (QByteArray(QTest::currentDataTag()).contains("UTF-8")) {
+        auto *window = qobject_cast<QQuickWindow *>(report);
+        QVERIFY(window);
+        QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_damaged_utf8.png")));
+    }
 }
 
 void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
