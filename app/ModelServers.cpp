@@ -1,5 +1,6 @@
 #include "ModelServers.h"
 
+#include "AddressTexts.h"
 #include "AppInfo.h"
 #include "CredentialStore.h"
 #include "Locparams.h"
@@ -114,7 +115,7 @@ void ModelServers::initDefaultServersList()
 
 void ModelServers::addNewServer(QString name, QString addr)
 {
-    logDebug(kLogTag, this, QStringLiteral("addNewServer name:%1 addr:%2").arg(name, addr));
+    logDebug(kLogTag, this, QStringLiteral("addNewServer name:%1 addr:%2").arg(name, Vorel::displayAddress(addr)));
     if (name.isEmpty() || addr.isEmpty())
         return;
     // A new server starts without a login: nothing left at its position may belong to another.

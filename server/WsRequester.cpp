@@ -1,5 +1,6 @@
 #include "WsRequester.h"
 
+#include "AddressTexts.h"
 #include "DataObject.h"
 #include "FastAnswerReader.h"
 #include "PiecewiseAnswerReader.h"
@@ -447,7 +448,8 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     QString networkErrorText = QStringLiteral("Operation canceled");
     if (reply) {
         networkError = reply->error();
-        networkErrorText = reply->errorString();
+        // The network library names the whole address, with any password written into it.
+        networkErrorText = Vorel::maskAddresses(reply->errorString());
         delete reply.data();
     }
 

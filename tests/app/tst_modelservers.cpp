@@ -106,7 +106,13 @@ void TestModelServers::editing_addUpdateDelete()
     ModelServers model(m_settings.get());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-    model.addNewServer("Склад", "http://10.0.0.5:3332");
+    {
+        // A password written into an address never reaches the log.
+        LogCapture log;
+        model.addNewServer("Склад", "http://op:Secr3tQ@10.0.0.5:3332");
+        QVERIFY(log.contains(QStringLiteral("addr:http://***@10.0.0.5:3332")));
+        QVERIFY(!log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Secr3tQ")));
+    }
     QCOMPARE(names(model), QStringList({"CS-локальный", "RS-облачный", "Склад"}));
     model.updateServerByIdx(0, "Касса", "http://127.0.0.1:4000");
     model.updateServerByIdx(3, "вне списка", "http://x");

@@ -24,6 +24,7 @@ private slots:
     void authorize_afterGetErrorUsesNewManager();
     void authorize_refusesAHostReadOtherwise_data();
     void authorize_refusesAHostReadOtherwise();
+    void authorize_networkErrorKeepsTheAddressMasked();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
 };
@@ -214,6 +215,22 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
     QVERIFY(all.contains(shown));
     for (const QString &secret : std::as_const(secrets))
         QVERIFY2(!all.contains(secret), qPrintable(all));
+}
+
+// The network library names the whole address in its error texts, password and all.
+void TestTokenAuth::authorize_networkErrorKeepsTheAddressMasked()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    TokenAuth auth;
+    LogCapture log;
+    auth.authorize(QStringLiteral("http://user:Pw0rdZ@127.0.0.1:%1/elsewhere/").arg(server.port()));
+    QVERIFY(!auth.gotPreToken);
+    QVERIFY(!auth.errorText.isEmpty());
+    const QString all = log.messages().join(QLatin1Char('\n')) + auth.errorText;
+    QVERIFY2(
+        all.contains(QStringLiteral("http://***@127.0.0.1:%1/elsewhere/auth").arg(server.port())), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("Pw0rdZ")), qPrintable(all));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()
