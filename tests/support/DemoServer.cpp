@@ -62,8 +62,11 @@ bool DemoServer::start(const QStringList &arguments, int timeoutMs)
         return false;
     }
 
+    // The server ends when our end of its standard input closes, so a test killed before it could stop
+    // the server leaves neither a listening process nor its folder behind.
     QStringList args {serverDir(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir(),
-        QStringLiteral("--record"), recordFile(), QStringLiteral("--test-hooks"), QStringLiteral("--quiet")};
+        QStringLiteral("--record"), recordFile(), QStringLiteral("--test-hooks"), QStringLiteral("--quiet"),
+        QStringLiteral("--end-with-stdin"), QStringLiteral("--leftover-folder"), m_dir.path()};
     args += arguments;
     m_process.start(node, args);
     if (!m_process.waitForStarted(timeoutMs)) {
@@ -106,6 +109,11 @@ void DemoServer::stop()
 bool DemoServer::isRunning() const
 {
     return m_process.state() == QProcess::Running && m_port != 0;
+}
+
+qint64 DemoServer::processId() const
+{
+    return m_process.processId();
 }
 
 quint16 DemoServer::port() const

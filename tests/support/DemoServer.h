@@ -27,9 +27,14 @@ public:
      * server is stopped first.
      */
     bool start(const QStringList &arguments = {}, int timeoutMs = -1);
-    /** Ends the process; the data folder stays until the object goes, so a restart keeps it. */
+    /**
+     * Ends the process; the data folder stays until the object goes, so a restart keeps it. Should this
+     * process end without the object going (killed), the server ends by itself and removes the folder.
+     */
     void stop();
     bool isRunning() const;
+    /** The server process's id; 0 when it does not run. */
+    qint64 processId() const;
 
     quint16 port() const;
     /** "127.0.0.1:<port>", the form an operator types. */

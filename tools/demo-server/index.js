@@ -73,6 +73,11 @@ const USAGE = `Usage: node tools/demo-server [options]
                       and the control paths under /_test/faults
   --fault JSON        arm one fault rule (see README.md); may be given several times
   --quiet             no line per request
+  --end-with-stdin    end when standard input closes (given a pipe by the process that
+                      starts it, the server goes when that process goes)
+  --leftover-folder DIR
+                      with --end-with-stdin: the starter's folder that holds --data,
+                      removed when the server ends because standard input closed
   --help              this text
 `;
 
@@ -99,6 +104,8 @@ function parseArgs(argv) {
         testHooks: false,
         faults: [],
         quiet: false,
+        endWithStdin: false,
+        leftoverFolder: null,
     };
     const value = (i) => {
         if (i + 1 >= argv.length)
@@ -142,12 +149,22 @@ function parseArgs(argv) {
         case '--test-hooks': options.testHooks = true; break;
         case '--fault': options.faults.push(faultRule(parseJsonOption(argv[i], value(i)))); ++i; break;
         case '--quiet': options.quiet = true; break;
+        case '--end-with-stdin': options.endWithStdin = true; break;
+        case '--leftover-folder': options.leftoverFolder = path.resolve(value(i)); ++i; break;
         case '--help': case '-h': process.stdout.write(USAGE); process.exit(0); break;
         default: throw new Error(`unknown option ${argv[i]}`);
         }
     }
     if (options.port > 65535)
         throw new Error('--port is at most 65535');
+    if (options.leftoverFolder) {
+        if (!options.endWithStdin)
+            throw new Error('--leftover-folder needs --end-with-stdin');
+        // Only a folder that holds this server's own data is ever removed: a wrong path takes nothing else with it.
+        const inside = path.relative(options.leftoverFolder, options.dataDir);
+        if (inside === '' || inside.startsWith('..') || path.isAbsolute(inside))
+            throw new Error('--leftover-folder must hold the --data folder');
+    }
     return options;
 }
 
@@ -968,6 +985,24 @@ function main() {
     const stop = () => process.exit(0);
     process.on('SIGTERM', stop);
     process.on('SIGINT', stop);
+    // A test killed outright (SIGKILL, or SIGTERM without its clean-up) cannot stop the server it started,
+    // which would stay listening for good. Its end of the pipe on our standard input closes however it
+    // ends, so the end of input is the sign that it has gone; its temporary folder goes with it, as no one
+    // else is left to remove it. The starter also reads our output: a line written after it has gone (the
+    // first line, when it was killed during the start) fails, which is the same sign, not a crash that
+    // would leave the folder.
+    if (options.endWithStdin) {
+        const orphaned = () => {
+            if (options.leftoverFolder)
+                fs.rmSync(options.leftoverFolder, { recursive: true, force: true });
+            process.exit(0);
+        };
+        process.stdin.on('end', orphaned);
+        process.stdin.on('error', orphaned);
+        process.stdout.on('error', orphaned);
+        process.stderr.on('error', orphaned);
+        process.stdin.resume();
+    }
 }
 
 if (require.main === module)

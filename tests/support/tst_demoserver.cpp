@@ -1,0 +1,115 @@
+#include "DemoServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+/**
+ * The demo server's life as the tests' helper runs it: a normal stop keeps its data for the restart,
+ * and a test process killed before it could stop its server leaves no server and no folder behind.
+ */
+class TestDemoServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void stop_keepsTheDataForARestart();
+    void killedStarter_serverEndsAndItsFolderGoes_data();
+    void killedStarter_serverEndsAndItsFolderGoes();
+};
+
+namespace {
+
+// Whether the process pid runs and is the server of that folder: an ended process (a zombie too) has no
+// command line, and a process that took the pid over names no such folder.
+bool serverRuns(qint64 pid, const QString &folder)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    return commandLine.readAll().contains(folder.toUtf8());
+}
+
+bool listens(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(TestWaits::limitMs());
+}
+
+} // namespace
+
+void TestDemoServer::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+}
+
+void TestDemoServer::stop_keepsTheDataForARestart()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QDir().mkpath(server.dataDir()));
+    QFile marker(QDir(server.dataDir()).filePath(QStringLiteral("marker")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    server.stop();
+    QVERIFY(!server.isRunning());
+    QVERIFY(marker.exists());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(marker.exists());
+}
+
+void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    // Qt sets no handler of its own, so the process ends at once without its destructors.
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the signals and the process table read here are Linux's");
+#else
+    QFETCH(int, signal);
+
+    QProcess starter;
+    starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    starter.start(QStringLiteral(DEMOSERVER_CHILD), {});
+    QVERIFY2(starter.waitForStarted(TestWaits::limitMs()), qPrintable(starter.errorString()));
+    QTRY_VERIFY(starter.canReadLine() || starter.state() == QProcess::NotRunning);
+    const QJsonObject named = QJsonDocument::fromJson(starter.readLine()).object();
+    const qint64 pid = named.value("pid").toInteger();
+    const QString folder = QFileInfo(named.value("dataDir").toString()).absolutePath();
+    QVERIFY2(pid > 0 && !folder.isEmpty(), qPrintable(QJsonDocument(named).toJson()));
+    QVERIFY(serverRuns(pid, folder));
+    QVERIFY(listens(quint16(named.value("port").toInt())));
+    QVERIFY(QFileInfo(folder).isDir());
+
+    QVERIFY(::kill(pid_t(starter.processId()), signal) == 0);
+    QVERIFY(starter.waitForFinished(TestWaits::limitMs()));
+    QCOMPARE(starter.exitStatus(), QProcess::CrashExit);
+
+    // The server notices by itself; nothing here stops it.
+    QTRY_VERIFY2(!serverRuns(pid, folder), qPrintable(QStringLiteral("the server %1 still runs").arg(pid)));
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demoserver.moc"
