@@ -1,6 +1,7 @@
 .import QtQuick as Quick
 .import QtQuick.Controls as Controls
 .import "Params.js" as Params
+.import "Sizes.js" as Sizes
 
 // The information window over parent, with its text; it shows itself once made.
 function showInfo(parent, text) {
@@ -51,5 +52,33 @@ function takeFileNameKeys(overlay) {
                 button.clicked()
         })
     }
+    return true
+}
+
+// Qt's own file dialog, drawn inside the window (overlay is the window's Overlay.overlay), keeps its
+// 600 by 400 of the 9-point default font at any font size: at a large one a file's size is printed
+// over its date and the filter is cut. The open dialog grows with the configured font as the program's
+// own windows do, within the window.
+function fitFileDialog(overlay) {
+    var list = findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+    if (!list)
+        return false
+    var dialog = list
+    while (dialog.parent && dialog.parent !== overlay)
+        dialog = dialog.parent
+    if (dialog.parent !== overlay)
+        return false
+    var width = Math.min(Sizes.px(600), overlay.width)
+    var height = Math.min(Sizes.px(400), overlay.height)
+    // The dialog takes its size again from its background's whenever its list fills: both grow.
+    for (var i = 0; i < dialog.children.length; i++) {
+        var background = dialog.children[i]
+        if (background.z < 0) {
+            background.implicitWidth = width
+            background.implicitHeight = height
+        }
+    }
+    dialog.width = width
+    dialog.height = height
     return true
 }

@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Qt.labs.platform as Platform
 import "../forms"
+import "Dialogs.js" as Dialogs
 
 // The export of the goods catalog: the menu of formats, the file to write, and the notice shown while
 // the model writes it. Fills the page it serves.
@@ -44,6 +46,7 @@ Item {
         fdExport.currentFolder = folder
         fdExport.selectedFile = folder + "/" + def.file
         fdExport.open()
+        Qt.callLater(function() { Dialogs.fitFileDialog(root.Overlay.overlay) })
     }
     function runExport(fileUrl) {
         var def = prpExports[prpExportIndex]

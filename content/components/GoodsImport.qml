@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Qt.labs.platform as Platform
 import "../forms"
+import "Dialogs.js" as Dialogs
 
 // The import of a goods list into the goods catalog: the file, its comparison with every goods item
 // under the progress overlay, and the question before what it accepted is saved. Fills the page it
@@ -28,6 +30,7 @@ Item {
         else
             fdImport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
         fdImport.open()
+        Qt.callLater(function() { Dialogs.fitFileDialog(root.Overlay.overlay) })
     }
     // Reads a goods file against every goods item, then offers to save what it accepted.
     function importFile(fileUrl) {

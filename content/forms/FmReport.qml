@@ -21,7 +21,8 @@ Window {
     property string content: dummyHtml.htmlValue
     property alias textFormat: txtContent.textFormat
     property string docName: "document"
-    property int prpTextFontSize: 13
+    // 13 points at the 9-point default, grown with the configured font as the rest of the screens.
+    property int prpTextFontSize: Sizes.px(13)
     property bool wrapText: false
     // The file the save dialog proposes, in the Documents folder, with ".pdf" on: Qt's dialog shows the
     // name without its default suffix and adds it only to a path with no dot anywhere ("/home/ivan.petrov").
@@ -62,7 +63,10 @@ Window {
         dlgSavePdf.currentFolder = folder
         dlgSavePdf.selectedFile = root.prpProposedFile
         dlgSavePdf.open()
-        Qt.callLater(function() { Dialogs.takeFileNameKeys(txtContent.Overlay.overlay) })
+        Qt.callLater(function() {
+            Dialogs.fitFileDialog(txtContent.Overlay.overlay)
+            Dialogs.takeFileNameKeys(txtContent.Overlay.overlay)
+        })
     }
     // Back from the dialog, saved or not, the report's keys work again: Escape closes it.
     function afterPdfDialog() {

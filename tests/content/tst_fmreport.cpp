@@ -83,6 +83,8 @@ private slots:
     void keys_escapeClosesAfterThePdfDialog_data();
     void keys_escapeClosesAfterThePdfDialog();
     void closeCross_closesWindow();
+    void font_textAndPdfDialogGrowWithTheConfiguredSize_data();
+    void font_textAndPdfDialogGrowWithTheConfiguredSize();
 
 private:
     QQuickWindow *load();
@@ -659,6 +661,90 @@ void TestFmReport::closeCross_closesWindow()
         QStringLiteral("Просмотр документа Продажа201"));
     click(QStringLiteral("btnClose"));
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestFmReport::font_textAndPdfDialogGrowWithTheConfiguredSize_data()
+{
+    QTest::addColumn<float>("fontSize");
+    QTest::addColumn<int>("textSize");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("the 9-point default") << 9.0f << 13 << QString();
+    QTest::newRow("\"FontSize\" 16") << 16.0f << 23 << QStringLiteral("FmReport_savePdf_font16.png");
+}
+
+void TestFmReport::font_textAndPdfDialogGrowWithTheConfiguredSize()
+{
+    QFETCH(float, fontSize);
+    QFETCH(int, textSize);
+    QFETCH(QString, shot);
+    // The program sets the configured size as the application's font, which Qt's dialog takes.
+    const QFont programFont = QGuiApplication::font();
+    const auto restoreFont = qScopeGuard([programFont] { QGuiApplication::setFont(programFont); });
+    QFont font = programFont;
+    font.setPointSizeF(fontSize);
+    QGuiApplication::setFont(font);
+    m_helper->baseSize = fontSize;
+    // A file of the dialog's kind, so that its list has a row with a size and a date.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    QFile file(QDir(documents).filePath(QStringLiteral("Сверка.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+    file.close();
+
+    QVERIFY(load());
+    m_window->setProperty("content", kReportHtml);
+    QCOMPARE(object(QStringLiteral("txtContent"))->property("font").value<QFont>().pointSize(), textSize);
+    QObject *dialog = openPdfDialog();
+    QVERIFY(dialog);
+    auto *list = qobject_cast<QQuickItem *>(object(QStringLiteral("fileDialogListView")));
+    QVERIFY(list);
+    QQuickItem *frame = list;
+    while (frame->parentItem() && !frame->parentItem()->inherits("QQuickOverlay"))
+        frame = frame->parentItem();
+    // Drawn 600 wide for 9 points, grown as the program's windows grow, within the window.
+    QTRY_COMPARE(qRound(frame->width()), qMin(qRound(600 * fontSize / 9), m_window->width()));
+    QTRY_COMPARE(qRound(frame->height()), qMin(qRound(400 * fontSize / 9), m_window->height()));
+
+    // The file's size stands beside its date, not over it.
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = qobject_cast<QQuickItem *>(object(QStringLiteral("fileDialogDelegate0")))));
+    QList<QQuickItem *> labels;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->inherits("QQuickLabel") && !item->property("text").toString().isEmpty())
+            labels << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(row);
+    QCOMPARE(labels.size(), 3);
+    const QRectF size = labels.at(1)->mapRectToScene(labels.at(1)->boundingRect());
+    const QRectF date = labels.at(2)->mapRectToScene(labels.at(2)->boundingRect());
+    QVERIFY2(size.right() < date.left(),
+        qPrintable(QStringLiteral("%1 ends at %2, %3 starts at %4")
+                       .arg(labels.at(1)->property("text").toString())
+                       .arg(size.right())
+                       .arg(labels.at(2)->property("text").toString())
+                       .arg(date.left())));
+    // The filter is shown whole.
+    QQuickItem *filter = nullptr;
+    const std::function<void(QQuickItem *)> findFilter = [&](QQuickItem *item) {
+        if (!filter && item->inherits("QQuickComboBox"))
+            filter = item;
+        for (QQuickItem *child : item->childItems())
+            findFilter(child);
+    };
+    findFilter(frame);
+    QVERIFY(filter);
+    QCOMPARE(filter->property("displayText").toString(), QStringLiteral("Файлы PDF (*.pdf)"));
+    auto *filterText = filter->property("contentItem").value<QQuickItem *>();
+    QVERIFY(filterText);
+    QVERIFY2(filterText->implicitWidth() <= filterText->width() + 1,
+        qPrintable(QStringLiteral("%1 of %2").arg(filterText->implicitWidth()).arg(filterText->width())));
+    if (!shot.isEmpty())
+        QVERIFY(grabShown(m_window).save(screenshotDir() + '/' + shot));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 QTEST_MAIN(TestFmReport)
