@@ -25,6 +25,10 @@ DialogFrame {
     // When set, called last before saving; false holds the save back (the form calls
     // fnOnOkBtnPress again once what it waited for is done).
     property var fnBeforeSave: null
+    // Asked before the form closes unsaved (Escape, "Отмена", the cross) while there is work on it
+    // that closing would lose; "" closes at once.
+    property string prpCloseQuestion: ""
+    property bool prpCloseConfirmed: false
     property real prpLabelWidth: 170
     default property alias content: fields.data
 
@@ -34,6 +38,7 @@ DialogFrame {
 
     // Fills the fields for the mode and the record set, then shows the form.
     function openForm() {
+        prpCloseConfirmed = false
         opened()
         show()
         // The form takes the keyboard at once: its keys work without a click into it first.
@@ -91,6 +96,15 @@ DialogFrame {
 
     // Enter that no field took for itself (a choice box, a check box) saves, as from a text field.
     onEnterPressed: fnOnOkBtnPress()
+    // The page closes the form itself once the record is saved, while the saving notice is up: nothing
+    // is lost then.
+    onClosing: (close) => {
+        if (prpCloseQuestion === "" || prpCloseConfirmed || fmSaving.visible)
+            return
+        close.accepted = false
+        fmCloseQuestion.text = prpCloseQuestion
+        fmCloseQuestion.show()
+    }
 
     // Named explicitly: the default property of a form is its rows.
     body: [
@@ -135,6 +149,15 @@ DialogFrame {
             objectName: "fmConfirm"
             title: "Запрос"
             onDialogResultYes: root.fnOnOkBtnPress(true)
+        },
+        FmMessageBoxYN {
+            id: fmCloseQuestion
+            objectName: "fmCloseQuestion"
+            title: "Запрос"
+            onDialogResultYes: {
+                root.prpCloseConfirmed = true
+                root.close()
+            }
         }
     ]
 }

@@ -27,6 +27,8 @@ EditFormWindow {
     property bool prpSetPrice: false
     // A waybill was imported: its goods are brought into the catalog before the document is saved.
     property bool prpNeedCheckGoods: false
+    // The lines of an imported waybill are on the form only until it is saved: closing without a save asks.
+    property bool prpWaybillUnsaved: false
     // What that did to the catalog (HTML), shown once the form closes.
     property string prpResultText: ""
     readonly property bool reconciliationReady: typeof goodsReconciliation !== "undefined" && goodsReconciliation !== null
@@ -103,6 +105,13 @@ EditFormWindow {
         if (typeof print_helper !== "undefined")
             fdWaybill.currentFolder = print_helper.openFolderUrl("waybill")
         fdWaybill.open()
+        Qt.callLater(function() { Dialogs.fitFileDialog(docHeader.Overlay.overlay) })
+    }
+    // The dialog is drawn inside the form and leaves the keyboard nowhere once it goes: the form's
+    // keys (Escape, Enter) work again without a click into it first.
+    function afterWaybillDialog() {
+        root.requestActivate()
+        root.takeKeys()
     }
     function importWaybill(fileUrl) {
         if (!modelsReady)
@@ -115,6 +124,7 @@ EditFormWindow {
             return
         }
         prpNeedCheckGoods = reconciliationReady
+        prpWaybillUnsaved = true
         dataItem = modelCheckLines.getInstanceStaticInternal()
         docHeader.date.text = String(param("PositionText"))
         docHeader.number.text = String(param("Number"))
@@ -194,6 +204,7 @@ EditFormWindow {
                 && (!prpContractorVisible || docHeader.contractor.currentIndex >= 0)
 
     fnBeforeSave: reconcileBeforeSave
+    prpCloseQuestion: prpWaybillUnsaved ? "Строки, загруженные из ЭТН, не сохранены.\nЗакрыть документ без сохранения?" : ""
     onVisibleChanged: {
         if (!visible)
             showReconciliationReport()
@@ -203,6 +214,7 @@ EditFormWindow {
         if (!modelsReady)
             return
         prpNeedCheckGoods = false
+        prpWaybillUnsaved = false
         prpResultText = ""
         if (reconciliationReady)
             goodsReconciliation.clear()
@@ -307,7 +319,12 @@ EditFormWindow {
         fileMode: FileDialog.OpenFile
         defaultSuffix: "xml"
         nameFilters: ["Файлы XML (*.xml)"]
-        onAccepted: root.importWaybill(fdWaybill.selectedFile)
+        // The keys back first: a failed import's error box then comes over the form and keeps them.
+        onAccepted: {
+            root.afterWaybillDialog()
+            root.importWaybill(fdWaybill.selectedFile)
+        }
+        onRejected: root.afterWaybillDialog()
     }
     ListModel { id: nameChoices }
     FmListBoxSelect {

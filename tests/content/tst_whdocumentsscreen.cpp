@@ -88,6 +88,8 @@ private slots:
     void form_enterSavesFromAnyField_data();
     void form_enterSavesFromAnyField();
     void waybill_importedReconciledThenSaved();
+    void waybill_escapeClosesAfterTheFileDialog_data();
+    void waybill_escapeClosesAfterTheFileDialog();
     void goods_oneLoadServesTheTabTheFormAndThePicker();
 
 protected:
@@ -1294,6 +1296,72 @@ void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
     QCOMPARE(report->property("title").toString(), QStringLiteral("Результат обновления справочника товаров"));
     QVERIFY2(report->property("content").toString().contains(QStringLiteral("переименован согласно накладной")),
         qPrintable(report->property("content").toString()));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("the dialog cancelled") << false;
+    QTest::newRow("a waybill imported, its lines unsaved") << true;
+}
+
+void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
+{
+    QFETCH(bool, import);
+    // The waybill alone in its folder, where the dialog opens: the one file the operator picks.
+    QTemporaryDir folder;
+    const QString waybill = folder.filePath(QStringLiteral("waybill-utf8.xml"));
+    QVERIFY(QFile::copy(
+        QDir::cleanPath(QStringLiteral(VR_TEST_DATA_DIR "/../../documents/data/waybills/waybill-utf8.xml")), waybill));
+    m_printHelper.rememberOpenFolder(QStringLiteral("waybill"), QUrl::fromLocalFile(waybill).toString());
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Income"));
+    QVERIFY(form);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    QMetaObject::invokeMethod(form, "chooseWaybillFile");
+    QObject *dialog = findByName(form, "fdWaybill");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    if (import) {
+        QQuickItem *file = nullptr;
+        QTRY_VERIFY((file = qobject_cast<QQuickItem *>(findByName(form, "fileDialogDelegate0"))));
+        QTRY_VERIFY(file->isVisible() && file->width() > 0);
+        QTest::mouseClick(form, Qt::LeftButton, {}, file->mapToScene(QPointF(40, file->height() / 2)).toPoint());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(lines()->rowCount(), 4);
+    } else {
+        QTest::keyClick(form, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(form->isVisible());
+
+    // No click into the form first: its Escape works as before the dialog.
+    QTest::keyClick(form, Qt::Key_Escape);
+    if (!import) {
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+        return;
+    }
+    // The imported lines are not dropped unasked: "Нет" keeps the form and its lines.
+    auto *question = qobject_cast<QQuickWindow *>(findByName(form, "fmCloseQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    QVERIFY(form->isVisible());
+    QVERIFY(grabShown(question).save(screenshotDir() + QStringLiteral("/whdocument_waybill_close_question.png")));
+    QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    QTRY_VERIFY(!question->isVisible());
+    QVERIFY(form->isVisible());
+    QCOMPARE(lines()->rowCount(), 4);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY(question->isVisible());
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(this->stored("WhDocuments", "Number", "АБ 0012345").isEmpty());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
