@@ -53,6 +53,27 @@ QString pick(QRandomGenerator &random, const QStringList &list)
     return list.at(int(random.bounded(quint32(list.size()))));
 }
 
+// The sentences of the long names and memos some shops write: a card of the goods item rather than a label.
+const QStringList kLongPhrases {QStringLiteral("изготовлено по традиционной рецептуре из отборного сырья"),
+    QStringLiteral("без консервантов, красителей и усилителей вкуса"),
+    QStringLiteral("упаковка защищает продукт от света и посторонних запахов"),
+    QStringLiteral("после вскрытия хранить в холодильнике не более трёх суток"),
+    QStringLiteral("поставляется коробами по двенадцать штук, кратность заказа — один короб"),
+    QStringLiteral("цена согласована с поставщиком до конца квартала, скидки не суммируются"),
+    QStringLiteral("товар участвует в программе лояльности, баллы начисляются по общим правилам"),
+    QStringLiteral("выкладка на второй полке слева, ценник с жёлтой полосой"),
+    QStringLiteral("при приёмке сверять срок годности и целостность упаковки каждой единицы"),
+    QStringLiteral("возврат поставщику возможен в течение пяти рабочих дней по акту расхождений")};
+
+/** Phrases drawn from random, joined until the text holds at least length characters. */
+QString longText(QRandomGenerator &random, const QString &start, int length)
+{
+    QString text = start;
+    while (text.size() < length)
+        text += QStringLiteral("; ") + pick(random, kLongPhrases);
+    return text;
+}
+
 QString hexText(QRandomGenerator &random, int digits)
 {
     static const char kHex[] = "0123456789abcdef";
@@ -113,7 +134,7 @@ QJsonObject goods(int number, QRandomGenerator &random, GoodsShape shape, QRando
     const QString name
         = QStringLiteral("%1 %2 %3").arg(pick(random, kProducts), pick(random, kKinds), pick(random, kSizes));
     const int vat = int(random.bounded(10));
-    return QJsonObject {
+    QJsonObject item {
         {QStringLiteral("_id"), hexText(random, 24)},
         {QStringLiteral("Id"), uuid(random)},
         {QStringLiteral("Deleted"), false},
@@ -141,6 +162,11 @@ QJsonObject goods(int number, QRandomGenerator &random, GoodsShape shape, QRando
         {QStringLiteral("SupplierMarkup"), int(random.bounded(3)) * 5},
         {QStringLiteral("Memo"), random.bounded(10) == 0 ? pick(random, kMemos) : QString()},
     };
+    if (shape == GoodsShape::LongTexts) {
+        item.insert(QStringLiteral("Name"), longText(extra, name, 160));
+        item.insert(QStringLiteral("Memo"), longText(extra, pick(extra, kMemos), 900));
+    }
+    return item;
 }
 
 void appendJsonText(QByteArray &out, const QString &text)
@@ -414,7 +440,7 @@ GoodsCatalogData makeGoodsCatalog(int count, quint32 seed, GoodsShape shape)
         return a.value(QLatin1String("Name")).toString() < b.value(QLatin1String("Name")).toString();
     });
     GoodsCatalogData catalog;
-    if (shape == GoodsShape::Plain) {
+    if (shape == GoodsShape::Plain || shape == GoodsShape::LongTexts) {
         QJsonArray data;
         for (const QJsonObject &record : std::as_const(records))
             data.append(record);

@@ -21,6 +21,7 @@ enum class GoodsShape
     Plain, ///< keys in Qt's order, 2 or 3 price entries
     NameFirst, ///< "Name" first in each goods item and in each of its 16 price entries, the other keys in Qt's order
     ShuffledKeys, ///< the keys of every goods item and price entry in an order of its own
+    LongTexts, ///< as Plain, with Cyrillic names of some 160 characters and memos of some 900
 };
 
 /**

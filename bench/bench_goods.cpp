@@ -76,6 +76,13 @@ const GoodsCatalogData &nameFirstData()
         = makeGoodsCatalog(g_smoke ? kSmokeNameFirstCount : kFullNameFirstCount, kSeed, GoodsShape::NameFirst);
     return made;
 }
+// Long Cyrillic names and memos: texts whose UTF-8 is nearly twice as long in bytes as in characters.
+const GoodsCatalogData &longTextsData()
+{
+    static const GoodsCatalogData made
+        = makeGoodsCatalog(g_smoke ? kSmokeCount : kFullCount, kSeed, GoodsShape::LongTexts);
+    return made;
+}
 const GoodsCatalogData &shuffledData()
 {
     static const GoodsCatalogData made
@@ -189,8 +196,8 @@ struct CannedStorage
 /** One catalog loaded the program's way: requester, fast reader, Dao, model. */
 struct LoadedCatalog
 {
-    LoadedCatalog()
-        : server({catalogData().gzip})
+    explicit LoadedCatalog(const GoodsCatalogData &catalog = catalogData())
+        : server({catalog.gzip})
         , model(&server.dao)
     {
         model.loadData();
@@ -328,6 +335,16 @@ void BM_NameFirstFloor(benchmark::State &state)
 void BM_NameFirstLoad(benchmark::State &state)
 {
     timeGoodsLoads(state, nameFirstData());
+}
+
+void BM_LongTextsFloor(benchmark::State &state)
+{
+    floorOf(state, {&longTextsData()});
+}
+
+void BM_LongTextsLoad(benchmark::State &state)
+{
+    timeGoodsLoads(state, longTextsData());
 }
 
 void BM_ShuffledFloor(benchmark::State &state)
@@ -646,6 +663,8 @@ int main(int argc, char **argv)
     timed("goods_load_json_object", BM_GoodsLoadJsonObject, loadTime);
     timed("goods_name_first_floor", BM_NameFirstFloor, loadTime);
     timed("goods_name_first_load", BM_NameFirstLoad, loadTime);
+    timed("goods_long_texts_floor", BM_LongTextsFloor, loadTime);
+    timed("goods_long_texts_load", BM_LongTextsLoad, loadTime);
     timed("goods_shuffled_floor", BM_ShuffledFloor, loadTime);
     timed("goods_shuffled_load", BM_ShuffledLoad, loadTime);
     timed("barcode_lookup", BM_BarcodeLookup, findTime);
@@ -672,13 +691,6 @@ int main(int argc, char **argv)
     // A run narrowed by --benchmark_filter prints only the figures it measured.
     const auto ran = [&](const std::string &name) { return collector.seconds(name) > 0; };
     const bool goodsRan = ran("qt_floor") && ran("goods_load");
-    const MemoryCost floorCost
-        = !goodsRan ? MemoryCost() : measureMemory([] { static QJsonDocument document = qtFloor(catalogData().gzip); });
-    const MemoryCost loadCost = !goodsRan ? MemoryCost() : measureMemory([] {
-        // Kept until the measuring child ends: what the loaded catalog holds.
-        static LoadedCatalog *catalog = new LoadedCatalog();
-        Q_UNUSED(catalog);
-    });
 
     const auto ratio = [&](const std::string &what, const std::string &floor) {
         const double seconds = collector.seconds(what);
@@ -699,22 +711,33 @@ int main(int argc, char **argv)
             "<= 0.5", goodsRatio > 0 && goodsRatio <= 0.5);
     }
 
-    if (goodsRan && floorCost.ok && loadCost.ok) {
-        const double held = mib(loadCost.heldBytes) / mib(catalogData().json.size());
-        const double peak = double(loadCost.peakBytes) / double(qMax<qint64>(1, floorCost.peakBytes));
-        figure("goods memory held",
-            QStringLiteral("%1 of the JSON text (%2 MiB)").arg(held, 0, 'f', 2).arg(mib(loadCost.heldBytes), 0, 'f', 1),
-            "<= 2", held <= 2);
-        figure("goods memory peak",
+    // What a loaded catalog holds against its JSON text, and its peak against the floor's reading the same bytes.
+    const auto memoryFigures = [&](const char *held, const char *peak, const char *either,
+                                   const GoodsCatalogData &catalog) {
+        // Both kept until the measuring child ends: what the reading holds.
+        const MemoryCost floor = measureMemory([&catalog] { Q_UNUSED(new QJsonDocument(qtFloor(catalog.gzip))); });
+        const MemoryCost load = measureMemory([&catalog] { Q_UNUSED(new LoadedCatalog(catalog)); });
+        if (!floor.ok || !load.ok) {
+            figure(either, QStringLiteral("not measured (no /proc/self/clear_refs, or the child failed)"), "<= 2; 0.5",
+                false);
+            return;
+        }
+        const double heldRatio = mib(load.heldBytes) / mib(catalog.json.size());
+        const double peakRatio = double(load.peakBytes) / double(qMax<qint64>(1, floor.peakBytes));
+        figure(held,
+            QStringLiteral("%1 of the JSON text (%2 MiB)")
+                .arg(heldRatio, 0, 'f', 2)
+                .arg(mib(load.heldBytes), 0, 'f', 1),
+            "<= 2", heldRatio <= 2);
+        figure(peak,
             QStringLiteral("%1 of the floor's peak (%2 MiB against %3 MiB)")
-                .arg(peak, 0, 'f', 2)
-                .arg(mib(loadCost.peakBytes), 0, 'f', 1)
-                .arg(mib(floorCost.peakBytes), 0, 'f', 1),
-            "<= 0.5", peak <= 0.5);
-    } else if (goodsRan) {
-        figure("goods memory", QStringLiteral("not measured (no /proc/self/clear_refs, or the child failed)"),
-            "<= 2; 0.5", false);
-    }
+                .arg(peakRatio, 0, 'f', 2)
+                .arg(mib(load.peakBytes), 0, 'f', 1)
+                .arg(mib(floor.peakBytes), 0, 'f', 1),
+            "<= 0.5", peakRatio <= 0.5);
+    };
+    if (goodsRan)
+        memoryFigures("goods memory held", "goods memory peak", "goods memory", catalogData());
 
     const auto milliseconds = [&](const char *name, const std::string &what) {
         if (!ran(what))
@@ -766,6 +789,19 @@ int main(int argc, char **argv)
                 .arg(fastReading(nameFirstData().gzip));
         },
         "<= 0.5", 0.5);
+    floorFigure(
+        "goods load: long texts", "goods_long_texts_load", "goods_long_texts_floor",
+        [] {
+            return QStringLiteral("%1 goods, long Cyrillic names and memos, %2 MiB JSON; %3")
+                .arg(longTextsData().count)
+                .arg(mib(longTextsData().json.size()), 0, 'f', 1)
+                .arg(fastReading(longTextsData().gzip));
+        },
+        "<= 0.5", 0.5);
+    // Cyrillic texts are held at their size whatever room their decoding took.
+    if (ran("goods_long_texts_load")) {
+        memoryFigures("long texts memory held", "long texts memory peak", "long texts memory", longTextsData());
+    }
     floorFigure(
         "goods load: shuffled", "goods_shuffled_load", "goods_shuffled_floor",
         [] {

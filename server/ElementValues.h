@@ -15,9 +15,19 @@
  */
 namespace ElementValues {
 
+/**
+ * The text as QString::fromUtf8 reads it, with no room beyond its characters: fromUtf8 keeps room for as
+ * many characters as the text has bytes, twice a Cyrillic text's size, which a record would hold as long as
+ * it lives.
+ */
 inline QString qtText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Copied rather than squeezed: the copy lies at its size among the records, and the room fromUtf8 gave
+    // goes back whole to the next text instead of leaving a gap after each one.
+    if (decoded.size() != qsizetype(text.size()))
+        return QString(decoded.constData(), decoded.size());
+    return decoded;
 }
 
 /** QJsonValue::toDouble; 0 for what is no number. */

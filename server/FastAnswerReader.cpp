@@ -131,8 +131,34 @@ public:
         m_size = size;
         return true;
     }
+    /**
+     * Gives the whole huge pages between from and to back to the system, in a text of memory of its own: the
+     * rows read there are records now, and the text and the records together were most of the peak. Those
+     * bytes read as zeros afterwards (see discarded()).
+     */
+    void discard(qsizetype from, qsizetype to)
+    {
+#ifdef Q_OS_LINUX
+        if (!m_map || to <= from)
+            return;
+        const auto address = reinterpret_cast<quintptr>(m_data);
+        const quintptr first = (address + quintptr(from) + kHugePage - 1) / kHugePage * kHugePage;
+        const quintptr last = (address + quintptr(to)) / kHugePage * kHugePage;
+        if (first < last && madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED) == 0)
+            m_discarded = true;
+#else
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+#endif
+    }
+    /** True when part of the text was given back: it must be expanded again to be read. */
+    bool discarded() const
+    {
+        return m_discarded;
+    }
     void release()
     {
+        m_discarded = false;
         if (!m_owned.isNull()) {
             m_owned = QByteArray();
             m_data = nullptr;
@@ -183,6 +209,7 @@ private:
     QByteArray m_owned;
     void *m_map = nullptr;
     size_t m_mapBytes = 0;
+    bool m_discarded = false;
 };
 
 FastAnswerReader::FastAnswerReader()
@@ -292,6 +319,11 @@ bool FastAnswerReader::read(QByteArray *taken, QJsonObject *head, qint64 maxByte
         rows->clear();
         m_rowCount = 0;
         *head = QJsonObject();
+        // The batches read gave their pages back; whoever reads the text next gets it whole.
+        if (m_text->discarded() && !expand(body, maxBytes)) {
+            m_expanded = false;
+            return false;
+        }
         // A parse of a big text whole holds its tape and texts besides the text and the records; when the
         // batches cannot take it (a value simdjson refuses, mostly), Qt's reading in pieces holds less.
         if (m_text->size() > kBigAnswerBytes)
@@ -439,6 +471,8 @@ bool FastAnswerReader::readInBatches(SharedRowParts &shared, QJsonObject *head, 
             rows->read(fields);
             ++m_rowCount;
         }
+        // The rows up to this separator are read; the text around the array is still to be checked.
+        buffer.discard(open + 1, end);
         begin = end;
         if (last)
             close = end;

@@ -236,6 +236,8 @@ private slots:
     void read_leavesToTheOrdinaryReading_data();
     void read_leavesToTheOrdinaryReading();
     void read_declinedTextIsNotExpandedAgain();
+    void read_holdsTextsAtTheirSize_data();
+    void read_holdsTextsAtTheirSize();
     void getGoods_readsTheServersAnswerFast();
 };
 
@@ -594,6 +596,41 @@ void TestFastAnswerReader::read_declinedTextIsNotExpandedAgain()
     // Nothing expanded: nothing to hand on.
     QVERIFY(!reader.read(gzipped(answer) + gzipped(" "), &head, kNoLimit, &rows));
     QVERIFY(reader.expandedText().isEmpty());
+    // A big answer whose batches read megabytes of rows (and gave their memory back) before one they refuse:
+    // the text handed on is whole all the same.
+    const QByteArray big = answerWith(bigGoodsArray(40000).chopped(1) + R"(,{"Id":"last","Price":1e400}])");
+    QVERIFY(big.size() > 8 * 1024 * 1024);
+    QVERIFY(!reader.read(gzipped(big), &head, kNoLimit, &rows));
+    QCOMPARE(reader.declined(), QStringLiteral("a big answer the batches cannot read"));
+    QVERIFY(reader.expandedText() == big);
+    QVERIFY(rows.take().isEmpty());
+}
+
+void TestFastAnswerReader::read_holdsTextsAtTheirSize_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Cyrillic") << QStringLiteral("Молоко «Деревенское» 3,2% 0,9 л, хранить при +2…+6 °C");
+    QTest::newRow("Latin letters and digits") << QStringLiteral("Milk 3.2% 0.9 l");
+    QTest::newRow("letters outside the basic plane") << QStringLiteral("Торт 🎂 праздничный 🍰");
+    QTest::newRow("escapes among Cyrillic") << QStringLiteral("Сок \"Яблочный\"\tпрямого отжима");
+}
+
+// A text kept in a record for as long as the catalog is loaded has no room beyond its characters.
+void TestFastAnswerReader::read_holdsTextsAtTheirSize()
+{
+    QFETCH(QString, text);
+    const QJsonObject row {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("Name"), text},
+        {QStringLiteral("Memo"), text + text}};
+    const QByteArray answer = answerWith(QJsonDocument(QJsonArray {row}).toJson(QJsonDocument::Compact));
+    const FastRead<Vorel::Goods> read = readFast<Vorel::Goods>(answer);
+    QVERIFY2(read.ok, qPrintable(read.declined));
+    QCOMPARE(read.records.size(), 1);
+    const Vorel::Goods &goods = read.records.constFirst();
+    QCOMPARE(goods.name(), text);
+    QCOMPARE(goods.name().capacity(), goods.name().size());
+    QCOMPARE(goods.memo(), text + text);
+    QCOMPARE(goods.memo().capacity(), goods.memo().size());
 }
 
 void TestFastAnswerReader::getGoods_readsTheServersAnswerFast()
