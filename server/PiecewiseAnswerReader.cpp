@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QList>
 
 namespace PiecewiseAnswerReader {
@@ -177,7 +176,7 @@ bool scan(const QByteArray &text, Layout *layout)
 
 } // namespace
 
-Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows)
+Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *refusal)
 {
     *answer = QJsonObject();
     rows->clear();
@@ -189,8 +188,15 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows)
     QJsonParseError error;
     const QByteArray around = text.left(layout.open) + "[]" + text.mid(layout.close + 1);
     const QJsonObject head = QJsonDocument::fromJson(around, &error).object();
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError) {
+        // A place past the empty array put in for the rows lies past the rows in the text.
+        if (refusal) {
+            *refusal = error;
+            if (error.offset >= layout.open + 2)
+                refusal->offset = error.offset + layout.close - layout.open - 1;
+        }
         return Outcome::Refused;
+    }
     if (head.value(QLatin1String("Data")) != QJsonValue(QJsonArray()))
         return Outcome::NotSplit;
 
@@ -209,6 +215,11 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows)
             = QJsonDocument::fromJson(batch, &error).object().value(QLatin1String("Data")).toArray();
         if (error.error != QJsonParseError::NoError) {
             rows->clear();
+            // The batch's rows stand in the text from just past begin; its head was put before them.
+            if (refusal) {
+                *refusal = error;
+                refusal->offset = qBound(begin + 1, error.offset - qsizetype(sizeof kBatchHead - 1) + begin + 1, end);
+            }
             return Outcome::Refused;
         }
         for (const QJsonValue &row : batchRows) {

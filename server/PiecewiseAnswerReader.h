@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 class AnswerRows;
 
@@ -25,7 +26,10 @@ enum class Outcome
     NotSplit, ///< no top object with one "Data" array whose keys are written plainly: read it whole
 };
 
-/** Reads text into answer and rows; see Outcome. answer is empty unless the outcome is Read. */
-Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows);
+/**
+ * Reads text into answer and rows; see Outcome. answer is empty unless the outcome is Read. When refused,
+ * error (if given) gets Qt's error with its offset in text, as a parse of the whole text would give it.
+ */
+Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *error = nullptr);
 
 } // namespace PiecewiseAnswerReader

@@ -342,6 +342,26 @@ QString resentClosedText()
                           "с сервером и повторите позже.");
 }
 
+QString unreadableNumberText(const QByteArray &text, const QJsonParseError &error)
+{
+    // Qt's parser stops just past the number it cannot read.
+    const auto isNumberCharacter
+        = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'; };
+    const qsizetype end = qBound(qsizetype(0), qsizetype(error.offset), text.size());
+    qsizetype begin = end;
+    while (begin > 0 && isNumberCharacter(text.at(begin - 1)))
+        --begin;
+    // A number written out in hundreds of digits is named by its beginning.
+    constexpr qsizetype kShownCharacters = 40;
+    QString number = QString::fromLatin1(text.mid(begin, qMin(end - begin, kShownCharacters)));
+    if (end - begin > kShownCharacters)
+        number += QStringLiteral("…");
+    return QStringLiteral("Ответ сервера не прочитан: %1 — число %2 с позиции %3 ответа вне пределов чисел, "
+                          "которые может прочитать программа.")
+               .arg(error.errorString(), number, QString::number(begin + 1))
+        + errorAdviceText;
+}
+
 QString damagedText()
 {
     return QStringLiteral("Ответ сервера повреждён: его сжатые данные обрезаны или искажены, ответ не принят.")
@@ -484,15 +504,23 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
         QStringLiteral("Received answer: ") + QString::fromUtf8(leftWholeUtf8(excerpt.toUtf8(), kLoggedAnswerBytes)));
 
     QJsonObject parsed = readRaw;
+    QJsonParseError parseError {};
     // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer
     // holds several times its text.
     const PiecewiseAnswerReader::Outcome piecewise = !rawRead && rows && !expanded.isEmpty()
-        ? PiecewiseAnswerReader::read(expanded, &parsed, rows)
+        ? PiecewiseAnswerReader::read(expanded, &parsed, rows, &parseError)
         : PiecewiseAnswerReader::Outcome::NotSplit;
     if (piecewise == PiecewiseAnswerReader::Outcome::Read)
         logDebug(kLogTag, this, QStringLiteral("Answer rows read in pieces"));
     else if (!rawRead && piecewise == PiecewiseAnswerReader::Outcome::NotSplit)
-        parsed = QJsonDocument::fromJson(expanded).object();
+        parsed = QJsonDocument::fromJson(expanded, &parseError).object();
+    // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
+    // so the operator learns what stopped its reading and where, not that it lacks a status.
+    const QString unreadableNumber = parseError.error == QJsonParseError::IllegalNumber
+        ? maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets)
+        : QString();
+    if (!unreadableNumber.isEmpty())
+        logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(unreadableNumber.section(u'\n', 0, 0)));
     // The answer is held once, as parsed: its text goes before the caller makes records of it.
     expanded = QByteArray();
     received.body = QByteArray();
@@ -511,6 +539,9 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     } else if (networkError != QNetworkReply::NoError) {
         answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
         answer.insert(QStringLiteral("Message"), message.isString() ? message.toString() : networkErrorText);
+    } else if (!unreadableNumber.isEmpty()) {
+        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
+        answer.insert(QStringLiteral("Message"), unreadableNumber);
     } else if (!status.isString()) {
         answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
         answer.insert(QStringLiteral("Message"), QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QObject>
 #include <QString>
 
@@ -94,6 +95,11 @@ QString closedText(Resend resend = Resend::Never);
 QString resentClosedText();
 /** A gzip answer that cannot be expanded: cut short or damaged. */
 QString damagedText();
+/**
+ * An answer Qt's parser refused (error) for a number it cannot read, beyond the range of a double: the
+ * parser's error, the number and where it begins in text (counted from 1).
+ */
+QString unreadableNumberText(const QByteArray &text, const QJsonParseError &error);
 QString redirectText(int status);
 
 } // namespace ServerExchange

@@ -22,6 +22,8 @@ private slots:
     void send_normalisesAnswer();
     void send_rowsTheFastReaderLeaves_data();
     void send_rowsTheFastReaderLeaves();
+    void send_numberBeyondDoublesNamesIt_data();
+    void send_numberBeyondDoublesNamesIt();
     void send_refusedConnectionGivesQtText();
     void send_gzipBothWays_data();
     void send_gzipBothWays();
@@ -155,6 +157,52 @@ void TestWsRequester::send_rowsTheFastReaderLeaves()
     QCOMPARE(goods.size(), plainRows.size());
     for (qsizetype i = 0; i < goods.size(); ++i)
         QCOMPARE(GoodsDifference::difference(goods.at(i), Vorel::Goods(plainRows.at(i).toObject())), QString());
+}
+
+void TestWsRequester::send_numberBeyondDoublesNamesIt_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("withRows");
+
+    const QString row = QStringLiteral(R"({"Id":"%1","Name":"Товар №%1, ещё немного текста для объёма","Price":2.5})");
+    QString manyRows;
+    for (int i = 0; i < 20000; ++i)
+        manyRows += row.arg(i) + u',';
+    QTest::newRow("too big, in a row read as records") << R"({"Status":"OK","Data":[{"Id":"1","Price":1e400}]})"
+                                                       << "1e400" << true;
+    QTest::newRow("too small, in a row read as records") << R"({"Status":"OK","Data":[{"Id":"1","Price":1e-400}]})"
+                                                         << "1e-400" << true;
+    QTest::newRow("too big, read as JSON") << R"({"Status":"OK","Data":{"Sum":-1.5E+400}})"
+                                           << "-1.5E+400" << false;
+    QTest::newRow("too small, after the rows read as records")
+        << R"({"Status":"OK","Data":[{"Id":"1"}],"Total":2e-400})"
+        << "2e-400" << true;
+    QTest::newRow("too big, in the last row of a big answer read as records")
+        << QStringLiteral(R"({"Status":"OK","Data":[%1{"Id":"last","Price":7e999}]})").arg(manyRows) << "7e999" << true;
+}
+
+// An answer that holds a number no double can hold says so and where, read whichever way.
+void TestWsRequester::send_numberBeyondDoublesNamesIt()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, number);
+    QFETCH(bool, withRows);
+
+    WsRequester requester;
+    requester.setTokenContext(QString(), m_server->url());
+    RecordRows<Vorel::Goods> rows;
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("Answer unreadable: .*число %1 ").arg(QRegularExpression::escape(number))));
+    const QJsonObject answer = requester.send(hook(200, body), withRows ? &rows : nullptr);
+    const qsizetype position = body.toUtf8().indexOf(number.toUtf8()) + 1;
+    const QString expected = QStringLiteral("Ответ сервера не прочитан: illegal number — число %1 с позиции %2 ответа "
+                                            "вне пределов чисел, которые может прочитать программа.")
+                                 .arg(number, QString::number(position))
+        + errorAdviceText;
+    QCOMPARE(answer, (QJsonObject {{"Status", "ERR"}, {"Message", expected}}));
+    QVERIFY(!rows.received());
+    QVERIFY(rows.take().isEmpty());
 }
 
 void TestWsRequester::send_refusedConnectionGivesQtText()
