@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaMethod>
 
 namespace {
@@ -21,7 +22,7 @@ QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
 
 ModelCheckLines::ModelCheckLines(Dao *dao)
     : TableModel({kLogTag, QString(), PriceSetting::lineColumns(false)})
-    , m_priceSetting(*this, dao)
+    , m_dao(dao)
 {
     logDebug(kLogTag, this, QStringLiteral("ModelCheckLines"));
     qRegisterMetaType<GoodsLineEditor>("GoodsLineEditor");
@@ -43,7 +44,7 @@ QVariant ModelCheckLines::cellValue(int row, int column) const
     case 3:
         return priceText(line.price());
     case 4:
-        if (m_priceSetting.isOn())
+        if (m_setPrice)
             return Vorel::roundedText(line.discountSum(), 2);
         // Price times quantity as the customer pays it, not the line's TotalSum.
         return Vorel::roundedText(line.amount(), 2);
@@ -65,12 +66,19 @@ void ModelCheckLines::takeFromPredCheck(Vorel::PredCheck src)
 
 void ModelCheckLines::takeFromWhDocument(Vorel::WhDocument src)
 {
-    showLines(m_priceSetting.withReferencedInitialPrices(src), ShownDocument::WhDocument);
+    showLines(PriceSetting::withReferencedInitialPrices(src, m_dao), ShownDocument::WhDocument);
 }
 
 void ModelCheckLines::cloneGoodsFromWhDocument(Vorel::WhDocument src)
 {
-    m_priceSetting.cloneGoodsFromWhDocument(src);
+    const QList<Vorel::CheckLine> lines = PriceSetting::clonedGoods(src);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        logDebug(kLogTag, this,
+            QStringLiteral("cloneGoodsFromWhDocument - appended line %1 goods [%2] price [%3]")
+                .arg(QString::number(i), lines.at(i).goods().name(),
+                    QString::number(lines.at(i).price(), 'g', QLocale::FloatingPointShortest)));
+    }
+    showLines(lines, ShownDocument::WhDocument);
 }
 
 Vorel::PredCheck ModelCheckLines::setToPredCheck(Vorel::PredCheck item)
@@ -240,12 +248,27 @@ void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
 
 bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
 {
-    return m_waybillImport.importFile(item, fileNameUrl);
+    setLastError(QString());
+    const WaybillImport::Result imported = WaybillImport::importFile(
+        item, fileNameUrl, [this](const QString &gtin) { return emit sgnGetGoodsByBarcode(gtin); },
+        [this](const QString &name, const QString &address, const QString &unp) {
+            return emit sgnGetOrCreateContractorByName(name, address, unp);
+        },
+        kLogTag);
+    if (!imported.ok) {
+        // The lines and the imported document stay as they were.
+        setLastError(imported.error);
+        return false;
+    }
+    // Kept before the lines are shown, so that a view reset by them finds the document that goes with them.
+    m_importedDocument = imported.document;
+    showLines(m_importedDocument.lines(), ShownDocument::WhDocument);
+    return true;
 }
 
 Vorel::WhDocument ModelCheckLines::getInstanceStaticInternal()
 {
-    return m_waybillImport.importedDocument();
+    return m_importedDocument;
 }
 
 QStringList ModelCheckLines::searchTexts(int row) const
@@ -263,12 +286,26 @@ void ModelCheckLines::dumpToLog(Vorel::CheckLine item)
 
 void ModelCheckLines::setupForSetPrice(bool value)
 {
-    m_priceSetting.setupForSetPrice(value);
+    // The flag changes inside the reset: a view told that the reset begins still sees the old columns.
+    beginResetModel();
+    m_setPrice = value;
+    setColumns(PriceSetting::lineColumns(value));
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    endResetModel();
 }
 
 bool ModelCheckLines::recalcPrices()
 {
-    return m_priceSetting.recalcPrices();
+    // The line's own recalculation, which would take the initial price off its total in a pre-check.
+    const PriceSetting::Repricing repricing = PriceSetting::recalcPrices(
+        m_lines, [this](const Vorel::Goods &goods) { return emit sgnRefreshItemFromDb(goods); },
+        [this](Vorel::CheckLine &line) { recalcLine(line); });
+    setLastError(repricing.error);
+    // The lines stay those of the same document; only their prices changed.
+    showLines(repricing.lines, m_shownDocument);
+    if (!repricing.error.isEmpty())
+        logWarning(kLogTag, this, QStringLiteral("recalcPrices error:lines %1").arg(repricing.failedRows.join(',')));
+    return repricing.error.isEmpty();
 }
 
 double ModelCheckLines::calcPricesProcent(double originalPrice, double maximumMarkup, double supplierMarkup)

@@ -25,7 +25,8 @@ class Dao;
  * In a warehouse document a line's DiscountSum holds its initial price ("PrePrice"), not a
  * discount: there it never reduces the line's TotalSum. Which of the two the lines belong to is kept
  * as the shown document, which changes only together with the lines. The waybill import
- * (WaybillImport) and the set-price mode (PriceSetting) are classes of their own working on these lines.
+ * (WaybillImport) and the set-price rules (PriceSetting) take values and give values back; only this model
+ * touches its lines, its error and its signals.
  */
 class ModelCheckLines : public TableModel
 {
@@ -171,10 +172,6 @@ private:
         WhDocument,
     };
 
-    // They fill, reprice and reset these lines as this model does, and report through its error.
-    friend class PriceSetting;
-    friend class WaybillImport;
-
     /** The lines of that document in one reset: the one place the shown document changes. */
     void showLines(const QList<Vorel::CheckLine> &lines, ShownDocument document);
     /** The line's TotalSum after its price, quantity or discount changed, by the shown document. */
@@ -186,6 +183,9 @@ private:
     int m_pricePrecision = 2;
     QList<Vorel::CheckLine> m_lines;
     ShownDocument m_shownDocument = ShownDocument::PreCheck;
-    WaybillImport m_waybillImport {*this};
-    PriceSetting m_priceSetting;
+    Dao *m_dao = nullptr;
+    /** The set-price columns are shown. */
+    bool m_setPrice = false;
+    /** The document the last successful waybill import filled; until then a document read from {}. */
+    Vorel::WhDocument m_importedDocument {QJsonObject()};
 };

@@ -1,42 +1,51 @@
 #pragma once
 
 #include "CheckLine.h"
+#include "Goods.h"
 #include "TableModel.h"
 #include "WhDocument.h"
 
 #include <QList>
+#include <QString>
+
+#include <functional>
 
 class Dao;
-class ModelCheckLines;
 
 /**
- * The set-price mode of a ModelCheckLines and what a set-price document does with its lines: the set-price columns,
- * each line's retail price from its initial price (the line's DiscountSum) and its goods item's markups, and the
- * initial prices taken from the document a set-price document is made from. Asks the goods catalog through the
- * model's sgnRefreshItemFromDb, reports through the model's getError() and logs as the model.
+ * What a set-price document does with its lines, on values: the set-price columns, each line's retail price
+ * from its initial price (the line's DiscountSum) and its goods item's markups, and the initial prices taken
+ * from the document a set-price document is made from. The lines' model shows and keeps what comes out.
  */
 class PriceSetting
 {
 public:
-    /** model and dao are not owned; model outlives the price setting. */
-    PriceSetting(ModelCheckLines &model, Dao *dao);
+    /** The lines priced, and why some were not ("" when every one was). */
+    struct Repricing
+    {
+        QList<Vorel::CheckLine> lines;
+        QString error;
+        /** The rows (from 1) not priced. */
+        QStringList failedRows;
+    };
 
     /** The columns of the lines; set-price mode shows the initial price in place of the sum and no quantity. */
     static QList<ColumnLook> lineColumns(bool setPrice);
-
-    /** The set-price columns are shown; the last column is not. */
-    bool isOn() const { return m_on; }
-    /** Switches the model's columns in one reset (see ModelCheckLines::setupForSetPrice). */
-    void setupForSetPrice(bool value);
-    /** Prices the model's lines (see ModelCheckLines::recalcPrices). */
-    bool recalcPrices();
-    /** The model's lines become src's goods at prices to the cent (see ModelCheckLines::cloneGoodsFromWhDocument). */
-    void cloneGoodsFromWhDocument(const Vorel::WhDocument &src);
+    /**
+     * Each line's retail price by the line form's rule, from its initial price and the markups of its goods item
+     * as goodsOf gives it; recalcLine then works out the priced line's total. A line without an initial price or
+     * usable markups keeps its price and is named in the error.
+     */
+    static Repricing recalcPrices(QList<Vorel::CheckLine> lines,
+        const std::function<Vorel::Goods(const Vorel::Goods &)> &goodsOf,
+        const std::function<void(Vorel::CheckLine &)> &recalcLine);
+    /** src's goods as new lines at its prices to the cent, their initial prices those prices. */
+    static QList<Vorel::CheckLine> clonedGoods(const Vorel::WhDocument &src);
     /**
      * The document's lines, those of a "Setprice" document with their initial prices from the document its
-     * ReferalId names; as they are when that fails, silently.
+     * ReferalId names (asked of dao); as they are when that fails, silently.
      */
-    QList<Vorel::CheckLine> withReferencedInitialPrices(const Vorel::WhDocument &document) const;
+    static QList<Vorel::CheckLine> withReferencedInitialPrices(const Vorel::WhDocument &document, Dao *dao);
 
 private:
     /**
@@ -44,8 +53,4 @@ private:
      * price is not 0; nothing when the counts differ.
      */
     static void takeInitialPrices(QList<Vorel::CheckLine> &lines, const QList<Vorel::CheckLine> &sourceLines);
-
-    ModelCheckLines &m_model;
-    Dao *m_dao = nullptr;
-    bool m_on = false;
 };

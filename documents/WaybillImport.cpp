@@ -1,9 +1,6 @@
 #include "WaybillImport.h"
 
-#include "Contractor.h"
 #include "DataObject.h"
-#include "Goods.h"
-#include "ModelCheckLines.h"
 #include "WaybillReader.h"
 #include "voreldebug.h"
 
@@ -11,54 +8,49 @@
 #include <QList>
 #include <QTime>
 
-WaybillImport::WaybillImport(ModelCheckLines &model)
-    : m_model(model)
+WaybillImport::Result WaybillImport::importFile(Vorel::WhDocument item, const QString &fileNameUrl,
+    const GoodsByBarcode &goodsByBarcode, const ContractorByName &contractorByName, const QString &logTag)
 {
-}
-
-bool WaybillImport::importFile(Vorel::WhDocument item, const QString &fileNameUrl)
-{
-    m_model.setLastError(QString());
+    Result result;
     const QString path = WaybillReader::localPath(fileNameUrl);
-    logInfo(m_model.logTag(), &m_model, QStringLiteral("importEtn file:%1").arg(path));
-    // The whole file is read and checked before anything is asked or changed: a refused file leaves the lines and
-    // the imported document as they were and creates no supplier.
+    logInfo(logTag, nullptr, QStringLiteral("importEtn file:%1").arg(path));
+    // The whole file is read and checked before anything is asked or changed: a refused file creates no supplier.
     const WaybillReading reading = WaybillReader::readFile(path);
     if (!reading.ok) {
-        m_model.setLastError(reading.error);
+        result.error = reading.error;
         const QString cause
             = reading.detail.isEmpty() ? reading.error : QStringLiteral("%1 (%2)").arg(reading.error, reading.detail);
-        logWarning(m_model.logTag(), &m_model, QStringLiteral("importEtn error:%1 file:%2").arg(cause, path));
-        return false;
+        logWarning(logTag, nullptr, QStringLiteral("importEtn error:%1 file:%2").arg(cause, path));
+        return result;
     }
-    logInfo(m_model.logTag(), &m_model,
+    logInfo(logTag, nullptr,
         QStringLiteral("Total %1 items in DespatchAdviceLogisticUnitLineItem list, now processing")
             .arg(reading.itemCount));
     for (const QString &warning : reading.warnings)
-        logWarning(m_model.logTag(), &m_model, warning);
+        logWarning(logTag, nullptr, warning);
 
     const Vorel::Contractor contractor
-        = emit m_model.sgnGetOrCreateContractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);
+        = contractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);
     QList<Vorel::CheckLine> lines;
     for (const WaybillLine &source : reading.lines)
-        lines.append(importedLine(source));
-    logInfo(m_model.logTag(), &m_model, QStringLiteral("processing done"));
+        lines.append(importedLine(source, goodsByBarcode, logTag));
+    logInfo(logTag, nullptr, QStringLiteral("processing done"));
 
     item.setPosition(QDateTime(reading.date, QTime(0, 0)));
     item.setNumber(reading.number);
     item.setContractor(contractor);
     item.setLines(lines);
-    // Kept before the lines are shown, so that a view reset by them finds the document that goes with them.
-    m_importedDocument = item;
-    m_model.showLines(lines, ModelCheckLines::ShownDocument::WhDocument);
-    return true;
+    result.ok = true;
+    result.document = item;
+    return result;
 }
 
-Vorel::CheckLine WaybillImport::importedLine(const WaybillLine &source) const
+Vorel::CheckLine WaybillImport::importedLine(
+    const WaybillLine &source, const GoodsByBarcode &goodsByBarcode, const QString &logTag)
 {
     // The catalog may answer with an article whose barcode merely holds the GTIN: that is another
     // article, and taking it would put this line's code and prices on it.
-    Vorel::Goods goods = emit m_model.sgnGetGoodsByBarcode(source.gtin);
+    Vorel::Goods goods = goodsByBarcode(source.gtin);
     if (goods.barcode() != source.gtin) {
         // A new goods item with an Id of its own, whatever the answer carried.
         goods = Vorel::Goods();
@@ -77,7 +69,6 @@ Vorel::CheckLine WaybillImport::importedLine(const WaybillLine &source) const
     Vorel::CheckLine line(goods, source.quantity);
     // The waybill's cost stands as written, not as price times quantity.
     line.setTotalSum(source.cost);
-    logInfo(m_model.logTag(), &m_model,
-        QStringLiteral("Line %1) gtin:%2 name [%3]").arg(source.number, source.gtin, source.name));
+    logInfo(logTag, nullptr, QStringLiteral("Line %1) gtin:%2 name [%3]").arg(source.number, source.gtin, source.name));
     return line;
 }

@@ -1,39 +1,44 @@
 #pragma once
 
 #include "CheckLine.h"
+#include "Contractor.h"
+#include "Goods.h"
 #include "WhDocument.h"
 
-#include <QJsonObject>
 #include <QString>
 
-class ModelCheckLines;
+#include <functional>
+
 struct WaybillLine;
 
 /**
- * The import of an electronic waybill into the lines of a ModelCheckLines: WaybillReader reads and checks the file,
- * the goods and the shipper are asked for through the model's questions (sgnGetGoodsByBarcode,
- * sgnGetOrCreateContractorByName), and the lines become the waybill's. Reports through the model's getError() and
- * logs as the model. Keeps the document the last successful import filled.
+ * The import of an electronic waybill into a warehouse document, on values: WaybillReader reads and checks the
+ * file, the goods and the shipper are asked for through the functions given, and the document comes back with
+ * the waybill's date, number, shipper and lines. Logs under the tag given.
  */
 class WaybillImport
 {
 public:
-    /** model is not owned and outlives the import. */
-    explicit WaybillImport(ModelCheckLines &model);
+    /** The goods item whose barcode is the GTIN, or an item that is not it (an empty one when there is none). */
+    using GoodsByBarcode = std::function<Vorel::Goods(const QString &gtin)>;
+    /** The contractor of that name, created when missing. */
+    using ContractorByName
+        = std::function<Vorel::Contractor(const QString &name, const QString &address, const QString &unp)>;
 
-    /**
-     * Fills the model's lines and the imported document from the waybill at fileNameUrl (a path or a "file:" URL);
-     * see ModelCheckLines::importEtn. False when the file is refused: the model's getError() says why, and the lines
-     * and the imported document stay as they were.
-     */
-    bool importFile(Vorel::WhDocument item, const QString &fileNameUrl);
-    /** The document the last successful import filled; until then a document read from {}. */
-    const Vorel::WhDocument &importedDocument() const { return m_importedDocument; }
+    /** What an import gave: the document filled, or why the file was refused (nothing asked or created then). */
+    struct Result
+    {
+        bool ok = false;
+        QString error;
+        Vorel::WhDocument document {QJsonObject()};
+    };
+
+    /** Reads the waybill at fileNameUrl (a path or a "file:" URL) into a copy of item. */
+    static Result importFile(Vorel::WhDocument item, const QString &fileNameUrl, const GoodsByBarcode &goodsByBarcode,
+        const ContractorByName &contractorByName, const QString &logTag);
 
 private:
     /** A document line of an accepted waybill line, its goods item matched by GTIN. */
-    Vorel::CheckLine importedLine(const WaybillLine &source) const;
-
-    ModelCheckLines &m_model;
-    Vorel::WhDocument m_importedDocument {QJsonObject()};
+    static Vorel::CheckLine importedLine(
+        const WaybillLine &source, const GoodsByBarcode &goodsByBarcode, const QString &logTag);
 };
