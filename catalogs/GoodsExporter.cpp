@@ -1,21 +1,17 @@
 #include "GoodsExporter.h"
 
 #include "FileTexts.h"
-#include "GoodsFileReader.h"
-#include "ModelGoods.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTextCodec>
-#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -270,61 +266,18 @@ QString daysToExpiryText(const QDate &today, const QDateTime &expDate)
 
 } // namespace
 
-GoodsExporter::GoodsExporter(ModelGoods &goods)
-    : m_goods(goods)
+QList<Vorel::Goods> GoodsExporter::chosenGoods(const QList<Vorel::Goods> &rows, QList<int> markedRows)
 {
-}
-
-void GoodsExporter::writeXlsx(const QString &fileName)
-{
-    writeChosen(&GoodsExporter::exportToXlsx, fileName, false, true, true);
-}
-
-void GoodsExporter::writeJson(const QString &fileName)
-{
-    writeChosen(&GoodsExporter::exportToJson, fileName, false, false, false);
-}
-
-void GoodsExporter::writeMassaK(const QString &fileName)
-{
-    writeChosen(&GoodsExporter::exportToMassaK, fileName, true, false, true);
-}
-
-void GoodsExporter::writeMassaKXlsx(const QString &fileName)
-{
-    writeChosen(&GoodsExporter::exportToMassaKXlsx, fileName, true, true, true);
-}
-
-QList<Vorel::Goods> GoodsExporter::chosenGoods() const
-{
-    const QList<Vorel::Goods> &rows = m_goods.rows();
-    if (m_goods.getSelectedCount() == 0)
+    if (markedRows.isEmpty())
         return rows;
+    std::sort(markedRows.begin(), markedRows.end());
     QList<Vorel::Goods> goods;
-    for (int row = 0; row < rows.size(); ++row) {
-        if (m_goods.isMarked(row))
+    goods.reserve(markedRows.size());
+    for (int row : std::as_const(markedRows)) {
+        if (row >= 0 && row < rows.size())
             goods.append(rows.at(row));
     }
     return goods;
-}
-
-void GoodsExporter::writeChosen(Export write, const QString &fileName, bool showSummary, bool openFile, bool dropMarks)
-{
-    const QString path = GoodsFileReader::localPath(fileName);
-    const GoodsExportResult result = write(chosenGoods(), path);
-    // A failed export keeps the marks, so that it can be tried again with the same goods.
-    if (result.ok && dropMarks)
-        m_goods.setMarks({});
-    if (!result.ok) {
-        m_goods.setLastError(result.errorText);
-        emit m_goods.sgnShowError(result.errorText);
-        return;
-    }
-    // The operator learns where the file went, with the summary where the export has one.
-    const QString place = savedFileText(path);
-    emit m_goods.sgnShowInfo(showSummary ? result.summaryText + QStringLiteral("\n\n") + place : place);
-    if (openFile)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, const QString &filePath)

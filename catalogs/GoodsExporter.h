@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-class ModelGoods;
-
 /** What an export of goods did. The counts and the summary are filled by the two scale exports only. */
 struct GoodsExportResult
 {
@@ -25,25 +23,15 @@ struct GoodsExportResult
  * Writes goods to files for other programs and the scales. The static exports take goods already
  * chosen, in table order; each writes to an absolute path, opens nothing and reports what it did.
  *
- * An exporter of the goods catalog chooses them: the marked goods, or every loaded goods item when none
- * is marked, in table order. It takes a "file:" URL or a path; a failure stays in the catalog's last error
- * and goes out through its sgnShowError, the written file's name and folder (after the summary, where
- * there is one) through its sgnShowInfo.
+ * The goods catalog chooses them (chosenGoods), calls one of them and tells the operator what came of it.
  */
 class GoodsExporter
 {
 public:
-    /** goods is not owned; it owns the exporter. */
-    explicit GoodsExporter(ModelGoods &goods);
+    using Export = GoodsExportResult (*)(const QList<Vorel::Goods> &goods, const QString &filePath);
 
-    /** The goods spreadsheet, opened when written; the marks go. */
-    void writeXlsx(const QString &fileName);
-    /** A JSON array; an existing file is never replaced. */
-    void writeJson(const QString &fileName);
-    /** The upload file of the label scales, with a summary; the marks go. */
-    void writeMassaK(const QString &fileName);
-    /** The upload spreadsheet of the label scales, opened when written, with a summary; the marks go. */
-    void writeMassaKXlsx(const QString &fileName);
+    /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
+    static QList<Vorel::Goods> chosenGoods(const QList<Vorel::Goods> &rows, QList<int> markedRows);
 
     /** An indented JSON array of the full records less "_id" and "Modified"; never replaces an existing file. */
     static GoodsExportResult exportToJson(const QList<Vorel::Goods> &goods, const QString &filePath);
@@ -54,17 +42,4 @@ public:
     /** The upload spreadsheet of MassaK label scales: weighed goods only; replaces a file, saves nothing on a bad cell.
      */
     static GoodsExportResult exportToMassaKXlsx(const QList<Vorel::Goods> &goods, const QString &filePath);
-
-private:
-    using Export = GoodsExportResult (*)(const QList<Vorel::Goods> &goods, const QString &filePath);
-
-    /** The goods an export writes: the marked rows in table order, or every row when none is marked. */
-    QList<Vorel::Goods> chosenGoods() const;
-    /**
-     * Writes the chosen goods with write, then reports its failure, or where the file went (after its
-     * summary when asked), and opens the written file and drops the marks when asked.
-     */
-    void writeChosen(Export write, const QString &fileName, bool showSummary, bool openFile, bool dropMarks);
-
-    ModelGoods &m_goods;
 };

@@ -7,31 +7,26 @@
 #include <QStringList>
 #include <QVariantList>
 
-class ModelGoods;
+class Dao;
 
-/**
- * Price tags of goods of the catalog, as the page "Ценники.html" in the data folder. A failure leaves
- * its reason in the catalog's last error; a success empties it.
- */
+/** Price tags of goods, as the page "Ценники.html" in the data folder. */
 class GoodsPriceTags
 {
 public:
-    /** goods is not owned; it owns the price tags. */
-    explicit GoodsPriceTags(ModelGoods &goods);
+    /** The page written, or why none was. */
+    struct Page
+    {
+        QString path;
+        QString error;
+    };
 
     /** The price-tag templates: the built-in one first ("_STANDARD_"), then the template files. */
     static QVariantList templatesList();
-    /** repeats tags of each marked goods item, in mark order; the page's path, or "". */
-    QString printMarked(const QString &templateFileName, int repeats);
     /**
-     * One tag of each goods item whose Id is in ids, fetched from the server in the order of ids (the
-     * catalog's rows, filters and marks stay as they are); the page's path, or "".
+     * One goods item for each Id in ids, fetched from the server in the order of ids, blanks and repeats left out;
+     * false with the server's error.
      */
-    QString printIds(const QStringList &ids, const QString &templateFileName);
-
-private:
-    /** Builds the price-tag page of the goods with the firm's name and writes it to the data folder. */
-    QString writePage(const QList<Vorel::Goods> &goods, const QString &templateFileName);
-
-    ModelGoods &m_goods;
+    static bool goodsOfIds(Dao *dao, const QStringList &ids, QList<Vorel::Goods> *goods, QString *error);
+    /** Builds the page of the goods with the firm's name (asked of dao) and writes it to the data folder. */
+    static Page writePage(Dao *dao, const QList<Vorel::Goods> &goods, const QString &templateFileName);
 };

@@ -2,10 +2,13 @@
 
 #include "Dao.h"
 #include "GoodsAutoImport.h"
+#include "GoodsFileReader.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
+#include <QDesktopServices>
 #include <QSet>
+#include <QUrl>
 
 #include <QtMath>
 
@@ -402,6 +405,62 @@ void ModelGoods::setMarks(const QList<int> &marks)
     m_marks = marks;
     m_markSet = QSet<int>(marks.cbegin(), marks.cend());
     endResetModel();
+}
+
+void ModelGoods::writeExport(
+    GoodsExporter::Export write, const QString &fileName, bool showSummary, bool openFile, bool dropMarks)
+{
+    const QString path = GoodsFileReader::localPath(fileName);
+    const GoodsExportResult result = write(GoodsExporter::chosenGoods(m_rows, markedRows()), path);
+    // A failed export keeps the marks, so that it can be tried again with the same goods.
+    if (!result.ok) {
+        setLastError(result.errorText);
+        emit sgnShowError(result.errorText);
+        return;
+    }
+    if (dropMarks)
+        setMarks({});
+    // The operator learns where the file went, with the summary where the export has one.
+    const QString place = savedFileText(path);
+    emit sgnShowInfo(showSummary ? result.summaryText + QStringLiteral("\n\n") + place : place);
+    if (openFile)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString ModelGoods::printPriceTagsOfSelected(QString templateFileName, int repeats)
+{
+    logDebug(logTag(), this, QStringLiteral("printPriceTagsOfSelected"));
+    QList<Vorel::Goods> goods;
+    for (int row : markedRows()) {
+        for (int copy = 0; copy < repeats; ++copy)
+            goods.append(m_rows.at(row));
+    }
+    return writePriceTags(goods, templateFileName);
+}
+
+QString ModelGoods::printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
+{
+    logDebug(logTag(), this, QStringLiteral("printPriceTagsOfSelectedIds cnt:%1").arg(lst.size()));
+    setLastError(QString());
+    // The goods are fetched by their ids: the table's rows are whatever the goods tab's filters left, and
+    // reloading them would undo the operator's filters and marks there.
+    QList<Vorel::Goods> goods;
+    QString error;
+    if (!GoodsPriceTags::goodsOfIds(dao(), lst, &goods, &error)) {
+        setLastError(error);
+        logWarning(logTag(), this, QStringLiteral("printPriceTagsOfSelectedIds error:%1").arg(error));
+        return {};
+    }
+    return writePriceTags(goods, templateFileName);
+}
+
+QString ModelGoods::writePriceTags(const QList<Vorel::Goods> &goods, const QString &templateFileName)
+{
+    const GoodsPriceTags::Page page = GoodsPriceTags::writePage(dao(), goods, templateFileName);
+    setLastError(page.error);
+    if (!page.error.isEmpty())
+        logWarning(logTag(), this, QStringLiteral("makePriceTagsHtml error:%1").arg(page.error));
+    return page.path;
 }
 
 void ModelGoods::doMarkUnmark(int idx)

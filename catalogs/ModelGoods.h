@@ -106,13 +106,25 @@ public:
     // and folder (after the summary, where there is one) through sgnShowInfo.
 
     /** The goods spreadsheet, opened when written; the marks go. */
-    Q_INVOKABLE void exportExcel(QString fileName) { m_exporter.writeXlsx(fileName); }
+    Q_INVOKABLE void exportExcel(QString fileName)
+    {
+        writeExport(&GoodsExporter::exportToXlsx, fileName, false, true, true);
+    }
     /** A JSON array; an existing file is never replaced. */
-    Q_INVOKABLE void exportToJson(QString fileName) { m_exporter.writeJson(fileName); }
+    Q_INVOKABLE void exportToJson(QString fileName)
+    {
+        writeExport(&GoodsExporter::exportToJson, fileName, false, false, false);
+    }
     /** The upload file of the label scales, with a summary; the marks go. */
-    Q_INVOKABLE void exportToMassaK(QString fileName) { m_exporter.writeMassaK(fileName); }
+    Q_INVOKABLE void exportToMassaK(QString fileName)
+    {
+        writeExport(&GoodsExporter::exportToMassaK, fileName, true, false, true);
+    }
     /** The upload spreadsheet of the label scales, opened when written, with a summary. */
-    Q_INVOKABLE void exportMassaKExcel(QString fileName) { m_exporter.writeMassaKXlsx(fileName); }
+    Q_INVOKABLE void exportMassaKExcel(QString fileName)
+    {
+        writeExport(&GoodsExporter::exportToMassaKXlsx, fileName, true, true, true);
+    }
 
     // Price tags (GoodsPriceTags).
 
@@ -122,19 +134,13 @@ public:
      * Writes "Ценники.html" with repeats tags of each marked goods item, in mark order; its path, or "" with
      * getLastError().
      */
-    Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats)
-    {
-        return m_priceTags.printMarked(templateFileName, repeats);
-    }
+    Q_INVOKABLE QString printPriceTagsOfSelected(QString templateFileName, int repeats);
     /**
      * Writes "Ценники.html" with one tag of each goods item whose Id is in lst, fetched from the server in
      * the order of lst (the table's rows, filters and marks stay as they are); its path, or "" with the
      * reason in getLastError.
      */
-    Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName)
-    {
-        return m_priceTags.printIds(lst, templateFileName);
-    }
+    Q_INVOKABLE QString printPriceTagsOfSelectedIds(QStringList lst, QString templateFileName);
 
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
@@ -175,9 +181,7 @@ protected:
 
 private:
     // The actions save through the catalog, set its last error and drop its marks.
-    friend class GoodsExporter;
     friend class GoodsImport;
-    friend class GoodsPriceTags;
 
     bool isMarked(int row) const { return m_markSet.contains(row); }
     /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
@@ -186,6 +190,14 @@ private:
     void buildSearchText();
     void dropSearchText();
     void setMarks(const QList<int> &marks);
+    /**
+     * Writes the chosen goods with write, then reports its failure, or where the file went (after its
+     * summary when asked), and opens the written file and drops the marks when asked.
+     */
+    void writeExport(
+        GoodsExporter::Export write, const QString &fileName, bool showSummary, bool openFile, bool dropMarks);
+    /** Writes the price-tag page of the goods; its path, or "" with the reason in the last error. */
+    QString writePriceTags(const QList<Vorel::Goods> &goods, const QString &templateFileName);
 
     QList<int> m_marks;
     QSet<int> m_markSet;
@@ -197,8 +209,6 @@ private:
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
     GoodsImport m_import {*this};
-    GoodsPriceTags m_priceTags {*this};
-    GoodsExporter m_exporter {*this};
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
