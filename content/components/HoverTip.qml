@@ -10,10 +10,27 @@ ToolTip {
     property MouseArea area
 
     property bool prpDismissed: false
+    // Where the button was in the window when the pointer came onto it. A page sliding in or out carries
+    // its buttons past a pointer at rest, and the last of that move is not hovered again: a button that
+    // has moved since holds the pointer only on paper, and its tip would show on another page's place.
+    property point prpHoverPlace: Qt.point(0, 0)
+    // The tip is asked for: it shows once its delay is over.
+    readonly property bool prpWanted: text !== "" && area !== null && area.containsMouse && !prpDismissed
+                                      && parent !== null && parent.visible
 
-    visible: text !== "" && area !== null && area.containsMouse && !prpDismissed && parent !== null && parent.visible
+    function scenePlace() {
+        return parent ? parent.mapToItem(null, 0, 0) : Qt.point(0, 0)
+    }
+
+    visible: prpWanted
     delay: 500
     font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 9
+
+    onAboutToShow: {
+        var place = scenePlace()
+        if (place.x !== prpHoverPlace.x || place.y !== prpHoverPlace.y)
+            prpDismissed = true
+    }
 
     Connections {
         target: tip.area
@@ -21,6 +38,13 @@ ToolTip {
         function onContainsMouseChanged() {
             if (!tip.area.containsMouse)
                 tip.prpDismissed = false
+            else
+                tip.prpHoverPlace = tip.scenePlace()
         }
+    }
+    // A page hidden takes its tips with it, and one shown again shows none until the pointer comes anew.
+    Connections {
+        target: tip.parent
+        function onVisibleChanged() { tip.prpDismissed = true }
     }
 }

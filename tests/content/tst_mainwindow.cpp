@@ -25,6 +25,7 @@ private slots:
     void settingsMenu_opensScreensAndFirmSettings();
     void screensMissing_disableTheirButtonsAndEntries_data();
     void screensMissing_disableTheirButtonsAndEntries();
+    void tooltips_goWithTheirPage();
 
 private:
     QObject *stack() const { return find(QStringLiteral("stack")); }
@@ -300,6 +301,43 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
         QMetaObject::invokeMethod(settingsMenu, "choose");
         QCOMPARE(depth(), missing.contains(QStringLiteral("Users")) ? 0 : 1);
     }
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestMainWindow::tooltips_goWithTheirPage()
+{
+    m_core->admin = true;
+    m_core->retail = true;
+    QVERIFY(load());
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window, TestWaits::limitMs()));
+    press(Qt::Key_F12);
+    choose(QStringLiteral("menuReports"), 0);
+    QTRY_VERIFY(!stack()->property("busy").toBool());
+    QQuickItem *report = item(QStringLiteral("scrReportSales"));
+    QVERIFY(report);
+    // "Обновить" pressed, and the pointer left resting on it.
+    QQuickItem *refresh = findItemInTree(report, QStringLiteral("btnRefresh"));
+    QVERIFY(refresh);
+    const QPoint pointer = refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint();
+    QTest::mouseMove(m_window, pointer);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, pointer);
+
+    // The users page slides in under the pointer at rest: its "XLS" passes under it and goes on.
+    press(Qt::Key_F11);
+    choose(QStringLiteral("menuSettings"), 0);
+    QCOMPARE(topScreen(), QStringLiteral("scrUsers"));
+    QQuickItem *xls = findItemInTree(item(QStringLiteral("scrUsers")), QStringLiteral("btnXls"));
+    QVERIFY(xls);
+    QObject *tip = xls->findChild<QObject *>(QStringLiteral("hoverTip"));
+    QVERIFY(tip);
+    QTRY_VERIFY(!stack()->property("busy").toBool());
+    QVERIFY(!report->isVisible());
+    QVERIFY(!xls->contains(xls->mapFromScene(pointer)));
+    // Its tip is not asked for, nor shown: the button is not under the pointer.
+    QTRY_VERIFY(!tip->property("prpWanted").toBool());
+    QVERIFY(!tip->property("opened").toBool());
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/mainwindow_users_after_report.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
