@@ -1326,9 +1326,11 @@ void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("visible").toBool());
     if (import) {
+        // The list fills once the dialog has read its folder.
         QQuickItem *file = nullptr;
-        QTRY_VERIFY((file = qobject_cast<QQuickItem *>(findByName(form, "fileDialogDelegate0"))));
-        QTRY_VERIFY(file->isVisible() && file->width() > 0);
+        QTRY_VERIFY((file = qobject_cast<QQuickItem *>(findByName(form, "fileDialogDelegate0")))
+            && file->property("fileName").toString() == QLatin1String("waybill-utf8.xml") && file->isVisible()
+            && file->width() > 0);
         QTest::mouseClick(form, Qt::LeftButton, {}, file->mapToScene(QPointF(40, file->height() / 2)).toPoint());
         QMetaObject::invokeMethod(dialog, "accept");
         QTRY_COMPARE(lines()->rowCount(), 4);
