@@ -694,6 +694,10 @@ void TestFmReport::font_textAndPdfDialogGrowWithTheConfiguredSize()
     QVERIFY(load());
     m_window->setProperty("content", kReportHtml);
     QCOMPARE(object(QStringLiteral("txtContent"))->property("font").value<QFont>().pointSize(), textSize);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::limitMs()));
+    if (!shot.isEmpty())
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/FmReport_font%1.png").arg(fontSize)));
     QObject *dialog = openPdfDialog();
     QVERIFY(dialog);
     auto *list = qobject_cast<QQuickItem *>(object(QStringLiteral("fileDialogListView")));
