@@ -224,6 +224,13 @@ QByteArray FastAnswerReader::expandedText() const
     return m_expanded ? m_text->view() : QByteArray();
 }
 
+bool FastAnswerReader::discardRead(qsizetype from, qsizetype to)
+{
+    if (m_expanded)
+        m_text->discard(from, to);
+    return m_expanded && m_text->discarded();
+}
+
 bool FastAnswerReader::read(const QByteArray &body, QJsonObject *head, qint64 maxBytes, AnswerRows *rows)
 {
     QByteArray copy = body;

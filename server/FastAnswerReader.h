@@ -48,6 +48,11 @@ public:
      * or copy it again; empty when there is none. Valid until the next read or the reader's end.
      */
     QByteArray expandedText() const;
+    /**
+     * Gives back the memory of the expanded text between from and to, which the ordinary reading has read:
+     * those bytes of expandedText() may read as zeros afterwards. True when any text was given back.
+     */
+    bool discardRead(qsizetype from, qsizetype to);
 
 private:
     class Text;

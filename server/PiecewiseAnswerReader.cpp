@@ -176,7 +176,8 @@ bool scan(const QByteArray &text, Layout *layout)
 
 } // namespace
 
-Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *refusal)
+Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *refusal,
+    const std::function<void(qsizetype from, qsizetype to)> &rowsRead)
 {
     *answer = QJsonObject();
     rows->clear();
@@ -227,6 +228,8 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJso
             rows->read(fields);
         }
         read += batchRows.size();
+        if (rowsRead)
+            rowsRead(layout.open + 1, end);
         begin = end;
     }
     if (read != layout.rows) {

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <functional>
+
 class AnswerRows;
 
 /**
@@ -29,7 +31,10 @@ enum class Outcome
 /**
  * Reads text into answer and rows; see Outcome. answer is empty unless the outcome is Read. When refused,
  * error (if given) gets Qt's error with its offset in text, as a parse of the whole text would give it.
+ * rowsRead (if given) hears, after each batch, the part of text whose rows are records by now (from, to):
+ * nothing there is read again.
  */
-Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *error = nullptr);
+Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *error = nullptr,
+    const std::function<void(qsizetype from, qsizetype to)> &rowsRead = nullptr);
 
 } // namespace PiecewiseAnswerReader

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -482,6 +483,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     QString expandError;
     // A text the fast reader expanded (or took) before it declined is not expanded again.
     QByteArray expanded = fastReader && !rawRead ? fastReader->expandedText() : QByteArray();
+    const bool expandedByFastReader = !expanded.isNull();
     if (fastReader && fastReader->tooLarge()) {
         logWarning(kLogTag, this,
             QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes")
@@ -492,8 +494,9 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
         expanded = uncompress(received.body, &expandError);
     if (failure.isEmpty())
         failure = expandError;
-    // The expanded text is all that is read from here on.
-    if (!expanded.isNull())
+    // The expanded text is all that is read from here on, but for the fast reader's, whose rows may give their
+    // memory back as they are read (see below).
+    if (!expanded.isNull() && !expandedByFastReader)
         received.body = QByteArray();
     const QStringList secrets = QStringList {token} + secretsOf(request);
     // Masked before it is cut: a secret cut in two would no longer be recognised.
@@ -506,14 +509,26 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     QJsonObject parsed = readRaw;
     QJsonParseError parseError {};
     // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer
-    // holds several times its text.
+    // holds several times its text. Rows that are records no longer hold their text in memory where the fast
+    // reader expanded it, as on its own path.
+    bool rowsDiscarded = false;
+    std::function<void(qsizetype, qsizetype)> rowsRead;
+    if (expandedByFastReader) {
+        rowsRead = [&fastReader, &rowsDiscarded](qsizetype from, qsizetype to) {
+            rowsDiscarded = fastReader->discardRead(from, to) || rowsDiscarded;
+        };
+    }
     const PiecewiseAnswerReader::Outcome piecewise = !rawRead && rows && !expanded.isEmpty()
-        ? PiecewiseAnswerReader::read(expanded, &parsed, rows, &parseError)
+        ? PiecewiseAnswerReader::read(expanded, &parsed, rows, &parseError, rowsRead)
         : PiecewiseAnswerReader::Outcome::NotSplit;
     if (piecewise == PiecewiseAnswerReader::Outcome::Read)
         logDebug(kLogTag, this, QStringLiteral("Answer rows read in pieces"));
-    else if (!rawRead && piecewise == PiecewiseAnswerReader::Outcome::NotSplit)
+    else if (!rawRead && piecewise == PiecewiseAnswerReader::Outcome::NotSplit) {
+        // Pieces that turned out not to match the whole gave their text back: it is expanded again.
+        if (rowsDiscarded)
+            expanded = uncompress(received.body);
         parsed = QJsonDocument::fromJson(expanded, &parseError).object();
+    }
     // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
     // so the operator learns what stopped its reading and where, not that it lacks a status.
     const QString unreadableNumber = parseError.error == QJsonParseError::IllegalNumber

@@ -22,6 +22,7 @@ private slots:
     void send_normalisesAnswer();
     void send_rowsTheFastReaderLeaves_data();
     void send_rowsTheFastReaderLeaves();
+    void send_bigGzipAnswerTheFastReaderLeaves();
     void send_numberBeyondDoublesNamesIt_data();
     void send_numberBeyondDoublesNamesIt();
     void send_refusedConnectionGivesQtText();
@@ -154,6 +155,34 @@ void TestWsRequester::send_rowsTheFastReaderLeaves()
     expected.insert("Data", QJsonArray());
     QCOMPARE(answer, expected);
     const QJsonArray plainRows = plain.value("Data").toArray();
+    QCOMPARE(goods.size(), plainRows.size());
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        QCOMPARE(GoodsDifference::difference(goods.at(i), Vorel::Goods(plainRows.at(i).toObject())), QString());
+}
+
+// A big gzip answer the fast reader expands and then leaves to Qt (its last name holds a lone surrogate): its
+// rows, read a batch at a time while the text they were read from gives its memory back, are all there.
+void TestWsRequester::send_bigGzipAnswerTheFastReaderLeaves()
+{
+    DemoServer server;
+    QVERIFY2(
+        server.start({QStringLiteral("--gzip-answers"), QStringLiteral("always")}), qPrintable(server.errorString()));
+    WsRequester requester;
+    requester.setTokenContext(QString(), server.url());
+    const QString row = QStringLiteral(R"({"Id":"%1","Name":"Товар №%1, описание для объёма ответа, %2"},)");
+    QString body = QStringLiteral(R"({"Status":"OK","Data":[)");
+    for (int i = 0; i < 60000; ++i)
+        body += row.arg(i).arg(QString(40, QChar(u'ж')));
+    body += QStringLiteral(R"({"Id":"last","Name":"\ud800"}]})");
+    QVERIFY(body.toUtf8().size() > 10 * 1024 * 1024);
+
+    const QJsonArray plainRows = QJsonDocument::fromJson(body.toUtf8()).object().value("Data").toArray();
+    QCOMPARE(plainRows.size(), 60001);
+    RecordRows<Vorel::Goods> rows;
+    const QJsonObject answer = requester.send(hook(200, body), &rows);
+    QCOMPARE(answer, (QJsonObject {{"Status", "OK"}, {"Data", QJsonArray()}}));
+    QVERIFY(rows.received());
+    const QList<Vorel::Goods> goods = rows.take();
     QCOMPARE(goods.size(), plainRows.size());
     for (qsizetype i = 0; i < goods.size(); ++i)
         QCOMPARE(GoodsDifference::difference(goods.at(i), Vorel::Goods(plainRows.at(i).toObject())), QString());
