@@ -705,9 +705,12 @@ void TestFmReport::font_textAndPdfDialogGrowWithTheConfiguredSize()
     QQuickItem *frame = list;
     while (frame->parentItem() && !frame->parentItem()->inherits("QQuickOverlay"))
         frame = frame->parentItem();
-    // Drawn 600 wide for 9 points, grown as the program's windows grow, within the window.
-    QTRY_COMPARE(qRound(frame->width()), qMin(qRound(600 * fontSize / 9), m_window->width()));
-    QTRY_COMPARE(qRound(frame->height()), qMin(qRound(400 * fontSize / 9), m_window->height()));
+    // Drawn 600 wide for 9 points, grown as the program's windows grow, within the window (the style's
+    // insets of its frame may take a pixel off each side).
+    const int width = qMin(qRound(600 * fontSize / 9), m_window->width());
+    const int height = qMin(qRound(400 * fontSize / 9), m_window->height());
+    QTRY_VERIFY2(qAbs(frame->width() - width) <= 2, qPrintable(QString::number(frame->width())));
+    QTRY_VERIFY2(qAbs(frame->height() - height) <= 2, qPrintable(QString::number(frame->height())));
 
     // The file's size stands beside its date, not over it.
     QQuickItem *row = nullptr;
