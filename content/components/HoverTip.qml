@@ -35,10 +35,10 @@ ToolTip {
     Connections {
         target: tip.area
         function onPressed() { tip.prpDismissed = true }
+        // The pointer coming onto the button is the new start: a tip dismissed before may show again.
         function onContainsMouseChanged() {
-            if (!tip.area.containsMouse)
-                tip.prpDismissed = false
-            else
+            tip.prpDismissed = false
+            if (tip.area.containsMouse)
                 tip.prpHoverPlace = tip.scenePlace()
         }
     }

@@ -804,6 +804,8 @@ void TestGoodsScreens::toolbar_tooltipFollowsTheFontAndGoesOnPress()
     QCOMPARE(tip->property("font").value<QFont>().pointSizeF(), double(m_helper->fontNormal()));
 
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    // The pointer comes onto the button anew: one left resting there by an earlier case shows no tip.
+    QTest::mouseMove(m_window, QPoint(1, 1));
     QTest::mouseMove(m_window, centre);
     QTRY_VERIFY(tip->property("visible").toBool());
     QCOMPARE(tip->property("text").toString(), QStringLiteral("Импорт списка товаров"));
