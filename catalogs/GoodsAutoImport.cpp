@@ -2,8 +2,6 @@
 
 #include "Dao.h"
 #include "GoodsFileReader.h"
-#include "GoodsImport.h"
-#include "ModelGoods.h"
 #include "voreldebug.h"
 
 #include <QDir>
@@ -36,10 +34,11 @@ bool writableByOthers(const QFileInfo &info, QFile::Permissions others)
 }
 } // namespace
 
-GoodsAutoImport::GoodsAutoImport(ModelGoods *goods, Dao *dao)
+GoodsAutoImport::GoodsAutoImport(Dao *dao, SaveGoods saveGoods, std::function<bool()> tabImporting)
     : QObject(nullptr)
-    , m_goods(goods)
     , m_dao(dao)
+    , m_saveGoods(std::move(saveGoods))
+    , m_tabImporting(std::move(tabImporting))
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &GoodsAutoImport::onTimer);
@@ -56,10 +55,10 @@ bool GoodsAutoImport::start(const QString &folder)
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (!dir.exists()) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport unable init folder: ") + m_folder);
+        logWarning(kLogTag, this, QStringLiteral("AutoImport unable init folder: ") + m_folder);
         return false;
     }
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport initialized: ") + m_folder);
+    logInfo(kLogTag, this, QStringLiteral("AutoImport initialized: ") + m_folder);
     m_lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral(".goods-import.lock")));
     // Stale only when its program is gone: an import of a long list holds it for minutes.
     m_lock->setStaleLockTime(0);
@@ -71,13 +70,13 @@ void GoodsAutoImport::stop()
 {
     m_timer.stop();
     m_stopping = true;
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - stopping"));
+    logInfo(kLogTag, this, QStringLiteral("AutoImport - stopping"));
 }
 
 void GoodsAutoImport::onTimer()
 {
     // A tick that finds another import or a server request under way waits for the next one.
-    if (m_stopping || m_running || m_goods->goodsImport().isRunning() || m_dao->storageBusy())
+    if (m_stopping || m_running || m_tabImporting() || m_dao->storageBusy())
         return;
     // Said when the tick has returned, the stack free of its waits.
     const auto stopped = qScopeGuard([this] {
@@ -106,7 +105,7 @@ bool GoodsAutoImport::folderIsPrivate()
         return true;
     }
     if (!m_folderWarned) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - folder writable by others, not read: ") + m_folder);
+        logWarning(kLogTag, this, QStringLiteral("AutoImport - folder writable by others, not read: ") + m_folder);
         m_folderWarned = true;
     }
     return false;
@@ -119,7 +118,7 @@ void GoodsAutoImport::warnOnce(const QString &key, const QString &look, const QS
     if (warned != m_warned.constEnd() && *warned == look)
         return;
     m_warned.insert(key, look);
-    logWarning(kLogTag, m_goods, text);
+    logWarning(kLogTag, this, text);
 }
 
 bool GoodsAutoImport::isSafe(const QString &key, const QString &path)
@@ -158,7 +157,7 @@ bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
     const auto seen = m_seen.constFind(fileName);
     if (seen == m_seen.constEnd() || !(*seen == now)) {
         m_seen.insert(fileName, now);
-        logDebug(kLogTag, m_goods, QStringLiteral("AutoImport - file seen, read when unchanged: ") + path);
+        logDebug(kLogTag, this, QStringLiteral("AutoImport - file seen, read when unchanged: ") + path);
         return false;
     }
     m_seen.remove(fileName);
@@ -172,7 +171,7 @@ bool GoodsAutoImport::takeLock()
         return true;
     }
     if (!m_lockWarned) {
-        logInfo(kLogTag, m_goods,
+        logInfo(kLogTag, this,
             QStringLiteral("AutoImport - another program imports from the folder, waiting: ") + m_lock->fileName());
         m_lockWarned = true;
     }
@@ -198,7 +197,7 @@ QList<GoodsAutoImport::Leftover> GoodsAutoImport::findLeftovers()
     for (const Leftover &leftover : std::as_const(leftovers)) {
         if (!m_leftoversWarned.contains(leftover.path)) {
             m_leftoversWarned.insert(leftover.path);
-            logWarning(kLogTag, m_goods,
+            logWarning(kLogTag, this,
                 QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);
         }
     }
@@ -211,8 +210,8 @@ bool GoodsAutoImport::importLeftovers()
     for (const Leftover &leftover : findLeftovers()) {
         if (!isSafe(leftover.path, leftover.path))
             continue;
-        logInfo(kLogTag, m_goods,
-            QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
+        logInfo(
+            kLogTag, this, QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
         // Newer files wait while it does: what they give must come after it.
         if (importTaken(leftover.path, leftover.fileName, leftover.kind) != Outcome::Finished)
             return false;
@@ -226,13 +225,13 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
     const QString path = QDir(m_folder).filePath(fileName);
     if (!isReady(fileName, path))
         return;
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
+    logInfo(kLogTag, this, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
 
     // Read under a name of its own: a file dropped while this one is saved waits for its own turn,
     // and only this very file is removed or kept afterwards.
     const QString taken = QStringLiteral("%1.importing-%2").arg(path, stamp());
     if (!QFile::rename(path, taken)) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - file not taken, left for later: ") + path);
+        logWarning(kLogTag, this, QStringLiteral("AutoImport - file not taken, left for later: ") + path);
         return;
     }
 
@@ -246,7 +245,7 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     const QString &taken, const QString &fileName, const QString &kind)
 {
     const auto later = [&](const QString &what, const QString &error) {
-        logWarning(kLogTag, m_goods, what + QStringLiteral(", file left for later: ") + error);
+        logWarning(kLogTag, this, what + QStringLiteral(", file left for later: ") + error);
         return Outcome::Later;
     };
     // Barcodes are matched against the whole catalog, whatever the goods tab shows.
@@ -263,18 +262,18 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         keepFailed(taken, fileName, reading.messages);
         return Outcome::Finished;
     }
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - success loaded"));
-    if (!m_goods->goodsImport().save(&reading.ready, false, [this] { return m_stopping; })) {
+    logInfo(kLogTag, this, QStringLiteral("AutoImport - success loaded"));
+    if (!m_saveGoods(&reading.ready, [this] { return m_stopping; })) {
         if (m_stopping) {
             // Read again at the next start: what was saved is saved again over the same goods.
-            logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
+            logInfo(kLogTag, this, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
             return Outcome::Stopped;
         }
         keepFailed(taken, fileName);
         return Outcome::Finished;
     }
     QFile::remove(taken);
-    logInfo(kLogTag, m_goods, QStringLiteral("AutoImport - file removed"));
+    logInfo(kLogTag, this, QStringLiteral("AutoImport - file removed"));
     return Outcome::Finished;
 }
 
@@ -284,14 +283,14 @@ void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, c
     const bool renamed = QFile::rename(path, kept);
     if (!messages.isEmpty()) {
         // A message about the file itself names it as the operator finds it.
-        logWarning(kLogTag, m_goods,
+        logWarning(kLogTag, this,
             QStringLiteral("AutoImport - loaded with error ") + QString(messages).replace(path, renamed ? kept : path));
     }
     if (renamed) {
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - bad file kept as ") + kept);
+        logWarning(kLogTag, this, QStringLiteral("AutoImport - bad file kept as ") + kept);
     } else {
         // A file that cannot be moved aside would be read again every ten seconds.
         QFile::remove(path);
-        logWarning(kLogTag, m_goods, QStringLiteral("AutoImport - bad file removed"));
+        logWarning(kLogTag, this, QStringLiteral("AutoImport - bad file removed"));
     }
 }

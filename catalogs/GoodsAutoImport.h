@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Goods.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -9,10 +11,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class Dao;
-class ModelGoods;
 
 /**
  * The watched import folder: "goods.csv" and "goods.json" dropped into "AutoImportGoods" of the
@@ -31,8 +33,14 @@ class GoodsAutoImport : public QObject
 public:
     static constexpr int kIntervalMs = 10000;
 
-    /** Neither is owned. */
-    GoodsAutoImport(ModelGoods *goods, Dao *dao);
+    /**
+     * Saves goods read from a file as the goods catalog does, taking each off the front of ready; false at
+     * the first failure (shown by the catalog) or when stopRequested said so before a save.
+     */
+    using SaveGoods = std::function<bool(QList<Vorel::Goods> *ready, const std::function<bool()> &stopRequested)>;
+
+    /** dao is not owned; tabImporting says whether the goods tab reads or saves a file of its own. */
+    GoodsAutoImport(Dao *dao, SaveGoods saveGoods, std::function<bool()> tabImporting);
     ~GoodsAutoImport() override;
 
     /** Creates the folder (owner only) and starts watching; false when the folder cannot be made. */
@@ -103,8 +111,9 @@ private:
      */
     void keepFailed(const QString &path, const QString &fileName, const QString &messages = QString());
 
-    ModelGoods *m_goods = nullptr;
     Dao *m_dao = nullptr;
+    SaveGoods m_saveGoods;
+    std::function<bool()> m_tabImporting;
     QString m_folder;
     QTimer m_timer;
     bool m_running = false;

@@ -3,58 +3,57 @@
 #include "Goods.h"
 #include "GoodsFileReader.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
 
-class ModelGoods;
+class Dao;
 
 /**
- * The import of a goods file into the goods catalog: the file is read against the catalog's loaded
- * goods into the goods ready to save, which are saved when the operator agrees. The saves are the
- * catalog's: a failure stays in its last error and goes out through its sgnShowError, progress through
- * its sgnSetProgress.
+ * The import of a goods file, on values: a file is read against the goods given into the goods ready to save,
+ * and those are kept until the operator agrees; the saving goes through the save function given. The goods
+ * catalog keeps one and alone touches its rows, its error and its signals.
  */
 class GoodsImport
 {
 public:
-    /** goods is not owned; it owns the import. */
-    explicit GoodsImport(ModelGoods &goods);
+    /** Saves one record; false when the server refused it (the caller keeps why). */
+    using Store = std::function<bool(const QJsonObject &record)>;
+    /** How a saving ended. */
+    struct Saving
+    {
+        int saved = 0;
+        bool failed = false;
+        bool stopped = false;
+    };
 
     /**
-     * Reads a goods file (a "file:" URL or a path) against the loaded goods into the list ready to
-     * save; "" when every entry was accepted, else what was wrong.
+     * Reads a goods file (a "file:" URL or a path) against known, asking dao about deleted goods, into the
+     * goods ready to save; "" when every entry was accepted, else what was wrong.
      */
-    QString loadFile(const QString &fileNameUrl);
-    /**
-     * Before a file is read: the catalog's filters go and every goods item is read again. False, with
-     * nothing ready, when the goods could not be read (the catalog showed the error).
-     */
-    bool reloadCatalog();
+    QString loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao);
     int readyCount() const { return int(m_reading.ready.size()); }
     /** The entries the last file held, accepted or not. */
     int readCount() const { return m_reading.readCount; }
-    /**
-     * Saves what the last file gave, in order, stopping at the first failure. The goods are read again
-     * first and the file's entries laid over them as they are now: a goods item changed since the file was
-     * read (by the watched folder, at another workplace) keeps what the file does not give. Nothing is
-     * saved when the goods cannot be read or now refuse an entry. Nothing is reloaded afterwards.
-     */
-    void saveReady();
-    /**
-     * Saves goods read from a file, taking each off the front of ready; false at the first failure,
-     * which is shown and left in the catalog's last error. Progress goes out when reportProgress is set.
-     * When stopRequested is given and says so before a save, the saving stops there: false without an
-     * error, the goods not saved left in ready.
-     */
-    bool save(QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested = {});
+    /** The last reading, taken out: nothing is ready afterwards. */
+    GoodsReading take() { return std::exchange(m_reading, GoodsReading()); }
+    /** Keeps a reading (the entries not saved yet) as the ready one. */
+    void keep(GoodsReading reading) { m_reading = std::move(reading); }
     /** True while a file is being read or saved. */
     bool isRunning() const { return m_running; }
+    void setRunning(bool running) { m_running = running; }
+
+    /**
+     * Saves goods read from a file, taking each off the front of ready, logging each under logTag; stops at
+     * the first failure, or before a save when stopRequested (when given) says so. progress (when given) gets
+     * the part saved after each save.
+     */
+    static Saving save(QList<Vorel::Goods> *ready, const Store &store, const std::function<void(double)> &progress,
+        const std::function<bool()> &stopRequested, const QString &logTag);
 
 private:
-    ModelGoods &m_goods;
-    /** The last file's reading; its ready goods are the ones offered. */
     GoodsReading m_reading;
     bool m_running = false;
 };

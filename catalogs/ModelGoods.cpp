@@ -7,6 +7,7 @@
 #include "vorelutils.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 
@@ -407,6 +408,68 @@ void ModelGoods::setMarks(const QList<int> &marks)
     endResetModel();
 }
 
+QString ModelGoods::loadImportFile(QString fileNameUrl)
+{
+    m_import.setRunning(true);
+    const QString messages = m_import.loadFile(fileNameUrl, m_rows, dao());
+    m_import.setRunning(false);
+    return messages;
+}
+
+bool ModelGoods::reloadForImport()
+{
+    resetFilters();
+    refresh();
+    if (getError().isEmpty())
+        return true;
+    m_import.take();
+    logWarning(logTag(), this, QStringLiteral("import not read, goods not loaded: ") + getError());
+    return false;
+}
+
+void ModelGoods::doImport()
+{
+    if (m_import.readyCount() == 0)
+        return;
+    m_import.setRunning(true);
+    const auto done = qScopeGuard([this] { m_import.setRunning(false); });
+    const GoodsReading read = m_import.take();
+    // A catalog that cannot be read shows its error itself.
+    if (!reloadForImport())
+        return;
+    GoodsReading now = GoodsFileReader::resolve(read, m_rows);
+    if (GoodsFileReader::refuseDeleted(&now, dao()).isEmpty() && now.messages.isEmpty()) {
+        // Every entry gave one goods item: after a failed save, the entries not saved stay ready.
+        if (!saveImported(&now.ready, true)) {
+            now.entries = now.entries.mid(now.entries.size() - now.ready.size());
+            m_import.keep(std::move(now));
+        }
+        return;
+    }
+    setLastError(QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + now.messages);
+    logWarning(logTag(), this, QStringLiteral("doImport - goods changed since the file was read: ") + now.messages);
+    emit sgnShowError(getError());
+}
+
+bool ModelGoods::saveImported(
+    QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested)
+{
+    setLastError(QString());
+    const GoodsImport::Saving saving = GoodsImport::save(
+        ready,
+        [this](const QJsonObject &record) {
+            return store(record, QStringLiteral("Ошибка сохранения данных "), "doImport");
+        },
+        reportProgress ? std::function<void(double)>([this](double part) { emit sgnSetProgress(part); })
+                       : std::function<void(double)>(),
+        stopRequested, logTag());
+    if (saving.failed) {
+        logWarning(logTag(), this, QStringLiteral("Import error: ") + getError());
+        emit sgnShowError(getError());
+    }
+    return !saving.failed && !saving.stopped;
+}
+
 void ModelGoods::writeExport(
     GoodsExporter::Export write, const QString &fileName, bool showSummary, bool openFile, bool dropMarks)
 {
@@ -559,6 +622,11 @@ void ModelGoods::initAutoImport()
 {
     if (m_autoImport)
         return;
-    m_autoImport = new GoodsAutoImport(this, dao());
+    m_autoImport = new GoodsAutoImport(
+        dao(),
+        [this](QList<Vorel::Goods> *ready, const std::function<bool()> &stopRequested) {
+            return saveImported(ready, false, stopRequested);
+        },
+        [this] { return m_import.isRunning(); });
     m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"));
 }

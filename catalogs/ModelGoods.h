@@ -18,6 +18,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 /**
  * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
  * marked, the fields of a goods item by name, and the answers other models need about goods
@@ -88,18 +90,23 @@ public:
      * Reads a goods file (a "file:" URL or a path) against the loaded goods into the list ready to
      * save; "" when every entry was accepted, else what was wrong.
      */
-    Q_INVOKABLE QString loadImportFile(QString fileNameUrl) { return m_import.loadFile(fileNameUrl); }
+    Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
     /**
      * Before a file is read: the filters go and every goods item is read again, so that barcodes are
      * matched against the whole catalog. False when the goods could not be read (the error went out
      * through sgnShowError): nothing is ready then, since against an empty or partial catalog known goods
      * would be saved again as new ones, or replaced by a file's few fields.
      */
-    Q_INVOKABLE bool reloadForImport() { return m_import.reloadCatalog(); }
+    Q_INVOKABLE bool reloadForImport();
     Q_INVOKABLE int getCountReadyToImport() { return m_import.readyCount(); }
     Q_INVOKABLE int getCountImportReaded() { return m_import.readCount(); }
-    /** Saves the goods ready to save, in order, stopping at the first failure; nothing is reloaded. */
-    Q_INVOKABLE void doImport() { m_import.saveReady(); }
+    /**
+     * Saves what the last file gave, in order, stopping at the first failure. The goods are read again
+     * first and the file's entries laid over them as they are now: a goods item changed since the file was
+     * read (by the watched folder, at another workplace) keeps what the file does not give. Nothing is
+     * saved when the goods cannot be read or now refuse an entry. Nothing is reloaded afterwards.
+     */
+    Q_INVOKABLE void doImport();
 
     // Exports of the marked goods, or of every loaded goods item when none is marked, in table order (GoodsExporter).
     // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
@@ -144,8 +151,12 @@ public:
 
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
-    /** The import of goods files, of the goods tab and of the watched folder. */
-    GoodsImport &goodsImport() { return m_import; }
+    /**
+     * Saves goods read from a file, taking each off the front of ready; false at the first failure, which is
+     * shown and left in the last error. Progress goes out when reportProgress is set. When stopRequested is
+     * given and says so before a save, the saving stops there: false without an error.
+     */
+    bool saveImported(QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested = {});
     /**
      * Starts the watched import folder "AutoImportGoods" of the data folder. Once; later calls change
      * nothing. The import reads the catalog from the server itself, so nothing is loaded here.
@@ -180,9 +191,6 @@ protected:
     void recordSaved(const QVariant &item) override;
 
 private:
-    // The actions save through the catalog, set its last error and drop its marks.
-    friend class GoodsImport;
-
     bool isMarked(int row) const { return m_markSet.contains(row); }
     /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
     bool noFilter(const QString &nameFilter) const;
@@ -208,7 +216,7 @@ private:
     int m_filterRating = 0;
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
-    GoodsImport m_import {*this};
+    GoodsImport m_import;
     GoodsAutoImport *m_autoImport = nullptr;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
