@@ -378,28 +378,35 @@ void TestServerFaults::silence_endsTheWait_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<QJsonObject>("rule");
     QTest::addColumn<QString>("expectedError");
+    QTest::addColumn<QJsonObject>("settings");
     QTest::addColumn<int>("limitMs");
 
+    // Each fault meets one short limit and another far beyond the test, so that only the limit under test can
+    // end the wait, however late a busy machine lets either timer run. The short one leaves the steps before
+    // the fault (the sign-in, the handshake's GET) three seconds to show that the server answers.
+    const QJsonObject silenceOfThree {{"AnswerTimeoutSec", 3}, {"ExchangeTimeoutSec", 600}};
+    const QJsonObject exchangeOfThree {{"AnswerTimeoutSec", 600}, {"ExchangeTimeoutSec", 3}};
     // The action is a find, which only reads and says so; the handshake's steps may change something.
     const QJsonObject hang {{"fault", "hang"}};
-    const QString silence = ServerExchange::timeoutText(1000);
+    const QString silence = ServerExchange::timeoutText(3000);
     QTest::newRow("action") << "POST" << hang
-                            << ServerExchange::timeoutText(1000, ServerExchange::Resend::OnClosedConnection) << 1000;
+                            << ServerExchange::timeoutText(3000, ServerExchange::Resend::OnClosedConnection)
+                            << silenceOfThree << 3000;
     QTest::newRow("handshake GET") << "GET" << hang << QStringLiteral("Ошибка соединения с сервером:\n") + silence
-                                   << 1000;
+                                   << silenceOfThree << 3000;
     QTest::newRow("handshake PUT") << "PUT" << hang
                                    << QStringLiteral("Ошибка получения токена авторизации CashServer (0)\n") + silence
-                                   << 1000;
+                                   << silenceOfThree << 3000;
     // A server that sends its answer a little at a time, never silent for the silence limit, is stopped
     // by the limit of the whole exchange.
     const QJsonObject drip {{"fault", "slow"}, {"pieces", 60}, {"intervalMs", 300}};
-    const QString tooLong = ServerExchange::exchangeTimeoutText(2000);
+    const QString tooLong = ServerExchange::exchangeTimeoutText(3000);
     QTest::newRow("action dripping") << "POST" << drip
                                      << ServerExchange::exchangeTimeoutText(
-                                            2000, ServerExchange::Resend::OnClosedConnection)
-                                     << 2000;
+                                            3000, ServerExchange::Resend::OnClosedConnection)
+                                     << exchangeOfThree << 3000;
     QTest::newRow("handshake GET dripping")
-        << "GET" << drip << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong << 2000;
+        << "GET" << drip << QStringLiteral("Ошибка соединения с сервером:\n") + tooLong << exchangeOfThree << 3000;
 }
 
 void TestServerFaults::silence_endsTheWait()
@@ -407,11 +414,12 @@ void TestServerFaults::silence_endsTheWait()
     QFETCH(QString, step);
     QFETCH(QJsonObject, rule);
     QFETCH(QString, expectedError);
+    QFETCH(QJsonObject, settings);
     QFETCH(int, limitMs);
 
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}, {"ExchangeTimeoutSec", 2}}};
+    Storage storage(settings);
     if (step == QLatin1String("POST")) {
         QVERIFY(signIn(storage, server));
         rule.insert("action", "find");
@@ -437,8 +445,9 @@ void TestServerFaults::silence_endsTheWait()
     }
     QCOMPARE(error, expectedError);
     // Without the limit the wait would end only with the hang (never) or the drip (18 s); a busy
-    // machine may take a good while past the limit before the program runs again.
-    QVERIFY2(clock.elapsed() >= limitMs - 100 && clock.elapsed() < limitMs + 12000,
+    // machine may take a good while past the limit before the program runs again. Qt's coarse timers,
+    // which the limits are, may fire up to a twentieth of their interval early.
+    QVERIFY2(clock.elapsed() >= limitMs - limitMs / 20 && clock.elapsed() < limitMs + 12000,
         qPrintable(QString::number(clock.elapsed())));
 
     // The next exchange has limits of its own.
@@ -452,11 +461,12 @@ void TestServerFaults::slowAnswer_isWaitedFor()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1}}};
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 3}}};
     QVERIFY(signIn(storage, server));
     Dao dao(&storage);
-    // The whole answer takes three times the limit, but no pause reaches it.
-    QVERIFY(server.addFault({{"fault", "slow"}, {"action", "find"}, {"pieces", 6}, {"intervalMs", 500}}));
+    // The whole answer takes one and a half times the limit (the headers come with the first piece, the end
+    // half a second after the last), but no pause comes near it, even on a busy machine.
+    QVERIFY(server.addFault({{"fault", "slow"}, {"action", "find"}, {"pieces", 8}, {"intervalMs", 500}}));
 
     QElapsedTimer clock;
     clock.start();
@@ -464,7 +474,7 @@ void TestServerFaults::slowAnswer_isWaitedFor()
     const DaoResult<QString> name = dao.getFirmName();
     QCOMPARE(name.value, QStringLiteral("ООО «Черепаха»"));
     QVERIFY2(name.ok(), qPrintable(name.error));
-    QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 4000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestServerFaults::garbage_givesTheMissingStatusText()
