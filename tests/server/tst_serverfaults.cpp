@@ -32,6 +32,10 @@ class TestServerFaults : public QObject
 {
     Q_OBJECT
 
+public:
+    /** Before anything else runs: one heap for every thread, for the memory measures. */
+    static void initMain();
+
 private slots:
     void init();
 
@@ -86,6 +90,18 @@ private:
     static StorageResult findGoods(Storage &storage, int limit = 0);
     QJsonObject hook(int http, const QString &body) const;
 };
+
+// The memory tests read the process's peak. glibc gives each thread a heap of its own, and the buffers that the
+// network thread fills and the main thread frees stay resident in the network thread's heap, by an amount that
+// follows how the two threads happened to take turns (up to some 50 MiB of a 66 MiB answer on a busy machine);
+// the peak then said more of the scheduler than of the program. With one heap for all threads they are reused,
+// and the peak of a row is the same run after run. It must be set before a second thread allocates.
+void TestServerFaults::initMain()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 void TestServerFaults::init()
 {
