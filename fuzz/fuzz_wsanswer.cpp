@@ -15,6 +15,7 @@
 #include "WsRequester.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <zlib.h>
@@ -94,7 +95,8 @@ void checkWithRows(WsRequester *requester, const QJsonObject &request, const QJs
         answer.insert(QStringLiteral("Data"), plain.value(QLatin1String("Data")));
     }
     if (answer != plain)
-        VrFuzz::fail("the answer read with rows differs", QString());
+        VrFuzz::fail("the answer read with rows differs",
+            QString::fromUtf8(QJsonDocument(answer).toJson()) + QString::fromUtf8(QJsonDocument(plain).toJson()));
 }
 
 } // namespace

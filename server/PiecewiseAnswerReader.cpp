@@ -23,7 +23,7 @@ struct Layout
     qsizetype open = -1; ///< the array's '['
     qsizetype close = -1; ///< its ']'
     qsizetype rows = 0;
-    /** The separators after which a new batch begins. */
+    /** Where each batch ends: the separators after which a new batch begins, and the array's ']'. */
     QList<qsizetype> cuts;
 };
 
@@ -134,7 +134,8 @@ bool scanRows(Scanner &scanner, Layout *layout)
             }
             ++scanner.pos;
         } else if (scanner.at(']')) {
-            layout->close = scanner.pos++;
+            layout->close = scanner.pos;
+            layout->cuts.append(scanner.pos++);
             return true;
         } else {
             return false;
@@ -174,6 +175,38 @@ bool scan(const QByteArray &text, Layout *layout)
     return scanner.at('}') && dataKeys == 1 && layout->open >= 0;
 }
 
+/**
+ * The rows of the batch of text between the separators begin and end, read with Qt's parser; error gets
+ * its error, with the offset it has in text.
+ */
+QJsonArray readBatch(const QByteArray &text, qsizetype begin, qsizetype end, QJsonParseError *error)
+{
+    const QByteArrayView rowsText(text.constData() + begin + 1, end - begin - 1);
+    QByteArray batch;
+    batch.reserve(qsizetype(sizeof kBatchHead + sizeof kBatchTail) + rowsText.size());
+    batch.append(kBatchHead).append(rowsText).append(kBatchTail);
+    const QJsonArray rows = QJsonDocument::fromJson(batch, error).object().value(QLatin1String("Data")).toArray();
+    // The batch's rows stand in the text from just past begin; its head was put before them.
+    if (error->error != QJsonParseError::NoError)
+        error->offset = qBound(begin + 1, error->offset - qsizetype(sizeof kBatchHead - 1) + begin + 1, end);
+    return rows;
+}
+
+/** Puts into error the first fault of the rows, if they have one: Qt's parser meets it before any later. */
+void firstRowsFault(const QByteArray &text, const Layout &layout, QJsonParseError *error)
+{
+    QJsonParseError batchError;
+    qsizetype begin = layout.open;
+    for (const qsizetype end : layout.cuts) {
+        readBatch(text, begin, end, &batchError);
+        if (batchError.error != QJsonParseError::NoError) {
+            *error = batchError;
+            return;
+        }
+        begin = end;
+    }
+}
+
 } // namespace
 
 Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJsonParseError *refusal,
@@ -190,11 +223,14 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJso
     const QByteArray around = text.left(layout.open) + "[]" + text.mid(layout.close + 1);
     const QJsonObject head = QJsonDocument::fromJson(around, &error).object();
     if (error.error != QJsonParseError::NoError) {
-        // A place past the empty array put in for the rows lies past the rows in the text.
         if (refusal) {
             *refusal = error;
-            if (error.offset >= layout.open + 2)
+            // A place past the empty array put in for the rows lies past the rows in the text, and Qt reading
+            // the whole text would stop at a fault of the rows first.
+            if (error.offset >= layout.open + 2) {
                 refusal->offset = error.offset + layout.close - layout.open - 1;
+                firstRowsFault(text, layout, refusal);
+            }
         }
         return Outcome::Refused;
     }
@@ -206,21 +242,12 @@ Outcome read(const QByteArray &text, QJsonObject *answer, AnswerRows *rows, QJso
     Vorel::SharedTexts shared;
     qsizetype read = 0;
     qsizetype begin = layout.open;
-    layout.cuts.append(layout.close);
     for (const qsizetype end : std::as_const(layout.cuts)) {
-        const QByteArrayView rowsText(text.constData() + begin + 1, end - begin - 1);
-        QByteArray batch;
-        batch.reserve(qsizetype(sizeof kBatchHead + sizeof kBatchTail) + rowsText.size());
-        batch.append(kBatchHead).append(rowsText).append(kBatchTail);
-        const QJsonArray batchRows
-            = QJsonDocument::fromJson(batch, &error).object().value(QLatin1String("Data")).toArray();
+        const QJsonArray batchRows = readBatch(text, begin, end, &error);
         if (error.error != QJsonParseError::NoError) {
             rows->clear();
-            // The batch's rows stand in the text from just past begin; its head was put before them.
-            if (refusal) {
+            if (refusal)
                 *refusal = error;
-                refusal->offset = qBound(begin + 1, error.offset - qsizetype(sizeof kBatchHead - 1) + begin + 1, end);
-            }
             return Outcome::Refused;
         }
         for (const QJsonValue &row : batchRows) {

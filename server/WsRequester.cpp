@@ -352,6 +352,10 @@ QString unreadableNumberText(const QByteArray &text, const QJsonParseError &erro
     qsizetype begin = end;
     while (begin > 0 && isNumberCharacter(text.at(begin - 1)))
         --begin;
+    // Qt calls any value it cannot make out a number too ("q", a stray byte): that is no number out of range.
+    const QByteArrayView written(text.constData() + begin, end - begin);
+    if (std::none_of(written.begin(), written.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return QString();
     // A number written out in hundreds of digits is named by its beginning.
     constexpr qsizetype kShownCharacters = 40;
     QString number = QString::fromLatin1(text.mid(begin, qMin(end - begin, kShownCharacters)));
@@ -531,9 +535,10 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     }
     // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
     // so the operator learns what stopped its reading and where, not that it lacks a status.
-    const QString unreadableNumber = parseError.error == QJsonParseError::IllegalNumber
-        ? maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets)
+    const QString numberText = parseError.error == QJsonParseError::IllegalNumber
+        ? ServerExchange::unreadableNumberText(expanded, parseError)
         : QString();
+    const QString unreadableNumber = numberText.isEmpty() ? QString() : maskSecrets(numberText, secrets);
     if (!unreadableNumber.isEmpty())
         logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(unreadableNumber.section(u'\n', 0, 0)));
     // The answer is held once, as parsed: its text goes before the caller makes records of it.

@@ -97,7 +97,8 @@ QString resentClosedText();
 QString damagedText();
 /**
  * An answer Qt's parser refused (error) for a number it cannot read, beyond the range of a double: the
- * parser's error, the number and where it begins in text (counted from 1).
+ * parser's error, the number and where it begins in text (counted from 1). Empty where no digit stands
+ * there: Qt gives that error for any value it cannot make out.
  */
 QString unreadableNumberText(const QByteArray &text, const QJsonParseError &error);
 QString redirectText(int status);

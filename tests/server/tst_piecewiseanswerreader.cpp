@@ -91,6 +91,10 @@ void TestPiecewiseAnswerReader::read_agreesWithQt_data()
     QTest::newRow("invalid UTF-8 in a row") << answerWith("[{\"Name\":\"\xC3\x28\"}]") << Outcome::Refused;
     QTest::newRow("text after the answer") << answerWith(goods) + 'x' << Outcome::Refused;
     QTest::newRow("a status Qt refuses") << QByteArray(R"({"Status":OK,"Data":[]})") << Outcome::Refused;
+    // Qt reading the whole text stops at the first of them.
+    QTest::newRow("a row Qt refuses before a key it refuses")
+        << QByteArray("{\"Data\":[{\"Id\":\"1\",\"Memo\":\"\xFF\"}],\"Status\":\"OK\",\"N\":q}") << Outcome::Refused;
+    QTest::newRow("a row Qt refuses before text after the answer") << answerWith("[q,3]") + 'z' << Outcome::Refused;
 
     // Left to Qt's reading of the whole text.
     QTest::newRow("an escaped key that reads as Data")
@@ -114,7 +118,8 @@ void TestPiecewiseAnswerReader::read_agreesWithQt()
     rows.reserve(1);
     rows.setReceived(true);
     QJsonObject answer {{"Stale", true}};
-    QCOMPARE(PiecewiseAnswerReader::read(text, &answer, &rows), outcome);
+    QJsonParseError refusal;
+    QCOMPARE(PiecewiseAnswerReader::read(text, &answer, &rows, &refusal), outcome);
 
     QJsonParseError error;
     const QJsonObject whole = QJsonDocument::fromJson(text, &error).object();
@@ -122,8 +127,11 @@ void TestPiecewiseAnswerReader::read_agreesWithQt()
         QVERIFY(answer.isEmpty());
         QVERIFY(!rows.received());
         QVERIFY(rows.take().isEmpty());
-        if (outcome == Outcome::Refused)
+        if (outcome == Outcome::Refused) {
             QVERIFY(error.error != QJsonParseError::NoError);
+            QCOMPARE(refusal.error, error.error);
+            QCOMPARE(refusal.offset, error.offset);
+        }
         return;
     }
     QCOMPARE(error.error, QJsonParseError::NoError);

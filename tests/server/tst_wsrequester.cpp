@@ -97,6 +97,8 @@ void TestWsRequester::send_normalisesAnswer_data()
     QTest::newRow("empty body") << 200 << "" << err(noStatus);
     QTest::newRow("html page") << 200 << "<html><body>Bad gateway</body></html>" << err(noStatus);
     QTest::newRow("json array") << 200 << R"([{"Status":"OK"}])" << err(noStatus);
+    // Qt names any value it cannot make out a number: no number out of range is shown.
+    QTest::newRow("a value that is no JSON") << 200 << R"({"Status":"OK","Data":[q]})" << err(noStatus);
     QTest::newRow("http error keeps the server's message")
         << 500 << R"({"Status":"ERR","Message":"Сервер перегружен"})" << err(QStringLiteral("Сервер перегружен"));
     QTest::newRow("http error status wins over OK")
