@@ -1,4 +1,5 @@
-# vr_add_test(<name> LIBS <libs...> [LABELS <labels...>] [SOURCES <extra sources...>] [QML_ENGINE])
+# vr_add_test(<name> LIBS <libs...> [LABELS <labels...>] [SOURCES <extra sources...>] [QML_ENGINE]
+#             [TIMEOUT <seconds>] [COST <seconds>])
 #
 # Builds tests/<folder>/<name>.cpp into an executable and registers it with CTest. Each test gets
 # its own HOME and XDG folders under the build tree, so nothing it writes touches the real user's
@@ -9,7 +10,7 @@
 # heap to the end of the process, and through Qt's libraries, built without frame pointers, their
 # stacks are too short to be told apart from a leak of ours.
 function(vr_add_test name)
-    cmake_parse_arguments(ARG "QML_ENGINE" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "QML_ENGINE" "TIMEOUT;COST" "LIBS;LABELS;SOURCES" ${ARGN})
     add_executable(${name} ${name}.cpp ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
@@ -37,7 +38,17 @@ function(vr_add_test name)
     if(ARG_QML_ENGINE OR "gui" IN_LIST ARG_LABELS)
         set(leaks 0)
     endif()
+    # A fresh build folder has no record of earlier runs, and ctest starts tests in the order they are
+    # declared, the long screen suites last: COST (about a suite's seconds) starts the long ones first, so
+    # that the short ones fill the other jobs meanwhile instead of the long ones running on alone at the end.
+    if(NOT ARG_COST)
+        set(ARG_COST 0)
+        if("gui" IN_LIST ARG_LABELS)
+            set(ARG_COST 100)
+        endif()
+    endif()
     set_tests_properties(${name} PROPERTIES
+        COST ${ARG_COST}
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${VR_FONTCONFIG_FILE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=${leaks};QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
