@@ -368,6 +368,14 @@ Vorel::Goods ModelGoods::setGoodsParam(Vorel::Goods item, QString param_name, QV
     return writeField(item, param_name, newvalue);
 }
 
+Vorel::Goods ModelGoods::newCopyOf(Vorel::Goods item)
+{
+    Vorel::Goods copy;
+    copy.setVatRate(item.vatRate());
+    copy.setExpDate(item.expDate());
+    return copy;
+}
+
 void ModelGoods::recordSaved(const QVariant &item)
 {
     const Vorel::Goods saved = item.value<Vorel::Goods>();

@@ -66,6 +66,11 @@ public:
     /** "ExpDate" before 1970 clears the date; "RatingFlag" below -1 stores 0. */
     Q_INVOKABLE Vorel::Goods setGoodsParam(Vorel::Goods item, QString param_name, QVariant newvalue);
     /**
+     * A new goods item to be filled from the form's fields of item: it starts with what those fields cannot
+     * carry exactly, item's VAT rate (also one the list of rates lacks) and its expiry date as stored.
+     */
+    Q_INVOKABLE Vorel::Goods newCopyOf(Vorel::Goods item);
+    /**
      * Attaches (scenarioAdd) or detaches a price kind to every marked goods item and saves each one
      * that changed; the number changed. Nothing changes outside a retail server. The marks go. The
      * first failed save stays in getLastError() ("" when none failed).

@@ -165,9 +165,8 @@ EditFormWindow {
             prpLoadedName = edtName.text
             if (modeClone) {
                 // The shown fields are saved as a new goods item, with the rate of the original even
-                // where the list of rates holds none like it.
-                var rate = modelGoods.getGoodsParam(dataItem, "VATrate")
-                dataItem = modelGoods.setGoodsParam(modelGoods.getEmpty(), "VATrate", rate)
+                // where the list of rates holds none like it, and its expiry date as stored.
+                dataItem = modelGoods.newCopyOf(dataItem)
                 modeNew = true
             }
         }
@@ -197,8 +196,8 @@ EditFormWindow {
                       ["Departament", prpDepartament], ["SalesGroup", edtSalesGroup.text.trim()],
                       ["Measure", edtMeasure.text], ["Netto", prpNetto], ["Memo", edtMemo.text]]
         // A stored expiry date left as it is stays exactly as the server holds it: written back, a year
-        // before 1970 would read as the form's "no date".
-        if (edtExpDate.text !== prpLoadedExpDate || modeNew)
+        // before 1970 would read as the form's "no date". A copy holds the original's already.
+        if (edtExpDate.text !== prpLoadedExpDate || (modeNew && !modeClone))
             values.push(["ExpDate", prpExpDate])
         // A rate the list does not hold stays as it was unless the operator chose another.
         if (cbxVat.currentIndex >= 0 && (cbxVat.currentIndex !== prpLoadedVatIndex || modeNew))

@@ -439,6 +439,21 @@ void TestGoodsScreens::form_storedExpiryDateOfAnyYearKeptAsItIs()
     const QJsonObject record = stored("Goods", "Id", juice.id());
     QCOMPARE(record.value("Memo").toString(), QStringLiteral("срок годности из файла поставщика"));
     QVERIFY2(record.value("ExpDate").toString().startsWith(saved), qPrintable(record.value("ExpDate").toString()));
+
+    // Its duplicate keeps the date as stored too.
+    if (typed.isEmpty()) {
+        QMetaObject::invokeMethod(
+            page, "duplicateDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Сок яблочный 1 л"))));
+        QTRY_VERIFY(form->isVisible());
+        QCOMPARE(date->property("text").toString(), held.toString(QStringLiteral("dd.MM.yyyy")));
+        const QString barcode = QStringLiteral("4810000%199").arg(held.year());
+        fill(form, {{"edtBarcodeField", barcode}});
+        save(form);
+        QTRY_VERIFY(!form->isVisible());
+        const QJsonObject twin = stored("Goods", "Barcode", barcode);
+        QVERIFY(twin.value("Id").toString() != juice.id());
+        QVERIFY2(twin.value("ExpDate").toString().startsWith(saved), qPrintable(twin.value("ExpDate").toString()));
+    }
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
