@@ -10,30 +10,39 @@ import "Dialogs.js" as Dialogs
 Item {
     id: root
 
-    // The goods page, whose model writes the file.
-    property var page: null
-    // The export menu's entries: the dialog's texts and the model's call.
+    // The goods model, which writes the file, or null while it does not exist.
+    property var prpModel: null
+    // The export menu's entries, in the menu's order: the dialog's texts; writeFile knows their calls.
     readonly property var prpExports: [
         { title: "Экспорт товаров в формате XLS", accept: "Сохранить", file: "Товары.xlsx",
-          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", call: "exportExcel" },
+          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", needsExcel: true },
         { title: "Экспорт товаров в формате JSON", accept: "Экспорт", file: "Товары.json",
-          filter: "Файлы JSON (*.json)", suffix: "json", call: "exportToJson" },
+          filter: "Файлы JSON (*.json)", suffix: "json", needsExcel: false },
         { title: "Экспорт в формате весов МАССА-К", accept: "Сохранить", file: "products.csv",
-          filter: "Файлы products.csv (*.csv)", suffix: "csv", call: "exportToMassaK" },
+          filter: "Файлы products.csv (*.csv)", suffix: "csv", needsExcel: false },
         { title: "Экспорт товаров в формате XLS", accept: "Сохранить", file: "Excel GUI.xlsx",
-          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", call: "exportMassaKExcel" }
+          filter: "Файлы XLSX (*.xlsx)", suffix: "xlsx", needsExcel: false }
     ]
     property int prpExportIndex: -1
 
     function openMenu() {
         fmExportMenu.open()
     }
+    // The model writes the file of the export menu's entry index.
+    function writeFile(index, file) {
+        switch (index) {
+        case 0: prpModel.exportExcel(file); break
+        case 1: prpModel.exportToJson(file); break
+        case 2: prpModel.exportToMassaK(file); break
+        case 3: prpModel.exportMassaKExcel(file); break
+        }
+    }
     function chooseExportFile(index) {
         var def = prpExports[index]
         if (def === undefined)
             return
         // The spreadsheet is offered only where spreadsheets can be opened.
-        if (def.call === "exportExcel" && !(typeof main_helper !== "undefined" && main_helper.excelAvail))
+        if (def.needsExcel && !(typeof main_helper !== "undefined" && main_helper.excelAvail))
             return
         prpExportIndex = index
         fdExport.title = def.title
@@ -62,7 +71,7 @@ Item {
         fmExportTip.open()
         // A moment for the screen to show the notice before the export holds it.
         exportTimer.prpFileUrl = file
-        exportTimer.prpCall = def.call
+        exportTimer.prpIndex = prpExportIndex
         exportTimer.start()
     }
 
@@ -95,10 +104,10 @@ Item {
     Timer {
         id: exportTimer
         property string prpFileUrl: ""
-        property string prpCall: ""
+        property int prpIndex: -1
         interval: 300
         onTriggered: {
-            root.page.prpModel[prpCall](prpFileUrl)
+            root.writeFile(prpIndex, prpFileUrl)
             fmExportTip.close()
         }
     }

@@ -7,12 +7,17 @@ import "Dialogs.js" as Dialogs
 
 // The import of a goods list into the goods catalog: the file, its comparison with every goods item
 // under the progress overlay, and the question before what it accepted is saved. Fills the page it
-// serves, which the overlay covers meanwhile.
+// serves, which the overlay covers meanwhile; the page shows the report and reloads.
 Item {
     id: root
 
-    // The goods page: its model, its reload and its report window.
-    property var page: null
+    // The goods model, or null while it does not exist.
+    property var prpModel: null
+
+    // The file's lines that could not be taken, for a report window.
+    signal showReport(string title, string text)
+    // The goods were saved: the page reads them again.
+    signal reload()
 
     // Shows the progress with text, then runs step once the progress is on screen: the work holds
     // the window until it ends, and the window that asked (the question box) is gone by then.
@@ -40,31 +45,31 @@ Item {
     }
     function readImportFile(fileUrl) {
         // A catalog that could not be read says so itself; the file is not compared with it.
-        if (!page.prpModel.reloadForImport()) {
+        if (!prpModel.reloadForImport()) {
             fmProgress.hide()
             return
         }
-        var result = page.prpModel.loadImportFile(String(fileUrl))
+        var result = prpModel.loadImportFile(String(fileUrl))
         fmProgress.hide()
         if (result !== "") {
-            page.showReport("Ошибки при обработке файла импорта товаров", result)
+            showReport("Ошибки при обработке файла импорта товаров", result)
             return
         }
-        fmImportQuestion.text = "Произвести импорт " + page.prpModel.getCountReadyToImport() + " новых позиций товаров?"
+        fmImportQuestion.text = "Произвести импорт " + prpModel.getCountReadyToImport() + " новых позиций товаров?"
         fmImportQuestion.show()
     }
     function doImport() {
         runWithProgress("Производится импорт...", saveImport)
     }
     function saveImport() {
-        page.prpModel.doImport()
+        prpModel.doImport()
         fmProgress.progress = 1
-        page.updateFiltersAndLoadData()
+        reload()
         fmProgress.hide()
     }
 
     Connections {
-        target: root.page ? root.page.prpModel : null
+        target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnSetProgress(value) { fmProgress.progress = value }
     }

@@ -2,17 +2,25 @@ import QtQuick
 import "../forms"
 
 // What the goods catalog does with its marked items: delete them (after a check number), tie them to
-// a price list or untie them, and print their price tags. Fills the page it serves.
+// a price list or untie them, and print their price tags. Fills the page it serves, which shows the
+// messages and counts or reloads the rows.
 Item {
     id: root
 
-    // The goods page: its model, its messages and its reload.
-    property var page: null
+    // The goods model, or null while it does not exist.
+    property var prpModel: null
+
+    signal showError(string text)
+    signal showInfo(string text)
+    // The marked goods were deleted: the model holds count rows now.
+    signal rowsCountChanged(int count)
+    // Price kinds were tied or untied: the page reads the goods again.
+    signal reload()
 
     function deleteMarked() {
-        var count = page.prpModel.getSelectedCount()
+        var count = prpModel.getSelectedCount()
         if (count === 0) {
-            page.showError("Нет выделенных товаров для удаления")
+            showError("Нет выделенных товаров для удаления")
             return
         }
         fmCheckNumber.data1 = count * 3
@@ -22,8 +30,8 @@ Item {
         fmCheckNumber.show()
     }
     function askPriceKind(scenarioAdd) {
-        if (page.prpModel.getSelectedCount() === 0) {
-            page.showError("Для выполнения операции необходимо выделить один или несколько товаров")
+        if (prpModel.getSelectedCount() === 0) {
+            showError("Для выполнения операции необходимо выделить один или несколько товаров")
             return
         }
         modelPricesLst.refresh()
@@ -40,18 +48,18 @@ Item {
         fmTemplates.ask()
     }
     function printPriceTags(templateValue) {
-        if (page.prpModel.getSelectedCount() === 0) {
-            page.showError("Для выполнения операции необходимо выделить один или несколько товаров")
+        if (prpModel.getSelectedCount() === 0) {
+            showError("Для выполнения операции необходимо выделить один или несколько товаров")
             return
         }
         var copies = parseInt(fmCopies.value, 10)
-        var path = page.prpModel.printPriceTagsOfSelected(templateValue, isNaN(copies) || copies <= 0 ? 1 : copies)
+        var path = prpModel.printPriceTagsOfSelected(templateValue, isNaN(copies) || copies <= 0 ? 1 : copies)
         if (path === "") {
-            page.showError("При генерации файла ценников произошла ошибка: " + page.prpModel.getLastError())
+            showError("При генерации файла ценников произошла ошибка: " + prpModel.getLastError())
             return
         }
         if (typeof print_helper !== "undefined") {
-            page.showInfo(print_helper.savedFileText(path))
+            showInfo(print_helper.savedFileText(path))
             print_helper.openUrl(path)
         }
     }
@@ -67,7 +75,7 @@ Item {
     PriceTagTemplateChoice {
         id: fmTemplates
         objectName: "fmTemplates"
-        onChosen: (templateFile) => root.page.printPriceTags(templateFile)
+        onChosen: (templateFile) => root.printPriceTags(templateFile)
     }
 
     FmQuery {
@@ -76,11 +84,11 @@ Item {
         property int data1: 0
         onDialogResultYes: {
             if (parseInt(fmCheckNumber.value, 10) !== fmCheckNumber.data1) {
-                root.page.showError("Введено неверное проверочное число")
+                root.showError("Введено неверное проверочное число")
                 return
             }
-            root.page.prpModel.deleteAllSelected()
-            root.page.prpRowsCount = root.page.prpModel.getRowsCount()
+            root.prpModel.deleteAllSelected()
+            root.rowsCountChanged(root.prpModel.getRowsCount())
         }
     }
 
@@ -94,14 +102,14 @@ Item {
         onDialogResultYes: {
             if (fmPriceKind.currentIndex < 0 || fmPriceKind.currentIndex >= modelPrices.getRowsCount())
                 return
-            var changed = root.page.prpModel.addOrRemovePriceToGoods(fmPriceKind.prpScenarioAdd,
-                                                                      modelPrices.getItemByIdx(fmPriceKind.currentIndex))
+            var changed = root.prpModel.addOrRemovePriceToGoods(fmPriceKind.prpScenarioAdd,
+                                                                 modelPrices.getItemByIdx(fmPriceKind.currentIndex))
             // A goods item whose save failed is said, besides the count of those changed.
-            var failure = root.page.prpModel.getLastError()
+            var failure = root.prpModel.getLastError()
             if (failure !== "")
-                root.page.showError(failure)
-            root.page.showInfo("Изменено " + changed + " товар(ов)")
-            root.page.updateFiltersAndLoadData()
+                root.showError(failure)
+            root.showInfo("Изменено " + changed + " товар(ов)")
+            root.reload()
         }
     }
 }

@@ -273,17 +273,23 @@ CatalogPage {
     GoodsImport {
         id: goodsImport
         anchors.fill: parent
-        page: root
+        prpModel: root.prpModel
+        onShowReport: (title, text) => root.showReport(title, text)
+        onReload: root.updateFiltersAndLoadData()
     }
     GoodsExport {
         id: goodsExport
         anchors.fill: parent
-        page: root
+        prpModel: root.prpModel
     }
     GoodsMarkedActions {
         id: markedActions
         anchors.fill: parent
-        page: root
+        prpModel: root.prpModel
+        onShowError: (text) => root.showError(text)
+        onShowInfo: (text) => root.showInfo(text)
+        onRowsCountChanged: (count) => { root.prpRowsCount = count }
+        onReload: root.updateFiltersAndLoadData()
     }
 
     ListModel {
