@@ -530,6 +530,8 @@ void TestGoodsScreens::tab_marksAttachAPriceKindAndDeleteWithACheckNumber()
     QObject *info = findByName(page, "fmInfo");
     QTRY_VERIFY(info);
     QCOMPARE(info->property("text").toString(), QStringLiteral("Изменено 2 товар(ов)"));
+    QObject *count = findByName(page, "txtRowsCount");
+    QCOMPARE(count->property("text").toString(), QStringLiteral("Строк 12    Текущ 1"));
     for (const char *name : {"Мыло хозяйственное 72%", "Порошок стиральный «Лотос» 3 кг"}) {
         const QJsonArray prices = stored("Goods", "Name", QString::fromUtf8(name)).value("Prices").toArray();
         QCOMPARE(prices.last().toObject().value("PriceId").toString(), QStringLiteral("promo"));
@@ -552,6 +554,7 @@ void TestGoodsScreens::tab_marksAttachAPriceKindAndDeleteWithACheckNumber()
     check->setProperty("value", "6");
     QMetaObject::invokeMethod(check, "dialogResultYes");
     QCOMPARE(rowsShown(page), 10);
+    QCOMPARE(count->property("text").toString(), QStringLiteral("Строк 10    Текущ 1"));
     QCOMPARE(stored("Goods", "Name", "Сахар весовой").value("Deleted").toBool(), true);
 }
 
@@ -689,6 +692,7 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
         findByName(progress, "txtProgress")->property("text").toString(), QStringLiteral("Производится импорт..."));
     QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_saving.png")));
     QTRY_COMPARE(rowsShown(page), 13);
+    QCOMPARE(findByName(page, "txtRowsCount")->property("text").toString(), QStringLiteral("Строк 13    Текущ 1"));
 
     // The known goods item kept what the file did not give: its group, vendor code and price kinds.
     const QJsonObject milk = stored("Goods", "Barcode", "4810000000017");
