@@ -10,7 +10,7 @@ EditFormWindow {
 
     readonly property bool linesReady: typeof modelCheckLines !== "undefined" && modelCheckLines !== null
     readonly property bool modelReady: typeof modelPredCheck !== "undefined" && modelPredCheck !== null
-    property alias table: table
+    property alias table: goodsLines.table
 
     function totalText() {
         return main_helper.roundedText(modelPredCheck.getPredCheckParam(dataItem, "TotalSum"), 2)
@@ -96,17 +96,7 @@ EditFormWindow {
             labelWidth: 90
             fieldWidth: 200
             onAccepted: root.fnOnOkBtnPress()
-            onOtherKeyPressed: (event) => {
-                switch (event.key) {
-                case Qt.Key_Up: table.up(); break
-                case Qt.Key_Down: table.down(); break
-                case Qt.Key_Insert: root.addLine(); break
-                case Qt.Key_F2: root.editLine(); break
-                case Qt.Key_F8: root.deleteLine(); break
-                default: return
-                }
-                event.accepted = true
-            }
+            onOtherKeyPressed: (event) => goodsLines.moveByKey(event)
         }
         CheckBox {
             id: chkTemplate
@@ -122,68 +112,21 @@ EditFormWindow {
         }
     }
 
-    Row {
-        id: rowLines
-        spacing: 10
+    // Its total is the form's own row under it.
+    GoodsLines {
+        id: goodsLines
         width: parent.width
-        height: parent.height - rowBarcode.height - edtTotal.height - 2 * parent.spacing
-
-        Item {
-            width: parent.width - columnLineButtons.width - parent.spacing
-            height: parent.height
-
-            TableHeader {
-                id: header
-                objectName: "header"
-                anchors.left: table.left
-                anchors.right: table.right
-                anchors.top: parent.top
-                syncView: table
-            }
-            Rectangle {
-                anchors.fill: table
-                color: "white"
-            }
-            MyTableView {
-                id: table
-                objectName: "tblLines"
-                // The lines answer the column queries as soon as the form has its models.
-                prpModelReady: root.linesReady
-                prpStretchColumn: 1
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: header.bottom
-                anchors.bottom: parent.bottom
-                model: root.linesReady ? modelCheckLines : null
-                onNewHandler: root.addLine()
-                onEditHandler: (row) => root.editLine()
-                onDeleteHandler: (row) => root.deleteLine()
-            }
-        }
-
-        Column {
-            id: columnLineButtons
-            spacing: 10
-
-            SButton {
-                objectName: "btnAddLine"
-                text: "Добавить\nIns"
-                designHeight: 50
-                onClicked: root.addLine()
-            }
-            SButton {
-                objectName: "btnDeleteLine"
-                text: "Удалить\nF8"
-                designHeight: 50
-                onClicked: root.deleteLine()
-            }
-            SButton {
-                objectName: "btnEditLine"
-                text: "Изменить\nF2"
-                designHeight: 50
-                onClicked: root.editLine()
-            }
-        }
+        height: parent.height - y - edtTotal.height - parent.spacing
+        prpModel: root.linesReady ? modelCheckLines : null
+        prpModelReady: root.linesReady
+        prpKeysEnabled: root.visible && root.linesReady && !fmLine.visible
+        prpCopyEnabled: false
+        prpTitle: ""
+        prpSearchVisible: false
+        prpTotalsVisible: false
+        onAddLine: root.addLine()
+        onEditLine: root.editLine()
+        onDeleteLine: root.deleteLine()
     }
 
     FormTextRow {

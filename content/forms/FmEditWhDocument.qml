@@ -291,7 +291,7 @@ EditFormWindow {
         }
     }
 
-    WhDocumentLines {
+    GoodsLines {
         id: goodsLines
         width: parent.width
         height: parent.height - y

@@ -59,6 +59,8 @@ private:
     QQuickWindow *openNew(QObject *page);
     QQuickWindow *openRow(QObject *page, int row);
     QQuickWindow *lineForm(QQuickWindow *form) const;
+    /** Gives the form the keys again once its line form closed; false when it does not get them. */
+    bool backToForm(QQuickWindow *form);
     /** Opens the line form for a new line and types the goods text; the line form, still open. */
     QQuickWindow *startLine(QQuickWindow *form, const QString &goodsText);
     void addLine(QQuickWindow *form, const QString &goodsText, const QString &quantity);
@@ -120,6 +122,14 @@ QQuickWindow *TestPredChecksScreen::openRow(QObject *page, int row)
 QQuickWindow *TestPredChecksScreen::lineForm(QQuickWindow *form) const
 {
     return qobject_cast<QQuickWindow *>(findByName(form, QStringLiteral("fmLine")));
+}
+
+bool TestPredChecksScreen::backToForm(QQuickWindow *form)
+{
+    // A desktop gives the keys back to a form when a window over it closes; the offscreen platform has
+    // to be asked.
+    form->requestActivate();
+    return QTest::qWaitForWindowActive(form, TestWaits::limitMs());
 }
 
 QQuickWindow *TestPredChecksScreen::startLine(QQuickWindow *form, const QString &goodsText)
@@ -328,10 +338,25 @@ void TestPredChecksScreen::form_editsAndRemovesLines()
     QQuickWindow *form = openRow(tab, rowOfBarcode(kSeededBarcode));
     QVERIFY(form);
 
-    // F2 in the barcode field opens the selected line; its quantity changes.
-    QTest::keyClick(form, Qt::Key_Down);
-    QTest::keyClick(form, Qt::Key_F2);
+    // Insert in the barcode field opens a new line; Escape leaves the lines as they were.
+    QTest::keyClick(form, Qt::Key_Insert);
     QQuickWindow *line = lineForm(form);
+    QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
+    QCOMPARE(line->title(), QStringLiteral("Создание строки предчека"));
+    QTest::keyClick(line, Qt::Key_Escape);
+    QTRY_VERIFY(!line->isVisible());
+    QCOMPARE(lines()->rowCount(), 2);
+    QVERIFY(backToForm(form));
+
+    // Up and Down in the barcode field move the selected line; F2 there opens it; its quantity changes.
+    QObject *table = findByName(form, "tblLines");
+    QTest::keyClick(form, Qt::Key_Down);
+    QTest::keyClick(form, Qt::Key_Down);
+    QTest::keyClick(form, Qt::Key_Up);
+    QCOMPARE(table->property("selectedRow").toInt(), 0);
+    QTest::keyClick(form, Qt::Key_Down);
+    QCOMPARE(table->property("selectedRow").toInt(), 1);
+    QTest::keyClick(form, Qt::Key_F2);
     QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
     QCOMPARE(line->title(), QStringLiteral("Редактирование строки предчека"));
     QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000055"));
@@ -346,6 +371,21 @@ void TestPredChecksScreen::form_editsAndRemovesLines()
     QCOMPARE(lines()->rowCount(), 2);
     // 2.49 + 3 × 1.19
     QCOMPARE(text(form, "edtTotalField"), QStringLiteral("6.06"));
+
+    // Enter on a line clicked in the table opens it too; once it is saved the keyboard is back in the
+    // barcode field.
+    QVERIFY(backToForm(form));
+    auto *view = qobject_cast<QQuickItem *>(table);
+    QTest::mouseClick(form, Qt::LeftButton, {}, view->mapToScene(QPointF(40, 30 + 15)).toPoint());
+    QVERIFY(view->hasActiveFocus());
+    QTest::keyClick(form, Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
+    QCOMPARE(text(line, "edtQuantityField"), QStringLiteral("3"));
+    save(line);
+    QTRY_VERIFY(!line->isVisible());
+    QVERIFY(backToForm(form));
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, "edtBarcodeField"))->hasActiveFocus());
+    QCOMPARE(table->property("selectedRow").toInt(), 1);
 
     // F8 removes the selected line, then the other one: a pre-check of no lines totals 0.
     QTest::keyClick(form, Qt::Key_F8);

@@ -1,8 +1,8 @@
 import QtQuick
 
-// The goods lines of a warehouse document: the table, its buttons and search beside it, and the totals
-// under it; the rest of the form's height is theirs. The buttons and their keys only ask: the form
-// owns the line form and the lines.
+// The goods lines of a warehouse document or a pre-check: the table and its buttons, with the title,
+// the search and the totals where the form shows them; the rest of the form's height is theirs. The
+// buttons and their keys only ask: the form owns the line form and the lines.
 Column {
     id: root
 
@@ -11,7 +11,14 @@ Column {
     property bool prpModelReady: false
     // The keys of the lines and the search work only while this holds (the form shown, no line form over it).
     property bool prpKeysEnabled: false
+    // Ctrl+C asks for the copy of a cell; a form without that menu leaves Ctrl+C to its fields.
+    property bool prpCopyEnabled: true
+    // The title over the table; "" for none.
+    property string prpTitle: "Список товаров"
+    property bool prpSearchVisible: true
     property bool prpRecalcVisible: false
+    // The sum and the count under the table; a form that shows its total itself goes without them.
+    property bool prpTotalsVisible: true
     property bool prpTotalVisible: true
     property alias table: table
     property alias totalText: txtTotal.text
@@ -22,6 +29,16 @@ Column {
     signal deleteLine()
     signal recalcPrices()
     signal copyCell()
+
+    // Up and Down in a field of the form move the selected line; other keys are left to the field.
+    function moveByKey(event) {
+        switch (event.key) {
+        case Qt.Key_Up: table.up(); break
+        case Qt.Key_Down: table.down(); break
+        default: return
+        }
+        event.accepted = true
+    }
 
     spacing: 10
 
@@ -43,12 +60,13 @@ Column {
     }
     Shortcut {
         sequence: "Ctrl+C"
-        enabled: root.prpKeysEnabled
+        enabled: root.prpKeysEnabled && root.prpCopyEnabled
         onActivated: root.copyCell()
     }
 
     OText {
-        text: "Список товаров"
+        visible: text !== ""
+        text: root.prpTitle
         font.bold: true
     }
 
@@ -56,7 +74,7 @@ Column {
         id: rowLines
         spacing: 10
         width: parent.width
-        height: parent.height - y - rowTotals.height - parent.spacing
+        height: parent.height - y - (root.prpTotalsVisible ? rowTotals.height + parent.spacing : 0)
 
         Item {
             width: parent.width - columnLineButtons.width - parent.spacing
@@ -115,6 +133,7 @@ Column {
             TableSearch {
                 id: search
                 objectName: "search"
+                visible: root.prpSearchVisible
                 prpModel: root.prpModel
                 table: table
                 prpEnabled: root.prpKeysEnabled
@@ -130,6 +149,7 @@ Column {
 
     Row {
         id: rowTotals
+        visible: root.prpTotalsVisible
         spacing: 30
 
         Row {
