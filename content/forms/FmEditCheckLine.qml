@@ -93,23 +93,14 @@ EditFormWindow {
         fieldWidth: 120
         readOnly: true
     }
-    FormTextRow {
+    NumberTextRow {
         id: edtQuantity
         objectName: "edtQuantity"
         label: "Количество"
         fieldWidth: 120
-        validator: DoubleValidator {
-            bottom: 0.001
-            top: 99999
-            decimals: 3
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
+        lowest: 0.001
+        highest: 99999
+        decimals: 3
         onAccepted: root.fnOnOkBtnPress()
-        // A decimal comma is taken as the point.
-        onTextChanged: {
-            if (text.indexOf(",") >= 0)
-                text = text.replace(",", ".")
-        }
     }
 }

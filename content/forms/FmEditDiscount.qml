@@ -52,23 +52,14 @@ EditFormWindow {
         label: "Наименование"
         onAccepted: root.fnOnOkBtnPress()
     }
-    FormTextRow {
+    NumberTextRow {
         id: edtRate
         objectName: "edtRate"
         label: "Скидка/надбавка, %"
         fieldWidth: 100
-        validator: DoubleValidator {
-            bottom: -99.9
-            top: 99.9
-            decimals: 1
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
+        lowest: -99.9
+        highest: 99.9
+        decimals: 1
         onAccepted: root.fnOnOkBtnPress()
-        // A decimal comma is taken as the point.
-        onTextChanged: {
-            if (text.indexOf(",") >= 0)
-                text = text.replace(",", ".")
-        }
     }
 }

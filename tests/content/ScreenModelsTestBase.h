@@ -94,6 +94,18 @@ protected:
         }
     }
 
+    /** Empties the field, then types the text key by key as an operator does. */
+    void typeInto(QQuickWindow *form, const QString &field, const QString &keys)
+    {
+        QObject *target = findByName(form, field);
+        QVERIFY2(target, qPrintable(field));
+        target->setProperty("text", QString());
+        QMetaObject::invokeMethod(target, "forceActiveFocus");
+        QVERIFY(target->property("activeFocus").toBool());
+        for (const QChar key : keys)
+            QTest::keyClick(form, key.toLatin1());
+    }
+
     void save(QQuickWindow *form)
     {
         QObject *button = findByName(form, QStringLiteral("btnSave"));

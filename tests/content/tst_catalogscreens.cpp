@@ -30,6 +30,8 @@ private slots:
     void form_refusedSaveKeepsWhatWasTyped();
     void form_failedSaveKeepsWhatWasTyped();
     void form_newIdOfAnyRecordIsRefused();
+    void discountForm_rateTypedWithAComma_data();
+    void discountForm_rateTypedWithAComma();
     void userForm_passwordMaskedAndAdminRoleLocked();
     void delete_asksThenMarksTheRecordDeleted();
     void filter_narrowsTheTable();
@@ -340,6 +342,42 @@ void TestCatalogScreens::form_failedSaveKeepsWhatWasTyped()
     QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Скидка сотрудникам"));
     QCOMPARE(findByName(form, "edtRateField")->property("text").toString(), QStringLiteral("-20"));
     QCOMPARE(findByName(form, "btnSave")->property("enabled").toBool(), true);
+}
+
+void TestCatalogScreens::discountForm_rateTypedWithAComma_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("mark-up") << "D-31"
+                             << "1,5"
+                             << "1.5" << -1.5;
+    QTest::newRow("discount") << "D-32"
+                              << "-1,5"
+                              << "-1.5" << 1.5;
+}
+
+// The rate typed key by key as an operator does: the comma is the decimal point.
+void TestCatalogScreens::discountForm_rateTypedWithAComma()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(double, rate);
+    QObject *page = openScreen("Discount");
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QMetaObject::invokeMethod(page, "newDocument");
+    QTRY_VERIFY(form->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form);
+    fill(form, {{"edtIdField", id}, {"edtNameField", "Надбавка к празднику"}});
+    typeInto(form, QStringLiteral("edtRateField"), keys);
+    QCOMPARE(findByName(form, "edtRateField")->property("text").toString(), shown);
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(stored("Discount", "Id", id).value("Rate").toDouble(), rate);
 }
 
 void TestCatalogScreens::form_newIdOfAnyRecordIsRefused()

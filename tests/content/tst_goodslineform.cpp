@@ -83,8 +83,6 @@ private:
     Vorel::CheckLine lineOf(const QString &barcode, double price, double quantity, double initialPrice);
     /** Types into the barcode field, which looks the goods up. */
     void setBarcode(QQuickWindow *form, const QString &text);
-    /** Empties the field, then types the text key by key as an operator does. */
-    void typeInto(QQuickWindow *form, const QString &field, const QString &keys);
     void click(QQuickWindow *form, const QString &button);
     /** "Сохранить"; true and the line the form wrote when the form confirmed it. */
     bool confirm(QQuickWindow *form, Vorel::CheckLine *line);
@@ -153,17 +151,6 @@ void TestGoodsLineForm::setBarcode(QQuickWindow *form, const QString &text)
     QObject *lookup = findByName(form, QStringLiteral("edtBarcode"));
     QVERIFY(lookup);
     lookup->setProperty("text", text);
-}
-
-void TestGoodsLineForm::typeInto(QQuickWindow *form, const QString &field, const QString &keys)
-{
-    QObject *target = findByName(form, field);
-    QVERIFY2(target, qPrintable(field));
-    target->setProperty("text", QString());
-    QMetaObject::invokeMethod(target, "forceActiveFocus");
-    QVERIFY(target->property("activeFocus").toBool());
-    for (const QChar key : keys)
-        QTest::keyClick(form, key.toLatin1());
 }
 
 void TestGoodsLineForm::click(QQuickWindow *form, const QString &button)

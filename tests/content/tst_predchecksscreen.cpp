@@ -486,38 +486,47 @@ void TestPredChecksScreen::lineForm_quantityEditsAndTotals_data()
 {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("byKeys");
     QTest::addColumn<bool>("canSave");
     QTest::addColumn<QString>("total");
+    QTest::addColumn<double>("saved");
     // Сахар весовой 2.60, Сыр «Российский» весовой 21.90
     QTest::newRow("grams of sugar") << "2000000000015"
-                                    << "0,375" << true << "0.98";
+                                    << "0,375" << false << true << "0.98" << 0.375;
+    QTest::newRow("a comma typed on the keyboard") << "2000000000015"
+                                                   << "1,5" << true << true << "3.90" << 1.5;
     QTest::newRow("a half kopeck rounds up") << "2000000000022"
-                                             << "0.125" << true << "2.74";
+                                             << "0.125" << false << true << "2.74" << 0.125;
     QTest::newRow("one gram") << "2000000000015"
-                              << "0.001" << true << "0.00";
+                              << "0.001" << false << true << "0.00" << 0.001;
     QTest::newRow("no quantity") << "2000000000015"
-                                 << "" << false << "";
+                                 << "" << false << false << "" << 0.0;
     QTest::newRow("zero") << "2000000000015"
-                          << "0" << false << "";
+                          << "0" << false << false << "" << 0.0;
     QTest::newRow("less than a gram") << "2000000000015"
-                                      << "0.0004" << false << "";
+                                      << "0.0004" << false << false << "" << 0.0;
     QTest::newRow("no number") << "2000000000015"
-                               << "abc" << false << "";
+                               << "abc" << false << false << "" << 0.0;
 }
 
 void TestPredChecksScreen::lineForm_quantityEditsAndTotals()
 {
     QFETCH(QString, barcode);
     QFETCH(QString, quantity);
+    QFETCH(bool, byKeys);
     QFETCH(bool, canSave);
     QFETCH(QString, total);
+    QFETCH(double, saved);
     QObject *tab = page();
     QVERIFY(tab);
     QQuickWindow *form = openNew(tab);
     QVERIFY(form);
     QQuickWindow *line = startLine(form, barcode);
     QVERIFY(line);
-    findByName(line, "edtQuantityField")->setProperty("text", quantity);
+    if (byKeys)
+        typeInto(line, QStringLiteral("edtQuantityField"), quantity);
+    else
+        findByName(line, "edtQuantityField")->setProperty("text", quantity);
     QCOMPARE(findByName(line, "btnSave")->property("enabled").toBool(), canSave);
     if (!canSave)
         return;
@@ -525,6 +534,7 @@ void TestPredChecksScreen::lineForm_quantityEditsAndTotals()
     QTRY_VERIFY(!line->isVisible());
     QCOMPARE(text(form, "edtTotalField"), total);
     QCOMPARE(lines()->index(0, 4).data().toString(), total);
+    QCOMPARE(lines()->getCheckLineParam(lines()->getItemByIdx(0), QStringLiteral("Quantity")).toDouble(), saved);
 }
 
 void TestPredChecksScreen::lineForm_goodsNotFoundBlocksTheLine()
