@@ -9,11 +9,14 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_Serv");
 const QString kGroup = QStringLiteral("Servers");
-// The login form keeps the last login of each server (and, from older files, a password) in the
-// per-user settings under the server's position in the list: "<index>__login", "<index>__password".
+// What the login form remembers lives in the per-user settings: the last login of each server (and,
+// from older files, a password) under the server's position in the list, "<index>__login" and
+// "<index>__password", beside the server chosen last and the remember option.
 const QString kLoginGroup = QStringLiteral("Login");
 const QString kChosenKey = QStringLiteral("settingServersList");
-// Earlier versions kept the password of the last sign-in in a shared key, as typed.
+const QString kRememberKey = QStringLiteral("settingStorePassword");
+// Earlier versions kept the login and the password of the last sign-in in shared keys, as typed.
+const QString kSharedLoginKey = QStringLiteral("settingLogin");
 const QString kSharedPasswordKey = QStringLiteral("settingPassword");
 const QLatin1String kLoginSuffix("__login");
 const QLatin1String kPasswordSuffix("__password");
@@ -22,6 +25,11 @@ const QLatin1String kPerServerSuffixes[] = {kLoginSuffix, kPasswordSuffix};
 QString perServerKey(int idx, QLatin1String suffix)
 {
     return QString::number(idx) + suffix;
+}
+
+QVariant loginSetting(const QString &key, const QVariant &fallback = {})
+{
+    return QSettings().value(kLoginGroup + QLatin1Char('/') + key, fallback);
 }
 } // namespace
 
@@ -278,6 +286,49 @@ void ModelServers::wipeEarlierPasswords(int idx)
         userStore.setValue(perServer, QString());
     if (!userStore.value(kSharedPasswordKey).toString().isEmpty())
         userStore.setValue(kSharedPasswordKey, QString());
+    userStore.endGroup();
+    userStore.sync();
+}
+
+bool ModelServers::rememberPasswordChosen() const
+{
+    return loginSetting(kRememberKey, false).toBool();
+}
+
+void ModelServers::setRememberPasswordChosen(bool remember)
+{
+    logDebug(kLogTag, this, QStringLiteral("setRememberPasswordChosen %1").arg(remember ? "1" : "0"));
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    userStore.setValue(kRememberKey, remember);
+    userStore.endGroup();
+    userStore.sync();
+}
+
+int ModelServers::lastChosenIdx() const
+{
+    return loginSetting(kChosenKey, 0).toInt();
+}
+
+QString ModelServers::storedLogin(int idx) const
+{
+    const QString own = idx >= 0 ? loginSetting(perServerKey(idx, kLoginSuffix)).toString() : QString();
+    return own.isEmpty() ? loginSetting(kSharedLoginKey).toString() : own;
+}
+
+void ModelServers::storeSignIn(int idx, QString login, bool rememberPassword)
+{
+    logDebug(kLogTag, this,
+        QStringLiteral("storeSignIn idx:%1 remember:%2").arg(QString::number(idx), rememberPassword ? "1" : "0"));
+    QSettings userStore;
+    userStore.beginGroup(kLoginGroup);
+    userStore.setValue(kRememberKey, rememberPassword);
+    userStore.setValue(kChosenKey, idx);
+    // The shared login is written back as it is, as the form always did: a file keeps the same keys
+    // whichever version wrote it.
+    userStore.setValue(kSharedLoginKey, userStore.value(kSharedLoginKey, QString()).toString());
+    if (idx >= 0)
+        userStore.setValue(perServerKey(idx, kLoginSuffix), login);
     userStore.endGroup();
     userStore.sync();
 }

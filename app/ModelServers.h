@@ -9,7 +9,7 @@
 
 class CredentialStore;
 
-/** The known servers of the login form (a list model with the one role "text") and the choice made there. */
+/** The login form's servers (a list model, one role "text"), the choice made there and what it remembers. */
 class ModelServers : public QAbstractListModel
 {
     Q_OBJECT
@@ -66,6 +66,15 @@ public:
      * when nothing is written (remember off, no entry or no store). The store is not owned.
      */
     Q_INVOKABLE QString keepPassword(CredentialStore *store, int idx, QString password, bool remember);
+    /** Whether the login form offers to remember the password, as last chosen there; off at first. */
+    Q_INVOKABLE bool rememberPasswordChosen() const;
+    Q_INVOKABLE void setRememberPasswordChosen(bool remember);
+    /** The entry of the last sign-in, 0 at first; it may lie outside the list (-1: none, or deleted since). */
+    Q_INVOKABLE int lastChosenIdx() const;
+    /** The login of the entry's last sign-in; without one, the shared login earlier versions kept. */
+    Q_INVOKABLE QString storedLogin(int idx) const;
+    /** Keeps a sign-in for the next one: the entry, the login used on it and the remember option. */
+    Q_INVOKABLE void storeSignIn(int idx, QString login, bool rememberPassword);
 
 private:
     struct Server

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,32 @@ QStringList names(const ModelServers &model)
         result << model.data(model.index(row)).toString();
     return result;
 }
+
+// The per-user settings file as text, the way a file left by an earlier version is met.
+void writeUserFile(const QByteArray &text)
+{
+    QString path;
+    {
+        QSettings userStore;
+        userStore.clear();
+        userStore.sync();
+        path = userStore.fileName();
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+}
+
+QByteArray userFileText()
+{
+    QFile file(QSettings().fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file as the login form left it after a first sign-in, before the servers' model kept its keys.
+const QByteArray kFormFileAfterSignIn = "[Login]\n1__login=shop1@kassir\nsettingLogin=\nsettingServersList=1\n"
+                                        "settingStorePassword=true\n";
 
 } // namespace
 
@@ -44,6 +71,10 @@ private slots:
     void data_edges();
     void keepPassword_earlierPasswordMovesIntoTheStore_data();
     void keepPassword_earlierPasswordMovesIntoTheStore();
+    void loginSettings_fileOfTheFormReadsTheSame_data();
+    void loginSettings_fileOfTheFormReadsTheSame();
+    void storeSignIn_writesTheKeysTheFormWrote_data();
+    void storeSignIn_writesTheKeysTheFormWrote();
 
 private:
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("localsettings.conf")); }
@@ -441,6 +472,99 @@ void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore()
             QVERIFY2(!log.contains(secret), qPrintable(log.messages().join('\n')));
     }
     userStore.clear();
+}
+
+void TestModelServers::loginSettings_fileOfTheFormReadsTheSame_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("logins");
+
+    // Logins of the entries -1 (no server), 0 and 1.
+    QTest::newRow("no file yet") << QByteArray() << false << 0 << QStringList {"", "", ""};
+    QTest::newRow("after a sign-in on the second server")
+        << kFormFileAfterSignIn << true << 1 << QStringList {"", "", "shop1@kassir"};
+    QTest::newRow("an earlier version's shared login, for entries without their own")
+        << QByteArray("[Login]\n0__login=own-user\nsettingLogin=veteran\nsettingPassword=plain-old\n") << false << 0
+        << QStringList {"veteran", "own-user", "veteran"};
+    QTest::newRow("no server chosen last time, remembering off")
+        << QByteArray("[Login]\n0__login=kassir\nsettingLogin=\nsettingServersList=-1\nsettingStorePassword=false\n")
+        << false << -1 << QStringList {"", "kassir", ""};
+}
+
+// A settings file written by the login form itself before reads back the same through the model.
+void TestModelServers::loginSettings_fileOfTheFormReadsTheSame()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, remember);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, logins);
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    writeUserFile(file);
+
+    ModelServers model(m_settings.get());
+    QCOMPARE(model.rememberPasswordChosen(), remember);
+    QCOMPARE(model.lastChosenIdx(), chosen);
+    QCOMPARE(model.storedLogin(-1), logins.at(0));
+    QCOMPARE(model.storedLogin(0), logins.at(1));
+    QCOMPARE(model.storedLogin(1), logins.at(2));
+    // Reading alone writes nothing.
+    QCOMPARE(userFileText(), file);
+    QSettings().clear();
+}
+
+void TestModelServers::storeSignIn_writesTheKeysTheFormWrote_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("idx");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("first sign-in, on the second server")
+        << QByteArray() << 1 << "shop1@kassir" << true << false << kFormFileAfterSignIn;
+    QTest::newRow("no server: no login of its own")
+        << QByteArray() << -1 << "kassir" << false << false
+        << QByteArray("[Login]\nsettingLogin=\nsettingServersList=-1\nsettingStorePassword=false\n");
+    QTest::newRow("another server next time: the other keys keep their values")
+        << QByteArray("[Login]\n1__login=shop1@kassir\nsettingLogin=veteran\nsettingServersList=1\n"
+                      "settingStorePassword=true\n")
+        << 0 << "kassir" << false << false
+        << QByteArray("[Login]\n0__login=kassir\n1__login=shop1@kassir\nsettingLogin=veteran\nsettingServersList=0\n"
+                      "settingStorePassword=false\n");
+    QTest::newRow("remembering switched off when the store fails")
+        << QByteArray() << 0 << "kassir" << true << true
+        << QByteArray("[Login]\n0__login=kassir\nsettingLogin=\nsettingServersList=0\nsettingStorePassword=false\n");
+}
+
+// What the login form calls on OK writes the file as the form itself wrote it, and it reads back.
+void TestModelServers::storeSignIn_writesTheKeysTheFormWrote()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, idx);
+    QFETCH(QString, login);
+    QFETCH(bool, remember);
+    QFETCH(bool, storeFails);
+    QFETCH(QByteArray, after);
+    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
+    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
+    writeUserFile(before);
+
+    ModelServers model(m_settings.get());
+    model.storeSignIn(idx, login, remember);
+    if (storeFails)
+        model.setRememberPasswordChosen(false);
+    QCOMPARE(userFileText(), after);
+
+    ModelServers next(m_settings.get());
+    QCOMPARE(next.rememberPasswordChosen(), remember && !storeFails);
+    QCOMPARE(next.lastChosenIdx(), idx);
+    if (idx >= 0)
+        QCOMPARE(next.storedLogin(idx), login);
+    QSettings().clear();
 }
 
 QTEST_GUILESS_MAIN(TestModelServers)
