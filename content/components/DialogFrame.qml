@@ -16,6 +16,9 @@ Window {
     // neither the window's colour shows.
     property bool prpPanel: false
     property bool prpPicture: false
+    // The dark panel raised off the window with a shadow below and to the right, as the login form is
+    // drawn: the frame stands in from the shadow, and the title is in the regular weight.
+    property bool prpRaised: false
     // The drawn title, for the dialog's items to be placed below it.
     readonly property alias titleItem: txtTitle
     default property alias body: frame.data
@@ -45,6 +48,8 @@ Window {
         Item {
             id: frame
             anchors.fill: parent
+            anchors.rightMargin: root.prpRaised ? 4 : 0
+            anchors.bottomMargin: root.prpRaised ? 4 : 0
             focus: true
             Keys.onEscapePressed: root.close()
             Keys.onReturnPressed: root.enterPressed()
@@ -59,6 +64,24 @@ Window {
                 radius: 2
             }
 
+            // Loaded only when raised: the other dialogs carry no shadow effect.
+            Loader {
+                anchors.fill: parent
+                active: root.prpRaised
+                sourceComponent: Rectangle {
+                    color: Colors.darkGradientColor
+                    border.width: 2
+                    border.color: Colors.btnBorderColor
+                    radius: 5
+
+                    ShadowEffect {
+                        offsetX: 4
+                        offsetY: 4
+                        blurRadius: 6
+                    }
+                }
+            }
+
             Image {
                 anchors.fill: parent
                 visible: root.prpPicture
@@ -70,10 +93,10 @@ Window {
                 objectName: "txtTitle"
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: 10
+                anchors.topMargin: root.prpRaised ? 12 : 10
                 visible: root.prpTitleStrip
                 text: root.title
-                font.bold: true
+                font.bold: !root.prpRaised
                 color: root.prpTitleColor
                 prpFontPointSize: root.prpFontPointSize
             }

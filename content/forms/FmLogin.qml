@@ -1,19 +1,16 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Window
-import Qt.labs.settings
 import "../components"
-import "../components/ColorsMain.js" as Colors
 import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
-// Login form: server, login and password; the choice goes to "modelServers" on OK.
-Window {
+// Login form: server, login and password; the choice goes to "modelServers" on OK, which also keeps
+// what the form remembers for the next sign-in.
+DialogFrame {
     id: root
 
     readonly property string log_id: "FM_LOGIN    "
     readonly property int prpMaxServers: 10
-    property real prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
     // Address whose stored password is awaited; an answer for any other address is stale.
     property string prpPendingPasswordAddr: ""
     // Address whose password is being written on OK; the form closes once the store has answered.
@@ -44,8 +41,8 @@ Window {
     function setup() {
         if (hasServers() && cbServers.model !== modelServers)
             cbServers.model = modelServers
-        chkRemember.checked = settings.settingStorePassword
-        chooseServer(settings.settingServersList)
+        chkRemember.checked = hasServers() && modelServers.rememberPasswordChosen()
+        chooseServer(hasServers() ? modelServers.lastChosenIdx() : 0)
         if (hasServers())
             modelServers.clearSelectedCredentials()
         // Typing starts in the login field, without a click first: the form takes the keyboard from
@@ -83,10 +80,7 @@ Window {
         edtPassword.text = ""
         prpPendingPasswordAddr = ""
         var idx = cbServers.currentIndex
-        var login = idx >= 0 ? settings.value(idx + "__login", "") : ""
-        if (login === undefined || login === null || login === "")
-            login = settings.settingLogin
-        edtLogin.text = login === undefined || login === null ? "" : login
+        edtLogin.text = hasServers() ? modelServers.storedLogin(idx) : ""
         if (!chkRemember.checked)
             return
         // A password an earlier version left in the settings file is offered once; OK moves it into
@@ -128,16 +122,13 @@ Window {
             return
         }
         var idx = cbServers.currentIndex
-        settings.settingStorePassword = chkRemember.checked
-        settings.settingServersList = idx
         console.log(log_id, "storeLogin")
-        if (idx >= 0)
-            settings.setValue(idx + "__login", edtLogin.text)
         var addr = serverAddr(idx)
         var password = edtPassword.text
         var remember = chkRemember.checked
         var writeAddr = ""
         if (hasServers()) {
+            modelServers.storeSignIn(idx, edtLogin.text, remember)
             writeAddr = modelServers.keepPassword(hasCredentialStore() ? credentialStore : null, idx, password,
                                                   remember)
             modelServers.rememberSelectedCredentials(idx, edtLogin.text, password)
@@ -170,7 +161,8 @@ Window {
     // goes on when the message is closed.
     function rememberFailed(reason) {
         console.log(log_id, "password not remembered")
-        settings.settingStorePassword = false
+        if (hasServers())
+            modelServers.setRememberPasswordChosen(false)
         chkRemember.checked = false
         var text = "Пароль не запомнен: хранилище паролей недоступно."
         if (reason !== undefined && reason !== null && reason !== "")
@@ -256,41 +248,31 @@ Window {
             }
         }
     }
-    function comboKey(event, accept) {
+    // Return or Enter in the server box signs in, as in the fields; with the list open they pick an
+    // entry. The box takes them for itself either way, so they never reach the frame.
+    function serverBoxEnter(event) {
         if (cbServers.popup.visible) {
             event.accepted = false
             return
         }
-        if (accept)
-            acceptLogin()
-        else
-            root.close()
+        acceptLogin()
     }
     function forgetPasswordIfUnused(addr) {
         if (addr !== "" && !addrInUse(addr) && hasCredentialStore())
             credentialStore.deletePassword(addr)
     }
 
-    flags: Qt.Dialog | Qt.FramelessWindowHint
-    modality: Qt.ApplicationModal
     title: "Vorel Retail - подключение к серверу"
     // Drawn for the default font; a larger font grows the form and everything on it alike.
     width: Sizes.px(500)
     height: Sizes.px(400)
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
-    color: "grey"
     visible: true
+    prpFontPointSize: typeof main_helper !== "undefined" ? main_helper.fontDialog : 13
+    prpRaised: true
 
-    Settings {
-        id: settings
-        category: "Login"
-        property bool settingStorePassword: false
-        property int settingServersList: 0
-        property string settingLogin: ""
-    }
+    // Return or Enter in a field or on the check box signs in; the buttons and the server box take
+    // them for themselves.
+    onEnterPressed: acceptLogin()
 
     Timer {
         id: tmSetup
@@ -317,171 +299,121 @@ Window {
         }
     }
 
-    Rectangle {
-        id: pane
-        anchors.fill: parent
-        anchors.rightMargin: 4
-        anchors.bottomMargin: 4
-        color: Colors.darkGradientColor
-        border.width: 2
-        border.color: Colors.btnBorderColor
-        radius: 5
+    Grid {
+        id: grid
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: Sizes.px(60)
+        columns: 2
+        columnSpacing: 10
+        rowSpacing: 10
+        verticalItemAlignment: Grid.AlignVCenter
 
-        ShadowEffect {
-            offsetX: 4
-            offsetY: 4
-            blurRadius: 6
+        Text {
+            text: "Логин"
+            color: "white"
+            font.pointSize: root.prpFontPointSize
+        }
+        TextField {
+            id: edtLogin
+            objectName: "edtLogin"
+            width: Sizes.px(320)
+            focus: true
+            font.pointSize: root.prpFontPointSize
+            background: ShadowFrame {}
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    selectAll()
+            }
         }
 
-        // A focus scope, so that the login field inside it keeps the focus the form opens with.
-        FocusScope {
-            id: keysRoot
-            anchors.fill: parent
-            focus: true
-            Keys.onEscapePressed: root.close()
+        Text {
+            text: "Пароль"
+            color: "white"
+            font.pointSize: root.prpFontPointSize
+        }
+        TextField {
+            id: edtPassword
+            objectName: "edtPassword"
+            width: Sizes.px(320)
+            echoMode: TextInput.Password
+            font.pointSize: root.prpFontPointSize
+            background: ShadowFrame {}
+        }
 
-            Text {
-                objectName: "txtTitle"
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: 12
-                text: root.title
-                color: "white"
+        Item { width: 1; height: 1 }
+        CheckBox {
+            id: chkRemember
+            objectName: "chkRemember"
+            text: " запомнить"
+            font.pointSize: root.prpFontPointSize
+            palette.windowText: "white"
+        }
+
+        Text {
+            text: "Сервер"
+            color: "white"
+            font.pointSize: root.prpFontPointSize
+        }
+        ComboBox {
+            id: cbServers
+            objectName: "cbServers"
+            width: Sizes.px(320)
+            // As high as the fields above, so a larger font never cuts the server's name.
+            height: Math.max(implicitHeight, edtPassword.height)
+            textRole: "text"
+            font.pointSize: root.prpFontPointSize
+            // With the list open, Return, Enter and Esc belong to the list: they pick or
+            // drop an entry and leave the form as it is.
+            displayText: count > 0 ? currentText : "(нет серверов)"
+            onCurrentIndexChanged: root.restoreLogin()
+            Keys.onReturnPressed: (event) => root.serverBoxEnter(event)
+            Keys.onEnterPressed: (event) => root.serverBoxEnter(event)
+        }
+
+        Item { width: 1; height: 1 }
+        Row {
+            spacing: 10
+            SButton {
+                objectName: "btnDeleteServer"
                 font.pointSize: root.prpFontPointSize
+                designWidth: 100
+                text: "Удалить"
+                onClicked: root.deleteServer()
             }
-
-            CloseCross {
-                objectName: "btnClose"
-                onClicked: root.close()
+            SButton {
+                objectName: "btnCreateServer"
+                font.pointSize: root.prpFontPointSize
+                designWidth: 100
+                text: "Создать"
+                onClicked: root.createServer()
             }
-
-            Grid {
-                id: grid
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: Sizes.px(60)
-                columns: 2
-                columnSpacing: 10
-                rowSpacing: 10
-                verticalItemAlignment: Grid.AlignVCenter
-
-                Text {
-                    text: "Логин"
-                    color: "white"
-                    font.pointSize: root.prpFontPointSize
-                }
-                TextField {
-                    id: edtLogin
-                    objectName: "edtLogin"
-                    width: Sizes.px(320)
-                    focus: true
-                    font.pointSize: root.prpFontPointSize
-                    background: ShadowFrame {}
-                    onActiveFocusChanged: {
-                        if (activeFocus)
-                            selectAll()
-                    }
-                    Keys.onReturnPressed: root.acceptLogin()
-                    Keys.onEnterPressed: root.acceptLogin()
-                    Keys.onEscapePressed: root.close()
-                }
-
-                Text {
-                    text: "Пароль"
-                    color: "white"
-                    font.pointSize: root.prpFontPointSize
-                }
-                TextField {
-                    id: edtPassword
-                    objectName: "edtPassword"
-                    width: Sizes.px(320)
-                    echoMode: TextInput.Password
-                    font.pointSize: root.prpFontPointSize
-                    background: ShadowFrame {}
-                    Keys.onReturnPressed: root.acceptLogin()
-                    Keys.onEnterPressed: root.acceptLogin()
-                    Keys.onEscapePressed: root.close()
-                }
-
-                Item { width: 1; height: 1 }
-                CheckBox {
-                    id: chkRemember
-                    objectName: "chkRemember"
-                    text: " запомнить"
-                    font.pointSize: root.prpFontPointSize
-                    palette.windowText: "white"
-                    Keys.onReturnPressed: root.acceptLogin()
-                    Keys.onEnterPressed: root.acceptLogin()
-                    Keys.onEscapePressed: root.close()
-                }
-
-                Text {
-                    text: "Сервер"
-                    color: "white"
-                    font.pointSize: root.prpFontPointSize
-                }
-                ComboBox {
-                    id: cbServers
-                    objectName: "cbServers"
-                    width: Sizes.px(320)
-                    // As high as the fields above, so a larger font never cuts the server's name.
-                    height: Math.max(implicitHeight, edtPassword.height)
-                    textRole: "text"
-                    font.pointSize: root.prpFontPointSize
-                    // With the list open, Return, Enter and Esc belong to the list: they pick or
-                    // drop an entry and leave the form as it is.
-                    displayText: count > 0 ? currentText : "(нет серверов)"
-                    onCurrentIndexChanged: root.restoreLogin()
-                    Keys.onReturnPressed: (event) => root.comboKey(event, true)
-                    Keys.onEnterPressed: (event) => root.comboKey(event, true)
-                    Keys.onEscapePressed: (event) => root.comboKey(event, false)
-                }
-
-                Item { width: 1; height: 1 }
-                Row {
-                    spacing: 10
-                    SButton {
-                        objectName: "btnDeleteServer"
-                        font.pointSize: root.prpFontPointSize
-                        designWidth: 100
-                        text: "Удалить"
-                        onClicked: root.deleteServer()
-                    }
-                    SButton {
-                        objectName: "btnCreateServer"
-                        font.pointSize: root.prpFontPointSize
-                        designWidth: 100
-                        text: "Создать"
-                        onClicked: root.createServer()
-                    }
-                    SButton {
-                        objectName: "btnEditServer"
-                        font.pointSize: root.prpFontPointSize
-                        designWidth: 100
-                        text: "Изменить"
-                        onClicked: root.editServer()
-                    }
-                }
+            SButton {
+                objectName: "btnEditServer"
+                font.pointSize: root.prpFontPointSize
+                designWidth: 100
+                text: "Изменить"
+                onClicked: root.editServer()
             }
+        }
+    }
 
-            Row {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 20
-                spacing: 20
-                SButton {
-                    objectName: "btnOk"
-                    font.pointSize: root.prpFontPointSize
-                    text: "OK"
-                    onClicked: root.acceptLogin()
-                }
-                SButton {
-                    objectName: "btnCancel"
-                    font.pointSize: root.prpFontPointSize
-                    text: "Отмена"
-                    onClicked: root.close()
-                }
-            }
+    Row {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        spacing: 20
+        SButton {
+            objectName: "btnOk"
+            font.pointSize: root.prpFontPointSize
+            text: "OK"
+            onClicked: root.acceptLogin()
+        }
+        SButton {
+            objectName: "btnCancel"
+            font.pointSize: root.prpFontPointSize
+            text: "Отмена"
+            onClicked: root.close()
         }
     }
 
