@@ -3,7 +3,7 @@
 #include "AddressTexts.h"
 #include "PasswordDigest.h"
 #include "SecretMask.h"
-#include "WsRequester.h"
+#include "ServerExchange.h"
 #include "voreldebug.h"
 
 #include <QNetworkAccessManager>

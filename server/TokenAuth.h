@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WsRequester.h"
+#include "ServerExchange.h"
 
 #include <QObject>
 #include <QString>

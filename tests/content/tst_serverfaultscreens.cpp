@@ -3,7 +3,7 @@
 // sent again behind the operator's back, and once the server is sound the save goes through once.
 #include "ScreenModelsTestBase.h"
 
-#include "WsRequester.h"
+#include "ServerExchange.h"
 
 #include <QPainter>
 #include <QQmlComponent>

@@ -3,7 +3,7 @@
 #include "DemoServer.h"
 #include "FastAnswerReader.h"
 #include "LogCapture.h"
-#include "WsRequester.h"
+#include "ServerExchange.h"
 
 #include <QHash>
 #include <QJsonArray>

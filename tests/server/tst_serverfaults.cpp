@@ -5,6 +5,7 @@
 #include "HeapUse.h"
 #include "LogCapture.h"
 #include "SecretMask.h"
+#include "ServerExchange.h"
 #include "Storage.h"
 #include "WsRequester.h"
 #include "vorelutils.h"

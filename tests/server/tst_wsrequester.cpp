@@ -2,6 +2,7 @@
 #include "DemoServer.h"
 #include "GoodsDifference.h"
 #include "LogCapture.h"
+#include "ServerExchange.h"
 #include "WsRequester.h"
 
 #include <QJsonArray>

@@ -3,9 +3,9 @@
 
 #include "FileOpenRecorder.h"
 #include "LogCapture.h"
+#include "ServerExchange.h"
 #include "ServerSession.h"
 #include "TemporaryHome.h"
-#include "WsRequester.h"
 
 #include <QDir>
 #include <QFile>
