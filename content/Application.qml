@@ -29,35 +29,12 @@ ApplicationWindow {
     }
 
     function restorePlace() {
-        var place = { x: root.x, y: root.y, w: root.width, h: root.height }
-        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0) {
-            place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
-                      w: placeSettings.stngs_w, h: placeSettings.stngs_h }
-        }
-        // A place remembered under a smaller font grows to what the window needs now, and then moves
-        // left and up as far as it must to stay whole on its screen.
-        var grown = place.w < root.minimumWidth || place.h < root.minimumHeight
-        place.w = Math.max(place.w, root.minimumWidth)
-        place.h = Math.max(place.h, root.minimumHeight)
-        var fitted = WindowPlace.fitToScreens(place, Qt.application.screens)
-        if (grown)
-            fitted = WindowPlace.topLeftOnScreen(fitted, root.screen)
-        if (fitted !== place)
-            console.log(log_id, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
-        root.x = fitted.x
-        root.y = fitted.y
-        root.width = fitted.w
-        root.height = fitted.h
+        WindowPlace.restore(root, placeSettings, { x: root.x, y: root.y, w: root.width, h: root.height }, log_id, false)
         prpPlaceRestored = true
-        storePlace()
     }
     function storePlace() {
-        if (!prpPlaceRestored)
-            return
-        placeSettings.stngs_x = root.x
-        placeSettings.stngs_y = root.y
-        placeSettings.stngs_w = root.width
-        placeSettings.stngs_h = root.height
+        if (prpPlaceRestored)
+            WindowPlace.store(root, placeSettings)
     }
     function closeNow() {
         root.prpAllowClose = true

@@ -50,3 +50,53 @@ function topLeftOnScreen(place, screen) {
     return { x: Math.max(screen.virtualX, Math.min(place.x, maxX)), y: Math.max(screen.virtualY, Math.min(place.y, maxY)),
              w: place.w, h: place.h }
 }
+
+// A window's settings keep its place as stngs_x, stngs_y, stngs_w and stngs_h.
+
+// The place the settings keep, or null for none. With originIsNone a place at 0,0 counts as none:
+// that is where earlier versions put every window they never placed.
+function savedPlace(settings, originIsNone) {
+    if (!(settings.stngs_w > 0 && settings.stngs_h > 0))
+        return null
+    if (originIsNone && settings.stngs_x === 0 && settings.stngs_y === 0)
+        return null
+    return { x: settings.stngs_x, y: settings.stngs_y, w: settings.stngs_w, h: settings.stngs_h }
+}
+
+// Puts the window where its settings say it was left, else at place, and keeps the result in the settings.
+// A place remembered under a smaller font grows to what the window needs now, and then moves left and up
+// as far as it must to stay whole on its screen.
+function restore(window, settings, place, logId, originIsNone) {
+    var saved = savedPlace(settings, originIsNone)
+    if (saved)
+        place = saved
+    var grown = place.w < window.minimumWidth || place.h < window.minimumHeight
+    place.w = Math.max(place.w, window.minimumWidth)
+    place.h = Math.max(place.h, window.minimumHeight)
+    var fitted = fitToScreens(place, Qt.application.screens)
+    if (grown)
+        fitted = topLeftOnScreen(fitted, window.screen)
+    if (fitted !== place)
+        console.log(logId, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
+    window.x = fitted.x
+    window.y = fitted.y
+    window.width = fitted.w
+    window.height = fitted.h
+    store(window, settings)
+}
+
+// The window's place put in its settings, which write it a little later.
+function store(window, settings) {
+    settings.stngs_x = window.x
+    settings.stngs_y = window.y
+    settings.stngs_w = window.width
+    settings.stngs_h = window.height
+}
+
+// Written at once, for a window whose next copy may open before the settings' delayed write.
+function writeNow(window, settings) {
+    settings.setValue("stngs_x", window.x)
+    settings.setValue("stngs_y", window.y)
+    settings.setValue("stngs_w", window.width)
+    settings.setValue("stngs_h", window.height)
+}

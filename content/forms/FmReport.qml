@@ -111,40 +111,19 @@ Window {
     // The first time the window comes centred over the window it belongs to; later where the operator
     // left it. 0,0 is where earlier versions put every window they never placed: it counts as no place.
     function restorePlace() {
-        var place = WindowPlace.topLeftOnScreen(
-                    WindowPlace.centredOver(root.width, root.height, root.transientParent, root.screen), root.screen)
-        if (placeSettings.stngs_w > 0 && placeSettings.stngs_h > 0
-                && (placeSettings.stngs_x !== 0 || placeSettings.stngs_y !== 0)) {
-            place = { x: placeSettings.stngs_x, y: placeSettings.stngs_y,
-                      w: placeSettings.stngs_w, h: placeSettings.stngs_h }
-        }
-        var fitted = WindowPlace.fitToScreens(place, Qt.application.screens)
-        if (fitted !== place)
-            console.log(log_id, "window place moved onto the screen", fitted.x, fitted.y, fitted.w, fitted.h)
-        root.x = fitted.x
-        root.y = fitted.y
-        root.width = fitted.w
-        root.height = fitted.h
+        var centred = WindowPlace.centredOver(root.width, root.height, root.transientParent, root.screen)
+        WindowPlace.restore(root, placeSettings, WindowPlace.topLeftOnScreen(centred, root.screen), log_id, true)
         prpPlaceRestored = true
-        storePlace()
     }
     function storePlace() {
-        if (!prpPlaceRestored)
-            return
-        placeSettings.stngs_x = root.x
-        placeSettings.stngs_y = root.y
-        placeSettings.stngs_w = root.width
-        placeSettings.stngs_h = root.height
+        if (prpPlaceRestored)
+            WindowPlace.store(root, placeSettings)
     }
 
     // Written through at once: the next report window may open before the settings' delayed write.
     function writePlace() {
-        if (!prpPlaceRestored)
-            return
-        placeSettings.setValue("stngs_x", root.x)
-        placeSettings.setValue("stngs_y", root.y)
-        placeSettings.setValue("stngs_w", root.width)
-        placeSettings.setValue("stngs_h", root.height)
+        if (prpPlaceRestored)
+            WindowPlace.writeNow(root, placeSettings)
     }
 
     modality: Qt.ApplicationModal
