@@ -185,10 +185,9 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     }
     // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
     // so the operator learns what stopped its reading and where, not that it lacks a status.
-    const QString numberText = parseError.error == QJsonParseError::IllegalNumber
-        ? ServerExchange::unreadableNumberText(expanded, parseError)
+    const QString unreadableNumber = parseError.error == QJsonParseError::IllegalNumber
+        ? maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets)
         : QString();
-    const QString unreadableNumber = numberText.isEmpty() ? QString() : maskSecrets(numberText, secrets);
     if (!unreadableNumber.isEmpty())
         logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(unreadableNumber.section(u'\n', 0, 0)));
     // The answer is held once, as parsed: its text goes before the caller makes records of it.

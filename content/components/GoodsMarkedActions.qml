@@ -12,8 +12,6 @@ Item {
 
     signal showError(string text)
     signal showInfo(string text)
-    // The marked goods were deleted: the model holds count rows now.
-    signal rowsCountChanged(int count)
     // Price kinds were tied or untied: the page reads the goods again.
     signal reload()
 
@@ -87,8 +85,8 @@ Item {
                 root.showError("Введено неверное проверочное число")
                 return
             }
+            // The model reloads its rows, which the page counts.
             root.prpModel.deleteAllSelected()
-            root.rowsCountChanged(root.prpModel.getRowsCount())
         }
     }
 

@@ -288,7 +288,6 @@ CatalogPage {
         prpModel: root.prpModel
         onShowError: (text) => root.showError(text)
         onShowInfo: (text) => root.showInfo(text)
-        onRowsCountChanged: (count) => { root.prpRowsCount = count }
         onReload: root.updateFiltersAndLoadData()
     }
 
