@@ -1,5 +1,6 @@
 #include "Scaner.h"
 
+#include "WaitInputGuard.h"
 #include "voreldebug.h"
 
 #include <QDebug>
@@ -205,8 +206,11 @@ void Scaner::routeEvent(const QString &code)
 {
     qDebug() << "routeEvent: " << code;
     const QString normalized = normalizeCode(code);
-    if (!normalized.isEmpty())
-        emit scanerEvent(normalized);
+    if (normalized.isEmpty())
+        return;
+    // A code read while the program waits for the server takes its place after the keys typed
+    // before it, as a keyboard scanner's would.
+    WaitInputGuard::runInOrder(this, [this, normalized] { emit scanerEvent(normalized); });
 }
 
 void Scaner::listenTo(QObject *object)

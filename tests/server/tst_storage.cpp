@@ -44,7 +44,6 @@ private slots:
     void find_wrongStatusIsError();
     void saveInternal_roundTrip();
     void busy_refusesNestedActions();
-    void wait_dropsKeysAndPressesButNotMouseReleases();
     void dumps_writeQueryAndResponseFiles();
 
 private:
@@ -508,71 +507,6 @@ void TestStorage::busy_refusesNestedActions()
     QCOMPARE(outer.failed, 0);
     QCOMPARE(server.records().size(), 1);
     QVERIFY(!storage.busy);
-}
-
-namespace {
-/** Counts the events of each type that reach it. */
-class EventCounter : public QObject
-{
-public:
-    QHash<int, int> counts;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        ++counts[event->type()];
-        return true;
-    }
-};
-} // namespace
-
-void TestStorage::wait_dropsKeysAndPressesButNotMouseReleases()
-{
-    DemoServer server;
-    QVERIFY2(server.start({"--delay", "300"}), qPrintable(server.errorString()));
-    Storage storage {QJsonObject()};
-    QVERIFY(connectAndLogin(storage, server));
-
-    // Events sent while a save waits: a second press would start a second save the storage refuses.
-    EventCounter target;
-    const QList<QEvent::Type> types {QEvent::KeyPress, QEvent::KeyRelease, QEvent::MouseButtonPress,
-        QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Shortcut, QEvent::Wheel};
-    auto sendAll = [&] {
-        for (QEvent::Type type : types) {
-            QEvent event(type);
-            QCoreApplication::sendEvent(&target, &event);
-        }
-    };
-    QTimer::singleShot(50, this, sendAll);
-    const StorageResult saved
-        = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject {{"Id", "77"}, {"Name", "x"}});
-    QCOMPARE(saved.failed, 0);
-    QCOMPARE(target.counts.value(QEvent::KeyPress), 0);
-    QCOMPARE(target.counts.value(QEvent::MouseButtonPress), 0);
-    QCOMPARE(target.counts.value(QEvent::MouseButtonDblClick), 0);
-    QCOMPARE(target.counts.value(QEvent::Shortcut), 0);
-    QCOMPARE(target.counts.value(QEvent::Wheel), 0);
-    // A key's release would reach the handler of the press that started the wait; a mouse button's
-    // release lets go of what was pressed before it.
-    QCOMPARE(target.counts.value(QEvent::KeyRelease), 0);
-    QCOMPARE(target.counts.value(QEvent::MouseButtonRelease), 1);
-
-    // After the wait every event passes again.
-    sendAll();
-    for (QEvent::Type type : types)
-        QVERIFY2(target.counts.value(type) >= 1, qPrintable(QString::number(type)));
-
-    // A wait of the program's own background work (the goods import folder, minutes long) leaves the
-    // operator's keys and clicks alone: the exit question among them.
-    target.counts.clear();
-    ++storage.backgroundDepth;
-    QTimer::singleShot(50, this, sendAll);
-    const StorageResult background
-        = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject {{"Id", "78"}, {"Name", "y"}});
-    --storage.backgroundDepth;
-    QCOMPARE(background.failed, 0);
-    for (QEvent::Type type : types)
-        QVERIFY2(target.counts.value(type) == 1, qPrintable(QString::number(type)));
 }
 
 void TestStorage::dumps_writeQueryAndResponseFiles()

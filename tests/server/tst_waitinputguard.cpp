@@ -1,0 +1,273 @@
+#include "DemoServer.h"
+#include "Storage.h"
+#include "WaitInputGuard.h"
+#include "vorelutils.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+/**
+ * A window that writes down what it gets: typed text, "<Enter>" for Return, "<Ins>" for Insert, "^" for
+ * a release. Given a key that starts a wait, its press handler waits for the server as a form's save does.
+ */
+class TypingWindow : public QWindow
+{
+public:
+    QString typed;
+    QString released;
+    int mousePresses = 0;
+    int mouseReleases = 0;
+    QHash<int, std::function<void()>> onKey;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return)
+            typed += QStringLiteral("<Enter>");
+        else if (event->key() == Qt::Key_Insert)
+            typed += QStringLiteral("<Ins>");
+        else
+            typed += event->text();
+        if (onKey.contains(event->key()))
+            onKey.value(event->key())();
+    }
+    void keyReleaseEvent(QKeyEvent *event) override { released += event->text().isEmpty() ? "^" : event->text(); }
+    void mousePressEvent(QMouseEvent *) override { ++mousePresses; }
+    void mouseReleaseEvent(QMouseEvent *) override { ++mouseReleases; }
+};
+
+} // namespace
+
+class TestWaitInputGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void keys_heldDuringWaitAndDeliveredInOrder_data();
+    void keys_heldDuringWaitAndDeliveredInOrder();
+    void keys_afterTheWaitQueueBehindHeldOnes();
+    void keys_goToTheWindowThatHasTheKeyboardAfterTheWait();
+    void pressesAndShortcuts_droppedButMouseReleasesPass();
+    void backgroundWait_leavesInputAlone();
+    void runInOrder_keepsItsPlaceAmongHeldKeys();
+
+private:
+    /** Runs a find that the server answers late; during is called once the wait has begun. */
+    bool waitForServer(const std::function<void()> &during);
+    /** Types text into the window as the platform delivers keys: press and release, one after the other. */
+    void type(const QString &keys);
+
+    DemoServer *m_server = nullptr;
+    Storage *m_storage = nullptr;
+    TypingWindow *m_window = nullptr;
+};
+
+void TestWaitInputGuard::initTestCase()
+{
+    QDir(Vorel::getDataFolder()).removeRecursively();
+    m_server = new DemoServer(this);
+    // Late enough that every key a test sends during a wait arrives while it runs.
+    QVERIFY2(m_server->start({"--delay", "300"}), qPrintable(m_server->errorString()));
+    m_storage = new Storage(QJsonObject());
+    QVERIFY(m_storage->connectToServer(m_server->address()));
+    QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
+}
+
+void TestWaitInputGuard::cleanupTestCase()
+{
+    delete m_storage;
+    m_server->stop();
+}
+
+void TestWaitInputGuard::init()
+{
+    m_window = new TypingWindow;
+    m_window->resize(200, 100);
+    m_window->show();
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void TestWaitInputGuard::cleanup()
+{
+    // Nothing a test typed may still wait to be delivered into the next one.
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    delete m_window;
+    m_window = nullptr;
+}
+
+bool TestWaitInputGuard::waitForServer(const std::function<void()> &during)
+{
+    bool ranDuring = false;
+    QTimer::singleShot(0, this, [&] {
+        ranDuring = m_storage->busy && WaitInputGuard::isHolding();
+        during();
+    });
+    FindQuery query;
+    query.recordType = QStringLiteral("SalesGroup");
+    const StorageResult result = m_storage->find(query);
+    return ranDuring && result.failed == 0;
+}
+
+void TestWaitInputGuard::type(const QString &keys)
+{
+    for (const QChar character : keys) {
+        if (character == QLatin1Char('\r'))
+            QTest::keyClick(m_window, Qt::Key_Return);
+        else if (character == QLatin1Char('\x01'))
+            QTest::keyClick(m_window, Qt::Key_Insert);
+        else
+            QTest::keyClick(m_window, character.toLatin1());
+    }
+}
+
+void TestWaitInputGuard::keys_heldDuringWaitAndDeliveredInOrder_data()
+{
+    QTest::addColumn<int>("startKey");
+    QTest::addColumn<QString>("typedDuringWait");
+    QTest::addColumn<QString>("expected");
+
+    // A keyboard scanner: the lookup at one digit waits, the rest of the code and its Enter come meanwhile.
+    QTest::newRow("a code typed on at scanner speed") << int(Qt::Key_3) << "1\r"
+                                                      << "31<Enter>";
+    // Typed keys never count as a second command, even the same digit again.
+    QTest::newRow("the digit that started the wait typed again") << int(Qt::Key_3) << "33"
+                                                                 << "333";
+    // A second Enter on a save that waits would save again.
+    QTest::newRow("Enter pressed again while its save waits") << int(Qt::Key_Return) << "\r"
+                                                              << "<Enter>";
+    QTest::newRow("Enter pressed again, then typing") << int(Qt::Key_Return) << "\r46"
+                                                      << "<Enter>46";
+    // After other keys an Enter is the operator's next command: it waits its turn.
+    QTest::newRow("Enter after other keys") << int(Qt::Key_Return) << "46\r"
+                                            << "<Enter>46<Enter>";
+    QTest::newRow("Insert pressed again") << int(Qt::Key_Insert) << "\x01"
+                                          << "<Ins>";
+}
+
+void TestWaitInputGuard::keys_heldDuringWaitAndDeliveredInOrder()
+{
+    QFETCH(int, startKey);
+    QFETCH(QString, typedDuringWait);
+    QFETCH(QString, expected);
+
+    bool waited = false;
+    m_window->onKey.insert(startKey, [&] {
+        if (waited)
+            return;
+        waited = true;
+        QVERIFY(waitForServer([&] { type(typedDuringWait); }));
+        // Nothing typed during the wait reaches the window inside the handler that waited.
+        QCOMPARE(m_window->released, QString());
+    });
+    QTest::keyClick(m_window, Qt::Key(startKey));
+
+    QVERIFY(waited);
+    QTRY_COMPARE(m_window->typed, expected);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, expected);
+}
+
+void TestWaitInputGuard::keys_afterTheWaitQueueBehindHeldOnes()
+{
+    // A held key whose own handler waits again: what is typed then stays behind every key typed before it,
+    // the one typed between the two waits among them.
+    bool secondWait = false;
+    m_window->onKey.insert(Qt::Key_5, [&] {
+        if (secondWait)
+            return;
+        secondWait = true;
+        QVERIFY(waitForServer([&] { type("89"); }));
+    });
+    QVERIFY(waitForServer([&] { type("4567"); }));
+    // Typed after the wait, before the held keys are delivered.
+    type("0");
+
+    QTRY_COMPARE(m_window->typed, QStringLiteral("4567089"));
+    QVERIFY(secondWait);
+}
+
+void TestWaitInputGuard::keys_goToTheWindowThatHasTheKeyboardAfterTheWait()
+{
+    // A save that closes its form hands the keyboard to the window under it; keys typed ahead follow.
+    TypingWindow under;
+    under.resize(200, 100);
+    under.show();
+    QVERIFY(waitForServer([&] {
+        type("12");
+        m_window->hide();
+        under.requestActivate();
+    }));
+    QTRY_COMPARE(under.typed, QStringLiteral("12"));
+    QCOMPARE(m_window->typed, QString());
+}
+
+void TestWaitInputGuard::pressesAndShortcuts_droppedButMouseReleasesPass()
+{
+    const QPoint inside(10, 10);
+    QVERIFY(waitForServer([&] {
+        QTest::mousePress(m_window, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, inside);
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, inside);
+        QEvent shortcut(QEvent::Shortcut);
+        QCoreApplication::sendEvent(m_window, &shortcut);
+    }));
+    QCOMPARE(m_window->mousePresses, 0);
+    QVERIFY(m_window->mouseReleases >= 1);
+    QVERIFY(WaitInputGuard::isDropped(QEvent::Shortcut));
+
+    // After the wait every press passes again.
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, inside);
+    QCOMPARE(m_window->mousePresses, 1);
+}
+
+void TestWaitInputGuard::backgroundWait_leavesInputAlone()
+{
+    // The program's own long work (the goods import folder) leaves the operator's keys and clicks alone:
+    // the exit question among them.
+    ++m_storage->backgroundDepth;
+    bool ranDuring = false;
+    QTimer::singleShot(0, this, [&] {
+        ranDuring = m_storage->busy;
+        type("7\r");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    FindQuery query;
+    query.recordType = QStringLiteral("SalesGroup");
+    const StorageResult result = m_storage->find(query);
+    --m_storage->backgroundDepth;
+    QCOMPARE(result.failed, 0);
+    QVERIFY(ranDuring);
+    QCOMPARE(m_window->typed, QStringLiteral("7<Enter>"));
+    QCOMPARE(m_window->mousePresses, 1);
+}
+
+void TestWaitInputGuard::runInOrder_keepsItsPlaceAmongHeldKeys()
+{
+    // A code of the serial scanner read during a wait comes after the keys typed before it.
+    QVERIFY(waitForServer([&] {
+        type("12");
+        WaitInputGuard::runInOrder(m_window, [&] { m_window->typed += QStringLiteral("[scan]"); });
+        type("3");
+    }));
+    QTRY_COMPARE(m_window->typed, QStringLiteral("12[scan]3"));
+
+    bool ranAtOnce = false;
+    WaitInputGuard::runInOrder(m_window, [&] { ranAtOnce = true; });
+    QVERIFY(ranAtOnce);
+}
+
+QTEST_MAIN(TestWaitInputGuard)
+#include "tst_waitinputguard.moc"
