@@ -76,6 +76,7 @@ GoodsLineEditor GoodsLineEditor::withNumbers(const QString &price, const QString
 {
     GoodsLineEditor line = *this;
     line.m_priceText = price;
+    line.m_priceFromGoods = false;
     line.m_quantityText = quantity;
     line.m_costText = cost;
     return line;
@@ -85,6 +86,7 @@ GoodsLineEditor GoodsLineEditor::withPrice(const QString &text) const
 {
     GoodsLineEditor line = *this;
     line.m_priceText = text;
+    line.m_priceFromGoods = false;
     line.workOutCost();
     return line;
 }
@@ -103,17 +105,20 @@ GoodsLineEditor GoodsLineEditor::withCost(const QString &text) const
     line.m_costText = text;
     // A typed cost gives the price, with or without a quantity field.
     line.m_priceText = Vorel::roundedText(priceOf(line.cost(), line.quantity(), m_pricePrecision), m_pricePrecision);
+    line.m_priceFromGoods = false;
     return line;
 }
 
 GoodsLineEditor GoodsLineEditor::withGoodsPrice(const QString &linePrice) const
 {
-    return withPrice(priceTextOf(Vorel::parsedNumber(linePrice, -1, false)));
+    GoodsLineEditor line = withPrice(priceTextOf(Vorel::parsedNumber(linePrice, -1, false)));
+    line.m_priceFromGoods = true;
+    return line;
 }
 
 GoodsLineEditor GoodsLineEditor::withInitialPrice(double ownInitial, const QString &linePrice) const
 {
-    GoodsLineEditor line = withoutGoods();
+    GoodsLineEditor line = withoutGoodsFigures();
     if (!m_initialPriceKept)
         return line;
     // The line's own initial price stands; without one the income price is asked for, and without
@@ -131,7 +136,11 @@ GoodsLineEditor GoodsLineEditor::withIncomePrice(double incomePrice) const
     // Without an income price the initial price stays the line's price. A price that does not change
     // leaves the cost alone: a cost the operator typed stays as it was.
     const QString shown = incomePrice > 0 ? priceTextOf(incomePrice) : m_priceText;
-    GoodsLineEditor line = shown == m_priceText ? *this : withPrice(shown);
+    GoodsLineEditor line = *this;
+    if (shown != m_priceText) {
+        line = withPrice(shown);
+        line.m_priceFromGoods = true;
+    }
     if (incomePrice > 0)
         line.m_initialPrice = qIsFinite(incomePrice) ? incomePrice : 0;
     line.m_incomePriceWanted = false;
@@ -139,6 +148,20 @@ GoodsLineEditor GoodsLineEditor::withIncomePrice(double incomePrice) const
 }
 
 GoodsLineEditor GoodsLineEditor::withoutGoods() const
+{
+    GoodsLineEditor line = withoutGoodsFigures();
+    // A code that finds nothing leaves no price of the goods it found before behind.
+    if (line.m_priceFromGoods) {
+        line.m_priceText.clear();
+        line.m_priceFromGoods = false;
+        // The cost was worked out from that price: it goes with it.
+        if (line.m_quantityEdited)
+            line.m_costText.clear();
+    }
+    return line;
+}
+
+GoodsLineEditor GoodsLineEditor::withoutGoodsFigures() const
 {
     GoodsLineEditor line = *this;
     line.m_initialPrice = 0;

@@ -74,7 +74,10 @@ public:
     /** The income price of the goods at the document's date: above 0 it is the initial price and the price,
      * the cost following when the price changed. */
     Q_INVOKABLE GoodsLineEditor withIncomePrice(double incomePrice) const;
-    /** Goods gone from the line: no initial price, no mark-ups. */
+    /**
+     * Goods gone from the line: no initial price, no mark-ups, and no price where it came with them (their
+     * price or their income price); a price the operator typed stays.
+     */
     Q_INVOKABLE GoodsLineEditor withoutGoods() const;
 
     /** The mark-ups of the goods item goodsId as loaded, shown in their shortest form ("25", "12.5"). */
@@ -118,12 +121,16 @@ private:
     /** The cost field after the price or the quantity changed. */
     void workOutCost();
     QString priceTextOf(double price) const;
+    /** No initial price and no mark-ups; the price as it is. */
+    GoodsLineEditor withoutGoodsFigures() const;
 
     int m_pricePrecision = 2;
     bool m_quantityEdited = true;
     bool m_markupsShown = false;
     bool m_initialPriceKept = true;
     QString m_priceText;
+    /** The price is the goods' own or their income price, not one the operator typed. */
+    bool m_priceFromGoods = false;
     QString m_quantityText;
     QString m_costText;
     double m_initialPrice = 0;

@@ -195,6 +195,11 @@ Vorel::CheckLine ModelCheckLines::setGoods(Vorel::CheckLine item, Vorel::Goods g
     return item;
 }
 
+Vorel::CheckLine ModelCheckLines::clearGoods(Vorel::CheckLine item)
+{
+    return setGoods(item, Vorel::Goods(QJsonObject()));
+}
+
 Vorel::CheckLine ModelCheckLines::setNewGoods(Vorel::CheckLine item, Vorel::Goods goods)
 {
     setLastError(QString());

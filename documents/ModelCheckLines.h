@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE Vorel::Goods getGoods(Vorel::CheckLine item);
     /** The line with goods in it at the goods item's price, no discount, TotalSum recalculated. */
     Q_INVOKABLE Vorel::CheckLine setGoods(Vorel::CheckLine item, Vorel::Goods goods);
+    /** The line without goods (a code that finds none): no name, barcode, price or discount; its quantity stays. */
+    Q_INVOKABLE Vorel::CheckLine clearGoods(Vorel::CheckLine item);
     /**
      * A goods item just made in a line form: saved through sgnSaveGoods, and only when that
      * succeeded put into the line as setGoods does. On failure the line comes back unchanged and

@@ -20,7 +20,8 @@ Item {
 
     // A goods item for the line: the only match, or the entry picked from the list (fromList).
     signal goodsChosen(var goods, bool fromList)
-    // Nothing matches the text, or it is empty.
+    // No one goods item is what the text says (nothing or several match, or it is empty): the line
+    // keeps no goods found for an earlier text.
     signal goodsCleared()
     // Enter with no list to pick from.
     signal accepted()
@@ -73,6 +74,7 @@ Item {
             selector.hide()
             goodsCleared()
         } else {
+            goodsCleared()
             selector.showAndUpdate()
         }
     }

@@ -66,10 +66,12 @@ EditFormWindow {
             root.showGoods(fromList)
         }
         onGoodsCleared: {
+            root.dataItem = modelCheckLines.clearGoods(root.dataItem)
             edtName.text = ""
             edtPrice.text = ""
         }
-        // Enter with no list shows the line's own goods again; typed text stays while it has none.
+        // Enter with no list puts the whole barcode of the goods the text found into the field; a text
+        // that found none stays as typed, the line without goods.
         onAccepted: {
             if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "")
                 root.showGoods(true)

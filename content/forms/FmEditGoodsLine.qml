@@ -56,6 +56,7 @@ EditFormWindow {
             edtBarcode.setTextQuietly(modelCheckLines.getCheckLineParam(dataItem, "Barcode"))
     }
     function clearGoods() {
+        dataItem = modelCheckLines.clearGoods(dataItem)
         edtName.text = ""
         showLine(prpLine.withoutGoods())
     }
@@ -189,15 +190,11 @@ EditFormWindow {
                 root.takeInitialPrice()
             }
             onGoodsCleared: root.clearGoods()
+            // Enter puts the whole barcode of the goods the text found into the field; a text that found
+            // none leaves the line without goods.
             onAccepted: {
-                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") === "")
-                    return
-                var cleared = edtName.text === ""
-                root.showGoods(true)
-                // Goods shown again after a text that found nothing get back the initial price and
-                // mark-ups that clearing them took away.
-                if (cleared)
-                    root.takeInitialPrice()
+                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "")
+                    root.showGoods(true)
             }
         }
         SButton {

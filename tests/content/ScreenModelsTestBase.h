@@ -8,10 +8,14 @@
 #include "ScreenModels.h"
 #include "Storage.h"
 #include "User.h"
+#include "WaitInputGuard.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using FieldValues = QList<QPair<QString, QVariant>>;
 Q_DECLARE_METATYPE(FieldValues)
@@ -24,14 +28,16 @@ Q_DECLARE_METATYPE(FieldValues)
 class ScreenModelsTestBase : public ShellTestBase
 {
 protected:
-    void initScreens(bool retail = true, const QJsonObject &storageSettings = QJsonObject())
+    /** serverArguments go to the demo server as well, "--delay 300" for a slow one. */
+    void initScreens(bool retail = true, const QJsonObject &storageSettings = QJsonObject(),
+        const QStringList &serverArguments = QStringList())
     {
         initShell();
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;
-        QVERIFY2(
-            m_server->start({"--quiet", "--kind", retail ? "retail" : "cash"}), qPrintable(m_server->errorString()));
+        QVERIFY2(m_server->start(QStringList {"--quiet", "--kind", retail ? "retail" : "cash"} + serverArguments),
+            qPrintable(m_server->errorString()));
         m_storage = new Storage(storageSettings);
         QVERIFY(m_storage->connectToServer(m_server->address()));
         QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
@@ -104,6 +110,28 @@ protected:
         QVERIFY(target->property("activeFocus").toBool());
         for (const QChar key : keys)
             QTest::keyClick(form, key.toLatin1());
+    }
+
+    /**
+     * Types keys into the window as a keyboard scanner does: one every intervalMs from the event loop, so that
+     * they keep coming while the program waits for the server ("\r" is Enter). Returns once every key was
+     * sent and the program has taken all of them.
+     */
+    void typeAsScanner(QQuickWindow *window, const QString &keys, int intervalMs)
+    {
+        // A timer of its own for each key: a timer does not fire again while its own handler waits.
+        const auto sent = std::make_shared<int>(0);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QChar key = keys.at(i);
+            QTimer::singleShot(i * intervalMs, window, [window, key, sent] {
+                if (key == QLatin1Char('\r'))
+                    QTest::keyClick(window, Qt::Key_Return);
+                else
+                    QTest::keyClick(window, key.toLatin1());
+                ++*sent;
+            });
+        }
+        QTRY_VERIFY(*sent == keys.size() && !WaitInputGuard::isHolding());
     }
 
     void save(QQuickWindow *form)

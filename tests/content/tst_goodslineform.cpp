@@ -55,7 +55,9 @@ private slots:
     void initialPrice_editedLine();
     void save_rules_data();
     void save_rules();
-    void lookup_goodsShownAgainKeepTheirInitialPrice();
+    void lookup_codeThatFindsNothingLeavesTheLineWithoutGoods();
+    void typing_codeAtScannerSpeedReachesTheLine_data();
+    void typing_codeAtScannerSpeedReachesTheLine();
     void setPrice_markupsCapThePrice();
     void setPrice_failedMarkupSaveIsToldAndTheLineKept();
     void setPrice_formulaFromTheMarkups_data();
@@ -103,8 +105,10 @@ void TestGoodsLineForm::initTestCase()
 
 void TestGoodsLineForm::init()
 {
-    // Warehouse documents are kept on retail servers.
-    initScreens(true);
+    // Warehouse documents are kept on retail servers. The typing tests meet a server that answers late, so
+    // that keys keep coming while the form waits for it.
+    const bool slowServer = QByteArray(QTest::currentTestFunction()).startsWith("typing_");
+    initScreens(true, QJsonObject(), slowServer ? QStringList {"--delay", "300"} : QStringList());
     // The document form gives the line editor its document first: from then on a line's
     // DiscountSum is its initial price.
     lines()->takeFromWhDocument(Vorel::WhDocument());
@@ -570,23 +574,43 @@ void TestGoodsLineForm::save_rules()
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
-void TestGoodsLineForm::lookup_goodsShownAgainKeepTheirInitialPrice()
+void TestGoodsLineForm::lookup_codeThatFindsNothingLeavesTheLineWithoutGoods()
 {
     // A new line of milk: its initial price is the income price of the document's date.
-    QQuickWindow *form = open(QStringLiteral("Posting"));
+    QQuickWindow *form = open(QStringLiteral("Income"));
     QVERIFY(form);
     setBarcode(form, kMilk);
     QCOMPARE(text(form, "txtInitialPrice"), QStringLiteral("Пред. (исходная) цена: 1.95"));
-    // A text that finds nothing clears the goods; Enter shows the line's goods again, whole.
-    setBarcode(form, QStringLiteral("кофе"));
+    QCOMPARE(text(form, "edtPriceField"), QStringLiteral("1.9500"));
+    fill(form, {{"edtQuantityField", "2"}});
+    // The code typed on finds nothing: the line keeps neither the milk nor its price, and Enter, as a scanner
+    // sends it after each code, brings neither back; the quantity typed stays.
+    const QString unknown = kMilk + QStringLiteral("9");
+    setBarcode(form, unknown);
+    QTest::keyClick(form, Qt::Key_Return);
+    QCOMPARE(text(form, "edtBarcodeField"), unknown);
     QCOMPARE(text(form, "edtNameField"), QString());
+    QCOMPARE(text(form, "edtPriceField"), QString());
+    QCOMPARE(text(form, "edtCostField"), QString());
+    QCOMPARE(text(form, "edtQuantityField"), QStringLiteral("2"));
     QCOMPARE(text(form, "txtInitialPrice"), QStringLiteral("Пред. (исходная) цена: "));
+    QCOMPARE(
+        lines()->getCheckLineParam(form->property("dataItem").value<Vorel::CheckLine>(), "Name").toString(), QString());
     QVERIFY(!enabled(form, "btnSave"));
+
+    // A beginning that several goods share chooses none of them either.
+    setBarcode(form, kMilk);
+    setBarcode(form, QStringLiteral("48100000000"));
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::keyClick(form, Qt::Key_Return);
+    QCOMPARE(text(form, "edtNameField"), QString());
+
+    // The right code again: the milk comes back whole, its initial price with it.
+    setBarcode(form, kMilk);
     QTest::keyClick(form, Qt::Key_Return);
     QCOMPARE(text(form, "edtBarcodeField"), kMilk);
     QCOMPARE(text(form, "edtNameField"), kMilkName);
-    QCOMPARE(text(form, "txtInitialPrice"), QStringLiteral("Пред. (исходная) цена: 1.95"));
-    fill(form, {{"edtPriceField", "2.20"}, {"edtQuantityField", "2"}});
+    fill(form, {{"edtPriceField", "2.2000"}});
     Vorel::CheckLine line;
     QVERIFY(confirm(form, &line));
     QCOMPARE(line.price(), 2.2);
@@ -594,7 +618,7 @@ void TestGoodsLineForm::lookup_goodsShownAgainKeepTheirInitialPrice()
     QCOMPARE(line.discountSum(), 1.95);
     form->close();
 
-    // A set-price line gets its mark-ups back too, and with them the highest price.
+    // A set-price line: a code that finds nothing takes the mark-ups away, the goods' code brings them back.
     const Vorel::CheckLine edited = lineOf(kMilk, 12, 0, 9.99);
     form = open(QStringLiteral("Setprice"), &edited);
     QVERIFY(form);
@@ -604,16 +628,62 @@ void TestGoodsLineForm::lookup_goodsShownAgainKeepTheirInitialPrice()
     setBarcode(form, QStringLiteral("кофе"));
     QCOMPARE(text(form, "edtMaxMarkupField"), QString());
     QTest::keyClick(form, Qt::Key_Return);
+    QCOMPARE(text(form, "edtNameField"), QString());
+    QCOMPARE(text(form, "edtMaxMarkupField"), QString());
+    // The line's own price was no price of the goods: it stays.
+    QCOMPARE(text(form, "edtPriceField"), QStringLiteral("12.00"));
+    setBarcode(form, kMilk);
     QCOMPARE(text(form, "edtNameField"), kMilkName);
     QCOMPARE(text(form, "edtMaxMarkupField"), QStringLiteral("30"));
     QCOMPARE(text(form, "edtSupplierMarkupField"), QStringLiteral("0"));
-    QCOMPARE(text(form, "edtPriceField"), QStringLiteral("12.00"));
-    fill(form, {{"edtPriceField", "13.00"}});
-    QSignalSpy confirmed(form, SIGNAL(dialogResultYes()));
-    save(form);
-    QCOMPARE(confirmed.count(), 0);
-    QCOMPARE(m_helper->errors,
-        QStringList {QStringLiteral("Введенная цена 13.00 превышает максимально допустимую цену 12.99")});
+}
+
+void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+
+    // Every kind but write-off asks the server for the goods' income price as soon as the typed beginning
+    // finds one goods item, while the scanner types on; the server answers late.
+    for (const char *kind : {"Income", "Posting", "Move", "Writeoff", "Setprice"}) {
+        QTest::addRow("%s, a code of the catalog", kind) << QString(kind) << kCurd << kCurdName;
+        // Its beginning finds the milk alone; the code itself finds nothing.
+        QTest::addRow("%s, a code the catalog lacks", qPrintable(kind))
+            << kind << QStringLiteral("4810000000019") << QString();
+    }
+}
+
+void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+
+    QQuickWindow *form = open(kind);
+    QVERIFY(form);
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtBarcodeField")))->hasActiveFocus());
+    typeAsScanner(form, code + QStringLiteral("\r"), 10);
+
+    QCOMPARE(text(form, "edtBarcodeField"), code);
+    QCOMPARE(text(form, "edtNameField"), name);
+    const auto lineShown = [&] { return form->property("dataItem").value<Vorel::CheckLine>(); };
+    if (name.isEmpty()) {
+        QCOMPARE(lines()->getCheckLineParam(lineShown(), "Name").toString(), QString());
+        QVERIFY(!enabled(form, "btnSave"));
+        return;
+    }
+    // The saved line holds the goods the field shows.
+    QCOMPARE(lines()->getCheckLineParam(lineShown(), "Barcode").toString(), code);
+    if (!shown(form, "edtQuantity"))
+        return;
+    if (text(form, "edtPriceField").isEmpty())
+        fill(form, {{"edtPriceField", "3.80"}});
+    fill(form, {{"edtQuantityField", "2"}});
+    Vorel::CheckLine line;
+    QVERIFY(confirm(form, &line));
+    QCOMPARE(lines()->getCheckLineParam(line, "Barcode").toString(), code);
+    QCOMPARE(lines()->getCheckLineParam(line, "Name").toString(), name);
 }
 
 void TestGoodsLineForm::setPrice_markupsCapThePrice()

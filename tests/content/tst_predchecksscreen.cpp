@@ -556,10 +556,23 @@ void TestPredChecksScreen::lineForm_goodsNotFoundBlocksTheLine()
     QCOMPARE(text(line, "edtPriceField"), QString());
     QVERIFY(!findByName(line, "btnSave")->property("enabled").toBool());
 
-    // Enter shows the line's own goods again.
+    // Enter brings no goods back: the line has none while its text finds none.
     QTest::keyClick(line, Qt::Key_Return);
-    QCOMPARE(text(line, "edtBarcodeField"), kMilkBarcode);
-    QCOMPARE(text(line, "edtNameField"), QStringLiteral("Молоко 3,2% 1 л"));
+    QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("кофе"));
+    QCOMPARE(text(line, "edtNameField"), QString());
+    QVERIFY(!findByName(line, "btnSave")->property("enabled").toBool());
+
+    // A code typed key by key whose beginning finds the milk alone and which itself finds nothing: the milk
+    // found on the way does not stay in the line, and the scanner's Enter does not bring it back.
+    findByName(line, "edtBarcode")->setProperty("text", QString());
+    for (const QChar key : QStringLiteral("4810000000019"))
+        QTest::keyClick(line, key.toLatin1());
+    QCOMPARE(text(line, "edtNameField"), QString());
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000019"));
+    QCOMPARE(text(line, "edtNameField"), QString());
+    QCOMPARE(text(line, "edtPriceField"), QString());
+    QVERIFY(!findByName(line, "btnSave")->property("enabled").toBool());
 
     // Escape leaves the line as it was.
     QTest::keyClick(line, Qt::Key_Escape);

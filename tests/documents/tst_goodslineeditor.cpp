@@ -378,6 +378,20 @@ void TestGoodsLineEditor::withoutGoods_dropsInitialPriceAndMarkups()
     QCOMPARE(cleared.maximumPrice(), 0.0);
     // The typed price stays.
     QCOMPARE(cleared.priceText(), QStringLiteral("11.00"));
+
+    // A price that came with the goods goes with them, and the cost worked out from it; the quantity stays.
+    const GoodsLineEditor ofGoods = GoodsLineEditor(4, true, false, true).withQuantity("3").withGoodsPrice("2.1");
+    QCOMPARE(ofGoods.priceText(), QStringLiteral("2.1000"));
+    QCOMPARE(ofGoods.costText(), QStringLiteral("6.30"));
+    const GoodsLineEditor goodsCleared = ofGoods.withoutGoods();
+    QCOMPARE(goodsCleared.priceText(), QString());
+    QCOMPARE(goodsCleared.costText(), QString());
+    QCOMPARE(goodsCleared.quantityText(), QStringLiteral("3"));
+    // So does an income price put as the price; one typed over it stays.
+    const GoodsLineEditor income = ofGoods.withInitialPrice(0, "2.1").withIncomePrice(1.95);
+    QCOMPARE(income.priceText(), QStringLiteral("1.9500"));
+    QCOMPARE(income.withoutGoods().priceText(), QString());
+    QCOMPARE(income.withPrice("2.3000").withoutGoods().priceText(), QStringLiteral("2.3000"));
 }
 
 QTEST_GUILESS_MAIN(TestGoodsLineEditor)
