@@ -60,6 +60,7 @@ private slots:
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_failedPriceKindSaveIsShown();
     void tab_searchFindsTheNextRow();
+    void typing_filterTypedOnWhileTheGoodsLoad();
     void tab_failedReloadCountsTheRowsShown_data();
     void tab_failedReloadCountsTheRowsShown();
     void scanner_filtersTheTabOrFillsTheForm();
@@ -640,6 +641,26 @@ void TestGoodsScreens::tab_failedReloadCountsTheRowsShown()
     if (reload == QLatin1String("import"))
         QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_tab_failed_reload.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestGoodsScreens::typing_filterTypedOnWhileTheGoodsLoad()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    // The goods come late: what is typed after Enter arrives while the tab waits for them.
+    QVERIFY(m_server->addFault(
+        {{"fault", "slow"}, {"action", "find"}, {"type", "Goods"}, {"pieces", 3}, {"intervalMs", 200}, {"times", -1}}));
+    auto *field = qobject_cast<QQuickItem *>(findByName(page, "edtBarcodeField"));
+    QVERIFY(field);
+    field->forceActiveFocus();
+    const int finds = m_server->arrivalCount("POST", "/tr", "find");
+    typeAsScanner(m_window, QStringLiteral("4810\r000000048\r"), 10);
+
+    QCOMPARE(field->property("text").toString(), QStringLiteral("4810000000048"));
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "find") - finds, 2);
+    QCOMPARE(rowsShown(page), 1);
+    QCOMPARE(goods()->getItemByIdx(0).value<Vorel::Goods>().barcode(), QStringLiteral("4810000000048"));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::scanner_filtersTheTabOrFillsTheForm()
