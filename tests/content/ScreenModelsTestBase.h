@@ -114,7 +114,7 @@ protected:
 
     /**
      * Types keys into the window as a keyboard scanner does: one every intervalMs from the event loop, so that
-     * they keep coming while the program waits for the server ("\r" is Enter). Returns once every key was
+     * they keep coming while the program waits for the server ("\r" is Enter, "\t" Tab). Returns once every key was
      * sent and the program has taken all of them.
      */
     void typeAsScanner(QQuickWindow *window, const QString &keys, int intervalMs)
@@ -126,6 +126,8 @@ protected:
             QTimer::singleShot(i * intervalMs, window, [window, key, sent] {
                 if (key == QLatin1Char('\r'))
                     QTest::keyClick(window, Qt::Key_Return);
+                else if (key == QLatin1Char('\t'))
+                    QTest::keyClick(window, Qt::Key_Tab);
                 else
                     QTest::keyClick(window, key.toLatin1());
                 ++*sent;

@@ -48,6 +48,7 @@ private slots:
     void lineForm_quantityEditsAndTotals_data();
     void lineForm_quantityEditsAndTotals();
     void lineForm_goodsNotFoundBlocksTheLine();
+    void typing_lineTypedAtScannerSpeed();
     void scanner_feedsOnlyTheOpenLineForm();
     void delete_asksWithTheBarcode();
 
@@ -80,8 +81,9 @@ void TestPredChecksScreen::initTestCase()
 
 void TestPredChecksScreen::init()
 {
-    // Pre-checks are kept on cash servers.
-    initScreens(false);
+    // Pre-checks are kept on cash servers. The typing tests meet a server that answers late.
+    const bool slowServer = QByteArray(QTest::currentTestFunction()).startsWith("typing_");
+    initScreens(false, QJsonObject(), slowServer ? QStringList {"--delay", "300"} : QStringList());
     // The program answers with the user signed in; here that is the administrator.
     QObject::connect(predChecks(), &ModelPredCheck::sgnGetCurrentUser, predChecks(), [] { return administrator(); });
 }
@@ -578,6 +580,33 @@ void TestPredChecksScreen::lineForm_goodsNotFoundBlocksTheLine()
     QTest::keyClick(line, Qt::Key_Escape);
     QTRY_VERIFY(!line->isVisible());
     QCOMPARE(lines()->index(0, 5).data().toString(), QStringLiteral("1.000"));
+}
+
+void TestPredChecksScreen::typing_lineTypedAtScannerSpeed()
+{
+    QObject *tab = page();
+    QVERIFY(tab);
+    QQuickWindow *form = openNew(tab);
+    QVERIFY(form);
+    QTest::keyClick(form, Qt::Key_Insert);
+    QQuickWindow *line = lineForm(form);
+    QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
+    QTRY_VERIFY(findByName(line, "edtBarcodeField")->property("activeFocus").toBool());
+
+    // Its beginning finds the milk alone; the code itself finds nothing, and the scanner's Enter keeps it so.
+    typeAsScanner(line, QStringLiteral("4810000000019\r"), 10);
+    QCOMPARE(text(line, "edtBarcodeField"), QStringLiteral("4810000000019"));
+    QCOMPARE(text(line, "edtNameField"), QString());
+    QVERIFY(!findByName(line, "btnSave")->property("enabled").toBool());
+
+    // A code, Enter, Tab to the quantity, the quantity and Enter, all at once: the line holds what was typed.
+    findByName(line, "edtBarcode")->setProperty("text", QString());
+    typeAsScanner(line, QStringLiteral("4810000000031\r\t2\r"), 10);
+    QTRY_VERIFY(!line->isVisible());
+    QCOMPARE(lines()->rowCount(), 1);
+    QCOMPARE(lines()->getItemByIdx(0).goods().barcode(), QStringLiteral("4810000000031"));
+    QCOMPARE(lines()->getItemByIdx(0).quantity(), 2.0);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestPredChecksScreen::scanner_feedsOnlyTheOpenLineForm()
