@@ -7,6 +7,7 @@
 #include "RecordTypes.h"
 #include "ScreenModels.h"
 #include "Storage.h"
+#include "TypedKeys.h"
 #include "User.h"
 #include "WaitInputGuard.h"
 
@@ -114,8 +115,8 @@ protected:
 
     /**
      * Types keys into the window as a keyboard scanner does: one every intervalMs from the event loop, so that
-     * they keep coming while the program waits for the server ("\r" is Enter, "\t" Tab). Returns once every key was
-     * sent and the program has taken all of them.
+     * they keep coming while the program waits for the server (keys as TypedKeys::type reads them). Returns once every
+     * key was sent and the program has taken all of them.
      */
     void typeAsScanner(QQuickWindow *window, const QString &keys, int intervalMs)
     {
@@ -124,12 +125,7 @@ protected:
         for (int i = 0; i < keys.size(); ++i) {
             const QChar key = keys.at(i);
             QTimer::singleShot(i * intervalMs, window, [window, key, sent] {
-                if (key == QLatin1Char('\r'))
-                    QTest::keyClick(window, Qt::Key_Return);
-                else if (key == QLatin1Char('\t'))
-                    QTest::keyClick(window, Qt::Key_Tab);
-                else
-                    QTest::keyClick(window, key.toLatin1());
+                TypedKeys::type(window, key);
                 ++*sent;
             });
         }

@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 #include "Storage.h"
+#include "TypedKeys.h"
 #include "WaitInputGuard.h"
 #include "vorelutils.h"
 
@@ -123,14 +124,7 @@ bool TestWaitInputGuard::waitForServer(const std::function<void()> &during)
 
 void TestWaitInputGuard::type(const QString &keys)
 {
-    for (const QChar character : keys) {
-        if (character == QLatin1Char('\r'))
-            QTest::keyClick(m_window, Qt::Key_Return);
-        else if (character == QLatin1Char('\x01'))
-            QTest::keyClick(m_window, Qt::Key_Insert);
-        else
-            QTest::keyClick(m_window, character.toLatin1());
-    }
+    TypedKeys::type(m_window, keys);
 }
 
 void TestWaitInputGuard::keys_heldDuringWaitAndDeliveredInOrder_data()
