@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <QTextCodec>
+#include <QtEndian>
 
 #include <algorithm>
 #include <optional>
@@ -42,10 +43,60 @@ int sequenceAt(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
-/** The line, from 1, that the byte at offset lies on. */
-int lineOf(const QByteArray &bytes, qsizetype offset)
+/** The line, from 1, that the character at offset lies on. */
+int lineOf(const QString &text, qsizetype offset)
 {
-    return 1 + int(std::count(bytes.cbegin(), bytes.cbegin() + offset, '\n'));
+    return 1 + int(std::count(text.cbegin(), text.cbegin() + offset, QLatin1Char('\n')));
+}
+
+/**
+ * The line of the first code unit of a marked UTF-16 or UTF-32 text that forms no character (a lone
+ * surrogate, a value past U+10FFFF, a last character cut short); 0 when every one does.
+ */
+int firstDamagedLine(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    const bool wide = encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE;
+    const bool bigEndian = encoding == QStringConverter::Utf16BE || encoding == QStringConverter::Utf32BE;
+    const qsizetype width = wide ? 4 : 2;
+    const auto unitAt = [&](qsizetype at) -> char32_t {
+        const char *data = bytes.constData() + at;
+        if (wide)
+            return bigEndian ? qFromBigEndian<quint32>(data) : qFromLittleEndian<quint32>(data);
+        return bigEndian ? qFromBigEndian<quint16>(data) : qFromLittleEndian<quint16>(data);
+    };
+    int line = 1;
+    // The mark is one unit wide.
+    qsizetype at = width;
+    for (; at + width <= bytes.size(); at += width) {
+        const char32_t unit = unitAt(at);
+        if (unit == U'\n') {
+            ++line;
+        } else if (wide) {
+            if (unit > QChar::LastValidCodePoint || QChar::isSurrogate(unit))
+                return line;
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (at + 2 * width > bytes.size() || !QChar::isLowSurrogate(unitAt(at + width)))
+                return line;
+            at += width;
+        } else if (QChar::isLowSurrogate(unit)) {
+            return line;
+        }
+    }
+    return at < bytes.size() ? line : 0;
+}
+
+QString encodingName(QStringConverter::Encoding encoding)
+{
+    return encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? QStringLiteral("UTF-32")
+                                                                                          : QStringLiteral("UTF-16");
+}
+
+/** note follows the line number, as " (строка в UTF-8)". */
+QString damaged(const QString &path, const QString &encoding, int line, const QString &note = {})
+{
+    return QStringLiteral("Ошибка: файл %1 в кодировке %2 повреждён в строке %3%4; исправьте файл или сохраните его в "
+                          "UTF-8 заново")
+        .arg(path, encoding, QString::number(line), note);
 }
 
 QString notUtf8NorWindows1251(const QString &path, int line)
@@ -58,22 +109,43 @@ QString notUtf8NorWindows1251(const QString &path, int line)
 GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
 {
     Census census;
+    int line = 1;
+    int lineSequences = 0;
+    int lineStrays = 0;
+    const auto endLine = [&] {
+        if (lineStrays > 0) {
+            ++census.strayLines;
+            if (census.firstStrayLine == 0)
+                census.firstStrayLine = line;
+        } else if (lineSequences > 0) {
+            ++census.utf8Lines;
+            if (census.firstUtf8Line == 0)
+                census.firstUtf8Line = line;
+        }
+        ++line;
+        lineSequences = 0;
+        lineStrays = 0;
+    };
     for (qsizetype at = 0; at < bytes.size();) {
-        if (uchar(bytes.at(at)) < 0x80) {
+        const uchar byte = uchar(bytes.at(at));
+        if (byte < 0x80) {
+            if (byte == '\n')
+                endLine();
             ++at;
             continue;
         }
         const int length = sequenceAt(bytes, at);
         if (length > 0) {
             ++census.sequences;
+            ++lineSequences;
             at += length;
             continue;
         }
-        if (census.firstStray < 0)
-            census.firstStray = at;
         ++census.strays;
+        ++lineStrays;
         ++at;
     }
+    endLine();
     return census;
 }
 
@@ -81,7 +153,14 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
 {
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
     if (marked && *marked != QStringConverter::Utf8) {
-        // UTF-16 or UTF-32 with its mark; the mark itself is dropped.
+        // UTF-16 or UTF-32 with its mark. The decoder passes a lone surrogate through and drops a cut-short
+        // last character; the line would then be passed over as a heading without a word.
+        const int line = firstDamagedLine(bytes, *marked);
+        if (line > 0) {
+            *message = damaged(path, encodingName(*marked), line);
+            return false;
+        }
+        // The mark itself is dropped.
         *text = QStringDecoder(*marked, QStringConverter::Flag::Default)(bytes);
         return true;
     }
@@ -91,24 +170,26 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
         return true;
     }
-    const int line = lineOf(bytes, found.firstStray);
-    if (marked) {
-        *message = notUtf8NorWindows1251(path, line);
+    // A marked file says it is UTF-8. A UTF-8 list with a stray byte, cut short inside a letter or with a
+    // line pasted from a windows-1251 file is damaged: read as windows-1251 it would rename every goods item
+    // with a Cyrillic name. Lines decide as well as bytes, for a list of Latin names with a Cyrillic letter
+    // here and there holds few sequences.
+    if (marked || found.sequences >= found.strays || found.utf8Lines >= found.strayLines) {
+        *message = damaged(path, QStringLiteral("UTF-8"), found.firstStrayLine);
         return false;
     }
-    // A UTF-8 list with a stray byte or cut short inside a letter: read as windows-1251 it would rename
-    // every goods item with a Cyrillic name.
-    if (found.sequences >= found.strays) {
-        *message = QStringLiteral("Ошибка: файл %1 в кодировке UTF-8 повреждён в строке %2; исправьте файл или "
-                                  "сохраните его в UTF-8 заново")
-                       .arg(path, QString::number(line));
+    // Windows-1251 text makes a well-formed pair only by chance (a capital letter before a sign: "Я»" is
+    // DF BB), and almost every Cyrillic word leaves a stray byte on its line. A line with pairs and no stray
+    // was written in UTF-8 and would come out in wrong letters.
+    if (found.utf8Lines > 0) {
+        *message
+            = damaged(path, QStringLiteral("windows-1251"), found.firstUtf8Line, QStringLiteral(" (строка в UTF-8)"));
         return false;
     }
-    // Windows-1251 text makes a well-formed pair only by chance ("Я»" is DF BB), a few among many strays;
-    // a file between the two is not read on a guess.
+    // A file between the two is not read on a guess.
     QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
     if (found.strays < 4 * found.sequences || !windows1251) {
-        *message = notUtf8NorWindows1251(path, line);
+        *message = notUtf8NorWindows1251(path, found.firstStrayLine);
         return false;
     }
     QString decoded = windows1251->toUnicode(bytes);
@@ -116,7 +197,7 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     const auto undefined = std::find_if(decoded.cbegin(), decoded.cend(),
         [](QChar c) { return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0x9F); });
     if (undefined != decoded.cend()) {
-        *message = notUtf8NorWindows1251(path, lineOf(bytes, undefined - decoded.cbegin()));
+        *message = notUtf8NorWindows1251(path, lineOf(decoded, undefined - decoded.cbegin()));
         return false;
     }
     logDebug(kLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);

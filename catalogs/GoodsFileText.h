@@ -4,24 +4,30 @@
 #include <QString>
 
 /**
- * The text of a goods list from its bytes. A byte-order mark decides for itself. Otherwise the bytes as
- * a whole decide: a file whose non-ASCII bytes all form UTF-8 is UTF-8; one whose bytes mostly do is
- * UTF-8 with damage and is refused, naming the first damaged line; one whose bytes mostly do not is
- * windows-1251, as spreadsheet programs on Russian systems save CSV unless told otherwise. A file that is
- * neither for certain is refused rather than read into wrong letters that would rename goods.
+ * The text of a goods list from its bytes. A byte-order mark decides for itself: UTF-16 and UTF-32 are read
+ * when every code unit forms a character, marked UTF-8 when every byte does. Otherwise the bytes decide: a
+ * file whose non-ASCII bytes all form UTF-8 is UTF-8; one whose bytes or lines mostly do is UTF-8 with
+ * damage; one whose bytes mostly do not is windows-1251, as spreadsheet programs on Russian systems save
+ * CSV unless told otherwise, unless a line of it is UTF-8 for certain. A file that is not one encoding for
+ * certain is refused, naming the first line at fault, rather than read into wrong letters that would rename
+ * goods.
  */
 class GoodsFileText
 {
 public:
-    /** How the non-ASCII bytes of a text fall into UTF-8 sequences. */
+    /** How the non-ASCII bytes of a text fall into UTF-8 sequences; lines count from 1. */
     struct Census
     {
         /** Well-formed multi-byte sequences. */
         int sequences = 0;
         /** Bytes that begin no well-formed sequence. */
         int strays = 0;
-        /** The offset of the first stray byte; -1 when none. */
-        qsizetype firstStray = -1;
+        /** Lines holding a stray byte, and the first of them (0 when none). */
+        int strayLines = 0;
+        int firstStrayLine = 0;
+        /** Lines with no stray byte and at least one sequence, and the first of them (0 when none). */
+        int utf8Lines = 0;
+        int firstUtf8Line = 0;
     };
 
     static Census census(const QByteArray &bytes);

@@ -4,6 +4,7 @@
 
 #include "Goods.h"
 #include "GoodsFileText.h"
+#include "PriceLists.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -31,6 +32,8 @@ private slots:
     void readCsv_byteOrderMarkAndCommentsAndLineNumbers();
     void readCsv_encodings_data();
     void readCsv_encodings();
+    void readCsv_priceListsReadExactly_data();
+    void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
     void readCsv_expiryDates_data();
     void readCsv_expiryDates();
@@ -274,10 +277,63 @@ void TestGoodsFileReader::readCsv_encodings_data()
     QTest::newRow("UTF-8 cut short inside its last letter")
         << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0"
         << "в кодировке UTF-8 повреждён в строке 5; исправьте файл или сохраните его в UTF-8 заново";
-    QTest::newRow("marked UTF-8 that is not") << QByteArray("\xef\xbb\xbf")
-            + ansi << "не в кодировке UTF-8 и не в windows-1251 (строка 1); сохраните его в UTF-8";
     QTest::newRow("a byte windows-1251 does not have either") << QByteArray(ansi).replace("4810000000031;",
         "4810000000031;\x98") << "не в кодировке UTF-8 и не в windows-1251 (строка 4); сохраните его в UTF-8";
+
+    // The mark says UTF-8: whoever saved the file saved UTF-8, and its damage is told as without the mark.
+    QTest::newRow("marked UTF-8 with a stray byte after a name")
+        << QByteArray("\xef\xbb\xbf") + QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
+        << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("marked UTF-8 that is windows-1251") << QByteArray("\xef\xbb\xbf")
+            + ansi << "в кодировке UTF-8 повреждён в строке 1; исправьте файл или сохраните его в UTF-8 заново";
+
+    // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
+    const QByteArray dairy = PriceLists::read("dairy-1251.csv");
+    const QByteArray grocery = PriceLists::read("grocery-1251.csv");
+    const QByteArray coffee = PriceLists::read("coffee-utf8.csv");
+    QVERIFY(!dairy.isEmpty() && !grocery.isEmpty() && !coffee.isEmpty());
+    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
+        << PriceLists::withLine(dairy, 152, "4810000000017;Простокваша 3,2% 0,5 л;1.20")
+        << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); исправьте файл или сохраните его в "
+           "UTF-8 заново";
+    QTest::newRow("a windows-1251 list of capital names with its last line in UTF-8")
+        << grocery + "4810000000024;КЕФИР «ЗАРЯ» 2,5% 1 Л;1.95\r\n"
+        << "в кодировке windows-1251 повреждён в строке 303 (строка в UTF-8); исправьте файл или сохраните его в "
+           "UTF-8 заново";
+    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
+        << PriceLists::withLine(coffee, 120,
+               windows1251->fromUnicode(
+                   QStringLiteral("8005000000999;Кофе натуральный молотый «Жокей» Классический для турки 250 г;5.49")))
+        << "в кодировке UTF-8 повреждён в строке 120; исправьте файл или сохраните его в UTF-8 заново";
+
+    // Marked UTF-16 and UTF-32: a character cut short or a code unit that is no character.
+    const QString list = priceList();
+    const QString lastLetterCut = list.left(list.indexOf(QStringLiteral("0,5 кг")) + 5);
+    QTest::newRow("UTF-16 cut short inside its last letter")
+        << PriceLists::wide(lastLetterCut, QStringConverter::Utf16LE) + "\x33"
+        << "в кодировке UTF-16 повреждён в строке 5; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("UTF-16 with a lone surrogate inside a barcode")
+        << PriceLists::wide(QString(list).replace(QStringLiteral("4810000000031"),
+                                QStringLiteral("481000") + QChar(0xD800) + QStringLiteral("0000031")),
+               QStringConverter::Utf16BE)
+        << "в кодировке UTF-16 повреждён в строке 4; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("UTF-16 with the second half of a pair alone")
+        << PriceLists::wide(QString(list).replace(QStringLiteral("Молоко"), QChar(0xDC00) + QStringLiteral("Молоко")),
+               QStringConverter::Utf16LE)
+        << "в кодировке UTF-16 повреждён в строке 2; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("UTF-32 cut short inside its last letter")
+        << PriceLists::wide(lastLetterCut, QStringConverter::Utf32BE) + QByteArray(2, '\0')
+        << "в кодировке UTF-32 повреждён в строке 5; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("UTF-32 with a value past the last character")
+        << PriceLists::wide(
+               QString(list).replace(QStringLiteral("Кефир"), QStringLiteral("Кефир\u0001")), QStringConverter::Utf32LE)
+               .replace(QByteArray("\x01\0\0\0", 4), QByteArray("\0\0\x11\0", 4))
+        << "в кодировке UTF-32 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+    // Whole characters beyond the first plane are no damage.
+    const QString withPair = QStringLiteral("# Ферма \U0001F404\r\n") + list;
+    QTest::newRow("UTF-16 big-endian with a pair of surrogates")
+        << PriceLists::wide(withPair, QStringConverter::Utf16BE) << "";
+    QTest::newRow("UTF-32 with its mark") << PriceLists::wide(withPair, QStringConverter::Utf32LE) << "";
 }
 
 void TestGoodsFileReader::readCsv_encodings()
@@ -298,6 +354,41 @@ void TestGoodsFileReader::readCsv_encodings()
         QCOMPARE(reading.ready.size(), 0);
         QCOMPARE(reading.messages, QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
     }
+}
+
+void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("encoding");
+
+    // Among the strays of their lines, "Я»" (DF BB), "СЁ" (D1 A8) and the like happen to be UTF-8.
+    QTest::newRow("a dairy's windows-1251 list with «», №, – and ё") << "dairy-1251.csv" << QByteArray("Windows-1251");
+    QTest::newRow("a grocery's windows-1251 list of capital names") << "grocery-1251.csv" << QByteArray("Windows-1251");
+    QTest::newRow("a UTF-8 list of Latin names with a Russian unit here and there")
+        << "coffee-utf8.csv" << QByteArray("UTF-8");
+}
+
+void TestGoodsFileReader::readCsv_priceListsReadExactly()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, encoding);
+    const QByteArray bytes = PriceLists::read(name);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(!bytes.isEmpty() && codec);
+    QVERIFY(GoodsFileText::census(bytes).sequences > 0);
+
+    const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
+    QCOMPARE(reading.messages, QString());
+    QStringList names;
+    for (const QString &line : codec->toUnicode(bytes).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(';'));
+        if (fields.size() > 2 && fields.first().toULongLong() > 99)
+            names.append(fields.at(1));
+    }
+    QCOMPARE(names.size(), 300);
+    QCOMPARE(reading.ready.size(), 300);
+    for (int index = 0; index < names.size(); ++index)
+        QCOMPARE(reading.ready.at(index).name(), names.at(index));
 }
 
 void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
