@@ -3,6 +3,7 @@
 // by the tick after the one that first saw it unchanged, so most cases tick twice.
 #include "GoodsAutoImport.h"
 #include "ModelGoods.h"
+#include "PriceLists.h"
 #include "ServerSession.h"
 
 #include "vorelutils.h"
@@ -39,7 +40,8 @@ private slots:
     void start_importCutShortIsReadAgainFirst();
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
-    void tick_damagedUtf8FileIsKeptAndNamedAsKept();
+    void tick_damagedTextFileIsKeptAndNamedAsKept_data();
+    void tick_damagedTextFileIsKeptAndNamedAsKept();
     void tick_waitsWhileAnotherProgramImports();
     void start_lockOfAProgramGoneDoesNotHoldTheFolder();
     void start_jsonCutShortReadAgainAddsNothingTwice();
@@ -412,17 +414,38 @@ void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
     QCOMPARE(storedGoods("4810000000024").value("Name").toString(), QStringLiteral("Кефир «Домашняя»"));
 }
 
-void TestGoodsAutoImport::tick_damagedUtf8FileIsKeptAndNamedAsKept()
+void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
 {
-    m_goods->initAutoImport();
-    // A UTF-8 list with one stray byte after a name: read as windows-1251 it would rename every item.
-    QVERIFY(drop("goods.csv",
+    QTest::addColumn<QByteArray>("content");
+    // What the message says after the name of the kept file.
+    QTest::addColumn<QString>("told");
+
+    // Read as windows-1251 it would rename every item.
+    QTest::newRow("a UTF-8 list with one stray byte after a name") << QByteArray(
         "4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
-        "4810000000031;Сметана 20% 0,4 кг;3.80\r\n"));
+        "4810000000031;Сметана 20% 0,4 кг;3.80\r\n") << "в кодировке UTF-8 повреждён в строке 2";
+    // Read whole as either encoding, the pasted line or the rest would rename their items.
+    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
+        << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)";
+    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
+        << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120";
+    QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode") << PriceLists::wide(
+        QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
+            + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),
+        QStringConverter::Utf16LE) << "в кодировке UTF-16 повреждён в строке 2";
+}
+
+void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, told);
+    QVERIFY(content.size() > 2);
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", content));
     m_session->server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg,
-        QRegularExpression("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ в кодировке "
-                           "UTF-8 повреждён в строке 2"));
+        QRegularExpression("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
+            + QRegularExpression::escape(told) + "; исправьте файл или сохраните его в UTF-8 заново"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
     tick();
     QCOMPARE(actionCount(m_session->server, "save"), 0);

@@ -288,12 +288,11 @@ void TestGoodsFileReader::readCsv_encodings_data()
             + ansi << "в кодировке UTF-8 повреждён в строке 1; исправьте файл или сохраните его в UTF-8 заново";
 
     // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
-    const QByteArray dairy = PriceLists::read("dairy-1251.csv");
     const QByteArray grocery = PriceLists::read("grocery-1251.csv");
     const QByteArray coffee = PriceLists::read("coffee-utf8.csv");
-    QVERIFY(!dairy.isEmpty() && !grocery.isEmpty() && !coffee.isEmpty());
+    QVERIFY(!grocery.isEmpty() && !coffee.isEmpty());
     QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << PriceLists::withLine(dairy, 152, "4810000000017;Простокваша 3,2% 0,5 л;1.20")
+        << PriceLists::windows1251WithUtf8Line()
         << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); исправьте файл или сохраните его в "
            "UTF-8 заново";
     QTest::newRow("a windows-1251 list of capital names with its last line in UTF-8")

@@ -7,6 +7,7 @@
 #include "Goods.h"
 #include "ModelGoods.h"
 #include "ModelSalesGroup.h"
+#include "PriceLists.h"
 #include "PrintHelper.h"
 #include "vorelutils.h"
 
@@ -732,21 +733,48 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
     QTest::addColumn<QByteArray>("content");
     // %1 is the file's path.
     QTest::addColumn<QString>("shown");
+    // The file name of the window's picture; none when empty.
+    QTest::addColumn<QString>("screenshot");
 
     QTest::newRow("wrong prices") << "bad.csv"
                                   << QByteArray("4810000000400;Йогурт;1,99\n4810000000401;Сметана 20%;nan\n")
                                   << "Строка 1: неверно указана цена [1,99]\nСтрока 2: неверно указана цена [nan]\n"
-                                     "Нет данных, готовых к загрузке";
+                                     "Нет данных, готовых к загрузке"
+                                  << "";
     // A price list saved in UTF-8 with one stray byte: read as windows-1251 it would rename every item.
+    const QByteArray damaged("# Прайс ОДО «Ферма»\r\n4810000000017;Молоко 3,2% 1 л;2.69\r\n"
+                             "4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n4810000000031;Сметана 20% 0,4 кг;3.80\r\n");
     QTest::newRow("a damaged UTF-8 price list")
+        << "price.csv" << damaged
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново"
+        << "goods_import_damaged_utf8.png";
+    QTest::newRow("the same with its byte-order mark")
+        << "price.csv" << QByteArray("\xef\xbb\xbf") + damaged
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново"
+        << "";
+    // One line pasted from a file in the other encoding: the whole read as one would rename goods.
+    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
+        << "price.csv" << PriceLists::windows1251WithUtf8Line()
+        << "Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); исправьте файл или "
+           "сохраните его в UTF-8 заново"
+        << "goods_import_mixed_encodings.png";
+    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
+        << "price.csv" << PriceLists::utf8WithWindows1251Line()
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 120; исправьте файл или сохраните его в UTF-8 заново"
+        << "";
+    // The damaged line would be passed over as a heading and the rest offered without a word.
+    QTest::newRow("a UTF-16 price list cut short inside its last letter")
         << "price.csv"
-        << QByteArray("# Прайс ОДО «Ферма»\r\n4810000000017;Молоко 3,2% 1 л;2.69\r\n"
-                      "4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n4810000000031;Сметана 20% 0,4 кг;3.80\r\n")
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+        << PriceLists::wide(QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 "),
+               QStringConverter::Utf16LE)
+            + "\x3b"
+        << "Ошибка: файл %1 в кодировке UTF-16 повреждён в строке 2; исправьте файл или сохраните его в UTF-8 заново"
+        << "";
     QTest::newRow("one barcode on two lines")
         << "price.csv" << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\n4810000000017;Молоко 2,5% 1 л;2.59\n")
         << "Строка 2: штрихкод [4810000000017] уже есть в строке 1\n"
-           "Прочитано 2 строк, из них готово к загрузке 1 строк";
+           "Прочитано 2 строк, из них готово к загрузке 1 строк"
+        << "";
 }
 
 void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
@@ -754,6 +782,7 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, shown);
+    QFETCH(QString, screenshot);
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
@@ -771,10 +800,10 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QVERIFY(!findByName(page, "fmImportQuestion")->property("visible").toBool());
     for (const QJsonObject &request : m_server->records())
         QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
-    if (QByteArray(QTest::currentDataTag()).contains("UTF-8")) {
+    if (!screenshot.isEmpty()) {
         auto *window = qobject_cast<QQuickWindow *>(report);
         QVERIFY(window);
-        QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_damaged_utf8.png")));
+        QVERIFY(window->grabWindow().save(screenshotDir() + QLatin1Char('/') + screenshot));
     }
 }
 

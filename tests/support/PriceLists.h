@@ -32,6 +32,26 @@ inline QByteArray withLine(QByteArray bytes, int line, const QByteArray &inserte
 }
 
 /**
+ * dairy-1251.csv with line 152 pasted in UTF-8 for the demo server's milk (4810000000017), "Простокваша 3,2%
+ * 0,5 л": read whole as windows-1251, that goods item would be saved as "РџСЂРѕСЃС‚РѕРєРІР°С€Р°…".
+ */
+inline QByteArray windows1251WithUtf8Line()
+{
+    return withLine(read(QStringLiteral("dairy-1251.csv")), 152, "4810000000017;Простокваша 3,2% 0,5 л;1.20");
+}
+
+/**
+ * coffee-utf8.csv with line 120 pasted in windows-1251 for the demo server's milk, "Простокваша «Домашняя»
+ * ультрапастеризованная 3,2% 0,5 л": its strays outnumber the list's few UTF-8 sequences.
+ */
+inline QByteArray utf8WithWindows1251Line()
+{
+    return withLine(read(QStringLiteral("coffee-utf8.csv")), 120,
+        "4810000000017;\xcf\xf0\xee\xf1\xf2\xee\xea\xe2\xe0\xf8\xe0 \xab\xc4\xee\xec\xe0\xf8\xed\xff\xff\xbb "
+        "\xf3\xeb\xfc\xf2\xf0\xe0\xef\xe0\xf1\xf2\xe5\xf0\xe8\xe7\xee\xe2\xe0\xed\xed\xe0\xff 3,2% 0,5 \xeb;1.20");
+}
+
+/**
  * text as a UTF-16 or UTF-32 file with its byte-order mark, unit by unit: a lone surrogate is written as
  * it stands, as a damaged file holds it.
  */
