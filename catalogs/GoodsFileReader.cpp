@@ -110,6 +110,30 @@ bool jsonVatRate(double rate)
     return qAbs(rate + 1) < 1e-9 || (rate >= 0 && rate < 1);
 }
 
+/** Whether a number of a field is taken; text: it is of a text file's line. */
+using NumberRule = FieldOutcome (*)(double value, bool text);
+
+/** Takes the numbers from kLowest to kHighest, ends included. */
+template <int kLowest, int kHighest> FieldOutcome withinRange(double value, bool)
+{
+    return value >= kLowest && value <= kHighest ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
+/** Markings are 0, 1 and 3; a negative one drops the entry quietly. */
+FieldOutcome markingRule(double value, bool)
+{
+    if (value < 0)
+        return FieldOutcome::DropLine;
+    return value == 0 || value == 1 || value == 3 ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
+/** A rate follows the rule of its file kind. */
+FieldOutcome vatRateRule(double value, bool text)
+{
+    double stored = 0;
+    return (text ? listedVatRate(value, &stored) : jsonVatRate(value)) ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
 /** A number field of a goods entry: its key, its message and the values it takes. */
 struct NumberField
 {
@@ -118,32 +142,31 @@ struct NumberField
     QString message;
     /** Integers only. */
     bool whole;
-    double lowest;
-    double highest;
+    NumberRule rule;
 };
 
-/** The number fields both file kinds check alike (the rate and the marking have rules of their own). */
+/** The number fields both file kinds check alike. */
 const QList<NumberField> &numberFields()
 {
     using G = Vorel::Goods;
     static const QList<NumberField> fields {
-        {G::kFractionFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"), true, 0,
-            3},
+        {G::kFractionFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"), true,
+            withinRange<0, 3>},
         {G::kMarkType, QStringLiteral("Строка %1: товар с названием [%2] неверный признак маркировки: [%3]\r\n"), true,
-            0, 3},
-        {G::kRatingFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"), true, -1,
-            10000000},
-        {G::kVATrate, QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"), false, -1, 1},
+            markingRule},
+        {G::kRatingFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"), true,
+            withinRange<-1, 10000000>},
+        {G::kVATrate, QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"), false, vatRateRule},
         {G::kMaximumMarkup,
             QStringLiteral("Строка %1: товар с названием [%2] неверное значение максимальной надбавки: [%3]\r\n"),
-            false, 0, 99},
+            false, withinRange<0, 99>},
         {G::kSupplierMarkup,
             QStringLiteral("Строка %1: товар с названием [%2] неверное значение надбавки поставщика: [%3]\r\n"), false,
-            0, 99},
+            withinRange<0, 99>},
         {G::kNetto, QStringLiteral("Строка %1: товар с названием [%2] неверное значение массы нетто: [%3]\r\n"), false,
-            0, 9999},
+            withinRange<0, 9999>},
         {G::kDepartament, QStringLiteral("Строка %1: товар с названием [%2] неверное значение номера отдела: [%3]\r\n"),
-            true, 0, 255},
+            true, withinRange<0, 255>},
     };
     return fields;
 }
@@ -155,24 +178,6 @@ const NumberField &numberField(QLatin1String key)
             return field;
     }
     Q_UNREACHABLE();
-}
-
-/**
- * Whether a number of a field is taken. Markings are 0, 1 and 3, and a negative one drops the entry
- * quietly; a rate follows the rule of its file kind; the rest their ranges, ends included.
- */
-FieldOutcome numberOutcome(const NumberField &field, double value, bool text)
-{
-    if (field.key == Vorel::Goods::kMarkType) {
-        if (value < 0)
-            return FieldOutcome::DropLine;
-        return value == 0 || value == 1 || value == 3 ? FieldOutcome::Taken : FieldOutcome::Wrong;
-    }
-    if (field.key == Vorel::Goods::kVATrate) {
-        double stored = 0;
-        return (text ? listedVatRate(value, &stored) : jsonVatRate(value)) ? FieldOutcome::Taken : FieldOutcome::Wrong;
-    }
-    return value >= field.lowest && value <= field.highest ? FieldOutcome::Taken : FieldOutcome::Wrong;
 }
 
 /** One optional column of a goods line: its number rule (none for free text) and where it goes. */
@@ -241,12 +246,12 @@ FieldOutcome checkCsvNumber(const NumberField &field, const QString &text, QStri
     if (field.whole) {
         const int value = intOf(text);
         *shown = QString::number(value);
-        return numberOutcome(field, value, true);
+        return field.rule(value, true);
     }
     bool finite = true;
     const double value = numberOf(text, &finite);
     *shown = finite ? shortest(value) : text;
-    return finite ? numberOutcome(field, value, true) : FieldOutcome::Wrong;
+    return finite ? field.rule(value, true) : FieldOutcome::Wrong;
 }
 
 /** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
@@ -503,7 +508,7 @@ FieldOutcome checkJsonFields(QJsonObject *entry, int line, QString *message)
         double value = 0;
         FieldOutcome outcome = FieldOutcome::Wrong;
         if (jsonNumber(*found, &value) && (!field.whole || std::floor(value) == value))
-            outcome = numberOutcome(field, value, false);
+            outcome = field.rule(value, false);
         if (outcome == FieldOutcome::Wrong)
             *message = field.message.arg(lineText, name, shownJson(*found));
         if (outcome != FieldOutcome::Taken)
