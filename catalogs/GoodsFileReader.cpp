@@ -38,12 +38,13 @@ const QUuid kStableIdSpace(QStringLiteral("{6b1f3c2e-8d4a-4f57-9a0e-2c7d5b9e41a3
 constexpr int kCsvFields = 17;
 
 /** How one field of an entry turned out: taken, wrong (the entry is rejected with a message), or the entry is
- * dropped quietly. */
+ * dropped quietly; a heading is also passed over uncounted. */
 enum class FieldOutcome
 {
     Taken,
     Wrong,
     DropLine,
+    Heading,
 };
 
 /** A signed decimal integer; no number, or one beyond 32 bits, counts as 0. */
@@ -110,6 +111,30 @@ bool jsonVatRate(double rate)
     return qAbs(rate + 1) < 1e-9 || (rate >= 0 && rate < 1);
 }
 
+/** Whether a number of a field is taken; text: it is of a text file's line. */
+using NumberRule = FieldOutcome (*)(double value, bool text);
+
+/** Takes the numbers from kLowest to kHighest, ends included. */
+template <int kLowest, int kHighest> FieldOutcome withinRange(double value, bool)
+{
+    return value >= kLowest && value <= kHighest ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
+/** Markings are 0, 1 and 3; a negative one drops the entry quietly. */
+FieldOutcome markingRule(double value, bool)
+{
+    if (value < 0)
+        return FieldOutcome::DropLine;
+    return value == 0 || value == 1 || value == 3 ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
+/** A rate follows the rule of its file kind. */
+FieldOutcome vatRateRule(double value, bool text)
+{
+    double stored = 0;
+    return (text ? listedVatRate(value, &stored) : jsonVatRate(value)) ? FieldOutcome::Taken : FieldOutcome::Wrong;
+}
+
 /** A number field of a goods entry: its key, its message and the values it takes. */
 struct NumberField
 {
@@ -118,32 +143,31 @@ struct NumberField
     QString message;
     /** Integers only. */
     bool whole;
-    double lowest;
-    double highest;
+    NumberRule rule;
 };
 
-/** The number fields both file kinds check alike (the rate and the marking have rules of their own). */
+/** The number fields both file kinds check alike. */
 const QList<NumberField> &numberFields()
 {
     using G = Vorel::Goods;
     static const QList<NumberField> fields {
-        {G::kFractionFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"), true, 0,
-            3},
+        {G::kFractionFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный тип товара: [%3]\r\n"), true,
+            withinRange<0, 3>},
         {G::kMarkType, QStringLiteral("Строка %1: товар с названием [%2] неверный признак маркировки: [%3]\r\n"), true,
-            0, 3},
-        {G::kRatingFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"), true, -1,
-            10000000},
-        {G::kVATrate, QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"), false, -1, 1},
+            markingRule},
+        {G::kRatingFlag, QStringLiteral("Строка %1: товар с названием [%2] неверный рейтинг: [%3]\r\n"), true,
+            withinRange<-1, 10000000>},
+        {G::kVATrate, QStringLiteral("Строка %1: товар с названием [%2] неверный НДС: [%3]\r\n"), false, vatRateRule},
         {G::kMaximumMarkup,
             QStringLiteral("Строка %1: товар с названием [%2] неверное значение максимальной надбавки: [%3]\r\n"),
-            false, 0, 99},
+            false, withinRange<0, 99>},
         {G::kSupplierMarkup,
             QStringLiteral("Строка %1: товар с названием [%2] неверное значение надбавки поставщика: [%3]\r\n"), false,
-            0, 99},
+            withinRange<0, 99>},
         {G::kNetto, QStringLiteral("Строка %1: товар с названием [%2] неверное значение массы нетто: [%3]\r\n"), false,
-            0, 9999},
+            withinRange<0, 9999>},
         {G::kDepartament, QStringLiteral("Строка %1: товар с названием [%2] неверное значение номера отдела: [%3]\r\n"),
-            true, 0, 255},
+            true, withinRange<0, 255>},
     };
     return fields;
 }
@@ -155,24 +179,6 @@ const NumberField &numberField(QLatin1String key)
             return field;
     }
     Q_UNREACHABLE();
-}
-
-/**
- * Whether a number of a field is taken. Markings are 0, 1 and 3, and a negative one drops the entry
- * quietly; a rate follows the rule of its file kind; the rest their ranges, ends included.
- */
-FieldOutcome numberOutcome(const NumberField &field, double value, bool text)
-{
-    if (field.key == Vorel::Goods::kMarkType) {
-        if (value < 0)
-            return FieldOutcome::DropLine;
-        return value == 0 || value == 1 || value == 3 ? FieldOutcome::Taken : FieldOutcome::Wrong;
-    }
-    if (field.key == Vorel::Goods::kVATrate) {
-        double stored = 0;
-        return (text ? listedVatRate(value, &stored) : jsonVatRate(value)) ? FieldOutcome::Taken : FieldOutcome::Wrong;
-    }
-    return value >= field.lowest && value <= field.highest ? FieldOutcome::Taken : FieldOutcome::Wrong;
 }
 
 /** One optional column of a goods line: its number rule (none for free text) and where it goes. */
@@ -241,27 +247,63 @@ FieldOutcome checkCsvNumber(const NumberField &field, const QString &text, QStri
     if (field.whole) {
         const int value = intOf(text);
         *shown = QString::number(value);
-        return numberOutcome(field, value, true);
+        return field.rule(value, true);
     }
     bool finite = true;
     const double value = numberOf(text, &finite);
     *shown = finite ? shortest(value) : text;
-    return finite ? numberOutcome(field, value, true) : FieldOutcome::Wrong;
+    return finite ? field.rule(value, true) : FieldOutcome::Wrong;
+}
+
+bool digitsOnly(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
 }
 
 /** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
 QString foldedBarcode(const QString &barcode)
 {
-    for (const QChar c : barcode) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return barcode.toCaseFolded();
-    }
-    return barcode;
+    return digitsOnly(barcode) ? barcode : barcode.toCaseFolded();
 }
 
 /**
- * The known goods by barcode (any case) and by Id, made once per reading: a scan of the catalog per
- * line froze the screen for minutes with a big file against a big catalog.
+ * The code a barcode stands for. A code of digits is a number: a sign or leading zeros written before it
+ * make no other code (+4607001110042 is 4607001110042, the GTIN-14 04607001110059 is the EAN-13
+ * 4607001110059, a spreadsheet's 12345678905 is 0012345678905). Any other code is itself, in any case.
+ */
+QString codeOf(const QString &barcode)
+{
+    const qsizetype sign = barcode.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (barcode.size() == sign || !digitsOnly(QStringView(barcode).mid(sign)))
+        return barcode.toCaseFolded();
+    qsizetype start = sign;
+    while (start < barcode.size() - 1 && barcode.at(start) == QLatin1Char('0'))
+        ++start;
+    return start == 0 ? barcode : barcode.mid(start);
+}
+
+/**
+ * A new goods item's barcode as the file gives it, written as the program's scanner reads it, so that a
+ * scan finds the item: without a sign, and a 14-digit code without its leading zero, as the scanner reads
+ * the GTIN of a marking code.
+ */
+QString scannedForm(const QString &barcode)
+{
+    QString code = barcode;
+    if (code.size() > 1 && code.startsWith(QLatin1Char('+')) && digitsOnly(QStringView(code).mid(1)))
+        code.remove(0, 1);
+    if (code.size() == 14 && code.startsWith(QLatin1Char('0')) && digitsOnly(code))
+        code.remove(0, 1);
+    return code;
+}
+
+/**
+ * The known goods by barcode and by Id, made once per reading: a scan of the catalog per line froze the
+ * screen for minutes with a big file against a big catalog.
  */
 class KnownGoods
 {
@@ -276,29 +318,53 @@ public:
         // From the last row back, so that each key keeps its first row.
         for (int row = int(known.size()) - 1; row >= 0; --row) {
             const Vorel::Goods &goods = known.at(row);
-            if (!goods.barcode().isEmpty())
-                m_rowByBarcode.insert(foldedBarcode(goods.barcode()), row);
+            if (!goods.barcode().isEmpty()) {
+                const QString folded = foldedBarcode(goods.barcode());
+                m_rowByBarcode.insert(folded, row);
+                // Few codes are kept with a sign or leading zeros: only those need a key of their own.
+                if (const QString code = codeOf(goods.barcode()); code != folded)
+                    m_rowByCode.insert(code, row);
+            }
             if (byId && !goods.id().isEmpty())
                 m_rowById.insert(goods.id(), row);
         }
     }
 
     const Vorel::Goods &at(int row) const { return m_known.at(row); }
-    /** The first known goods item with that folded barcode; -1 when none. An empty barcode matches nothing. */
-    int rowOfFolded(const QString &folded) const { return folded.isEmpty() ? -1 : m_rowByBarcode.value(folded, -1); }
+    /**
+     * The known goods item with that barcode: the first written alike (any case), else the first with the
+     * same code written otherwise; -1 when none. An empty barcode matches nothing.
+     */
+    int rowOfBarcode(const QString &barcode) const
+    {
+        if (barcode.isEmpty())
+            return -1;
+        const QString folded = foldedBarcode(barcode);
+        if (const int row = m_rowByBarcode.value(folded, -1); row >= 0)
+            return row;
+        const QString code = codeOf(barcode);
+        if (code != folded) {
+            if (const int row = m_rowByBarcode.value(code, -1); row >= 0)
+                return row;
+        }
+        return m_rowByCode.value(code, -1);
+    }
     /** The first known goods item with exactly that Id; -1 when none. */
     int rowOfId(const QString &id) const { return id.isEmpty() ? -1 : m_rowById.value(id, -1); }
 
 private:
     const QList<Vorel::Goods> &m_known;
     QHash<QString, int> m_rowByBarcode;
+    /** The known codes written with a sign or leading zeros, by their code. */
+    QHash<QString, int> m_rowByCode;
     QHash<QString, int> m_rowById;
 };
 
 /**
  * Lays accepted entries over the known goods, one after the other, into the goods ready to save. One
- * barcode is one goods item: an entry is refused when its barcode came earlier in the file, when the goods
- * item it updates came earlier, or when it would give an item a barcode another known item holds.
+ * code is one goods item however it is written: an entry is refused when its code came earlier in the
+ * file, when the goods item it updates came earlier, or when it would give an item a code another known
+ * item holds.
  */
 class EntryResolver
 {
@@ -312,14 +378,14 @@ public:
 
     void add(const GoodsEntry &entry)
     {
-        const QString folded = foldedBarcode(entry.barcode);
-        if (const int first = m_lineByBarcode.value(folded, 0); first > 0) {
+        const QString code = codeOf(entry.barcode);
+        if (const int first = m_lineByCode.value(code, 0); first > 0) {
             m_reading->messages += QStringLiteral("Строка %1: штрихкод [%2] уже есть в строке %3\r\n")
                                        .arg(QString::number(entry.line), entry.barcode, QString::number(first));
             return;
         }
         QString rule;
-        const int matched = m_text ? m_known.rowOfFolded(folded) : matchJson(entry, folded, &rule);
+        const int matched = m_text ? m_known.rowOfBarcode(entry.barcode) : matchJson(entry, &rule);
         const QString target = matched >= 0 ? m_known.at(matched).id() : newItemId(entry);
         if (const int first = target.isEmpty() ? 0 : m_lineById.value(target, 0); first > 0) {
             m_reading->messages
@@ -328,8 +394,8 @@ public:
                            QString::number(first));
             return;
         }
-        if (!folded.isEmpty() && (matched < 0 || foldedBarcode(m_known.at(matched).barcode()) != folded)) {
-            if (const int holder = m_known.rowOfFolded(folded); holder >= 0) {
+        if (!code.isEmpty() && (matched < 0 || codeOf(m_known.at(matched).barcode()) != code)) {
+            if (const int holder = m_known.rowOfBarcode(entry.barcode); holder >= 0) {
                 m_reading->messages
                     += QStringLiteral("Строка %1: штрихкод [%2] уже есть у товара [%3] с идентификатором [%4]; у "
                                       "одного штрихкода один товар\r\n")
@@ -342,8 +408,8 @@ public:
             m_reading->messages += kShortName.arg(QString::number(entry.line), QString());
             return;
         }
-        if (!folded.isEmpty())
-            m_lineByBarcode.insert(folded, entry.line);
+        if (!code.isEmpty())
+            m_lineByCode.insert(code, entry.line);
         if (!target.isEmpty())
             m_lineById.insert(target, entry.line);
         if (m_text) {
@@ -356,35 +422,46 @@ public:
         m_reading->ready.append(jsonGoods(entry, matched, target, rule));
     }
 
+    /** The name of the known goods item a JSON entry updates; empty when it adds one. */
+    QString updatedName(const GoodsEntry &entry) const
+    {
+        QString rule;
+        const int matched = matchJson(entry, &rule);
+        return matched >= 0 ? m_known.at(matched).name() : QString();
+    }
+
 private:
-    /** The known row a JSON entry updates (its Id first, else its barcode when it carries no Id), with its rule. */
-    int matchJson(const GoodsEntry &entry, const QString &folded, QString *rule)
+    /**
+     * The known row a JSON entry updates (its Id first, else its barcode when it carries no Id), with its rule.
+     * An entry with neither is known by its stable Id: the goods item it added when the file was read before.
+     */
+    int matchJson(const GoodsEntry &entry, QString *rule) const
     {
         *rule = kRuleNew;
-        int matched = m_known.rowOfId(entry.id);
+        int matched = m_known.rowOfId(ownId(entry));
         if (matched >= 0) {
             // The goods item of that Id is updated whatever barcode the entry brings.
             *rule = kRuleSameId;
-        } else if (const int byBarcode = m_known.rowOfFolded(folded); byBarcode >= 0) {
+        } else if (const int byBarcode = m_known.rowOfBarcode(entry.barcode); byBarcode >= 0) {
             *rule = entry.id.isEmpty() ? kRuleEmptyId : kRuleOtherId;
             matched = entry.id.isEmpty() ? byBarcode : -1;
         }
         return matched;
     }
 
+    /** The Id a JSON entry's goods item is known by: the one it carries, else its stable Id. */
+    static QString ownId(const GoodsEntry &entry) { return entry.id.isEmpty() ? entry.stableId : entry.id; }
+
     /** The Id an entry that adds a goods item is known by in this file; empty when it takes a fresh one. */
-    QString newItemId(const GoodsEntry &entry) const
-    {
-        if (m_text)
-            return QString();
-        return entry.id.isEmpty() ? entry.stableId : entry.id;
-    }
+    QString newItemId(const GoodsEntry &entry) const { return m_text ? QString() : ownId(entry); }
 
     Vorel::Goods csvGoods(const GoodsEntry &entry, int matched) const
     {
         // A known goods item is updated, not replaced: what the line does not give stays as it was.
+        // Its code, however the line writes it, is the known item's: the item keeps it as the catalog has it.
         Vorel::Goods goods = matched >= 0 ? m_known.at(matched) : Vorel::Goods();
-        goods.setBarcode(entry.barcode);
+        if (matched < 0)
+            goods.setBarcode(scannedForm(entry.barcode));
         goods.setName(entry.name);
         goods.setPrice(entry.fields.at(2).toDouble());
         const QList<CsvColumn> &columns = optionalColumns();
@@ -398,9 +475,14 @@ private:
         QJsonObject record = entry.given;
         if (matched >= 0) {
             // The entry updates the known goods item: only the keys it gives change.
-            record = m_known.at(matched).toJson(false);
-            for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it)
+            const Vorel::Goods &known = m_known.at(matched);
+            record = known.toJson(false);
+            for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it) {
+                // The known item's code written otherwise stays as the catalog has it.
+                if (it.key() == Vorel::Goods::kBarcode && codeOf(it.value().toString()) == codeOf(known.barcode()))
+                    continue;
                 record.insert(it.key(), it.value());
+            }
         }
         if (!target.isEmpty())
             record.insert(Vorel::DataObject::kId, target);
@@ -411,26 +493,48 @@ private:
     KnownGoods m_known;
     bool m_text;
     GoodsReading *m_reading;
-    /** The first line of each barcode (folded) and of each goods item's Id taken so far. */
-    QHash<QString, int> m_lineByBarcode;
+    /** The first line of each code and of each goods item's Id taken so far. */
+    QHash<QString, int> m_lineByCode;
     QHash<QString, int> m_lineById;
 };
 
-/** The text of a number as the file wrote it, found by its value after a "Barcode" key; its shortest form if not. */
-QString writtenBarcode(const QByteArray &bytes, double value)
+/**
+ * The numbers a JSON file writes after its "Barcode" keys, as written, found by their value. The file is
+ * searched once, when the first is asked for: a search per refused entry froze the program for minutes
+ * with a file of thousands.
+ */
+class WrittenBarcodes
 {
-    static const QRegularExpression number(QStringLiteral(R"("Barcode"\s*:\s*(-?[0-9][0-9.eE+-]*))"));
-    const QString text = QString::fromUtf8(bytes);
-    for (auto it = number.globalMatch(text); it.hasNext();) {
-        const QString written = it.next().captured(1);
-        if (written.toDouble() == value)
-            return written;
+public:
+    explicit WrittenBarcodes(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
     }
-    return shortest(value);
-}
+
+    /** The first text written with that value; its shortest form when none is found. */
+    QString of(double value)
+    {
+        if (!m_searched) {
+            m_searched = true;
+            static const QRegularExpression number(QStringLiteral(R"("Barcode"\s*:\s*(-?[0-9][0-9.eE+-]*))"));
+            for (auto it = number.globalMatch(QString::fromUtf8(m_bytes)); it.hasNext();) {
+                const QString written = it.next().captured(1);
+                const double read = written.toDouble();
+                if (!m_textByValue.contains(read))
+                    m_textByValue.insert(read, written);
+            }
+        }
+        return m_textByValue.value(value, shortest(value));
+    }
+
+private:
+    const QByteArray m_bytes;
+    bool m_searched = false;
+    QHash<double, QString> m_textByValue;
+};
 
 /**
- * A barcode as a file gives it: text as it stands, a number as its digits (files made by scripts write
+ * A barcode as a file gives it: text trimmed, a number as its digits (files made by scripts write
  * numbers). A number is taken only when it is whole and below 2^53, where a double holds every whole
  * number exactly: past that the digits read back are not those written (12345678901234567890 comes back
  * as 12345678901234567000). False for such a number.
@@ -438,7 +542,8 @@ QString writtenBarcode(const QByteArray &bytes, double value)
 bool barcodeOf(const QJsonValue &value, QString *barcode)
 {
     if (!value.isDouble()) {
-        *barcode = value.toString();
+        // Trimmed as a text line's fields are: " 4607001110042 " is the known item's code.
+        *barcode = value.toString().trimmed();
         return true;
     }
     constexpr double kExactLimit = 9007199254740992.0; // 2^53
@@ -477,13 +582,12 @@ bool jsonNumber(const QJsonValue &value, double *number)
 }
 
 /**
- * The checks of a text line on the fields a JSON entry gives, with the same messages. Numbers written as
- * text are turned into numbers in entry.
+ * The checks of a text line on the fields a JSON entry gives, with the same messages, which show name.
+ * Numbers written as text are turned into numbers in entry.
  */
-FieldOutcome checkJsonFields(QJsonObject *entry, int line, QString *message)
+FieldOutcome checkJsonFields(QJsonObject *entry, int line, const QString &name, QString *message)
 {
     const QString lineText = QString::number(line);
-    const QString name = entry->value(Vorel::Catalog::kName).toString();
     if (entry->contains(Vorel::Catalog::kName) && name.trimmed().size() < 3) {
         *message = kShortName.arg(lineText, name);
         return FieldOutcome::Wrong;
@@ -503,7 +607,7 @@ FieldOutcome checkJsonFields(QJsonObject *entry, int line, QString *message)
         double value = 0;
         FieldOutcome outcome = FieldOutcome::Wrong;
         if (jsonNumber(*found, &value) && (!field.whole || std::floor(value) == value))
-            outcome = numberOutcome(field, value, false);
+            outcome = field.rule(value, false);
         if (outcome == FieldOutcome::Wrong)
             *message = field.message.arg(lineText, name, shownJson(*found));
         if (outcome != FieldOutcome::Taken)
@@ -537,16 +641,19 @@ void appendSummary(GoodsReading *reading)
 
 /**
  * Checks a line's required fields, then its optional ones in order, the first wrong one rejecting it; the
- * entry of an accepted line. counted is cleared for a line passed over quietly (a heading).
+ * entry of an accepted line. A line whose barcode is no code is a heading while no goods line came
+ * (goodsSeen false): after one, it is a goods line whose code was lost (a spreadsheet's 4,60700111003E+12).
  */
-FieldOutcome csvEntry(const QStringList &fields, int line, GoodsEntry *entry, QString *message, bool *counted)
+FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, GoodsEntry *entry, QString *message)
 {
     const QString barcode = fields.at(0).trimmed();
     bool isNumber = false;
     const qulonglong code = barcode.toULongLong(&isNumber);
     if (!isNumber || code <= 99) {
-        *counted = false;
-        return FieldOutcome::DropLine;
+        if (!goodsSeen)
+            return FieldOutcome::Heading;
+        *message = QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n").arg(QString::number(line), barcode);
+        return FieldOutcome::Wrong;
     }
     QString name = fields.at(1).trimmed();
     dequote(name);
@@ -616,6 +723,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     QTextStream stream(&text, QIODevice::ReadOnly);
     EntryResolver resolver(known, true, &reading);
     int lineNumber = 0;
+    bool goodsSeen = false;
     while (!stream.atEnd()) {
         ++lineNumber;
         const QString line = stream.readLine().trimmed();
@@ -631,10 +739,11 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
         }
         GoodsEntry entry;
         QString message;
-        bool counted = true;
-        const FieldOutcome outcome = csvEntry(fields, lineNumber, &entry, &message, &counted);
-        if (!counted)
+        const FieldOutcome outcome = csvEntry(fields, lineNumber, goodsSeen, &entry, &message);
+        if (outcome == FieldOutcome::Heading)
             --reading.readCount;
+        else
+            goodsSeen = true;
         reading.messages += message;
         if (outcome != FieldOutcome::Taken)
             continue;
@@ -670,6 +779,7 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     const QByteArray fileKey = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     const QJsonArray entries = document.array();
     EntryResolver resolver(known, false, &reading);
+    WrittenBarcodes written(bytes);
     for (int position = 0; position < entries.size(); ++position) {
         ++reading.readCount;
         const int line = position + 1;
@@ -693,20 +803,25 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
             reading.messages
                 += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
                                   "запишите штрихкод в кавычках\r\n")
-                       .arg(QString::number(line), writtenBarcode(bytes, barcode.toDouble()));
+                       .arg(QString::number(line), written.of(barcode.toDouble()));
             continue;
         }
         if (given.contains(Vorel::Goods::kBarcode))
-            given.insert(Vorel::Goods::kBarcode, entry.barcode);
-        QString message;
-        const FieldOutcome outcome = checkJsonFields(&given, line, &message);
-        reading.messages += message;
-        if (outcome != FieldOutcome::Taken)
-            continue;
+            given.insert(Vorel::Goods::kBarcode, scannedForm(entry.barcode));
         if (entry.id.isEmpty() && entry.barcode.isEmpty()) {
+            // An empty barcode is no barcode: laid over the goods item this entry added, it would clear the
+            // barcode the item was given since.
+            given.remove(Vorel::Goods::kBarcode);
             entry.stableId = QUuid::createUuidV5(kStableIdSpace, fileKey + ':' + QByteArray::number(position))
                                  .toString(QUuid::WithoutBraces);
         }
+        // An entry that gives no name is named in its messages as the known goods item it updates.
+        const QString name = given.contains(Vorel::Catalog::kName) ? entry.name : resolver.updatedName(entry);
+        QString message;
+        const FieldOutcome outcome = checkJsonFields(&given, line, name, &message);
+        reading.messages += message;
+        if (outcome != FieldOutcome::Taken)
+            continue;
         entry.given = std::move(given);
         resolver.add(entry);
         reading.entries.append(std::move(entry));
@@ -760,18 +875,15 @@ QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
         const auto deleted = deletedNames.constFind(entry.id);
         if (deleted == deletedNames.constEnd())
             continue;
-        if (!entry.carried) {
-            // An item this file added earlier was deleted since: the entry adds a new one, the deleted stays so.
-            for (Vorel::Goods &goods : reading->ready) {
-                if (goods.id() == entry.id)
-                    goods.newId();
-            }
-            continue;
-        }
         refused.insert(entry.id);
-        reading->messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён; импорт не "
-                                            "восстанавливает удалённые товары\r\n")
-                                 .arg(QString::number(entry.line), deleted.value(), entry.id);
+        // An entry without an Id of its own names, by its stable Id, the goods item it added before: deleted
+        // since, it stays deleted, or every reading of the file would add one more.
+        const QString message = entry.carried
+            ? QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён; импорт не восстанавливает удалённые "
+                             "товары\r\n")
+            : QStringLiteral("Строка %1: товар [%2] с идентификатором [%3], добавленный этим файлом раньше, удалён; "
+                             "импорт не восстанавливает удалённые товары\r\n");
+        reading->messages += message.arg(QString::number(entry.line), deleted.value(), entry.id);
     }
     reading->ready.removeIf([&](const Vorel::Goods &goods) { return refused.contains(goods.id()); });
     if (summarize && !refused.isEmpty())

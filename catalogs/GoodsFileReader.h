@@ -14,7 +14,7 @@ struct GoodsEntry
 {
     /** The line of a text file, or the position of a JSON element; from 1. */
     int line = 0;
-    /** The barcode as given; empty when none. */
+    /** The barcode as given, trimmed; empty when none. */
     QString barcode;
     /** The name as given, dequoted in a text file. */
     QString name;
@@ -25,9 +25,10 @@ struct GoodsEntry
     /** JSON: the Id the entry carries; empty when none. */
     QString id;
     /**
-     * JSON, an entry with neither Id nor barcode: the Id a new goods item takes. Made from the file's
-     * bytes and the entry's place in it, so a file read again (cut short, dropped twice) updates the
-     * goods items it added instead of adding them once more.
+     * JSON, an entry with neither Id nor barcode: the Id its goods item is known by, matched among the
+     * known goods as a carried Id is. Made from the file's bytes and the entry's place in it, so a file
+     * read again (cut short, dropped twice) updates the goods items it added instead of adding them once
+     * more.
      */
     QString stableId;
 };
@@ -83,9 +84,10 @@ public:
     /**
      * Refuses, each with its message, the entries that would be saved over a goods item deleted on
      * the server (known goods are loaded without deleted ones): the save would bring it back. One
-     * question for all of them. An entry that carries no Id of its own and whose stable Id is of a
-     * deleted item adds a new item instead. When the server cannot be asked, nothing is ready, the
-     * reason is in the messages and the server's error is given back; otherwise the empty text.
+     * question for all of them. An entry that carries no Id of its own is refused alike when its
+     * stable Id is of a deleted item: that item is the one it added. When the server cannot be asked,
+     * nothing is ready, the reason is in the messages and the server's error is given back; otherwise
+     * the empty text.
      */
     static QString refuseDeleted(GoodsReading *reading, Dao *dao);
     /** The local path of a "file:" URL; any other text as it stands. */

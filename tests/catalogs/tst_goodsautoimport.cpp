@@ -45,6 +45,7 @@ private slots:
     void tick_waitsWhileAnotherProgramImports();
     void start_lockOfAProgramGoneDoesNotHoldTheFolder();
     void start_jsonCutShortReadAgainAddsNothingTwice();
+    void tick_listDroppedAgainKeepsWhatWasSavedSinceAndAddsNoDeletedItem();
     void stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain();
 
 private:
@@ -531,6 +532,53 @@ void TestGoodsAutoImport::start_jsonCutShortReadAgainAddsNothingTwice()
     QCOMPARE(goodsNamed(QStringLiteral("Подъём на этаж")), 1);
     QCOMPARE(goodsNamed(QStringLiteral("Пакет-майка")), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::tick_listDroppedAgainKeepsWhatWasSavedSinceAndAddsNoDeletedItem()
+{
+    // Services have neither barcode nor Id: the same list dropped again is the same goods items.
+    const QByteArray services = R"([{"Name": "Доставка по городу", "Price": 5, "FractionFlag": 2}])";
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.json", services));
+    tick();
+    QJsonObject delivery;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods")) {
+        if (record.value("Name").toString() == QStringLiteral("Доставка по городу"))
+            delivery = record;
+    }
+    QVERIFY(!delivery.isEmpty());
+
+    // Given a vendor code and a sales group in the goods form since.
+    delivery.remove("_id");
+    delivery.insert("VendorCode", "У-17");
+    delivery.insert("SalesGroup", "group-5");
+    QCOMPARE(m_session->dao.save("Goods", "Goods", delivery).failed, 0);
+    QVERIFY(drop("goods.json", services));
+    tick();
+    QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
+    QJsonObject saved;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods")) {
+        if (record.value("Id") == delivery.value("Id"))
+            saved = record;
+    }
+    QCOMPARE(saved.value("VendorCode").toString(), QStringLiteral("У-17"));
+    QCOMPARE(saved.value("SalesGroup").toString(), QStringLiteral("group-5"));
+    QCOMPARE(saved.value("Price").toDouble(), 5.0);
+
+    // Deleted since: the list does not bring it back, however often it comes.
+    delivery.insert("Deleted", true);
+    QCOMPARE(m_session->dao.save("Goods", "Goods", delivery).failed, 0);
+    for (int drops = 0; drops < 2; ++drops) {
+        QVERIFY(drop("goods.json", services));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("AutoImport - loaded with error Строка 1: товар \\[Доставка по городу\\] "
+                                              "с идентификатором \\[%1\\], добавленный этим файлом раньше, удалён")
+                                   .arg(delivery.value("Id").toString())));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.json\\.failed-"));
+        tick();
+    }
+    QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
 }
 
 void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()

@@ -6,6 +6,7 @@
 #include "GoodsFileText.h"
 #include "PriceLists.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <algorithm>
+#include <limits>
 
 class TestGoodsFileReader : public QObject
 {
@@ -43,13 +47,17 @@ private slots:
     void readJson_badFiles();
     void readJson_numericBarcodes_data();
     void readJson_numericBarcodes();
+    void readJson_numericBarcodesRefusedInTimeLinearInTheirNumber();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
     void readJson_entriesCheckedAsTextLines_data();
     void readJson_entriesCheckedAsTextLines();
     void read_oneBarcodeIsOneGoodsItem_data();
     void read_oneBarcodeIsOneGoodsItem();
+    void read_oneCodeHoweverItIsWritten_data();
+    void read_oneCodeHoweverItIsWritten();
     void readJson_entriesWithoutIdOrBarcodeKeepTheirIdWhenReadAgain();
+    void readJson_entryWithoutIdOrBarcodeUpdatesTheGoodsItemItAdded();
     void resolve_laysTheEntriesOverTheGoodsAsTheyAreNow();
     void read_choosesTheReaderAndRefusesHugeFiles();
 
@@ -200,6 +208,15 @@ void TestGoodsFileReader::readCsv_summaries_data()
         << QByteArray("4810000000017;Молоко;1\n4810000000024;Кефир;1;A;1;0;шт;-1\n")
         << "Прочитано 2 строк, из них готово к загрузке 1 строк";
     QTest::newRow("every line accepted") << QByteArray("4810000000017;Молоко;1\n4810000000024;Кефир;1\n") << "";
+    // A heading stands before the goods; a code that is no code among them is a line lost, told by its number.
+    QTest::newRow("a barcode a spreadsheet wrote in exponent form after a goods line")
+        << QByteArray("Штрихкод;Наименование;Цена\n4810000000017;Молоко;1\n4,60700111003E+12;Сок;2\n"
+                      "4810000000024;Кефир;1\n")
+        << "Строка 3: неверный штрихкод [4,60700111003E+12]\r\nПрочитано 3 строк, из них готово к загрузке 2 строк";
+    QTest::newRow("a code of 99 after a goods line refused for its price")
+        << QByteArray("4810000000017;Молоко;x\n99;Сок;2\n4810000000024;Кефир;1\n")
+        << "Строка 1: неверно указана цена [x]\r\nСтрока 2: неверный штрихкод [99]\r\nПрочитано 3 строк, из них "
+           "готово к загрузке 1 строк";
 }
 
 void TestGoodsFileReader::readCsv_summaries()
@@ -609,6 +626,35 @@ void TestGoodsFileReader::readJson_numericBarcodes()
     }
 }
 
+void TestGoodsFileReader::readJson_numericBarcodesRefusedInTimeLinearInTheirNumber()
+{
+    // Each refusal used to search the whole file for the digits as written: 8,000 such entries took
+    // minutes. The quickest of three readings, so that a busy machine slows both sizes alike.
+    const auto quickest = [this](int count) {
+        QByteArray file = "[";
+        for (int entry = 0; entry < count; ++entry)
+            file += (entry ? ",\n" : "") + QByteArray("{\"Barcode\": 1234567890123456")
+                + QByteArray::number(1000 + entry) + ", \"Name\": \"Сок\"}";
+        const QString path = write(file + "]", QStringLiteral("numbers-%1.json").arg(count));
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const GoodsReading reading = GoodsFileReader::readJson(path, {knownMilk()});
+            best = std::min(best, timer.elapsed());
+            if (reading.ready.size() != 0 || reading.messages.count(QStringLiteral("\r\n")) != count)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 thousand = quickest(1000);
+    const qint64 eightThousand = quickest(8000);
+    QVERIFY(thousand >= 0 && eightThousand >= 0);
+    // Eight times the entries: about eight times the time, far from the 64 times of a search per entry.
+    QVERIFY2(eightThousand <= 24 * thousand + 250,
+        qPrintable(QStringLiteral("1,000: %1 ms, 8,000: %2 ms").arg(thousand).arg(eightThousand)));
+}
+
 void TestGoodsFileReader::readJson_vatRateKeepsItsOwnRule_data()
 {
     QTest::addColumn<QByteArray>("rate");
@@ -694,6 +740,12 @@ void TestGoodsFileReader::readJson_entriesCheckedAsTextLines_data()
     QTest::newRow("a net mass that is true")
         << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "Netto": true})")
         << "Строка 1: товар с названием [Молоко] неверное значение массы нетто: [true]\r\n";
+    QTest::newRow("an entry that updates by barcode names the known goods item")
+        << QByteArray(R"({"Barcode": "4810000000017", "FractionFlag": 4})")
+        << "Строка 1: товар с названием [Молоко] неверный тип товара: [4]\r\n";
+    QTest::newRow("an entry that updates by Id names the known goods item")
+        << QByteArray(R"({"Id": "milk-1", "Price": 2.79, "Departament": 256})")
+        << "Строка 1: товар с названием [Молоко] неверное значение номера отдела: [256]\r\n";
     QTest::newRow("a negative marking drops the entry quietly")
         << QByteArray(R"({"Barcode": "4810000000017", "Name": "Молоко", "MarkType": -1})")
         << "Нет данных, готовых к загрузке";
@@ -767,6 +819,104 @@ void TestGoodsFileReader::read_oneBarcodeIsOneGoodsItem()
     }
 }
 
+void TestGoodsFileReader::read_oneCodeHoweverItIsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    // The Id of the goods item ready; empty for a fresh one.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("barcode");
+
+    // The known item keeps its code as the catalog has it; a new one takes it as the scanner reads it.
+    QTest::newRow("JSON, spaces around") << "goods.json"
+                                         << QByteArray(R"([{"Barcode": " 4810000000017 ", "Price": 2.69}])") << ""
+                                         << "milk-1"
+                                         << "4810000000017";
+    QTest::newRow("JSON, a sign") << "goods.json" << QByteArray(R"([{"Barcode": "+4810000000017", "Price": 2.69}])")
+                                  << ""
+                                  << "milk-1"
+                                  << "4810000000017";
+    QTest::newRow("text, a sign") << "goods.csv" << QByteArray("+4810000000017;Молоко 1 л;2.69\n") << ""
+                                  << "milk-1"
+                                  << "4810000000017";
+    QTest::newRow("JSON, the GTIN-14 of an EAN-13")
+        << "goods.json" << QByteArray(R"([{"Barcode": "04810000000017", "Price": 2.69}])") << ""
+        << "milk-1"
+        << "4810000000017";
+    QTest::newRow("text, the GTIN-14 of an EAN-13")
+        << "goods.csv" << QByteArray("04810000000017;Молоко 1 л;2.69\n") << ""
+        << "milk-1"
+        << "4810000000017";
+    QTest::newRow("JSON, the milk's Id with its code as a GTIN-14")
+        << "goods.json" << QByteArray(R"([{"Id": "milk-1", "Barcode": "04810000000017", "Price": 2.69}])") << ""
+        << "milk-1"
+        << "4810000000017";
+    QTest::newRow("text, the EAN-13 of a goods item kept as a GTIN-14")
+        << "goods.csv" << QByteArray("4810000000031;Сметана 20%;3.80\n") << ""
+        << "sour-1"
+        << "04810000000031";
+    QTest::newRow("text, leading zeros a spreadsheet dropped")
+        << "goods.csv" << QByteArray("12345678905;Соль 1 кг;0.69\n") << ""
+        << "salt-1"
+        << "0012345678905";
+    QTest::newRow("a new code with a sign")
+        << "goods.json" << QByteArray(R"([{"Barcode": "+4810000000500", "Name": "Ряженка"}])") << ""
+        << ""
+        << "4810000000500";
+    QTest::newRow("a new GTIN-14 of an EAN-13") << "goods.csv" << QByteArray("04810000000500;Ряженка;1.79\n") << ""
+                                                << ""
+                                                << "4810000000500";
+    QTest::newRow("a GTIN-14 of a box is another code")
+        << "goods.csv" << QByteArray("14810000000017;Молоко, коробка 12 шт;30\n") << ""
+        << ""
+        << "14810000000017";
+    QTest::newRow("one new code written two ways")
+        << "goods.csv" << QByteArray("4810000000500;Ряженка;1.79\n04810000000500;Ряженка 2,5%;1.69\n")
+        << "Строка 2: штрихкод [04810000000500] уже есть в строке 1\r\n"
+        << ""
+        << "4810000000500";
+    QTest::newRow("the kefir's code written otherwise under the milk's Id")
+        << "goods.json" << QByteArray(R"([{"Id": "milk-1", "Barcode": "+4810000000024", "Name": "Молоко"}])")
+        << "Строка 1: штрихкод [+4810000000024] уже есть у товара [Кефир 2,5% 1 л] с идентификатором [kefir-1]; у "
+           "одного штрихкода один товар\r\n"
+        << ""
+        << "";
+}
+
+void TestGoodsFileReader::read_oneCodeHoweverItIsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(QString, id);
+    QFETCH(QString, barcode);
+    const Vorel::Goods sour(QJsonObject {{"Id", "sour-1"}, {"Barcode", "04810000000031"}, {"Name", "Сметана"}});
+    const Vorel::Goods salt(QJsonObject {{"Id", "salt-1"}, {"Barcode", "0012345678905"}, {"Name", "Соль"}});
+    const QList<Vorel::Goods> known {knownMilk(), knownKefir(), sour, salt};
+    const GoodsReading reading = GoodsFileReader::read(write(content, name), known);
+    QVERIFY2(message.isEmpty() ? reading.messages.isEmpty() : reading.messages.startsWith(message),
+        qPrintable(reading.messages));
+    if (barcode.isEmpty()) {
+        QCOMPARE(reading.ready.size(), 0);
+        return;
+    }
+    QCOMPARE(reading.ready.size(), 1);
+    const Vorel::Goods &goods = reading.ready.first();
+    if (id.isEmpty()) {
+        for (const Vorel::Goods &item : known)
+            QVERIFY(goods.id() != item.id());
+    } else {
+        QCOMPARE(goods.id(), id);
+    }
+    QCOMPARE(goods.barcode(), barcode);
+    if (id == QLatin1String("milk-1")) {
+        // Updated, not replaced.
+        QCOMPARE(goods.vendorCode(), QStringLiteral("A-001"));
+        QCOMPARE(goods.price(), 2.69);
+    }
+}
+
 void TestGoodsFileReader::readJson_entriesWithoutIdOrBarcodeKeepTheirIdWhenReadAgain()
 {
     const QByteArray file = R"([{"Name": "Доставка", "Price": 5}, {"Name": "Доставка", "Price": 5},
@@ -788,6 +938,49 @@ void TestGoodsFileReader::readJson_entriesWithoutIdOrBarcodeKeepTheirIdWhenReadA
     const GoodsReading other = GoodsFileReader::readJson(
         write(QByteArray(file).replace("\"Price\": 5}, {", "\"Price\": 6}, {"), "other.json"), {});
     QVERIFY(other.ready.at(0).id() != first.ready.at(0).id());
+}
+
+void TestGoodsFileReader::readJson_entryWithoutIdOrBarcodeUpdatesTheGoodsItemItAdded()
+{
+    const QString path = write(R"([{"Name": "Доставка по городу", "Price": 5},
+        {"Barcode": "", "Name": "Подъём на этаж", "Price": 2}])",
+        "services.json");
+    const GoodsReading first = GoodsFileReader::readJson(path, {knownMilk()});
+    QCOMPARE(first.messages, QString());
+    QCOMPARE(first.ready.size(), 2);
+
+    // Saved since in the goods form: the delivery got a vendor code, a sales group and a price of its
+    // own, the lift a barcode.
+    QJsonObject delivery = first.ready.at(0).toJson(false);
+    delivery.remove(GoodsFileReader::kUpdateRuleKey);
+    delivery.insert("VendorCode", "У-17");
+    delivery.insert("SalesGroup", "group-5");
+    delivery.insert("Price", 6);
+    QJsonObject lift = first.ready.at(1).toJson(false);
+    lift.remove(GoodsFileReader::kUpdateRuleKey);
+    lift.insert("Barcode", "2000000000015");
+    const QList<Vorel::Goods> known {knownMilk(), Vorel::Goods(delivery), Vorel::Goods(lift)};
+
+    // Read again (dropped again, cut short and read again) and laid again when the tab saves: the file's
+    // fields over the live items, what it does not give kept.
+    const GoodsReading again = GoodsFileReader::readJson(path, known);
+    const GoodsReading laidAgain = GoodsFileReader::resolve(first, known);
+    for (const GoodsReading *reading : {&again, &laidAgain}) {
+        QCOMPARE(reading->messages, QString());
+        QCOMPARE(reading->ready.size(), 2);
+        // Both known: no Id to ask the server about.
+        QCOMPARE(reading->unknownIds.size(), 0);
+        const QJsonObject saved = reading->ready.at(0).toJson(false);
+        QCOMPARE(saved.value("Id"), delivery.value("Id"));
+        QCOMPARE(saved.value(GoodsFileReader::kUpdateRuleKey).toString(),
+            QStringLiteral("Same ID in DB and import => no duplicates"));
+        QCOMPARE(saved.value("VendorCode").toString(), QStringLiteral("У-17"));
+        QCOMPARE(saved.value("SalesGroup").toString(), QStringLiteral("group-5"));
+        QCOMPARE(saved.value("Price").toDouble(), 5.0);
+        QCOMPARE(reading->ready.at(1).id(), lift.value("Id").toString());
+        // An empty barcode is no barcode: it never clears the one the item was given since.
+        QCOMPARE(reading->ready.at(1).barcode(), QStringLiteral("2000000000015"));
+    }
 }
 
 void TestGoodsFileReader::resolve_laysTheEntriesOverTheGoodsAsTheyAreNow()
