@@ -85,8 +85,7 @@ void GoodsAutoImport::onTimer()
     });
     QScopedValueRollback<bool> running(m_running, true);
     // Nobody waits for this import: the operator goes on working, and may quit, meanwhile.
-    m_dao->beginBackground();
-    const auto foreground = qScopeGuard([this] { m_dao->endBackground(); });
+    const Dao::Background background(m_dao);
     if (!folderIsPrivate() || !takeLock())
         return;
     const auto unlock = qScopeGuard([this] { m_lock->unlock(); });

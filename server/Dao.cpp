@@ -130,12 +130,13 @@ bool Dao::answerAwaited() const
     return storageBusy() || m_storage->tokenAuth.pingWaiting();
 }
 
-void Dao::beginBackground()
+Dao::Background::Background(Dao *dao)
+    : m_storage(dao->m_storage)
 {
     ++m_storage->backgroundDepth;
 }
 
-void Dao::endBackground()
+Dao::Background::~Background()
 {
     --m_storage->backgroundDepth;
 }

@@ -57,11 +57,21 @@ public:
     /** True while an action or a keep-alive waits for the server's answer. */
     bool answerAwaited() const;
     /**
-     * Between these two the actions are the program's own work in the background: their waits let the
-     * operator's input through (see Storage::backgroundDepth). Calls nest.
+     * While it lives, the actions through the Dao are the program's own work in the background: their waits
+     * let the operator's input through, and an action of the operator's that comes during one of them goes
+     * before the next (see Storage::backgroundDepth). Nests.
      */
-    void beginBackground();
-    void endBackground();
+    class Background
+    {
+    public:
+        explicit Background(Dao *dao);
+        ~Background();
+        Background(const Background &) = delete;
+        Background &operator=(const Background &) = delete;
+
+    private:
+        Storage *m_storage;
+    };
     /** True while the connection waits for an answer; a query now would be refused. */
     bool storageBusy() const;
 
