@@ -166,7 +166,13 @@ Result wait(QNetworkReply *reply, const Limits &limits)
         result.body.clear();
         guard->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The limits end with the answer: an action of the operator's may run above this wait before it returns
+    // (Storage::beginAction), and a limit that ran out then would fail an answer already in.
+    QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+        silence.stop();
+        whole.stop();
+        loop.quit();
+    });
     QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         silence.start();

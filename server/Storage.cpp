@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopedValueRollback>
 
 #include <limits>
 #include <optional>
@@ -125,21 +126,52 @@ QString Storage::forLog(const QString &text) const
     return maskSecrets(text, {tokenAuth.token});
 }
 
-bool Storage::beginAction(const QString &busyText, const QString &action, StorageResult *refused)
+Storage::Turn Storage::beginAction(const QString &busyText, const QString &action, StorageResult *refused)
 {
-    if (busy) {
+    // Only the operator's action goes between two of the background work's, and one at a time: the work's
+    // own actions follow one another, and a second action of the operator's is one the first started.
+    if (busy && (!m_backgroundWaits || backgroundDepth > 0)) {
         errorText = busyText;
         refused->failed = 1;
         refused->message = errorText;
-        return false;
+        return Turn::Refused;
     }
     if (!requester) {
         *refused = notConnected(action);
         errorText = refused->message;
-        return false;
+        return Turn::Refused;
     }
-    busy = true;
-    return true;
+    if (!busy) {
+        busy = true;
+        return Turn::Free;
+    }
+    logDebug(kLogTag, this, QStringLiteral("%1 goes between two actions of the background work").arg(action));
+    m_backgroundWaits = false;
+    return Turn::Between;
+}
+
+void Storage::endAction(Turn turn)
+{
+    // Between two actions of the background work, the storage stays its: its action still waits below.
+    if (turn == Turn::Between)
+        m_backgroundWaits = true;
+    else
+        busy = false;
+}
+
+QJsonObject Storage::exchange(Turn turn, const QJsonObject &request, AnswerRows *rows)
+{
+    std::optional<WaitInputGuard> inputGuard;
+    if (backgroundDepth == 0)
+        inputGuard.emplace();
+    // The request goes once the background work's answer is in, so that the server sees one request at a
+    // time, in the order they were made; the work goes on when this action has returned.
+    if (turn == Turn::Between)
+        requester->waitForAnswers();
+    // What the wait lets run is the operator's, even while the background work waits here.
+    const QScopedValueRollback<bool> backgroundWaits(m_backgroundWaits, backgroundDepth > 0);
+    const QScopedValueRollback<int> foreground(backgroundDepth, 0);
+    return requester->send(request, rows);
 }
 
 StorageResult Storage::notConnected(const QString &action)
@@ -175,7 +207,9 @@ StorageResult Storage::auth(const QString &login, const QString &password)
 StorageResult Storage::saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record)
 {
     StorageResult refused;
-    if (!beginAction(QStringLiteral("Internal save error: Busy"), QStringLiteral("saveInternal"), &refused))
+    const Turn turn
+        = beginAction(QStringLiteral("Internal save error: Busy"), QStringLiteral("saveInternal"), &refused);
+    if (turn == Turn::Refused)
         return refused;
 
     QJsonObject data = record;
@@ -192,10 +226,7 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
     if (dumpToFilesOn)
         dumpToFileDt(dumpFolder, QStringLiteral("_quer_") + recordType, queryText);
 
-    std::optional<WaitInputGuard> inputGuard;
-    if (backgroundDepth == 0)
-        inputGuard.emplace();
-    const QJsonObject answer = requester->send(request);
+    const QJsonObject answer = exchange(turn, request);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
     errorText = result.message;
@@ -216,14 +247,15 @@ StorageResult Storage::saveInternal(const QString &collection, const QString &re
             dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + recordType, answerText);
     }
 
-    busy = false;
+    endAction(turn);
     return result;
 }
 
 StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
 {
     StorageResult refused;
-    if (!beginAction(QStringLiteral("Internal find error: Busy"), QStringLiteral("find"), &refused))
+    const Turn turn = beginAction(QStringLiteral("Internal find error: Busy"), QStringLiteral("find"), &refused);
+    if (turn == Turn::Refused)
         return refused;
     errorText.clear();
     logDebug(kLogTag, this, QStringLiteral("Find begin, DataKind: %1").arg(query.collection));
@@ -266,10 +298,7 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
 
     // A dump shows the answer's data, so the rows then stay in it.
     const bool dumpsAnswer = dumpRespOn || dumpToFilesOn;
-    std::optional<WaitInputGuard> inputGuard;
-    if (backgroundDepth == 0)
-        inputGuard.emplace();
-    const QJsonObject answer = requester->send(request, dumpsAnswer ? nullptr : rows);
+    const QJsonObject answer = exchange(turn, request, dumpsAnswer ? nullptr : rows);
     const QString status = answer.value(QLatin1String("Status")).toString();
     const StorageResult result = resultOf(answer);
     errorText = result.message;
@@ -289,7 +318,7 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
             dumpToFileDt(dumpFolder, QStringLiteral("_resp_") + query.recordType, answerText);
     }
 
-    busy = false;
+    endAction(turn);
     return result;
 }
 

@@ -52,10 +52,13 @@ public:
     bool dumpQueryOn = false;
     bool dumpRespOn = false;
     bool dumpToFilesOn = false;
+    /** True while an action waits for its answer; see beginAction for who may still go. */
     bool busy = false;
     /**
-     * Above 0 while the program works on its own (the goods import folder): its waits leave the
-     * operator's keys and clicks alone, which a wait the operator started drops.
+     * Above 0 while the program works on its own (the goods import folder, through Dao::Background): its
+     * waits leave the operator's keys and clicks alone, which a wait the operator started drops, and an
+     * action of the operator's that comes during one of them goes as soon as its answer is in, before
+     * the work's next action. What runs inside such a wait is the operator's: the count is 0 there.
      */
     int backgroundDepth = 0;
     bool gzipEnabled = true;
@@ -68,8 +71,30 @@ public:
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
 private:
-    /** Refuses an action while another one waits, or before any connection; else marks the storage busy. */
-    bool beginAction(const QString &busyText, const QString &action, StorageResult *refused);
+    /** How an action got the storage. */
+    enum class Turn
+    {
+        Refused,
+        /** Nothing else waited: the storage is busy with this action alone. */
+        Free,
+        /** Between two actions of the background work, whose last answer came meanwhile. */
+        Between,
+    };
+    /**
+     * Refuses an action while another one of the operator's waits, or before any connection; one that comes
+     * while the background work waits goes between two of its actions (see exchange). Else marks the storage
+     * busy.
+     */
+    Turn beginAction(const QString &busyText, const QString &action, StorageResult *refused);
+    void endAction(Turn turn);
+    /**
+     * Sends request and waits for its answer; an action between two of the background work's first waits for
+     * the answer of the work's last one.
+     */
+    QJsonObject exchange(Turn turn, const QJsonObject &request, AnswerRows *rows = nullptr);
     StorageResult notConnected(const QString &action);
     QString forLog(const QString &text) const;
+
+    /** True while the action that holds the storage is the background work's, waiting for its answer. */
+    bool m_backgroundWaits = false;
 };

@@ -36,6 +36,11 @@ public:
      */
     QByteArray uncompress(const QByteArray &data, QString *errorText = nullptr);
     void ensureNetworkManager();
+    /**
+     * Waits, in an event loop of its own, until every request sent has its answer (or failed), though the
+     * sending call has not returned yet; at once when none waits.
+     */
+    void waitForAnswers();
 
     bool gzipEnabled = false;
     QString token;

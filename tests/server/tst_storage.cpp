@@ -1,6 +1,8 @@
+#include "Dao.h"
 #include "DemoServer.h"
 #include "LogCapture.h"
 #include "PasswordDigest.h"
+#include "ServerSession.h"
 #include "Storage.h"
 #include "WsRequester.h"
 #include "voreldebug.h"
@@ -10,6 +12,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +47,7 @@ private slots:
     void find_wrongStatusIsError();
     void saveInternal_roundTrip();
     void busy_refusesNestedActions();
+    void background_operatorActionsGoBetweenTwoOfItsActions();
     void dumps_writeQueryAndResponseFiles();
 
 private:
@@ -507,6 +511,57 @@ void TestStorage::busy_refusesNestedActions()
     QCOMPARE(outer.failed, 0);
     QCOMPARE(server.records().size(), 1);
     QVERIFY(!storage.busy);
+}
+
+void TestStorage::background_operatorActionsGoBetweenTwoOfItsActions()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--delay", "300"}), qPrintable(server.errorString()));
+    // Every answer comes well within the silence limit, but the operator's actions that run above the
+    // background's wait outlast it after the background's answer came.
+    Storage storage {QJsonObject {{"AnswerTimeoutSec", 1.5}}};
+    QVERIFY(connectAndLogin(storage, server));
+    Dao dao(&storage);
+    server.clearRecords();
+
+    int arrivedByFirstAnswer = -1;
+    connect(storage.requester->networkManager, &QNetworkAccessManager::finished, this, [&] {
+        if (arrivedByFirstAnswer < 0)
+            arrivedByFirstAnswer = server.arrivalCount("POST", "/tr");
+    });
+    FindQuery users;
+    users.recordType = QStringLiteral("User");
+    QList<StorageResult> operatorResults;
+    StorageResult nestedInOperators {1, {}, QStringLiteral("not run")};
+    QTimer::singleShot(50, this, [&] {
+        // Comes while the operator's first action waits: that one is the operator's too.
+        QTimer::singleShot(400, this, [&] { nestedInOperators = storage.find(users); });
+        for (int i = 0; i < 3; ++i) {
+            operatorResults << storage.find(users);
+            operatorResults << storage.saveInternal(
+                "SalesGroup", "SalesGroup", QJsonObject {{"Id", QStringLiteral("op%1").arg(i)}, {"Name", "x"}});
+        }
+    });
+    StorageResult background;
+    {
+        const Dao::Background work(&dao);
+        background = storage.saveInternal("SalesGroup", "SalesGroup", QJsonObject {{"Id", "bg"}, {"Name", "y"}});
+        QCOMPARE(storage.backgroundDepth, 1);
+    }
+
+    QVERIFY2(!background.failed, qPrintable(background.message));
+    QCOMPARE(operatorResults.size(), 6);
+    for (const StorageResult &result : std::as_const(operatorResults))
+        QVERIFY2(!result.failed, qPrintable(result.message));
+    QCOMPARE(nestedInOperators.message, QStringLiteral("Internal find error: Busy"));
+    // The server saw one request at a time: the operator's went once the background's answer was in.
+    QCOMPARE(arrivedByFirstAnswer, 1);
+    const QList<QJsonObject> arrivals = server.arrivals();
+    QCOMPARE(arrivals.size(), 7);
+    QCOMPARE(arrivals.first().value("id").toString(), QStringLiteral("bg"));
+    QCOMPARE(storedRecord(server, "SalesGroup", "op2").value("Name").toString(), QStringLiteral("x"));
+    QVERIFY(!storage.busy);
+    QCOMPARE(storage.backgroundDepth, 0);
 }
 
 void TestStorage::dumps_writeQueryAndResponseFiles()
