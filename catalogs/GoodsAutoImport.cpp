@@ -73,6 +73,17 @@ void GoodsAutoImport::stop()
     logInfo(kLogTag, this, QStringLiteral("AutoImport - stopping"));
 }
 
+QString GoodsAutoImport::progressText() const
+{
+    if (!m_running)
+        return QString();
+    const QString folder = QDir(m_folder).dirName();
+    if (!m_unsaved)
+        return QStringLiteral("Идёт импорт товаров из папки %1: файл читается.").arg(folder);
+    return QStringLiteral("Идёт импорт товаров из папки %1: сохранено %2 из %3.")
+        .arg(folder, QString::number(m_toSave - m_unsaved->size()), QString::number(m_toSave));
+}
+
 void GoodsAutoImport::onTimer()
 {
     // A tick that finds another import or a server request under way waits for the next one.
@@ -262,6 +273,9 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         return Outcome::Finished;
     }
     logInfo(kLogTag, this, QStringLiteral("AutoImport - success loaded"));
+    m_unsaved = &reading.ready;
+    m_toSave = reading.ready.size();
+    const auto saved = qScopeGuard([this] { m_unsaved = nullptr; });
     if (!m_saveGoods(&reading.ready, [this] { return m_stopping; })) {
         if (m_stopping) {
             // Read again at the next start: what was saved is saved again over the same goods.

@@ -49,6 +49,8 @@ public:
     bool isWatching() const { return m_timer.isActive(); }
     /** True while a tick reads or saves. */
     bool isImporting() const { return m_running; }
+    /** Where a running import stands, in the operator's words (how many of its goods are saved); "" while none runs. */
+    QString progressText() const;
     /**
      * Stops watching; an import under way stops before its next save and sgnStopped follows when its tick
      * has returned. What it did not save is read again at the next start, as an import cut short is.
@@ -127,4 +129,7 @@ private:
     bool m_lockWarned = false;
     /** The files of an import cut short already warned about. */
     QSet<QString> m_leftoversWarned;
+    /** The goods of the file being saved that are not saved yet, and how many there were; null while none is. */
+    const QList<Vorel::Goods> *m_unsaved = nullptr;
+    qsizetype m_toSave = 0;
 };

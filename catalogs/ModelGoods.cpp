@@ -426,6 +426,16 @@ QString ModelGoods::loadImportFile(QString fileNameUrl)
 
 bool ModelGoods::reloadForImport()
 {
+    // The folder's import and a file's would each add the same new goods item: the file waits its turn,
+    // as the folder's import waits while a file is read or saved here.
+    const QString folderImport = m_autoImport ? m_autoImport->progressText() : QString();
+    if (!folderImport.isEmpty()) {
+        m_import.take();
+        setLastError(folderImport + QStringLiteral("\nИмпорт из файла можно выполнить после его завершения."));
+        logWarning(logTag(), this, QStringLiteral("import not read, the folder imports: ") + folderImport);
+        emit sgnShowError(getError());
+        return false;
+    }
     resetFilters();
     refresh();
     if (getError().isEmpty())

@@ -98,9 +98,9 @@ public:
     Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
     /**
      * Before a file is read: the filters go and every goods item is read again, so that barcodes are
-     * matched against the whole catalog. False when the goods could not be read (the error went out
-     * through sgnShowError): nothing is ready then, since against an empty or partial catalog known goods
-     * would be saved again as new ones, or replaced by a file's few fields.
+     * matched against the whole catalog. False when the goods could not be read, or while the import folder
+     * imports (the error went out through sgnShowError): nothing is ready then, since against an empty or
+     * partial catalog known goods would be saved again as new ones, or replaced by a file's few fields.
      */
     Q_INVOKABLE bool reloadForImport();
     Q_INVOKABLE int getCountReadyToImport() { return m_import.readyCount(); }

@@ -47,11 +47,14 @@ private slots:
     void start_jsonCutShortReadAgainAddsNothingTwice();
     void tick_listDroppedAgainKeepsWhatWasSavedSinceAndAddsNoDeletedItem();
     void stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain();
+    void tick_operatorFindsAndSavesBetweenTwoOfItsSaves();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
     bool drop(const QString &name, const QByteArray &content) const;
     void tick(int times = 2);
+    /** A list of that many new goods items, "Йогурт №0" on. */
+    static QByteArray yoghurts(int count);
     QJsonObject storedGoods(const QString &barcode) const;
     QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
     /** The stored goods of that name, deleted ones too. */
@@ -581,17 +584,22 @@ void TestGoodsAutoImport::tick_listDroppedAgainKeepsWhatWasSavedSinceAndAddsNoDe
     QCOMPARE(goodsNamed(QStringLiteral("Доставка по городу")), 1);
 }
 
-void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()
+QByteArray TestGoodsAutoImport::yoghurts(int count)
 {
-    m_goods->initAutoImport();
     QByteArray list;
-    for (int line = 0; line < 40; ++line)
+    for (int line = 0; line < count; ++line)
         list += QStringLiteral("48100009%1;Йогурт №%2;1.%3\n")
                     .arg(line, 5, 10, QLatin1Char('0'))
                     .arg(line)
                     .arg(line % 10)
                     .toUtf8();
-    QVERIFY(drop("goods.csv", list));
+    return list;
+}
+
+void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()
+{
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(40)));
     tick(1);
     GoodsAutoImport *watch = m_goods->autoImport();
     QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
@@ -626,6 +634,57 @@ void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain
     for (int line = 0; line < 40; ++line)
         QCOMPARE(goodsNamed(QStringLiteral("Йогурт №%1").arg(line)), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
+{
+    // Every answer late, as from a server far away: the import's saves take a while.
+    QVERIFY2(m_session->start({"--delay", "50"}), qPrintable(m_session->error));
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(20)));
+    tick(1);
+    GoodsAutoImport *watch = m_goods->autoImport();
+    QSignalSpy shown(m_goods, &ModelGoods::sgnShowError);
+
+    // The operator works while the import's third save waits for the server.
+    QString progress;
+    DaoResult<QList<Vorel::User>> users {{}, QStringLiteral("not run")};
+    StorageResult saved {1, {}, QStringLiteral("not run")};
+    bool fileImportRefused = false;
+    QTimer operatorAction;
+    operatorAction.setInterval(1);
+    connect(&operatorAction, &QTimer::timeout, this, [&] {
+        if (actionCount(m_session->server, "save") < 3)
+            return;
+        operatorAction.stop();
+        progress = watch->progressText();
+        users = m_session->dao.getUsers(QString());
+        saved = m_session->dao.save(
+            "SalesGroup", "SalesGroup", QJsonObject {{"Id", "op-group"}, {"Name", QStringLiteral("Молочные")}});
+        // A file of the goods tab would add the same new goods a second time: it waits for the folder's.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, the folder imports"));
+        fileImportRefused = !m_goods->reloadForImport();
+    });
+    m_session->server.clearRecords();
+    operatorAction.start();
+    tick(1);
+
+    QVERIFY2(users.ok(), qPrintable(users.error));
+    QCOMPARE(users.value.size(), 4);
+    QVERIFY2(!saved.failed, qPrintable(saved.message));
+    QCOMPARE(
+        storedRecord(m_session->server, "SalesGroup", "op-group").value("Name").toString(), QStringLiteral("Молочные"));
+    QVERIFY2(progress.contains(
+                 QRegularExpression("^Идёт импорт товаров из папки AutoImportGoods: сохранено [2-9] из 20\\.$")),
+        qPrintable(progress));
+    QVERIFY(fileImportRefused);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().first().toString().startsWith(progress + QStringLiteral("\nИмпорт из файла")));
+    // The import went on after the operator's actions and saved every goods item once.
+    for (int line = 0; line < 20; ++line)
+        QCOMPARE(goodsNamed(QStringLiteral("Йогурт №%1").arg(line)), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(watch->progressText().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)
