@@ -3,6 +3,7 @@
 // income prices it records; the rules that keep a document from being saved half made; the
 // journal's filters, operations, price tags and search; the keys of the form's lines.
 #include "FileOpenRecorder.h"
+#include "GoodsAutoImport.h"
 #include "ScreenModelsTestBase.h"
 #include "TemporaryHome.h"
 #include "XlsxReader.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -91,6 +93,7 @@ private slots:
     void waybill_escapeClosesAfterTheFileDialog_data();
     void waybill_escapeClosesAfterTheFileDialog();
     void goods_oneLoadServesTheTabTheFormAndThePicker();
+    void form_opensWholeWhileTheImportFolderSaves();
 
 protected:
     void beforeLoad(QQmlContext *context) override;
@@ -1405,6 +1408,77 @@ void TestWhDocumentsScreen::goods_oneLoadServesTheTabTheFormAndThePicker()
     QCOMPARE(catalogLoads(), 2);
     QCOMPARE(rowsShown(goodsTab), goodsShown);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::form_opensWholeWhileTheImportFolderSaves()
+{
+    // Late answers, as from a server far away: the folder's import saves for a while.
+    QVERIFY2(m_server->start({"--quiet", "--kind", "retail", "--delay", "50"}), qPrintable(m_server->errorString()));
+    QVERIFY(m_storage->connectToServer(m_server->address()));
+    QCOMPARE(m_storage->auth("admin", "admin123").failed, 0);
+    QObject *page = journal();
+    QVERIFY(page);
+    const int row = rowOfNumber("150");
+    QVERIFY(row >= 0);
+
+    ModelGoods *goods = m_models->goods();
+    goods->initAutoImport();
+    QByteArray list;
+    for (int line = 0; line < 30; ++line)
+        list += QStringLiteral("48100007%1;Сырок №%2;0.%3\n")
+                    .arg(line, 5, 10, QLatin1Char('0'))
+                    .arg(line)
+                    .arg(line % 10 + 10)
+                    .toUtf8();
+    QFile file(QDir(goods->autoImport()->folder()).filePath("goods.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(list) == list.size());
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    goods->autoImport()->onTimer();
+    m_server->clearRecords();
+
+    // The operator opens the document while the import's third save waits for the server.
+    const auto goodsSaves = [this] {
+        int saves = 0;
+        for (const QJsonObject &record : m_server->records()) {
+            const QJsonObject request = record.value("request").toObject();
+            saves
+                += request.value("Action") == QLatin1String("save") && request.value("Type") == QLatin1String("Goods");
+        }
+        return saves;
+    };
+    QString storage;
+    QString supplier;
+    int linesShown = -1;
+    bool importing = false;
+    QTimer operatorAction;
+    operatorAction.setInterval(1);
+    connect(&operatorAction, &QTimer::timeout, this, [&] {
+        if (goodsSaves() < 3)
+            return;
+        operatorAction.stop();
+        importing = goods->autoImport()->isImporting();
+        QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+        QQuickWindow *form = editForm(page);
+        if (!form || !QTest::qWaitForWindowExposed(form, TestWaits::limitMs()))
+            return;
+        storage = findByName(form, "cbxStorageBox")->property("currentText").toString();
+        supplier = findByName(form, "cbxContractorBox")->property("currentText").toString();
+        linesShown = lines()->rowCount();
+        grabShown(form).save(screenshotDir() + QStringLiteral("/whdocument_duringImport.png"));
+        form->close();
+    });
+    operatorAction.start();
+    goods->autoImport()->onTimer();
+
+    QVERIFY(importing);
+    QCOMPARE(storage, QStringLiteral("Основной склад"));
+    QCOMPARE(supplier, QStringLiteral("ОАО «Хлебозавод №1»"));
+    QVERIFY(linesShown > 0);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QCOMPARE(goodsSaves(), 30);
+    QVERIFY(!QFile::exists(file.fileName()));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
