@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 constexpr qint64 kSplashMinimumMs = 400;
@@ -138,7 +139,14 @@ void MainHelper::showError(QString text)
     QCoreApplication::processEvents();
     qCritical() << "show error " << text;
     m_qmlBase->registerContext(QStringLiteral("soErrorText"), QVariant(text));
-    if (!m_qmlBase->load(QString::fromLatin1(kErrorForm)))
+    // Owned by the window the operator works in, the form opens in front of it: a window of its own
+    // may open behind a form that fills the screen. Set as the form is made, before it shows; a hidden
+    // owner would keep it from showing.
+    QWindow *owner = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow();
+    QVariantMap initialProperties;
+    if (owner && owner->isVisible())
+        initialProperties.insert(QStringLiteral("transientParent"), QVariant::fromValue(owner));
+    if (!m_qmlBase->load(QString::fromLatin1(kErrorForm), initialProperties))
         return;
     // Inside a running loop (a form's or a server call's) the error form stays open on its own and
     // the call returns at once; only before any loop runs does it wait for the form to close.

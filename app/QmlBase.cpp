@@ -26,7 +26,7 @@ QmlBase::~QmlBase()
     delete m_engine;
 }
 
-bool QmlBase::load(const QString &url)
+bool QmlBase::load(const QString &url, const QVariantMap &initialProperties)
 {
     m_lastLoadErrors.clear();
     QStringList errors;
@@ -39,7 +39,10 @@ bool QmlBase::load(const QString &url)
     const QMetaObject::Connection watching = QObject::connect(m_engine, &QQmlApplicationEngine::objectCreated,
         [&created](QObject *object, const QUrl &) { created = object; });
 
+    // The engine keeps them for every load after: they are this form's alone.
+    m_engine->setInitialProperties(initialProperties);
     m_engine->load(QUrl(url, QUrl::TolerantMode));
+    m_engine->setInitialProperties({});
 
     QObject::disconnect(collecting);
     QObject::disconnect(watching);

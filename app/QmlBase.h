@@ -18,8 +18,11 @@ public:
     QmlBase(const QmlBase &) = delete;
     QmlBase &operator=(const QmlBase &) = delete;
 
-    /** Loads a form; false (with Qt's errors in the log) when it produced no root object. */
-    bool load(const QString &url);
+    /**
+     * Loads a form, with initialProperties set on its root object as it is made; false (with Qt's errors in
+     * the log) when it produced no root object.
+     */
+    bool load(const QString &url, const QVariantMap &initialProperties = {});
     void registerContext(const QString &name, const QVariant &value);
     void registerContext(const QString &name, QObject *object);
     void registerContext(const QString &name, QAbstractItemModel *model);

@@ -25,6 +25,7 @@ private slots:
     void showSplash_staysAtLeast400msAndCloses();
     void showError_blocksBeforeAnyLoop();
     void showError_returnsAtOnceInsideALoop();
+    void showError_inFrontOfTheModalForm();
     void showError_storageRefusalsInRussian_data();
     void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
@@ -160,6 +161,26 @@ void TestMainHelper::showError_returnsAtOnceInsideALoop()
     QCOMPARE(forms.size(), 2);
     for (QQuickWindow *form : forms)
         form->close();
+}
+
+void TestMainHelper::showError_inFrontOfTheModalForm()
+{
+    // A form that fills the screen, open over the main window as the edit forms are.
+    QQuickWindow form;
+    form.setModality(Qt::ApplicationModal);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QEventLoop loop;
+    QTimer::singleShot(0, this, [&] {
+        m_helper.showError(QStringLiteral("Место хранения не найдено"));
+        loop.quit();
+    });
+    loop.exec();
+
+    const QList<QQuickWindow *> errors = visibleWindows("fmError");
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first()->transientParent(), &form);
+    errors.first()->close();
 }
 
 void TestMainHelper::showError_storageRefusalsInRussian_data()
