@@ -146,8 +146,16 @@ void MainHelper::showError(QString text)
     QVariantMap initialProperties;
     if (owner && owner->isVisible())
         initialProperties.insert(QStringLiteral("transientParent"), QVariant::fromValue(owner));
-    if (!m_qmlBase->load(QString::fromLatin1(kErrorForm), initialProperties))
+    QObject *form = m_qmlBase->load(QString::fromLatin1(kErrorForm), initialProperties);
+    if (!form)
         return;
+    // Made for one showing: kept, every error of the session would live until the program ends.
+    if (auto *window = qobject_cast<QWindow *>(form)) {
+        connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+            if (!visible)
+                window->deleteLater();
+        });
+    }
     // Inside a running loop (a form's or a server call's) the error form stays open on its own and
     // the call returns at once; only before any loop runs does it wait for the form to close.
     if (QThread::currentThread()->loopLevel() == 0)

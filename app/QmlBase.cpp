@@ -26,7 +26,7 @@ QmlBase::~QmlBase()
     delete m_engine;
 }
 
-bool QmlBase::load(const QString &url, const QVariantMap &initialProperties)
+QObject *QmlBase::load(const QString &url, const QVariantMap &initialProperties)
 {
     m_lastLoadErrors.clear();
     QStringList errors;
@@ -35,7 +35,7 @@ bool QmlBase::load(const QString &url, const QVariantMap &initialProperties)
               for (const QQmlError &warning : warnings)
                   errors << warning.toString();
           });
-    bool created = false;
+    QObject *created = nullptr;
     const QMetaObject::Connection watching = QObject::connect(m_engine, &QQmlApplicationEngine::objectCreated,
         [&created](QObject *object, const QUrl &) { created = object; });
 
@@ -48,12 +48,12 @@ bool QmlBase::load(const QString &url, const QVariantMap &initialProperties)
     QObject::disconnect(watching);
     logDebug(kLogTag, nullptr, QStringLiteral("load complete."));
     if (created)
-        return true;
+        return created;
 
     // A form that did not load leaves the program without a window: say why, loudly.
     m_lastLoadErrors = errors;
     logCritical(kLogTag, nullptr, QStringLiteral("load failed %1: %2").arg(url, errors.join(QStringLiteral("; "))));
-    return false;
+    return nullptr;
 }
 
 void QmlBase::registerContext(const QString &name, const QVariant &value)

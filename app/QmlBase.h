@@ -19,10 +19,10 @@ public:
     QmlBase &operator=(const QmlBase &) = delete;
 
     /**
-     * Loads a form, with initialProperties set on its root object as it is made; false (with Qt's errors in
-     * the log) when it produced no root object.
+     * Loads a form, with initialProperties set on its root object as it is made; its root object, or null (with
+     * Qt's errors in the log) when it produced none. The engine owns it.
      */
-    bool load(const QString &url, const QVariantMap &initialProperties = {});
+    QObject *load(const QString &url, const QVariantMap &initialProperties = {});
     void registerContext(const QString &name, const QVariant &value);
     void registerContext(const QString &name, QObject *object);
     void registerContext(const QString &name, QAbstractItemModel *model);

@@ -3,6 +3,17 @@
 .import "Params.js" as Params
 .import "Sizes.js" as Sizes
 
+// A window made for one showing goes once it is closed: kept, every one shown in a session would live
+// until the program ends, and be taken apart when it does.
+function dropWhenClosed(window) {
+    if (window)
+        window.visibleChanged.connect(function() {
+            if (!window.visible)
+                window.destroy()
+        })
+    return window
+}
+
 // The information window over parent, with its text; it shows itself once made.
 function showInfo(parent, text) {
     var component = Qt.createComponent(Params.formInfoU)
@@ -10,7 +21,20 @@ function showInfo(parent, text) {
         console.error("information form:", component.errorString())
         return null
     }
-    return component.createObject(parent, { "text": text, "objectName": "fmInfo" })
+    return dropWhenClosed(component.createObject(parent, { "text": text, "objectName": "fmInfo" }))
+}
+
+// A document or report window (FmReport) over parent with properties, shown at once; null when it cannot be made.
+function showReport(parent, properties) {
+    var component = Qt.createComponent(Params.formReportU)
+    if (component.status !== Quick.Component.Ready) {
+        console.error("report window:", component.errorString())
+        return null
+    }
+    var report = dropWhenClosed(component.createObject(parent, properties))
+    if (report)
+        report.show()
+    return report
 }
 
 // The first item under item (itself included) for which test holds, searched through the visual tree.

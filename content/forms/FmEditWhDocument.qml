@@ -4,7 +4,6 @@ import QtQuick.Dialogs
 import "../components"
 import "../components/WhDocumentsTypes.js" as WhTypes
 import "../components/Dialogs.js" as Dialogs
-import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
 // A warehouse document of any kind: the header its kind has (storage places, supplier, date and
@@ -168,20 +167,13 @@ EditFormWindow {
     function showReconciliationReport() {
         if (prpResultText === "")
             return
-        var component = Qt.createComponent(Params.formReportU)
-        if (component.status !== Component.Ready) {
-            console.error(log_id, "report window:", component.errorString())
-            return
-        }
         // Over the main window: the form itself is closing.
-        var report = component.createObject(root.transientParent ? root.transientParent.contentItem : root.contentItem,
-                                            { "objectName": "fmReconciliationReport",
-                                              "title": "Результат обновления справочника товаров",
-                                              "docName": "Результат обновления справочника товаров",
-                                              "wrapText": true, "content": prpResultText })
+        Dialogs.showReport(root.transientParent ? root.transientParent.contentItem : root.contentItem,
+                           { "objectName": "fmReconciliationReport",
+                             "title": "Результат обновления справочника товаров",
+                             "docName": "Результат обновления справочника товаров",
+                             "wrapText": true, "content": prpResultText })
         prpResultText = ""
-        if (report)
-            report.show()
     }
 
     function recalcPrices() {

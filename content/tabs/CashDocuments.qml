@@ -3,7 +3,7 @@ import QtQuick.Controls
 import "../components"
 import "../forms"
 import "../static_data"
-import "../components/Params.js" as Params
+import "../components/Dialogs.js" as Dialogs
 import "../components/Sizes.js" as Sizes
 
 // The journal of cash documents: one day or the latest documents, narrowed by kind, payment, cash
@@ -36,14 +36,8 @@ CatalogPage {
         var html = prpModel.getHtmlOfDocument(row)
         if (html === "")
             return
-        var component = Qt.createComponent(Params.formReportU)
-        if (component.status !== Component.Ready) {
-            console.error(log_id, "report window:", component.errorString())
-            return
-        }
-        var report = component.createObject(root, { "objectName": "fmReport", "title": "Просмотр документа " + title,
-                                                    "docName": title, "content": html })
-        report.show()
+        Dialogs.showReport(root, { "objectName": "fmReport", "title": "Просмотр документа " + title,
+                                   "docName": title, "content": html })
     }
     // The notice comes first and is drawn before the export holds the screen.
     function exportExcel() {

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import "../components"
 import "../forms"
 import "../static_data"
-import "../components/Params.js" as Params
 import "../components/Dialogs.js" as Dialogs
 
 // The goods catalog: filters, marks, search, and the edit form of a goods item; the import, the export
@@ -46,14 +45,8 @@ CatalogPage {
             prpModel.doMarkUnmark(table.selectedRow)
     }
     function showReport(title, text) {
-        var component = Qt.createComponent(Params.formReportU)
-        if (component.status !== Component.Ready) {
-            console.error(log_id, "report window:", component.errorString())
-            return
-        }
-        var report = component.createObject(root, { "objectName": "fmReport", "title": title, "content": text,
-                                                    "textFormat": Text.PlainText, "wrapText": true })
-        report.show()
+        Dialogs.showReport(root, { "objectName": "fmReport", "title": title, "content": text,
+                                   "textFormat": Text.PlainText, "wrapText": true })
     }
     // The import, the export and the actions on marked goods are parts of their own; the page hands on.
     function runWithProgress(text, step) {

@@ -9,7 +9,9 @@
 #include "QmlBase.h"
 #include "vorelutils.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -146,6 +148,57 @@ private:
         report(QStringLiteral("passwordMasked"), shownChild(login, "edtPassword")->property("echoMode").toInt() != 0);
         click(login, "btnOk");
     }
+    // Every screen, the new-record form of each that has one, a few document views and notices, each
+    // drawn and closed again as an operator would.
+    void openEveryForm(QQuickWindow *main)
+    {
+        QObject *mainWindow = main->findChild<QObject *>("mainWindow");
+        QObject *stack = main->findChild<QObject *>("stack");
+        int forms = 0;
+        const auto drawnThenClosed = [this, &forms](QQuickWindow *window) {
+            // Drawn once at least: a window the operator looked at has its scene and graphics.
+            if (!QTest::qWaitForWindowExposed(window, TestWaits::limitMs()) || window->grabWindow().isNull())
+                report(QStringLiteral("notDrawn"), window->objectName());
+            window->close();
+            ++forms;
+        };
+        for (const char *key : {"CashDocuments", "Goods", "SalesGroup", "PredChecks", "Discount", "Contractors",
+                 "WhDocuments", "Users", "RsStorages", "CashServers", "Prices", "ReportSales", "ReportRestGoods",
+                 "ReportMovementGoods", "ReportGrossIncome", "ReportIncomePrices"}) {
+            QVariant opened;
+            QMetaObject::invokeMethod(
+                mainWindow, "openScreen", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QString::fromLatin1(key)));
+            if (!opened.toBool())
+                continue;
+            ++forms;
+            QObject *page = qvariant_cast<QObject *>(stack->property("currentItem"));
+            if (QLatin1String(key) == QLatin1String("CashDocuments")) {
+                for (int view = 0; view < 5; ++view) {
+                    QMetaObject::invokeMethod(page, "showSelectedDocument", Q_ARG(QVariant, view));
+                    QMetaObject::invokeMethod(page, "showModelInfo", Q_ARG(QVariant, QStringLiteral("Сохранено")));
+                    for (auto *window : page->findChildren<QQuickWindow *>()) {
+                        if (window->isVisible())
+                            drawnThenClosed(window);
+                    }
+                }
+            }
+            auto *form = page ? qobject_cast<QQuickWindow *>(page->property("editForm").value<QObject *>()) : nullptr;
+            if (!form)
+                continue;
+            const QStringList kinds = QLatin1String(key) == QLatin1String("WhDocuments")
+                ? QStringList {"Income", "Posting", "Move", "Writeoff", "Setprice"}
+                : QStringList {QString()};
+            for (const QString &kind : kinds) {
+                if (kind.isEmpty())
+                    QMetaObject::invokeMethod(page, "newDocument");
+                else
+                    QMetaObject::invokeMethod(
+                        page, "createDocument", Q_ARG(QVariant, kind), Q_ARG(QVariant, QVariant()));
+                drawnThenClosed(form);
+            }
+        }
+        report(QStringLiteral("formsOpened"), forms);
+    }
     void step()
     {
         switch (m_state) {
@@ -166,6 +219,11 @@ private:
             if (QQuickWindow *main = visibleWindowWith("mainWindow")) {
                 if (++m_waits < 5)
                     return; // let it lay out and paint
+                if (m_scenario == QLatin1String("manyForms") && !m_formsOpened) {
+                    openEveryForm(main);
+                    m_formsOpened = true;
+                    return;
+                }
                 QObject *settings = main->findChild<QObject *>("btnSettings");
                 QObject *reports = main->findChild<QObject *>("btnReports");
                 report(QStringLiteral("settingsEnabled"), settings && settings->property("enabled").toBool());
@@ -179,6 +237,7 @@ private:
         case 2: // the exit confirmation
             if (QQuickWindow *confirm = visibleWindowNamed("fmConfirmExit")) {
                 report(QStringLiteral("confirmAsked"), true);
+                quitAnswered.start();
                 click(confirm, "btnYes");
                 m_state = 3;
             }
@@ -211,20 +270,30 @@ private:
     QJsonObject m_result;
     int m_state = 0;
     int m_waits = 0;
+    bool m_formsOpened = false;
+
+public:
+    /** Started when the operator answers "Да" to the exit question. */
+    static inline QElapsedTimer quitAnswered;
 };
 
 int runScenario(const QString &scenario)
 {
-    QmlBase qmlBase;
+    // As in the program, the two application objects outlive the engine and the application object.
+    static MainHelper mainHelper;
+    static CoreApplication core;
     FormBreaker breaker(qEnvironmentVariable("VR_E2E_BROKEN_FORM"));
+    QmlBase qmlBase;
     qmlBase.engine()->addUrlInterceptor(&breaker);
-    MainHelper mainHelper;
-    CoreApplication core;
     core.setCredentialStore(new MemoryCredentialStore());
     ScenarioDriver driver(&qmlBase, scenario);
     const int status
         = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase, mainHelper, core);
     driver.report(QStringLiteral("exitStatus"), status);
+    // The clock's time of "Да": the test takes the time the process ends from the same clock.
+    if (ScenarioDriver::quitAnswered.isValid())
+        driver.report(QStringLiteral("quitAnsweredAt"),
+            double(QDateTime::currentMSecsSinceEpoch() - ScenarioDriver::quitAnswered.elapsed()));
     std::fputs(QJsonDocument(driver.result()).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fflush(stdout);
     return 0;
@@ -264,6 +333,7 @@ private slots:
     void malformedLogin_showsRefusalAndLoginAgain();
     void formNotLoading_endsWithStatusOne_data();
     void formNotLoading_endsWithStatusOne();
+    void manyForms_quitWithinASecond();
 
 private:
     QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
@@ -312,12 +382,15 @@ QJsonObject TestEndToEnd::runChild(
     child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForFinished(TestWaits::limitMs()))
         qWarning() << "scenario did not end" << scenario;
+    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
     const QByteArray output = child.readAllStandardOutput();
-    const QJsonObject result = QJsonDocument::fromJson(output.mid(output.indexOf('{'))).object();
+    QJsonObject result = QJsonDocument::fromJson(output.mid(output.indexOf('{'))).object();
     if (result.isEmpty() || child.exitCode() != 0)
         qWarning().noquote() << "scenario" << scenario << "exit" << child.exitCode() << output
                              << child.readAllStandardError().right(3000);
     *logText = readFile(dataFolder + QStringLiteral("logs/debug.log"));
+    if (result.contains("quitAnsweredAt"))
+        result.insert("quitMs", double(endedAt) - result.value("quitAnsweredAt").toDouble());
     return result;
 }
 
@@ -404,6 +477,21 @@ void TestEndToEnd::formNotLoading_endsWithStatusOne()
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QCOMPARE(result.value("exitStatus").toInt(), 1);
     // The program still shuts down in order.
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+void TestEndToEnd::manyForms_quitWithinASecond()
+{
+    QString log;
+    const QJsonObject result
+        = runChild(QStringLiteral("manyForms"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
+    QVERIFY2(!result.contains("timeout") && !result.contains("notDrawn") && !result.contains("missing"),
+        qPrintable(QJsonDocument(result).toJson()));
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(result.value("formsOpened").toInt() >= 40, qPrintable(QJsonDocument(result).toJson()));
+    // From "Да" to the end of the process; some 0.3 s here, most of it Qt taking the windows apart.
+    const double quitMs = result.value("quitMs").toDouble(-1);
+    QVERIFY2(quitMs >= 0 && quitMs <= 1000, qPrintable(QString::number(quitMs)));
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -26,6 +27,7 @@ private slots:
     void showError_blocksBeforeAnyLoop();
     void showError_returnsAtOnceInsideALoop();
     void showError_inFrontOfTheModalForm();
+    void showError_formGoesOnceClosed();
     void showError_storageRefusalsInRussian_data();
     void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
@@ -181,6 +183,22 @@ void TestMainHelper::showError_inFrontOfTheModalForm()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first()->transientParent(), &form);
     errors.first()->close();
+}
+
+void TestMainHelper::showError_formGoesOnceClosed()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, this, [&] {
+        m_helper.showError(QStringLiteral("Нет связи"));
+        loop.quit();
+    });
+    loop.exec();
+    const QList<QQuickWindow *> errors = visibleWindows("fmError");
+    QCOMPARE(errors.size(), 1);
+    // Error forms kept would pile up over a session, and all be taken apart at its end.
+    const QPointer<QQuickWindow> shown(errors.first());
+    errors.first()->close();
+    QTRY_VERIFY(!shown);
 }
 
 void TestMainHelper::showError_storageRefusalsInRussian_data()

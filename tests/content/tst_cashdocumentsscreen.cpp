@@ -5,6 +5,7 @@
 #include "TemporaryHome.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -205,6 +206,12 @@ void TestCashDocumentsScreen::journal_opensADocument()
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Просмотр документа Возврат104"));
     QVERIFY(report->property("content").toString().contains(QStringLiteral("<")));
+    // Closed, the view goes: views kept would pile up over a session and all be taken apart at its end.
+    const QPointer<QObject> shown(report);
+    QMetaObject::invokeMethod(report, "close");
+    QTRY_VERIFY(!shown);
+    QMetaObject::invokeMethod(page, "showSelectedDocument", Q_ARG(QVariant, refund));
+    QTRY_COMPARE(page->findChildren<QQuickWindow *>("fmReport").size(), 1);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -1126,10 +1127,15 @@ void TestWhDocumentsScreen::search_formFindsItsLines()
     QTRY_VERIFY((info = findByName(form, "fmInfo")));
     QCOMPARE(info->property("text").toString(), QStringLiteral("Значение не найдено"));
     QCOMPARE(table->property("selectedRow").toInt(), 1);
+    // Closed, the notice goes: notices kept would pile up over a session and all be taken apart at its end.
+    const QPointer<QObject> told(info);
+    QMetaObject::invokeMethod(info, "close");
+    QTRY_VERIFY(!told);
 
     // A text in no line leaves the line selected that F2 and F8 act on.
     QMetaObject::invokeMethod(search, "findFromTop", Q_ARG(QVariant, "Сметана"));
     QCOMPARE(table->property("selectedRow").toInt(), 1);
+    QTRY_COMPARE(form->findChildren<QQuickWindow *>("fmInfo").size(), 1);
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
