@@ -38,6 +38,8 @@ private slots:
 
 private:
     QList<QQuickWindow *> visibleWindows(const QString &objectName) const;
+    /** Shows text as a form or a server call does, from inside a running loop. */
+    void showInsideALoop(const QString &text);
     QmlBase *m_qmlBase = nullptr;
     MainHelper m_helper;
 };
@@ -64,6 +66,16 @@ QList<QQuickWindow *> TestMainHelper::visibleWindows(const QString &objectName) 
             windows << window;
     }
     return windows;
+}
+
+void TestMainHelper::showInsideALoop(const QString &text)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, this, [&] {
+        m_helper.showError(text);
+        loop.quit();
+    });
+    loop.exec();
 }
 
 void TestMainHelper::initFonts_sizes_data()
@@ -172,12 +184,7 @@ void TestMainHelper::showError_inFrontOfTheModalForm()
     form.setModality(Qt::ApplicationModal);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QEventLoop loop;
-    QTimer::singleShot(0, this, [&] {
-        m_helper.showError(QStringLiteral("Место хранения не найдено"));
-        loop.quit();
-    });
-    loop.exec();
+    showInsideALoop(QStringLiteral("Место хранения не найдено"));
 
     const QList<QQuickWindow *> errors = visibleWindows("fmError");
     QCOMPARE(errors.size(), 1);
@@ -187,12 +194,7 @@ void TestMainHelper::showError_inFrontOfTheModalForm()
 
 void TestMainHelper::showError_formGoesOnceClosed()
 {
-    QEventLoop loop;
-    QTimer::singleShot(0, this, [&] {
-        m_helper.showError(QStringLiteral("Нет связи"));
-        loop.quit();
-    });
-    loop.exec();
+    showInsideALoop(QStringLiteral("Нет связи"));
     const QList<QQuickWindow *> errors = visibleWindows("fmError");
     QCOMPARE(errors.size(), 1);
     // Error forms kept would pile up over a session, and all be taken apart at its end.
@@ -220,13 +222,8 @@ void TestMainHelper::showError_storageRefusalsInRussian()
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
-    QEventLoop loop;
-    QTimer::singleShot(0, this, [&] {
-        m_helper.showError(text);
-        loop.quit();
-    });
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^show error "));
-    loop.exec();
+    showInsideALoop(text);
 
     const QList<QQuickWindow *> forms = visibleWindows("fmError");
     QCOMPARE(forms.size(), 1);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 class TestGoodsAutoImport : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ private:
     void tick(int times = 2);
     /** A list of that many new goods items, "Йогурт №0" on. */
     static QByteArray yoghurts(int count);
+    /** Runs action once, from inside the waits of an import, when the server has had that many saves. */
+    void atSave(QTimer *timer, int saves, const std::function<void()> &action);
     QJsonObject storedGoods(const QString &barcode) const;
     QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
     /** The stored goods of that name, deleted ones too. */
@@ -596,6 +600,18 @@ QByteArray TestGoodsAutoImport::yoghurts(int count)
     return list;
 }
 
+void TestGoodsAutoImport::atSave(QTimer *timer, int saves, const std::function<void()> &action)
+{
+    timer->setInterval(1);
+    connect(timer, &QTimer::timeout, this, [this, timer, saves, action] {
+        if (actionCount(m_session->server, "save") < saves)
+            return;
+        timer->stop();
+        action();
+    });
+    timer->start();
+}
+
 void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()
 {
     m_goods->initAutoImport();
@@ -606,16 +622,11 @@ void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain
     // The operator quits while the third save waits for the server.
     bool wasImporting = false;
     QTimer quit;
-    quit.setInterval(1);
-    connect(&quit, &QTimer::timeout, this, [&] {
-        if (actionCount(m_session->server, "save") < 3)
-            return;
-        quit.stop();
+    m_session->server.clearRecords();
+    atSave(&quit, 3, [&] {
         wasImporting = watch->isImporting();
         watch->stop();
     });
-    m_session->server.clearRecords();
-    quit.start();
     tick(1);
     QVERIFY(wasImporting);
     QCOMPARE(stopped.count(), 1);
@@ -652,11 +663,8 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
     StorageResult saved {1, {}, QStringLiteral("not run")};
     bool fileImportRefused = false;
     QTimer operatorAction;
-    operatorAction.setInterval(1);
-    connect(&operatorAction, &QTimer::timeout, this, [&] {
-        if (actionCount(m_session->server, "save") < 3)
-            return;
-        operatorAction.stop();
+    m_session->server.clearRecords();
+    atSave(&operatorAction, 3, [&] {
         progress = watch->progressText();
         users = m_session->dao.getUsers(QString());
         saved = m_session->dao.save(
@@ -665,8 +673,6 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not read, the folder imports"));
         fileImportRefused = !m_goods->reloadForImport();
     });
-    m_session->server.clearRecords();
-    operatorAction.start();
     tick(1);
 
     QVERIFY2(users.ok(), qPrintable(users.error));
