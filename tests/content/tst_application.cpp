@@ -368,6 +368,10 @@ void TestApplication::errorForm_showsServerTextAsPlainText_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("server text with markup") << "Ошибка логина к серверу:\n<img src=x><b>denied</b>"
                                              << "Ошибка логина к серверу:\n<img src=x><b>denied</b>";
+    const QString folderImport
+        = QStringLiteral("Идёт импорт товаров из папки AutoImportGoods: сохранено 1250 из 3000.\n"
+                         "Импорт из файла можно выполнить после его завершения.");
+    QTest::newRow("the goods file waits for the import folder") << folderImport << folderImport;
     QTest::newRow("empty text gives the default")
         << ""
         << "Внутренняя ошибка или ошибка связи с сервером.\nНеобходим перезапуск приложения.";
@@ -387,7 +391,8 @@ void TestApplication::errorForm_showsServerTextAsPlainText()
     const QImage shot = grabShown(m_window);
     QCOMPARE(shot.size(), QSize(800, 300) * m_window->devicePixelRatio());
     if (!errorText.isEmpty())
-        QVERIFY(shot.save(screenshotDir() + QStringLiteral("/FmError.png")));
+        QVERIFY(shot.save(screenshotDir()
+            + QStringLiteral("/FmError-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QMetaObject::invokeMethod(item(QStringLiteral("btnOk")), "clicked");
     QTRY_VERIFY(!m_window->isVisible());
 }
