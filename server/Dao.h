@@ -72,7 +72,7 @@ public:
     private:
         Storage *m_storage;
     };
-    /** True while the connection waits for an answer; a query now would be refused. */
+    /** True while the connection waits for an answer; a query now would wait for it, or be refused. */
     bool storageBusy() const;
 
     /** What parseError reports, with where and name, logged; the empty text when it reports no error. */

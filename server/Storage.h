@@ -56,7 +56,7 @@ public:
     bool busy = false;
     /**
      * Above 0 while the program works on its own (the goods import folder, through Dao::Background): its
-     * waits leave the operator's keys and clicks alone, which a wait the operator started drops, and an
+     * waits leave the operator's keys and clicks alone, which a wait the operator started holds back, and an
      * action of the operator's that comes during one of them goes as soon as its answer is in, before
      * the work's next action. What runs inside such a wait is the operator's: the count is 0 there.
      */
