@@ -39,7 +39,7 @@ function showReport(parent, properties) {
 
 // The first item under item (itself included) for which test holds, searched through the visual tree.
 function findItem(item, test) {
-    if (!item)
+    if (!item || !item.children)
         return null
     if (test(item))
         return item
@@ -51,12 +51,50 @@ function findItem(item, test) {
     return null
 }
 
+// Every file dialog of the program opens here, Qt's own dialog drawn inside the window (overlay is the
+// window's Overlay.overlay). Once it is drawn it takes its size for the font, holds the window and takes
+// the keyboard.
+function openFileDialog(dialog, overlay) {
+    dialog.open()
+    Qt.callLater(function() {
+        // Closed again meanwhile (or gone with its window): nothing to prepare.
+        if (!dialog || !dialog.visible)
+            return
+        fitFileDialog(overlay)
+        holdWindow(overlay)
+        if (!takeFileNameKeys(overlay))
+            takeFileListKeys(overlay)
+    })
+}
+
+// The dialog itself behind Qt's own file dialog drawn in overlay, which its folder bar names; null
+// when none is open.
+function shownFileDialog(overlay) {
+    var bar = findItem(overlay, function(item) {
+        return item.visible && item.dialog !== undefined && item.dialog !== null && item.dialog.modal !== undefined
+    })
+    return bar ? bar.dialog : null
+}
+
+// Qt's own file dialog (6.4) opens without holding the window under it, whatever its modality says: the
+// window's buttons still take clicks (a second dialog opens over the first) and the pointer's hover, so
+// a button's tooltip is drawn over the dialog. The dialog holds the window as a modal one does, and a
+// click beside it does not close it with the name typed there: Escape or its own buttons do.
+function holdWindow(overlay) {
+    var popup = shownFileDialog(overlay)
+    if (!popup)
+        return false
+    popup.modal = true
+    popup.closePolicy = Controls.Popup.CloseOnEscape
+    return true
+}
+
 // The name fields whose Enter already presses their dialog's accept button.
 var enterAccepts = []
 
-// Qt's own save dialog, drawn inside the window (overlay is the window's Overlay.overlay), leaves the
-// keyboard outside its name field, and Enter there does nothing. The name field takes the keyboard
-// with the name selected up to its suffix, and Enter there presses the dialog's save (or open) button.
+// Qt's own save dialog leaves the keyboard outside its name field, and Enter there does nothing. The name
+// field takes the keyboard with the name selected up to its suffix, and Enter there presses the dialog's
+// save (or open) button. False for a dialog without a name field (an open dialog).
 function takeFileNameKeys(overlay) {
     var field = findItem(overlay, function(item) { return item.objectName === "fileNameTextField" && item.visible })
     var buttons = findItem(overlay, function(item) {
@@ -76,6 +114,15 @@ function takeFileNameKeys(overlay) {
                 button.clicked()
         })
     }
+    return true
+}
+
+// An open dialog's list of files takes the keyboard, which would otherwise stay with the window under it.
+function takeFileListKeys(overlay) {
+    var list = findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+    if (!list)
+        return false
+    list.forceActiveFocus()
     return true
 }
 

@@ -54,8 +54,7 @@ Item {
                                                          : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
         fdExport.currentFolder = folder
         fdExport.selectedFile = folder + "/" + def.file
-        fdExport.open()
-        Qt.callLater(function() { Dialogs.fitFileDialog(root.Overlay.overlay) })
+        Dialogs.openFileDialog(fdExport, root.Overlay.overlay)
     }
     function runExport(fileUrl) {
         var def = prpExports[prpExportIndex]

@@ -34,8 +34,7 @@ Item {
             fdImport.currentFolder = print_helper.openFolderUrl("goodsImport")
         else
             fdImport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        fdImport.open()
-        Qt.callLater(function() { Dialogs.fitFileDialog(root.Overlay.overlay) })
+        Dialogs.openFileDialog(fdImport, root.Overlay.overlay)
     }
     // Reads a goods file against every goods item, then offers to save what it accepted.
     function importFile(fileUrl) {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 
 // The tooltip of a button: shown while the pointer rests on it, gone once the button is pressed (the
 // work it starts may hold the screen a while, and the button may be hidden by then), and in the
-// program's font size.
+// program's font size; never over a dialog.
 ToolTip {
     id: tip
 
@@ -21,6 +21,23 @@ ToolTip {
     function scenePlace() {
         return parent ? parent.mapToItem(null, 0, 0) : Qt.point(0, 0)
     }
+    // Whether a popup of the window (a dialog, or the shade a dialog casts over the window) lies over the
+    // button: the pointer's hover may pass the shade (a modeless dialog's always does), but the tip would
+    // be drawn over the dialog. A popup that holds the button itself does not count.
+    function covered() {
+        var overlay = parent ? parent.Overlay.overlay : null
+        if (!overlay)
+            return false
+        var centre = parent.mapToItem(overlay, parent.width / 2, parent.height / 2)
+        var top = overlay.childAt(centre.x, centre.y)
+        if (top === null || top === tip.contentItem.parent)
+            return false
+        for (var item = parent; item !== null; item = item.parent) {
+            if (item === top)
+                return false
+        }
+        return true
+    }
 
     visible: prpWanted
     delay: 500
@@ -28,8 +45,14 @@ ToolTip {
 
     onAboutToShow: {
         var place = scenePlace()
-        if (place.x !== prpHoverPlace.x || place.y !== prpHoverPlace.y)
+        if (place.x !== prpHoverPlace.x || place.y !== prpHoverPlace.y || covered())
             prpDismissed = true
+    }
+    // A tip let go as it began to show shows all the same (the popup takes no change of its visibility
+    // while it emits aboutToShow): it closes now.
+    onOpened: {
+        if (!prpWanted)
+            close()
     }
 
     Connections {

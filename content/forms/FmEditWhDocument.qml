@@ -103,8 +103,7 @@ EditFormWindow {
     function chooseWaybillFile() {
         if (typeof print_helper !== "undefined")
             fdWaybill.currentFolder = print_helper.openFolderUrl("waybill")
-        fdWaybill.open()
-        Qt.callLater(function() { Dialogs.fitFileDialog(docHeader.Overlay.overlay) })
+        Dialogs.openFileDialog(fdWaybill, docHeader.Overlay.overlay)
     }
     // The dialog is drawn inside the form and leaves the keyboard nowhere once it goes: the form's
     // keys (Escape, Enter) work again without a click into it first.

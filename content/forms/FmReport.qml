@@ -62,11 +62,7 @@ Window {
         root.prpProposedFile = folder + "/" + name
         dlgSavePdf.currentFolder = folder
         dlgSavePdf.selectedFile = root.prpProposedFile
-        dlgSavePdf.open()
-        Qt.callLater(function() {
-            Dialogs.fitFileDialog(txtContent.Overlay.overlay)
-            Dialogs.takeFileNameKeys(txtContent.Overlay.overlay)
-        })
+        Dialogs.openFileDialog(dlgSavePdf, txtContent.Overlay.overlay)
     }
     // Back from the dialog, saved or not, the report's keys work again: Escape closes it.
     function afterPdfDialog() {

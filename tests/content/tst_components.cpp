@@ -62,6 +62,8 @@ private slots:
     void button_captionReadable();
     void editForm_centredOnItsParent();
     void listBoxSelect_givesTheKeyboardBack();
+    void hoverTip_neverOverAPopup_data();
+    void hoverTip_neverOverAPopup();
 
 private:
     /** Loads a dialog of the forms folder, shows it and waits until it has the keyboard. */
@@ -1175,6 +1177,50 @@ Window {
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!box->property("visible").toBool());
     QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestComponents::hoverTip_neverOverAPopup_data()
+{
+    QTest::addColumn<QByteArray>("popup");
+    QTest::newRow("a modal dialog beside the button") << QByteArray("modal: true; y: 100");
+    QTest::newRow("a modal dialog over the button") << QByteArray("modal: true; y: 0");
+    // Its shade lets the pointer's hover through to the button.
+    QTest::newRow("a shaded dialog beside the button") << QByteArray("modal: false; dim: true; y: 100");
+}
+
+// The pointer comes onto a button while a dialog is up over the window: the button's tooltip would be
+// drawn over the dialog, and does not show.
+void TestComponents::hoverTip_neverOverAPopup()
+{
+    QFETCH(QByteArray, popup);
+    QVERIFY(loadInline(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../components"
+Window {
+    visible: true; width: 600; height: 500
+    BtnSmall { objectName: "btn"; x: 40; y: 40; tooltipText: "Экспорт списка товаров" }
+    Popup { objectName: "dialog"; width: 500; height: 300; closePolicy: Popup.NoAutoClose; )"
+        + popup + R"( }
+}
+)"));
+    auto *window = qobject_cast<QQuickWindow *>(m_root);
+    auto *button = qobject_cast<QQuickItem *>(find(QStringLiteral("btn")));
+    QObject *tip = findByName(button, QStringLiteral("hoverTip"));
+    QObject *area = button->property("mouseArea").value<QObject *>();
+    QObject *dialog = find(QStringLiteral("dialog"));
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+
+    QTest::mouseMove(window, QPoint(300, 450));
+    QTest::mouseMove(window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    // Either the dialog keeps the pointer from the button, or the tip is let go as it comes.
+    QTRY_VERIFY(!area->property("containsMouse").toBool() || tip->property("prpDismissed").toBool());
+    QVERIFY(!tip->property("visible").toBool());
+    QVERIFY(grabShown(window).save(screenshotDir()
+        + QStringLiteral("/hoverTip_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -71,6 +73,9 @@ private slots:
     void import_goodsNotReadStopsWithTheLoadError();
     void import_dialogStartsInTheLastFolderTaken();
     void toolbar_tooltipFollowsTheFontAndGoesOnPress();
+    void fileDialogs_holdTheWindowAndTakeTheKeys_data();
+    void fileDialogs_holdTheWindowAndTakeTheKeys();
+    void export_typedNameSavedByEnter();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
 
@@ -884,6 +889,134 @@ void TestGoodsScreens::toolbar_tooltipFollowsTheFontAndGoesOnPress()
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, centre);
     QMetaObject::invokeMethod(findByName(page, "fdImport"), "close");
     QVERIFY(!tip->property("visible").toBool());
+}
+
+void TestGoodsScreens::fileDialogs_holdTheWindowAndTakeTheKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialogName");
+    QTest::addColumn<QString>("keysTo");
+    QTest::addColumn<QString>("otherButton");
+    QTest::addColumn<QString>("otherOpens");
+    QTest::newRow("the export's save dialog, opened from the export menu") << "btnExport"
+                                                                           << "fdExport"
+                                                                           << "fileNameTextField"
+                                                                           << "btnImport"
+                                                                           << "fdImport";
+    QTest::newRow("the import's open dialog") << "btnImport"
+                                              << "fdImport"
+                                              << "fileDialogListView"
+                                              << "btnExport"
+                                              << "fmExportMenu";
+}
+
+// Qt's own file dialog, drawn in the window, holds it as a modal dialog does, and takes the keyboard:
+// neither a tooltip nor a second dialog comes from the buttons under it.
+void TestGoodsScreens::fileDialogs_holdTheWindowAndTakeTheKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dialogName);
+    QFETCH(QString, keysTo);
+    QFETCH(QString, otherButton);
+    QFETCH(QString, otherOpens);
+    // At the largest font, where the export button's tooltip covered the dialog's title.
+    const QFont programFont = QGuiApplication::font();
+    const auto restoreFont = qScopeGuard([programFont] { QGuiApplication::setFont(programFont); });
+    QFont font = programFont;
+    font.setPointSizeF(16);
+    QGuiApplication::setFont(font);
+    m_helper->baseSize = 16;
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    auto *opener = qobject_cast<QQuickItem *>(findByName(page, button));
+    auto *other = qobject_cast<QQuickItem *>(findByName(page, otherButton));
+    QVERIFY(opener && other);
+    QObject *tip = findByName(opener, "hoverTip");
+    QObject *area = opener->property("mouseArea").value<QObject *>();
+    QVERIFY(tip && area);
+    // The operator rests the pointer on the button until its tooltip shows, and clicks. A button still
+    // moving into its place as the page fills shows no tooltip: the pointer comes onto it anew.
+    QPoint centre;
+    const auto hover = [&] {
+        centre = opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint();
+        QTest::mouseMove(m_window, QPoint(1, 1));
+        QTest::mouseMove(m_window, centre);
+    };
+    hover();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (tip->property("prpDismissed").toBool())
+                hover();
+            return tip->property("visible").toBool();
+        },
+        TestWaits::limitMs()));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    if (button == QLatin1String("btnExport")) {
+        QObject *menu = findByName(page, "fmExportMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    }
+    QObject *dialog = findByName(page, dialogName);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    auto *keys = qobject_cast<QQuickItem *>(findByName(m_window, keysTo));
+    QVERIFY(keys);
+    QTRY_VERIFY(keys->hasActiveFocus());
+
+    // The pointer goes from the button it rests on to another and back while the dialog is up: a modal
+    // dialog's shade lets the hover pass, but the tooltip is let go as it would show over the dialog.
+    for (QQuickItem *under : {other, opener}) {
+        QObject *underTip = findByName(under, "hoverTip");
+        QObject *underArea = under->property("mouseArea").value<QObject *>();
+        QTest::mouseMove(m_window, under->mapToScene(QPointF(under->width() / 2, under->height() / 2)).toPoint());
+        QTRY_VERIFY(!underArea->property("containsMouse").toBool() || underTip->property("prpDismissed").toBool());
+        QVERIFY(!underTip->property("visible").toBool());
+    }
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_%1_font16.png").arg(dialogName)));
+    // A click on another button of the window opens nothing over the dialog.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+        other->mapToScene(QPointF(other->width() / 2, other->height() / 2)).toPoint());
+    QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(!findByName(page, otherOpens)->property("visible").toBool());
+
+    // Escape closes it.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+// The operator names the exported file by keyboard alone: the name field has the keys with the name
+// selected up to its suffix, and Enter there exports.
+void TestGoodsScreens::export_typedNameSavedByEnter()
+{
+    // The dialog starts in the Documents folder of a home of the test's own, so the file is new.
+    QTemporaryDir home;
+    const QByteArray testHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([testHome] { qputenv("HOME", testHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QMetaObject::invokeMethod(page, "chooseExportFile", Q_ARG(QVariant, 1));
+    QObject *dialog = findByName(page, "fdExport");
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    auto *nameField = qobject_cast<QQuickItem *>(findByName(m_window, "fileNameTextField"));
+    QVERIFY(nameField);
+    QTRY_VERIFY(nameField->hasActiveFocus());
+    QCOMPARE(nameField->property("selectedText").toString(), QStringLiteral("Товары"));
+    const QString typed = QStringLiteral("Остатки");
+    for (const QChar letter : typed)
+        QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key(letter.toUpper().unicode()), QString(letter), {});
+    QCOMPARE(nameField->property("text").toString(), QStringLiteral("Остатки.json"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    QObject *told = nullptr;
+    QTRY_VERIFY((told = findByName(page, "fmReport")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFile json(QDir(documents).filePath(QStringLiteral("Остатки.json")));
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(json.readAll()).array().size(), goods()->getRowsCount());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::priceTags_ofTheMarkedGoods()
