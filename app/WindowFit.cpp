@@ -50,10 +50,13 @@ void WindowFit::fitNow(QWindow *window)
         QStringLiteral("window \"%1\" placed on the screen: %2,%3 %4x%5")
             .arg(window->title(), QString::number(place.x()), QString::number(place.y()),
                 QString::number(place.width()), QString::number(place.height())));
-    // A fixed-size form may have to be smaller than it was drawn on a small screen.
+    // A form of a fixed size, or a window whose smallest size is larger than the room, may have to be
+    // smaller than it was drawn on a small screen. A window the operator may size keeps its largest size:
+    // moved onto the screen, it can still be made larger there.
+    const bool fixedSize = window->minimumSize() == window->maximumSize();
     if (window->minimumWidth() > place.width() || window->minimumHeight() > place.height())
         window->setMinimumSize(window->minimumSize().boundedTo(place.size()));
-    if (window->maximumWidth() > place.width() || window->maximumHeight() > place.height())
+    if (fixedSize && (window->maximumWidth() > place.width() || window->maximumHeight() > place.height()))
         window->setMaximumSize(window->maximumSize().boundedTo(place.size()).expandedTo(window->minimumSize()));
     window->setGeometry(place);
 }

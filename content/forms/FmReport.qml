@@ -126,6 +126,11 @@ Window {
     title: "Просмотр"
     width: Sizes.fit(800, Screen.desktopAvailableWidth)
     height: Sizes.fit(600, Screen.desktopAvailableHeight)
+    // Narrower than drawn for the font, a document's lines are cut at the right edge. At a font larger
+    // than the 9 points it was drawn for, the window is never smaller than drawn, grown with the font
+    // (within the screen), and a place kept under a smaller font grows to that as it is restored.
+    minimumWidth: Sizes.scale() > 1 ? Math.min(Sizes.px(800), Screen.desktopAvailableWidth) : 0
+    minimumHeight: Sizes.scale() > 1 ? Math.min(Sizes.px(600), Screen.desktopAvailableHeight) : 0
     visible: false
     color: "white"
 
@@ -269,6 +274,14 @@ Window {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        // A document of tables as wide as the text would keep the width it was laid out at when the
+        // view narrows (its widest line is then that width), its right edge cut off: it is laid out
+        // again at the view's width, and stays as wide as its longest line.
+        onWidthChanged: {
+            txtContent.width = width
+            txtContent.width = Math.max(width, txtContent.implicitWidth)
+        }
 
         TextArea.flickable: TextArea {
             id: txtContent

@@ -44,8 +44,9 @@ CatalogPage {
         if (modelReady && table.selectedRow >= 0)
             prpModel.doMarkUnmark(table.selectedRow)
     }
+    // The report window names a PDF of the text after its title, as a cash document's is named after it.
     function showReport(title, text) {
-        Dialogs.showReport(root, { "objectName": "fmReport", "title": title, "content": text,
+        Dialogs.showReport(root, { "objectName": "fmReport", "title": title, "docName": title, "content": text,
                                    "textFormat": Text.PlainText, "wrapText": true })
     }
     // The import, the export and the actions on marked goods are parts of their own; the page hands on.

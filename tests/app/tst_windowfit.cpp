@@ -15,6 +15,8 @@ private slots:
     void fitted_data();
     void fitted();
     void watchApplication_fitsEveryWindowEachTimeItIsShown();
+    void watchApplication_sizableWindowKeepsItsLargestSize_data();
+    void watchApplication_sizableWindowKeepsItsLargestSize();
 };
 
 void TestWindowFit::fitted_data()
@@ -75,6 +77,37 @@ void TestWindowFit::watchApplication_fitsEveryWindowEachTimeItIsShown()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::limitMs()));
     QTRY_VERIFY(available.contains(window.frameGeometry()));
+}
+
+void TestWindowFit::watchApplication_sizableWindowKeepsItsLargestSize_data()
+{
+    QTest::addColumn<QSize>("smallest");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QSize>("size");
+    // The smallest size, the place from the corner of the room and the size the window is given.
+    QTest::newRow("a window past the right edge") << QSize(200, 150) << QPoint(500, 100) << QSize(400, 300);
+    QTest::newRow("a window whose smallest size the room cannot hold")
+        << QSize(10000, 10000) << QPoint(0, 0) << QSize(10000, 10000);
+}
+
+// Fitted onto the screen, a window the operator may size can still be made larger there: only its
+// smallest size gives way to the room there is.
+void TestWindowFit::watchApplication_sizableWindowKeepsItsLargestSize()
+{
+    QFETCH(QSize, smallest);
+    QFETCH(QPoint, offset);
+    QFETCH(QSize, size);
+    WindowFit::watchApplication();
+    QWindow window;
+    const QRect available = window.screen()->availableGeometry();
+    window.setMinimumSize(smallest);
+    window.setGeometry(QRect(available.topLeft() + offset, size));
+    const QSize largest = window.maximumSize();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::limitMs()));
+    QTRY_VERIFY(available.contains(window.frameGeometry()));
+    QCOMPARE(window.maximumSize(), largest);
+    QCOMPARE(window.minimumSize(), smallest.boundedTo(window.size()));
 }
 
 QTEST_MAIN(TestWindowFit)

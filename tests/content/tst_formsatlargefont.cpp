@@ -5,8 +5,10 @@
 #include "OffscreenScreen.h"
 
 #include "DataObject.h"
+#include "WindowFit.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +51,27 @@ QStringList controlsPastTheEdge(QQuickItem *root)
     return problems;
 }
 
+/**
+ * Drops the offscreen platform's notice that it cannot hand a shown window's size limits on to a window
+ * system, given whenever they change (fitting a window onto its screen may lower them); every other
+ * message goes on to the test's handler.
+ */
+class SizeHintsNoticeFilter
+{
+public:
+    SizeHintsNoticeFilter() { s_next = qInstallMessageHandler(&filter); }
+    ~SizeHintsNoticeFilter() { qInstallMessageHandler(s_next); }
+    Q_DISABLE_COPY(SizeHintsNoticeFilter)
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (!text.contains(QLatin1String("does not support propagateSizeHints")))
+            s_next(type, context, text);
+    }
+    static inline QtMessageHandler s_next = nullptr;
+};
+
 } // namespace
 
 class TestFormsAtLargeFont : public ScreenModelsTestBase
@@ -62,6 +85,7 @@ private slots:
 
     void forms_everyControlInside_data();
     void forms_everyControlInside();
+    void documentView_placeOfASmallerFontGrowsToTheFont();
 };
 
 void TestFormsAtLargeFont::initTestCase()
@@ -124,6 +148,54 @@ void TestFormsAtLargeFont::forms_everyControlInside()
     QVERIFY(grabShown(form).save(screenshotDir()
         + QStringLiteral("/form16-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The document view of the cash documents' journal, its place kept by a session at the 9-point default
+// (800 by 600 over the main window): at 16 points it grows to what the font needs, within the screen,
+// and the document's lines are whole.
+void TestFormsAtLargeFont::documentView_placeOfASmallerFontGrowsToTheFont()
+{
+    {
+        QSettings userStore;
+        userStore.setValue(QStringLiteral("FmReport/stngs_x"), 240);
+        userStore.setValue(QStringLiteral("FmReport/stngs_y"), 107);
+        userStore.setValue(QStringLiteral("FmReport/stngs_w"), 800);
+        userStore.setValue(QStringLiteral("FmReport/stngs_h"), 600);
+        userStore.sync();
+    }
+    const SizeHintsNoticeFilter sizeHints;
+    QObject *page = openScreen(QStringLiteral("CashDocuments"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    QTRY_VERIFY(rowsShown(page) > 0);
+    QMetaObject::invokeMethod(page, "showSelectedDocument", Q_ARG(QVariant, 0));
+    QQuickWindow *view = nullptr;
+    QTRY_VERIFY((view = qobject_cast<QQuickWindow *>(findByName(page, QStringLiteral("fmReport")))));
+    QVERIFY(QTest::qWaitForWindowExposed(view, TestWaits::limitMs()));
+    // As the program's watcher does with every window it shows: frame and all onto its screen.
+    WindowFit::fitNow(view);
+
+    // Drawn 1422 by 1067 for 16 points, the view takes the whole screen, frame and all.
+    QTRY_COMPARE(view->frameGeometry(), view->screen()->availableGeometry());
+    // The document's text, with the margins around it, is no wider than its view: no line is cut at the
+    // right edge.
+    QObject *text = findByName(view, QStringLiteral("txtContent"));
+    QObject *textView = findByName(view, QStringLiteral("flickContent"));
+    QVERIFY(text && textView);
+    const auto textWidth = [text] {
+        return text->property("contentWidth").toReal() + text->property("leftPadding").toReal()
+            + text->property("rightPadding").toReal();
+    };
+    QTRY_VERIFY2(textWidth() <= textView->property("width").toReal(),
+        qPrintable(QStringLiteral("%1 in %2").arg(textWidth()).arg(textView->property("width").toReal())));
+    QVERIFY(grabShown(view).save(screenshotDir() + QStringLiteral("/documentView16-after-9.png")));
+    // The grown place is what the next view opens at.
+    const QRect shown = view->geometry();
+    view->close();
+    QSettings userStore;
+    QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_w")).toInt(), shown.width());
+    QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_h")).toInt(), shown.height());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 int main(int argc, char *argv[])

@@ -799,6 +799,8 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
+    // Saved as a PDF, the list is named after itself, as a cash document is.
+    QCOMPARE(report->property("docName").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
     // The window shows each "\r\n" of the messages as one line break.
     QCOMPARE(report->property("content").toString(),
         shown.contains(QLatin1String("%1")) ? shown.arg(QDir::toNativeSeparators(dir.filePath(name))) : shown);
@@ -1111,6 +1113,7 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Экспорт товаров"));
+    QCOMPARE(report->property("docName").toString(), QStringLiteral("Экспорт товаров"));
     QVERIFY2(report->property("content").toString().startsWith(
                  QStringLiteral("Экспорт товаров в файл весов Масса-К завершен.\nЭкспортировано: 1\nОтклонено: 0")),
         qPrintable(report->property("content").toString()));
