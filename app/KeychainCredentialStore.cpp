@@ -9,6 +9,31 @@
 namespace {
 const QString kLogTag = QStringLiteral("CredStore");
 const QString kBadAddr = QStringLiteral("Не указан адрес сервера");
+
+// The operator's reason for a failed job. The library's own text is English, and without a password
+// service ("no session bus") it is only "Unknown error": the log keeps it, the operator reads Russian.
+QString failureText(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("Доступ к хранилищу паролей отклонен");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("Нет доступа к хранилищу паролей");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("На компьютере нет службы хранения паролей");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("Хранилище паролей этого компьютера не поддерживает такую операцию");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("Пароль не удалось удалить из хранилища паролей");
+    default:
+        return QStringLiteral("Хранилище паролей недоступно");
+    }
+}
+
+QString logText(const QKeychain::Job *job)
+{
+    return QStringLiteral("%1 (%2)").arg(job->errorString(), QString::number(int(job->error())));
+}
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service, QObject *parent)
@@ -40,8 +65,8 @@ void KeychainCredentialStore::readPassword(const QString &addr)
         if (found || read->error() == QKeychain::EntryNotFound) {
             setError({});
         } else {
-            setError(read->errorString());
-            logWarning(kLogTag, this, QStringLiteral("readPassword [%1] error:%2").arg(key, read->errorString()));
+            setError(failureText(read->error()));
+            logWarning(kLogTag, this, QStringLiteral("readPassword [%1] error:%2").arg(key, logText(read)));
         }
         emit sgnPasswordRead(addr, found, found ? read->textData() : QString());
     });
@@ -64,9 +89,9 @@ void KeychainCredentialStore::writePassword(const QString &addr, const QString &
     job->setTextData(password);
     connect(job, &QKeychain::Job::finished, this, [this, addr, key](QKeychain::Job *j) {
         const bool ok = j->error() == QKeychain::NoError;
-        setError(ok ? QString() : j->errorString());
+        setError(ok ? QString() : failureText(j->error()));
         if (!ok)
-            logWarning(kLogTag, this, QStringLiteral("writePassword [%1] error:%2").arg(key, j->errorString()));
+            logWarning(kLogTag, this, QStringLiteral("writePassword [%1] error:%2").arg(key, logText(j)));
         emit sgnPasswordWritten(addr, ok);
     });
     job->start();
@@ -87,9 +112,9 @@ void KeychainCredentialStore::deletePassword(const QString &addr)
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, this, [this, addr, key](QKeychain::Job *j) {
         const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        setError(ok ? QString() : j->errorString());
+        setError(ok ? QString() : failureText(j->error()));
         if (!ok)
-            logWarning(kLogTag, this, QStringLiteral("deletePassword [%1] error:%2").arg(key, j->errorString()));
+            logWarning(kLogTag, this, QStringLiteral("deletePassword [%1] error:%2").arg(key, logText(j)));
         emit sgnPasswordDeleted(addr, ok);
     });
     job->start();

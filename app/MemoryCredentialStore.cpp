@@ -6,7 +6,6 @@
 
 namespace {
 const QString kLogTag = QStringLiteral("CredStore");
-const QString kFailText = QStringLiteral("Хранилище паролей недоступно");
 const QString kBadAddr = QStringLiteral("Не указан адрес сервера");
 } // namespace
 
@@ -24,7 +23,7 @@ bool MemoryCredentialStore::acceptCall(const QString &key)
         return false;
     }
     if (m_failing) {
-        setError(kFailText);
+        setError(m_failText);
         return false;
     }
     setError({});

@@ -21,12 +21,17 @@ public:
     bool contains(const QString &addr) const;
     QString storedPassword(const QString &addr) const;
     int count() const { return int(m_passwords.size()); }
-    /** Makes every later operation fail, as a locked or missing platform store does. */
-    void setFailing(bool failing) { m_failing = failing; }
+    /** Makes every later operation fail, as a locked or missing platform store does, with the reason given. */
+    void setFailing(bool failing, const QString &reason = QStringLiteral("Хранилище паролей недоступно"))
+    {
+        m_failing = failing;
+        m_failText = reason;
+    }
 
 private:
     /** The checks every call makes first: an address and a working store; sets the error text. */
     bool acceptCall(const QString &key);
     QHash<QString, QString> m_passwords;
     bool m_failing = false;
+    QString m_failText;
 };

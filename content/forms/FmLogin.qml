@@ -158,15 +158,17 @@ DialogFrame {
 
     // Without a working credential store nothing can be remembered. The option is switched off, so
     // the user is told once instead of the store failing again at every sign-in; the sign-in itself
-    // goes on when the message is closed.
+    // goes on when the message is closed. The store's reason, in Russian, says why; without one the
+    // store is unavailable.
     function rememberFailed(reason) {
         console.log(log_id, "password not remembered")
         if (hasServers())
             modelServers.setRememberPasswordChosen(false)
         chkRemember.checked = false
-        var text = "Пароль не запомнен: хранилище паролей недоступно."
-        if (reason !== undefined && reason !== null && reason !== "")
-            text += "\n" + reason
+        var why = reason !== undefined && reason !== null && reason !== "" ? reason : "Хранилище паролей недоступно"
+        var text = "Пароль не запомнен: " + why.charAt(0).toLowerCase() + why.slice(1)
+        if (!/[.!?]$/.test(text))
+            text += "."
         var form = showMessage(text)
         if (!form) {
             root.close()

@@ -2,6 +2,7 @@
 #include "MemoryCredentialStore.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -130,10 +131,14 @@ void TestCredentialStore::keychain_alwaysAnswers()
     QVERIFY(written.wait(TestWaits::limitMs()));
     const bool writeOk = written.takeFirst().at(1).toBool();
     if (!writeOk) {
+        // The reason is the operator's, in Russian: not the library's English "Unknown error".
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
         QVERIFY(!store.getError().isEmpty());
+        QVERIFY2(!store.getError().contains(latin), qPrintable(store.getError()));
         store.readPassword(addr);
         QVERIFY(read.wait(TestWaits::limitMs()));
         QCOMPARE(read.takeFirst().at(1).toBool(), false);
+        QVERIFY2(!store.getError().contains(latin), qPrintable(store.getError()));
         QSKIP("no platform credential store on this machine; failures were reported");
     }
     store.readPassword(addr);

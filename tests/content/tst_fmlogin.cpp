@@ -643,15 +643,25 @@ void TestFmLogin::delete_loginsFollowTheirServers()
 void TestFmLogin::ok_passwordNotRememberedIsToldOnce_data()
 {
     QTest::addColumn<bool>("withStore");
-    QTest::newRow("platform store unavailable") << true;
-    QTest::newRow("no credential store at all") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("told");
+    // The store's reason, if it has one of its own, once and in Russian.
+    QTest::newRow("platform store unavailable") << true << "Хранилище паролей недоступно"
+                                                << "Пароль не запомнен: хранилище паролей недоступно.";
+    QTest::newRow("platform store with a reason of its own")
+        << true << "На компьютере нет службы хранения паролей"
+        << "Пароль не запомнен: на компьютере нет службы хранения паролей.";
+    QTest::newRow("no credential store at all") << false << ""
+                                                << "Пароль не запомнен: хранилище паролей недоступно.";
 }
 
 void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
 {
     QFETCH(bool, withStore);
+    QFETCH(QString, reason);
+    QFETCH(QString, told);
     if (withStore) {
-        m_store->setFailing(true);
+        m_store->setFailing(true, reason);
     } else {
         delete m_store;
         m_store = nullptr;
@@ -664,11 +674,10 @@ void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
 
     // The user is told before the form goes; the sign-in itself goes on.
     QTRY_COMPARE(errorForms().size(), 1);
-    const QString message = errorForms().constFirst()->property("text").toString();
-    QVERIFY2(
-        message.startsWith(QStringLiteral("Пароль не запомнен: хранилище паролей недоступно.")), qPrintable(message));
-    if (withStore)
-        QVERIFY2(message.contains(QStringLiteral("Хранилище паролей недоступно")), qPrintable(message));
+    QCOMPARE(errorForms().constFirst()->property("text").toString(), told);
+    if (QByteArray(QTest::currentDataTag()).contains("reason"))
+        QVERIFY(
+            grabShown(errorForms().constFirst()).save(screenshotDir() + QStringLiteral("/FmLogin_notRemembered.png")));
     QVERIFY(m_window->isVisible());
     QVERIFY(m_servers->isSelected());
     QCOMPARE(m_servers->password(), QStringLiteral("secret"));
