@@ -324,9 +324,7 @@ void ModelServers::storeSignIn(int idx, QString login, bool rememberPassword)
     userStore.beginGroup(kLoginGroup);
     userStore.setValue(kRememberKey, rememberPassword);
     userStore.setValue(kChosenKey, idx);
-    // The shared login is written back as it is, as the form always did: a file keeps the same keys
-    // whichever version wrote it.
-    userStore.setValue(kSharedLoginKey, userStore.value(kSharedLoginKey, QString()).toString());
+    // The shared login of earlier versions is only read: a sign-in keeps its login under its server.
     if (idx >= 0)
         userStore.setValue(perServerKey(idx, kLoginSuffix), login);
     userStore.endGroup();

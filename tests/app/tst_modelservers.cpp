@@ -524,11 +524,15 @@ void TestModelServers::storeSignIn_writesTheKeysTheFormWrote_data()
     QTest::addColumn<bool>("storeFails");
     QTest::addColumn<QByteArray>("after");
 
+    // Only what the form must keep: no empty shared login of earlier versions.
     QTest::newRow("first sign-in, on the second server")
-        << QByteArray() << 1 << "shop1@kassir" << true << false << kFormFileAfterSignIn;
+        << QByteArray() << 1 << "shop1@kassir" << true << false
+        << QByteArray("[Login]\n1__login=shop1@kassir\nsettingServersList=1\nsettingStorePassword=true\n");
+    QTest::newRow("the file of an earlier form: its keys stay as they were")
+        << kFormFileAfterSignIn << 1 << "shop1@kassir" << true << false << kFormFileAfterSignIn;
     QTest::newRow("no server: no login of its own")
         << QByteArray() << -1 << "kassir" << false << false
-        << QByteArray("[Login]\nsettingLogin=\nsettingServersList=-1\nsettingStorePassword=false\n");
+        << QByteArray("[Login]\nsettingServersList=-1\nsettingStorePassword=false\n");
     QTest::newRow("another server next time: the other keys keep their values")
         << QByteArray("[Login]\n1__login=shop1@kassir\nsettingLogin=veteran\nsettingServersList=1\n"
                       "settingStorePassword=true\n")
@@ -537,7 +541,7 @@ void TestModelServers::storeSignIn_writesTheKeysTheFormWrote_data()
                       "settingStorePassword=false\n");
     QTest::newRow("remembering switched off when the store fails")
         << QByteArray() << 0 << "kassir" << true << true
-        << QByteArray("[Login]\n0__login=kassir\nsettingLogin=\nsettingServersList=0\nsettingStorePassword=false\n");
+        << QByteArray("[Login]\n0__login=kassir\nsettingServersList=0\nsettingStorePassword=false\n");
 }
 
 // What the login form calls on OK writes the file as the form itself wrote it, and it reads back.
