@@ -27,21 +27,22 @@ QString perServerKey(int idx, QLatin1String suffix)
     return QString::number(idx) + suffix;
 }
 
-QVariant loginSetting(const QString &key, const QVariant &fallback = {})
-{
-    return QSettings().value(kLoginGroup + QLatin1Char('/') + key, fallback);
-}
 } // namespace
 
 ModelServers::ModelServers()
-    : ModelServers(Locparams::instance()->settings())
+    : ModelServers(Locparams::instance()->settings(), nullptr)
 {
 }
 
-ModelServers::ModelServers(QSettings *settings)
+ModelServers::ModelServers(QSettings *settings, QSettings *userSettings)
     : m_settings(settings)
+    , m_userSettings(userSettings)
     , m_currentUser(QJsonObject())
 {
+    if (!m_userSettings) {
+        m_ownUserSettings = std::make_unique<QSettings>();
+        m_userSettings = m_ownUserSettings.get();
+    }
     clearSelectedCredentials();
     loadData();
     if (m_servers.isEmpty()) {
@@ -159,37 +160,35 @@ void ModelServers::deleteServerByIdx(int idx)
 // its server the same way.
 void ModelServers::moveLoginKeysUp(int removedIdx, int countBefore)
 {
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
+    m_userSettings->beginGroup(kLoginGroup);
     for (int i = removedIdx; i < countBefore - 1; ++i) {
         for (const QLatin1String suffix : kPerServerSuffixes) {
             const QString next = perServerKey(i + 1, suffix);
-            if (userStore.contains(next))
-                userStore.setValue(perServerKey(i, suffix), userStore.value(next));
+            if (m_userSettings->contains(next))
+                m_userSettings->setValue(perServerKey(i, suffix), m_userSettings->value(next));
             else
-                userStore.remove(perServerKey(i, suffix));
+                m_userSettings->remove(perServerKey(i, suffix));
         }
     }
-    const int chosen = userStore.value(kChosenKey, 0).toInt();
+    const int chosen = m_userSettings->value(kChosenKey, 0).toInt();
     if (chosen > removedIdx)
-        userStore.setValue(kChosenKey, chosen - 1);
-    userStore.endGroup();
+        m_userSettings->setValue(kChosenKey, chosen - 1);
+    m_userSettings->endGroup();
     forgetLoginKeysFrom(countBefore - 1);
 }
 
 void ModelServers::forgetLoginKeysFrom(int idx)
 {
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
-    for (const QString &key : userStore.childKeys()) {
+    m_userSettings->beginGroup(kLoginGroup);
+    for (const QString &key : m_userSettings->childKeys()) {
         const int sep = key.indexOf(QLatin1String("__"));
         bool isNumber = false;
         const int keyIdx = sep > 0 ? key.left(sep).toInt(&isNumber) : -1;
         if (isNumber && keyIdx >= idx)
-            userStore.remove(key);
+            m_userSettings->remove(key);
     }
-    userStore.endGroup();
-    userStore.sync();
+    m_userSettings->endGroup();
+    m_userSettings->sync();
 }
 
 void ModelServers::rememberSelectedCredentials(int idx, QString login, QString password)
@@ -250,14 +249,12 @@ QString ModelServers::getAddrByIdx(int idx)
 
 QString ModelServers::earlierPassword(int idx) const
 {
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
-    const bool ownLogin = idx >= 0 && !userStore.value(perServerKey(idx, kLoginSuffix)).toString().isEmpty();
+    const bool ownLogin = idx >= 0 && !loginSetting(perServerKey(idx, kLoginSuffix)).toString().isEmpty();
     if (!ownLogin)
-        return userStore.value(kSharedPasswordKey).toString();
+        return loginSetting(kSharedPasswordKey).toString();
     // Characters outside the Base64 alphabet are skipped and the bytes read as UTF-8, as the login
     // form of those versions decoded them.
-    const QByteArray encoded = userStore.value(perServerKey(idx, kPasswordSuffix)).toString().toUtf8();
+    const QByteArray encoded = loginSetting(perServerKey(idx, kPasswordSuffix)).toString().toUtf8();
     return QString::fromUtf8(QByteArray::fromBase64(encoded));
 }
 
@@ -279,15 +276,19 @@ QString ModelServers::keepPassword(CredentialStore *store, int idx, QString pass
 
 void ModelServers::wipeEarlierPasswords(int idx)
 {
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
+    m_userSettings->beginGroup(kLoginGroup);
     const QString perServer = perServerKey(idx, kPasswordSuffix);
-    if (!userStore.value(perServer).toString().isEmpty())
-        userStore.setValue(perServer, QString());
-    if (!userStore.value(kSharedPasswordKey).toString().isEmpty())
-        userStore.setValue(kSharedPasswordKey, QString());
-    userStore.endGroup();
-    userStore.sync();
+    if (!m_userSettings->value(perServer).toString().isEmpty())
+        m_userSettings->setValue(perServer, QString());
+    if (!m_userSettings->value(kSharedPasswordKey).toString().isEmpty())
+        m_userSettings->setValue(kSharedPasswordKey, QString());
+    m_userSettings->endGroup();
+    m_userSettings->sync();
+}
+
+QVariant ModelServers::loginSetting(const QString &key, const QVariant &fallback) const
+{
+    return m_userSettings->value(kLoginGroup + QLatin1Char('/') + key, fallback);
 }
 
 bool ModelServers::rememberPasswordChosen() const
@@ -298,11 +299,10 @@ bool ModelServers::rememberPasswordChosen() const
 void ModelServers::setRememberPasswordChosen(bool remember)
 {
     logDebug(kLogTag, this, QStringLiteral("setRememberPasswordChosen %1").arg(remember ? "1" : "0"));
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
-    userStore.setValue(kRememberKey, remember);
-    userStore.endGroup();
-    userStore.sync();
+    m_userSettings->beginGroup(kLoginGroup);
+    m_userSettings->setValue(kRememberKey, remember);
+    m_userSettings->endGroup();
+    m_userSettings->sync();
 }
 
 int ModelServers::lastChosenIdx() const
@@ -320,13 +320,12 @@ void ModelServers::storeSignIn(int idx, QString login, bool rememberPassword)
 {
     logDebug(kLogTag, this,
         QStringLiteral("storeSignIn idx:%1 remember:%2").arg(QString::number(idx), rememberPassword ? "1" : "0"));
-    QSettings userStore;
-    userStore.beginGroup(kLoginGroup);
-    userStore.setValue(kRememberKey, rememberPassword);
-    userStore.setValue(kChosenKey, idx);
+    m_userSettings->beginGroup(kLoginGroup);
+    m_userSettings->setValue(kRememberKey, rememberPassword);
+    m_userSettings->setValue(kChosenKey, idx);
     // The shared login of earlier versions is only read: a sign-in keeps its login under its server.
     if (idx >= 0)
-        userStore.setValue(perServerKey(idx, kLoginSuffix), login);
-    userStore.endGroup();
-    userStore.sync();
+        m_userSettings->setValue(perServerKey(idx, kLoginSuffix), login);
+    m_userSettings->endGroup();
+    m_userSettings->sync();
 }

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <memory>
+
 class CredentialStore;
 
 /** The login form's servers (a list model, one role "text"), the choice made there and what it remembers. */
@@ -15,10 +17,16 @@ class ModelServers : public QAbstractListModel
     Q_OBJECT
 
 public:
-    /** Reads the list from the local settings file; writes the two defaults when it is empty. */
+    /**
+     * Reads the list from the local settings file, and what the login form remembers from the per-user
+     * settings store; writes the two default servers when the list is empty.
+     */
     ModelServers();
-    /** The same on another settings file (tests). The settings object is not owned. */
-    explicit ModelServers(QSettings *settings);
+    /**
+     * The same on other settings (tests): the server list in settings, the login keys in userSettings
+     * (the per-user store when null). Neither is owned.
+     */
+    ModelServers(QSettings *settings, QSettings *userSettings);
     ~ModelServers() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -90,9 +98,14 @@ private:
     /** Empties the password copies of earlier versions: the entry's "<idx>__password" and the shared one. */
     void wipeEarlierPasswords(int idx);
     bool isValidIndex(int idx) const { return idx >= 0 && idx < m_servers.size(); }
+    /** A key of the login form's group in the per-user settings. */
+    QVariant loginSetting(const QString &key, const QVariant &fallback = {}) const;
 
     QList<Server> m_servers;
     QSettings *m_settings = nullptr;
+    QSettings *m_userSettings = nullptr;
+    /** The per-user settings store, when none was given. */
+    std::unique_ptr<QSettings> m_ownUserSettings;
     QString m_serverName;
     QString m_serverAddr;
     QString m_login;

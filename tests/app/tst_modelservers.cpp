@@ -22,28 +22,6 @@ QStringList names(const ModelServers &model)
     return result;
 }
 
-// The per-user settings file as text, the way a file left by an earlier version is met.
-void writeUserFile(const QByteArray &text)
-{
-    QString path;
-    {
-        QSettings userStore;
-        userStore.clear();
-        userStore.sync();
-        path = userStore.fileName();
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(text), text.size());
-}
-
-QByteArray userFileText()
-{
-    QFile file(QSettings().fileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The file as the login form left it after a first sign-in, before the servers' model kept its keys.
 const QByteArray kFormFileAfterSignIn = "[Login]\n1__login=shop1@kassir\nsettingLogin=\nsettingServersList=1\n"
                                         "settingStorePassword=true\n";
@@ -78,20 +56,44 @@ private slots:
 
 private:
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("localsettings.conf")); }
+    /** The per-user settings the model is given, where the login form's keys live. */
+    QString userPath() const { return m_dir->filePath(QStringLiteral("user.conf")); }
+    /** The per-user settings file as text, the way a file left by an earlier version is met. */
+    void writeUserFile(const QByteArray &text);
+    QByteArray userFileText() const;
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<QSettings> m_settings;
+    QScopedPointer<QSettings> m_userSettings;
 };
 
 void TestModelServers::init()
 {
     m_settings.reset();
+    m_userSettings.reset();
     m_dir.reset(new QTemporaryDir);
     m_settings.reset(new QSettings(settingsPath(), QSettings::IniFormat));
+    m_userSettings.reset(new QSettings(userPath(), QSettings::IniFormat));
+}
+
+void TestModelServers::writeUserFile(const QByteArray &text)
+{
+    m_userSettings.reset();
+    QFile file(userPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    m_userSettings.reset(new QSettings(userPath(), QSettings::IniFormat));
+}
+
+QByteArray TestModelServers::userFileText() const
+{
+    QFile file(userPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void TestModelServers::construct_missingFileGivesDefaults()
 {
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QCOMPARE(names(model), QStringList({QStringLiteral("CS-локальный"), QStringLiteral("RS-облачный")}));
     QCOMPARE(model.getAddrByIdx(0), QStringLiteral("http://127.0.0.1:3332"));
     QVERIFY(model.getAddrByIdx(1).startsWith("https://"));
@@ -121,7 +123,7 @@ void TestModelServers::loadData_skipsGapsAndRenumbersOnSave()
     m_settings->setValue("Servers/addr100", "http://hundredth:1");
     m_settings->sync();
 
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QCOMPARE(names(model), QStringList({"Третий", "Седьмой"}));
 
     model.saveData();
@@ -134,7 +136,7 @@ void TestModelServers::loadData_skipsGapsAndRenumbersOnSave()
 
 void TestModelServers::editing_addUpdateDelete()
 {
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
     {
@@ -154,7 +156,7 @@ void TestModelServers::editing_addUpdateDelete()
 
     // What is on disk is what a new start reads.
     QSettings reread(settingsPath(), QSettings::IniFormat);
-    ModelServers again(&reread);
+    ModelServers again(&reread, m_userSettings.get());
     QCOMPARE(names(again), QStringList({"Касса", "Склад"}));
     QCOMPARE(again.getAddrByIdx(0), QStringLiteral("http://127.0.0.1:4000"));
 
@@ -184,12 +186,10 @@ void TestModelServers::deleteServerByIdx_loginKeysFollowTheirServers()
     QFETCH(int, chosenBefore);
     QFETCH(QStringList, loginsAfter);
     QFETCH(int, chosenAfter);
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     model.addNewServer(QStringLiteral("Склад"), QStringLiteral("http://10.0.0.3:3332"));
     QCOMPARE(model.rowCount(), 3);
-    QSettings userStore;
+    QSettings userStore(userPath(), QSettings::IniFormat);
     userStore.clear();
     userStore.setValue(QStringLiteral("Login/0__login"), QStringLiteral("a-user"));
     userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("b-user"));
@@ -214,7 +214,6 @@ void TestModelServers::deleteServerByIdx_loginKeysFollowTheirServers()
     model.addNewServer(QStringLiteral("Склад-2"), QStringLiteral("http://10.0.0.4:3332"));
     QVERIFY(!userStore.contains(QStringLiteral("Login/2__login")));
     QCOMPARE(userStore.value(QStringLiteral("Login/0__login")).toString(), loginsAfter.at(0));
-    userStore.clear();
 }
 
 void TestModelServers::addNewServer_emptyTextsChangeNothing_data()
@@ -231,7 +230,7 @@ void TestModelServers::addNewServer_emptyTextsChangeNothing()
 {
     QFETCH(QString, name);
     QFETCH(QString, addr);
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QFile file(settingsPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -289,7 +288,7 @@ void TestModelServers::rememberSelectedCredentials_login()
     QFETCH(QString, user);
     QFETCH(QString, refusal);
 
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     if (!selected)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rememberSelectedCredentials (incorrect|empty)"));
     model.rememberSelectedCredentials(idx, login, "secret-pass");
@@ -315,7 +314,7 @@ void TestModelServers::rememberSelectedCredentials_login()
 
 void TestModelServers::rememberSelectedCredentials_passwordNeverLogged()
 {
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     LogCapture log;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("incorrect format of login"));
     model.rememberSelectedCredentials(0, "shop@user", "TopSecret123");
@@ -327,7 +326,7 @@ void TestModelServers::rememberSelectedCredentials_passwordNeverLogged()
 
 void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()
 {
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     const Vorel::User before = model.getCurrentUser();
     QVERIFY(before.name().isEmpty());
     QCOMPARE(before.roleFlag(), 0);
@@ -342,7 +341,7 @@ void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()
 
 void TestModelServers::data_edges()
 {
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QCOMPARE(model.data(model.index(5)), QVariant());
     QCOMPARE(model.data(model.index(0), Qt::EditRole).toString(), QStringLiteral("CS-локальный"));
     QCOMPARE(model.rowCount(model.index(0)), 0);
@@ -416,9 +415,7 @@ void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore()
     QFETCH(bool, remember);
     QFETCH(int, store);
     QFETCH(QString, storedAfter);
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
-    QSettings userStore;
+    QSettings userStore(userPath(), QSettings::IniFormat);
     userStore.clear();
     userStore.setValue(QStringLiteral("Login/settingLogin"), QStringLiteral("shared-user"));
     if (!ownLogin.isEmpty())
@@ -431,7 +428,7 @@ void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore()
     userStore.setValue(QStringLiteral("Login/1__login"), QStringLiteral("other"));
     userStore.setValue(QStringLiteral("Login/1__password"), QStringLiteral("b3RoZXI="));
 
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     const QString addr = model.getAddrByIdx(0);
     MemoryCredentialStore credentials;
     credentials.writePassword(addr, QStringLiteral("kept-before"));
@@ -471,7 +468,6 @@ void TestModelServers::keepPassword_earlierPasswordMovesIntoTheStore()
         if (!secret.isEmpty())
             QVERIFY2(!log.contains(secret), qPrintable(log.messages().join('\n')));
     }
-    userStore.clear();
 }
 
 void TestModelServers::loginSettings_fileOfTheFormReadsTheSame_data()
@@ -500,11 +496,9 @@ void TestModelServers::loginSettings_fileOfTheFormReadsTheSame()
     QFETCH(bool, remember);
     QFETCH(int, chosen);
     QFETCH(QStringList, logins);
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
     writeUserFile(file);
 
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     QCOMPARE(model.rememberPasswordChosen(), remember);
     QCOMPARE(model.lastChosenIdx(), chosen);
     QCOMPARE(model.storedLogin(-1), logins.at(0));
@@ -512,7 +506,6 @@ void TestModelServers::loginSettings_fileOfTheFormReadsTheSame()
     QCOMPARE(model.storedLogin(1), logins.at(2));
     // Reading alone writes nothing.
     QCOMPARE(userFileText(), file);
-    QSettings().clear();
 }
 
 void TestModelServers::storeSignIn_writesTheKeysTheFormWrote_data()
@@ -553,22 +546,19 @@ void TestModelServers::storeSignIn_writesTheKeysTheFormWrote()
     QFETCH(bool, remember);
     QFETCH(bool, storeFails);
     QFETCH(QByteArray, after);
-    QCoreApplication::setOrganizationName(QStringLiteral("halvikorg"));
-    QCoreApplication::setApplicationName(QStringLiteral("VorelRetail"));
     writeUserFile(before);
 
-    ModelServers model(m_settings.get());
+    ModelServers model(m_settings.get(), m_userSettings.get());
     model.storeSignIn(idx, login, remember);
     if (storeFails)
         model.setRememberPasswordChosen(false);
     QCOMPARE(userFileText(), after);
 
-    ModelServers next(m_settings.get());
+    ModelServers next(m_settings.get(), m_userSettings.get());
     QCOMPARE(next.rememberPasswordChosen(), remember && !storeFails);
     QCOMPARE(next.lastChosenIdx(), idx);
     if (idx >= 0)
         QCOMPARE(next.storedLogin(idx), login);
-    QSettings().clear();
 }
 
 QTEST_GUILESS_MAIN(TestModelServers)

@@ -88,7 +88,7 @@ void TestFmLogin::init()
     userStore.sync();
     QFile::remove(m_dir.filePath(QStringLiteral("localsettings.conf")));
     m_serverFile = new QSettings(m_dir.filePath(QStringLiteral("localsettings.conf")), QSettings::IniFormat);
-    m_servers = new ModelServers(m_serverFile);
+    m_servers = new ModelServers(m_serverFile, nullptr);
     m_store = new MemoryCredentialStore;
     m_helper = new FakeMainHelper;
     m_warnings.clear();
