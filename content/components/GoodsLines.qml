@@ -17,9 +17,10 @@ Column {
     property string prpTitle: "Список товаров"
     property bool prpSearchVisible: true
     property bool prpRecalcVisible: false
-    // The sum and the count under the table; a form that shows its total itself goes without them.
-    property bool prpTotalsVisible: true
-    property bool prpTotalVisible: true
+    // The line under the table, the sum and the count; a form that shows its total itself goes without it.
+    property bool prpSummaryVisible: true
+    // The sum in that line; a document that sets prices has none.
+    property bool prpSumVisible: true
     property alias table: table
     property alias totalText: txtTotal.text
     property alias countText: txtCount.text
@@ -74,7 +75,7 @@ Column {
         id: rowLines
         spacing: 10
         width: parent.width
-        height: parent.height - y - (root.prpTotalsVisible ? rowTotals.height + parent.spacing : 0)
+        height: parent.height - y - (root.prpSummaryVisible ? rowSummary.height + parent.spacing : 0)
 
         Item {
             width: parent.width - columnLineButtons.width - parent.spacing
@@ -148,12 +149,12 @@ Column {
     }
 
     Row {
-        id: rowTotals
-        visible: root.prpTotalsVisible
+        id: rowSummary
+        visible: root.prpSummaryVisible
         spacing: 30
 
         Row {
-            visible: root.prpTotalVisible
+            visible: root.prpSumVisible
             OText { text: "ИТОГО сумма:  " }
             OText {
                 id: txtTotal

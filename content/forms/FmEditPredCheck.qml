@@ -123,7 +123,7 @@ EditFormWindow {
         prpCopyEnabled: false
         prpTitle: ""
         prpSearchVisible: false
-        prpTotalsVisible: false
+        prpSummaryVisible: false
         onAddLine: root.addLine()
         onEditLine: root.editLine()
         onDeleteLine: root.deleteLine()

@@ -290,7 +290,7 @@ EditFormWindow {
         prpModelReady: root.modelsReady
         prpKeysEnabled: root.visible && root.modelsReady && !fmLine.visible
         prpRecalcVisible: root.prpSetPrice
-        prpTotalVisible: root.prpTotalIsVisible
+        prpSumVisible: root.prpTotalIsVisible
         onAddLine: root.openLine(true)
         onEditLine: root.openLine(false)
         onDeleteLine: root.deleteLine()
