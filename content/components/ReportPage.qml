@@ -31,6 +31,8 @@ Rectangle {
     property bool prpTwoDates: true
     // The end date after the search buttons instead of beside the start date.
     property bool prpEndDateAfterSearch: false
+    // A new start of the period chosen in the calendar drops the old end.
+    property bool prpNewStartDropsEnd: false
 
     property alias dayFrom: dayFrom
     property alias dayTo: dayTo
@@ -208,6 +210,10 @@ Rectangle {
     Connections {
         target: root.table
         function onEditHandler(row) { root.doubleClickOnRow(row) }
+    }
+    Connections {
+        target: root.prpNewStartDropsEnd ? dayFrom : null
+        function onCalendarChosen() { dayTo.text = "" }
     }
 
     FmProgress {

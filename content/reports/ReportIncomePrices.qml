@@ -20,12 +20,8 @@ ReportPage {
     dayTo.placeholderText: "<КОНЕЦ ПЕРИОДА>"
     dayTo.tooltip: "Дата окончания"
     dayTo.calendarTooltip: "Выбрать дату окончания"
+    prpNewStartDropsEnd: true
 
-    Connections {
-        target: root.dayFrom
-        // A new start of the period drops the old end.
-        function onCalendarChosen() { root.dayTo.text = "" }
-    }
 
     onApplyFilters: prpModel.setFilterDocNum(edtDocNum.text.trim())
 

@@ -29,12 +29,8 @@ ReportPage {
     dayTo.placeholderText: "<КОНЕЦ ПЕРИОДА>"
     dayTo.tooltip: "Дата окончания"
     dayTo.calendarTooltip: "Выбрать дату окончания"
+    prpNewStartDropsEnd: true
 
-    Connections {
-        target: root.dayFrom
-        // A new start of the period drops the old end.
-        function onCalendarChosen() { root.dayTo.text = "" }
-    }
     Connections {
         target: root.table
         function onSelectedRowChanged() { root.showSelectedGoods() }

@@ -53,6 +53,8 @@ private slots:
     void dates_unreadableFieldTurnsRed_data();
     void dates_unreadableFieldTurnsRed();
     void dates_keptPerReportAfterARun();
+    void dates_newStartChosenInTheCalendar_data();
+    void dates_newStartChosenInTheCalendar();
     void search_selectsTheRowFound_data();
     void search_selectsTheRowFound();
     void export_writesTheTableUnderItsTitle_data();
@@ -666,6 +668,39 @@ void TestReportScreens::dates_keptPerReportAfterARun()
     QVERIFY(openReport(4, QStringLiteral("scrReportIncomePrices")));
     QCOMPARE(fieldText(prices, "dayFrom"), QStringLiteral("05.03.2024"));
     QCOMPARE(fieldText(prices, "dayTo"), QString());
+}
+
+void TestReportScreens::dates_newStartChosenInTheCalendar_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("dropsTheEnd");
+    QTest::newRow("sales: the old end goes") << 0 << "scrReportSales" << true;
+    QTest::newRow("goods movement: the end stays") << 2 << "scrReportMovementGoods" << false;
+    QTest::newRow("gross income: the end stays") << 3 << "scrReportGrossIncome" << false;
+    QTest::newRow("income prices: the old end goes") << 4 << "scrReportIncomePrices" << true;
+}
+
+void TestReportScreens::dates_newStartChosenInTheCalendar()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(QString, screen);
+    QFETCH(bool, dropsTheEnd);
+    QObject *page = openReport(menuIndex, screen);
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    QObject *calendar = findByName(findByName(page, QStringLiteral("dayFrom")), QStringLiteral("fmCalendar"));
+    QVERIFY(calendar);
+    QMetaObject::invokeMethod(
+        calendar, "fnOnDateChange", Q_ARG(QVariant, QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))));
+    QMetaObject::invokeMethod(calendar, "accept");
+    QCOMPARE(fieldText(page, "dayFrom"), QStringLiteral("05.03.2024"));
+    QCOMPARE(fieldText(page, "dayTo"), dropsTheEnd ? QString() : kMonthEnd);
+    // Typed, a start leaves the end as it is.
+    findByName(page, QStringLiteral("dayTo"))->setProperty("text", kMonthEnd);
+    findByName(page, QStringLiteral("dayFrom"))->setProperty("text", QStringLiteral("06.03.2024"));
+    QCOMPARE(fieldText(page, "dayTo"), kMonthEnd);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestReportScreens::search_selectsTheRowFound_data()
