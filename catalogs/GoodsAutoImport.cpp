@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "GoodsFileReader.h"
+#include "GoodsLogTag.h"
 #include "voreldebug.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <utility>
 
 namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
 
 QString stamp()
 {
@@ -55,10 +55,10 @@ bool GoodsAutoImport::start(const QString &folder)
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (!dir.exists()) {
-        logWarning(kLogTag, this, QStringLiteral("AutoImport unable init folder: ") + m_folder);
+        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport unable init folder: ") + m_folder);
         return false;
     }
-    logInfo(kLogTag, this, QStringLiteral("AutoImport initialized: ") + m_folder);
+    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport initialized: ") + m_folder);
     m_lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral(".goods-import.lock")));
     // Stale only when its program is gone: an import of a long list holds it for minutes.
     m_lock->setStaleLockTime(0);
@@ -70,7 +70,7 @@ void GoodsAutoImport::stop()
 {
     m_timer.stop();
     m_stopping = true;
-    logInfo(kLogTag, this, QStringLiteral("AutoImport - stopping"));
+    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - stopping"));
 }
 
 QString GoodsAutoImport::progressText() const
@@ -115,7 +115,7 @@ bool GoodsAutoImport::folderIsPrivate()
         return true;
     }
     if (!m_folderWarned) {
-        logWarning(kLogTag, this, QStringLiteral("AutoImport - folder writable by others, not read: ") + m_folder);
+        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - folder writable by others, not read: ") + m_folder);
         m_folderWarned = true;
     }
     return false;
@@ -128,7 +128,7 @@ void GoodsAutoImport::warnOnce(const QString &key, const QString &look, const QS
     if (warned != m_warned.constEnd() && *warned == look)
         return;
     m_warned.insert(key, look);
-    logWarning(kLogTag, this, text);
+    logWarning(kGoodsLogTag, this, text);
 }
 
 bool GoodsAutoImport::isSafe(const QString &key, const QString &path)
@@ -167,7 +167,7 @@ bool GoodsAutoImport::isReady(const QString &fileName, const QString &path)
     const auto seen = m_seen.constFind(fileName);
     if (seen == m_seen.constEnd() || !(*seen == now)) {
         m_seen.insert(fileName, now);
-        logDebug(kLogTag, this, QStringLiteral("AutoImport - file seen, read when unchanged: ") + path);
+        logDebug(kGoodsLogTag, this, QStringLiteral("AutoImport - file seen, read when unchanged: ") + path);
         return false;
     }
     m_seen.remove(fileName);
@@ -181,7 +181,7 @@ bool GoodsAutoImport::takeLock()
         return true;
     }
     if (!m_lockWarned) {
-        logInfo(kLogTag, this,
+        logInfo(kGoodsLogTag, this,
             QStringLiteral("AutoImport - another program imports from the folder, waiting: ") + m_lock->fileName());
         m_lockWarned = true;
     }
@@ -207,7 +207,7 @@ QList<GoodsAutoImport::Leftover> GoodsAutoImport::findLeftovers()
     for (const Leftover &leftover : std::as_const(leftovers)) {
         if (!m_leftoversWarned.contains(leftover.path)) {
             m_leftoversWarned.insert(leftover.path);
-            logWarning(kLogTag, this,
+            logWarning(kGoodsLogTag, this,
                 QStringLiteral("AutoImport - import cut short when the program stopped, read again: ") + leftover.path);
         }
     }
@@ -220,8 +220,8 @@ bool GoodsAutoImport::importLeftovers()
     for (const Leftover &leftover : findLeftovers()) {
         if (!isSafe(leftover.path, leftover.path))
             continue;
-        logInfo(
-            kLogTag, this, QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
+        logInfo(kGoodsLogTag, this,
+            QStringLiteral("AutoImport - reading again %1 file %2").arg(leftover.kind, leftover.path));
         // Newer files wait while it does: what they give must come after it.
         if (importTaken(leftover.path, leftover.fileName, leftover.kind) != Outcome::Finished)
             return false;
@@ -235,13 +235,13 @@ void GoodsAutoImport::importFile(const QString &fileName, const QString &kind)
     const QString path = QDir(m_folder).filePath(fileName);
     if (!isReady(fileName, path))
         return;
-    logInfo(kLogTag, this, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
+    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - detected %1 file %2").arg(kind, path));
 
     // Read under a name of its own: a file dropped while this one is saved waits for its own turn,
     // and only this very file is removed or kept afterwards.
     const QString taken = QStringLiteral("%1.importing-%2").arg(path, stamp());
     if (!QFile::rename(path, taken)) {
-        logWarning(kLogTag, this, QStringLiteral("AutoImport - file not taken, left for later: ") + path);
+        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - file not taken, left for later: ") + path);
         return;
     }
 
@@ -255,7 +255,7 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     const QString &taken, const QString &fileName, const QString &kind)
 {
     const auto later = [&](const QString &what, const QString &error) {
-        logWarning(kLogTag, this, what + QStringLiteral(", file left for later: ") + error);
+        logWarning(kGoodsLogTag, this, what + QStringLiteral(", file left for later: ") + error);
         return Outcome::Later;
     };
     // Barcodes are matched against the whole catalog, whatever the goods tab shows.
@@ -272,21 +272,21 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         keepFailed(taken, fileName, reading.messages);
         return Outcome::Finished;
     }
-    logInfo(kLogTag, this, QStringLiteral("AutoImport - success loaded"));
+    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - success loaded"));
     m_unsaved = &reading.ready;
     m_toSave = reading.ready.size();
     const auto saved = qScopeGuard([this] { m_unsaved = nullptr; });
     if (!m_saveGoods(&reading.ready, [this] { return m_stopping; })) {
         if (m_stopping) {
             // Read again at the next start: what was saved is saved again over the same goods.
-            logInfo(kLogTag, this, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
+            logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
             return Outcome::Stopped;
         }
         keepFailed(taken, fileName);
         return Outcome::Finished;
     }
     QFile::remove(taken);
-    logInfo(kLogTag, this, QStringLiteral("AutoImport - file removed"));
+    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - file removed"));
     return Outcome::Finished;
 }
 
@@ -296,14 +296,14 @@ void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, c
     const bool renamed = QFile::rename(path, kept);
     if (!messages.isEmpty()) {
         // A message about the file itself names it as the operator finds it.
-        logWarning(kLogTag, this,
+        logWarning(kGoodsLogTag, this,
             QStringLiteral("AutoImport - loaded with error ") + QString(messages).replace(path, renamed ? kept : path));
     }
     if (renamed) {
-        logWarning(kLogTag, this, QStringLiteral("AutoImport - bad file kept as ") + kept);
+        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - bad file kept as ") + kept);
     } else {
         // A file that cannot be moved aside would be read again every ten seconds.
         QFile::remove(path);
-        logWarning(kLogTag, this, QStringLiteral("AutoImport - bad file removed"));
+        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - bad file removed"));
     }
 }

@@ -1,6 +1,7 @@
 #include "GoodsExporter.h"
 
 #include "FileTexts.h"
+#include "GoodsLogTag.h"
 #include "XlsxSheet.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
@@ -17,7 +18,6 @@
 #include <functional>
 
 namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
@@ -45,7 +45,7 @@ const QStringList kScaleTitles = {QStringLiteral("ID"), QStringLiteral("Код")
 GoodsExportResult failed(const QString &operation, const QString &errorText, const QString &logDetail = QString())
 {
     const QString detail = logDetail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(logDetail);
-    logWarning(kLogTag, nullptr, QStringLiteral("%1 error: %2%3").arg(operation, errorText, detail));
+    logWarning(kGoodsLogTag, nullptr, QStringLiteral("%1 error: %2%3").arg(operation, errorText, detail));
     GoodsExportResult result;
     result.errorText = errorText;
     return result;
@@ -171,7 +171,7 @@ public:
         }
         const QString &code = item.vendorCode();
         if (code.isEmpty() || code.size() > kMaxScaleVendorCodeLength) {
-            logWarning(kLogTag, nullptr,
+            logWarning(kGoodsLogTag, nullptr,
                 QStringLiteral("exportToMassaK goods: %1 %2 vendor code incorrect").arg(item.name(), code));
             m_rejections += QStringLiteral("%1) %2 %3 - слишком длинный артикул\n")
                                 .arg(QString::number(++m_rejected), shownName, code);
@@ -184,7 +184,7 @@ public:
 
     GoodsExportResult finish(const QString &operation, const QString &filePath) const
     {
-        logInfo(kLogTag, nullptr,
+        logInfo(kGoodsLogTag, nullptr,
             QStringLiteral("%1 file: %2 goods: %3 items exported, %4 incorrect")
                 .arg(operation, filePath, QString::number(m_exported), QString::number(m_rejected)));
         GoodsExportResult result = succeeded();
@@ -306,7 +306,7 @@ GoodsExportResult GoodsExporter::exportToJson(const QList<Vorel::Goods> &goods, 
         return failed(operation, QStringLiteral("Ошибка записи в файл %1: %2").arg(filePath, writeError));
     }
     file.close();
-    logInfo(kLogTag, nullptr,
+    logInfo(kGoodsLogTag, nullptr,
         QStringLiteral("%1 file: %2 goods: %3").arg(operation, filePath, QString::number(goods.size())));
     return succeeded();
 }
@@ -321,7 +321,7 @@ GoodsExportResult GoodsExporter::exportToXlsx(const QList<Vorel::Goods> &goods, 
     });
     if (!saved.ok)
         return saved;
-    logInfo(kLogTag, nullptr,
+    logInfo(kGoodsLogTag, nullptr,
         QStringLiteral("%1 file: %2 goods: %3").arg(operation, filePath, QString::number(goods.size())));
     return succeeded();
 }

@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "FileTexts.h"
 #include "GoodsFileText.h"
+#include "GoodsLogTag.h"
 #include "TypedDates.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
@@ -25,7 +26,6 @@
 #include <functional>
 
 namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
 const QString kNothingReady = QStringLiteral("Нет данных, готовых к загрузке");
 const QString kRuleNew = QStringLiteral("New goods - add.");
 const QString kRuleEmptyId = QStringLiteral("Empty ID in import => save old ID from DB");
@@ -751,7 +751,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
         reading.entries.append(std::move(entry));
     }
     appendSummary(&reading);
-    logDebug(kLogTag, nullptr,
+    logDebug(kGoodsLogTag, nullptr,
         QStringLiteral("loadImportFileCSV readed %1 items, ready to import %2 items")
             .arg(QString::number(reading.readCount), QString::number(reading.ready.size())));
     return reading;
@@ -828,7 +828,7 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     }
     if (reading.messages.isEmpty()) {
         appendSummary(&reading);
-        logDebug(kLogTag, nullptr,
+        logDebug(kGoodsLogTag, nullptr,
             QStringLiteral("loadImportFileJSON readed %1 items, ready to import %2 items")
                 .arg(QString::number(reading.readCount), QString::number(reading.ready.size())));
     }

@@ -1,5 +1,6 @@
 #include "GoodsFileText.h"
 
+#include "GoodsLogTag.h"
 #include "voreldebug.h"
 
 #include <QStringDecoder>
@@ -10,7 +11,6 @@
 #include <optional>
 
 namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
 
 /** The length of the well-formed UTF-8 sequence at bytes[at] (a non-ASCII byte); 0 when there is none. */
 int sequenceAt(const QByteArray &bytes, qsizetype at)
@@ -200,7 +200,7 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         *message = notUtf8NorWindows1251(path, lineOf(decoded, undefined - decoded.cbegin()));
         return false;
     }
-    logDebug(kLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
+    logDebug(kGoodsLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
     *text = std::move(decoded);
     return true;
 }

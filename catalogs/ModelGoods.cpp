@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "GoodsAutoImport.h"
 #include "GoodsFileReader.h"
+#include "GoodsLogTag.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -14,7 +15,6 @@
 #include <QtMath>
 
 namespace {
-const QString kLogTag = QStringLiteral("Model_Goods");
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
 
 QList<ColumnLook> columns()
@@ -105,14 +105,12 @@ void writeExpDate(Vorel::Goods &item, const QVariant &value)
 
 ModelGoods::ModelGoods(Dao *dao)
     : RecordModel(
-        dao, {kLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
+        dao, {kGoodsLogTag, QStringLiteral("ModelGoods"), QStringLiteral("Goods"), QStringLiteral("Товары"), columns()})
 {
 }
 
-ModelGoods::~ModelGoods()
-{
-    delete m_autoImport;
-}
+// Out of line: the watched folder's class is complete only here.
+ModelGoods::~ModelGoods() = default;
 
 QVariant ModelGoods::cellValue(int row, int column) const
 {
@@ -593,7 +591,7 @@ int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPri
         if (!differs)
             continue;
         if (!saveJson(goods.toJson(false))) {
-            logWarning(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods save failed:%1").arg(getError()));
+            logWarning(kGoodsLogTag, this, QStringLiteral("addOrRemovePriceToGoods save failed:%1").arg(getError()));
             if (firstFailure.isEmpty())
                 firstFailure = getError();
             failedRows.append(row);
@@ -604,13 +602,13 @@ int ModelGoods::addOrRemovePriceToGoods(bool scenarioAdd, Vorel::PriceCls newPri
     }
     setLastError(firstFailure);
     setMarks(failedRows);
-    logDebug(kLogTag, this, QStringLiteral("addOrRemovePriceToGoods changed:%1").arg(changed));
+    logDebug(kGoodsLogTag, this, QStringLiteral("addOrRemovePriceToGoods changed:%1").arg(changed));
     return changed;
 }
 
 void ModelGoods::deleteAllSelected()
 {
-    logDebug(kLogTag, this, QStringLiteral("deleteAllSelected"));
+    logDebug(kGoodsLogTag, this, QStringLiteral("deleteAllSelected"));
     setLastError(QString());
     for (int row : markedRows()) {
         QJsonObject json = m_rows.at(row).toJson(false);
@@ -640,7 +638,7 @@ void ModelGoods::initAutoImport()
 {
     if (m_autoImport)
         return;
-    m_autoImport = new GoodsAutoImport(
+    m_autoImport = std::make_unique<GoodsAutoImport>(
         dao(),
         [this](QList<Vorel::Goods> *ready, const std::function<bool()> &stopRequested) {
             return saveImported(ready, false, stopRequested);

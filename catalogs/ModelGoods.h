@@ -19,6 +19,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+
+class GoodsAutoImport;
 
 /**
  * The goods catalog: the goods of the last load under the screen's filters, the rows the operator
@@ -28,8 +31,6 @@
  * price tags and the exports are actions of their own (GoodsImport, GoodsPriceTags, GoodsExporter),
  * which report through the catalog's last error and signals.
  */
-class GoodsAutoImport;
-
 class ModelGoods : public RecordModel<Vorel::Goods>
 {
     Q_OBJECT
@@ -167,7 +168,7 @@ public:
      * nothing. The import reads the catalog from the server itself, so nothing is loaded here.
      */
     void initAutoImport();
-    GoodsAutoImport *autoImport() const { return m_autoImport; }
+    GoodsAutoImport *autoImport() const { return m_autoImport.get(); }
 
 signals:
     QString sgnGetSalesGroupNameById(QString id);
@@ -222,7 +223,7 @@ private:
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
     GoodsImport m_import;
-    GoodsAutoImport *m_autoImport = nullptr;
+    std::unique_ptr<GoodsAutoImport> m_autoImport;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;
     /** The rows kept aside by the last fetch are the whole catalog, read without error. */
