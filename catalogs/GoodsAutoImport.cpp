@@ -78,10 +78,10 @@ QString GoodsAutoImport::progressText() const
     if (!m_running)
         return QString();
     const QString folder = QDir(m_folder).dirName();
-    if (!m_unsaved)
+    if (!m_saving)
         return QStringLiteral("Идёт импорт товаров из папки %1: файл читается.").arg(folder);
     return QStringLiteral("Идёт импорт товаров из папки %1: сохранено %2 из %3.")
-        .arg(folder, QString::number(m_toSave - m_unsaved->size()), QString::number(m_toSave));
+        .arg(folder, QString::number(m_saved), QString::number(m_toSave));
 }
 
 void GoodsAutoImport::onTimer()
@@ -273,20 +273,40 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         return Outcome::Finished;
     }
     logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - success loaded"));
-    m_unsaved = &reading.ready;
-    m_toSave = reading.ready.size();
-    const auto saved = qScopeGuard([this] { m_unsaved = nullptr; });
-    if (!m_saveGoods(&reading.ready, [this] { return m_stopping; })) {
-        if (m_stopping) {
-            // Read again at the next start: what was saved is saved again over the same goods.
-            logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
-            return Outcome::Stopped;
-        }
-        keepFailed(taken, fileName);
+    // Each batch of the file reads its goods again just before it is saved: the catalog read above may be
+    // minutes old by the end of a long file.
+    m_toSave = int(reading.ready.size());
+    m_saved = 0;
+    m_saving = true;
+    const auto saved = qScopeGuard([this] { m_saving = false; });
+    const GoodsImport::Saving saving = m_saveGoods(
+        GoodsImport::offer(std::move(reading), known.value), [this] { return m_stopping; },
+        [this](int savedCount, int total) {
+            m_saved = savedCount;
+            m_toSave = total;
+        });
+    switch (saving.end) {
+    case GoodsImport::End::Saved:
+        QFile::remove(taken);
+        logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - file removed"));
         return Outcome::Finished;
+    case GoodsImport::End::Stopped:
+        // Read again at the next start: what was saved is saved again over the same goods.
+        logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - stopped, read again at the next start: ") + taken);
+        return Outcome::Stopped;
+    case GoodsImport::End::NotRead:
+        // Read again from its start at a later tick, which updates the goods already saved once more.
+        return later(QStringLiteral("AutoImport - goods not read again"), saving.reason);
+    case GoodsImport::End::Changed:
+        keepFailed(taken, fileName,
+            QStringLiteral("товары изменились после чтения файла, сохранено %1 из %2 позиций\r\n")
+                    .arg(QString::number(saving.saved), QString::number(saving.total))
+                + saving.reason);
+        return Outcome::Finished;
+    case GoodsImport::End::NotSaved:
+        break;
     }
-    QFile::remove(taken);
-    logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - file removed"));
+    keepFailed(taken, fileName);
     return Outcome::Finished;
 }
 

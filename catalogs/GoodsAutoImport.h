@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Goods.h"
+#include "GoodsImport.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -34,10 +35,11 @@ public:
     static constexpr int kIntervalMs = 10000;
 
     /**
-     * Saves goods read from a file as the goods catalog does, taking each off the front of ready; false at
-     * the first failure (shown by the catalog) or when stopRequested said so before a save.
+     * Saves what a reading offers as the goods catalog does (a refused save is shown by the catalog), stopping
+     * when stopRequested says so; progress hears of each save.
      */
-    using SaveGoods = std::function<bool(QList<Vorel::Goods> *ready, const std::function<bool()> &stopRequested)>;
+    using SaveGoods = std::function<GoodsImport::Saving(const GoodsImport::Offer &offer,
+        const std::function<bool()> &stopRequested, const GoodsImport::Progress &progress)>;
 
     /** dao is not owned; tabImporting says whether the goods tab reads or saves a file of its own. */
     GoodsAutoImport(Dao *dao, SaveGoods saveGoods, std::function<bool()> tabImporting);
@@ -129,7 +131,8 @@ private:
     bool m_lockWarned = false;
     /** The files of an import cut short already warned about. */
     QSet<QString> m_leftoversWarned;
-    /** The goods of the file being saved that are not saved yet, and how many there were; null while none is. */
-    const QList<Vorel::Goods> *m_unsaved = nullptr;
-    qsizetype m_toSave = 0;
+    /** A file's goods are being saved: m_saved of m_toSave so far. */
+    bool m_saving = false;
+    int m_saved = 0;
+    int m_toSave = 0;
 };

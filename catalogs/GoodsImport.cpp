@@ -1,42 +1,214 @@
 #include "GoodsImport.h"
 
+#include "Dao.h"
+#include "GoodsLogTag.h"
 #include "voreldebug.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+/** The entries of one batch, and the goods item each updated as the file was read. */
+struct Batch
+{
+    GoodsReading reading;
+    QStringList updated;
+};
+
+Batch batchOf(const GoodsImport::Offer &offer, int first)
+{
+    Batch batch;
+    batch.reading.text = offer.reading.text;
+    batch.reading.entries = offer.reading.entries.mid(first, GoodsImport::kBatchSize);
+    batch.updated = offer.updated.mid(first, GoodsImport::kBatchSize);
+    return batch;
+}
+
+/**
+ * The goods the batch's entries may meet now: those they name by Id (the goods item updated when the file
+ * was read, an Id the entry carries; deleted ones too), then those not deleted that hold their barcodes.
+ */
+DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao)
+{
+    QStringList ids;
+    QStringList barcodes;
+    for (int index = 0; index < batch.reading.entries.size(); ++index) {
+        const GoodsEntry &entry = batch.reading.entries.at(index);
+        for (const QString &id : {batch.updated.at(index), entry.id, entry.stableId}) {
+            if (!id.isEmpty())
+                ids.append(id);
+        }
+        if (!entry.barcode.isEmpty())
+            barcodes.append(entry.barcode);
+    }
+    ids.removeDuplicates();
+    barcodes.removeDuplicates();
+    DaoResult<QList<Vorel::Goods>> goods = dao->getGoodsByIds(ids);
+    if (!goods.ok())
+        return goods;
+    DaoResult<QList<Vorel::Goods>> holders = dao->getGoodsByBarcodes(barcodes);
+    if (!holders.ok())
+        return holders;
+    // The goods named by Id come first: where two goods items share a barcode, an entry meets the one it
+    // updated when the file was read.
+    QSet<QString> named;
+    for (const Vorel::Goods &item : std::as_const(goods.value))
+        named.insert(item.id());
+    for (Vorel::Goods &item : holders.value) {
+        if (!named.contains(item.id()))
+            goods.value.append(std::move(item));
+    }
+    return goods;
+}
+
+/**
+ * A line for each entry that the goods read now lead to another goods item than the file's reading did: its
+ * barcode is now another item's, or the item it updated was deleted or lost that barcode. now lays the batch's
+ * entries over the goods read now, every entry accepted, in order.
+ */
+QString changedTargets(const Batch &batch, const GoodsReading &now, const QList<Vorel::Goods> &read)
+{
+    QHash<QString, const Vorel::Goods *> byId;
+    for (const Vorel::Goods &item : read)
+        byId.insert(item.id(), &item);
+    QString messages;
+    Q_ASSERT(now.ready.size() == batch.reading.entries.size());
+    for (int index = 0; index < now.ready.size(); ++index) {
+        const GoodsEntry &entry = batch.reading.entries.at(index);
+        const QString &was = batch.updated.at(index);
+        const QString target = now.ready.at(index).id();
+        const Vorel::Goods *found = byId.value(target);
+        const bool updates = found && !found->deleted();
+        // An entry that added a goods item may update now only the item of its own Id, saved since.
+        const bool sameItem
+            = was.isEmpty() ? !updates || target == entry.id || target == entry.stableId : updates && target == was;
+        if (sameItem)
+            continue;
+        const QString line = QString::number(entry.line);
+        if (updates) {
+            messages += QStringLiteral("Строка %1: штрихкод [%2] после чтения файла получил товар [%3] с "
+                                       "идентификатором [%4]\r\n")
+                            .arg(line, entry.barcode, found->name(), target);
+            continue;
+        }
+        const Vorel::Goods *before = byId.value(was);
+        if (before && !before->deleted()) {
+            messages += QStringLiteral("Строка %1: у товара [%2] с идентификатором [%3] после чтения файла "
+                                       "сменился штрихкод\r\n")
+                            .arg(line, before->name(), was);
+        } else {
+            messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён после чтения файла\r\n")
+                            .arg(line, before ? before->name() : entry.name, was);
+        }
+    }
+    return messages;
+}
+
+/**
+ * Lays the batch's entries over its goods read again into now: Saved when every entry gives the goods item
+ * it gave when the file was read, else why not in reason.
+ */
+GoodsImport::End layAgain(const Batch &batch, Dao *dao, GoodsReading *now, QString *reason)
+{
+    const DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao);
+    if (!read.ok()) {
+        *reason = read.error;
+        return GoodsImport::End::NotRead;
+    }
+    // Known goods are never deleted ones: an entry laid over one would bring it back.
+    QList<Vorel::Goods> known = read.value;
+    known.removeIf([](const Vorel::Goods &item) { return item.deleted(); });
+    *now = GoodsFileReader::resolve(batch.reading, known);
+    if (now->messages.isEmpty())
+        now->messages = changedTargets(batch, *now, read.value);
+    if (now->messages.isEmpty()) {
+        const QString notChecked = GoodsFileReader::refuseDeleted(now, dao);
+        if (!notChecked.isEmpty()) {
+            *reason = notChecked;
+            return GoodsImport::End::NotRead;
+        }
+    }
+    *reason = now->messages;
+    return reason->isEmpty() ? GoodsImport::End::Saved : GoodsImport::End::Changed;
+}
+
+} // namespace
+
+GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::Goods> &known)
+{
+    Offer offer;
+    // Accepted whole, a reading gives one goods item per entry, in order.
+    if (reading.messages.isEmpty() && reading.ready.size() == reading.entries.size()) {
+        QHash<QString, int> entryOfId;
+        entryOfId.reserve(reading.ready.size());
+        for (int index = 0; index < reading.ready.size(); ++index)
+            entryOfId.insert(reading.ready.at(index).id(), index);
+        offer.updated = QStringList(reading.entries.size());
+        for (const Vorel::Goods &item : known) {
+            const auto entry = entryOfId.constFind(item.id());
+            if (entry != entryOfId.constEnd())
+                offer.updated[entry.value()] = item.id();
+        }
+    }
+    offer.reading = std::move(reading);
+    return offer;
+}
 
 QString GoodsImport::loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao)
 {
-    m_reading = GoodsFileReader::read(fileNameUrl, known);
-    GoodsFileReader::refuseDeleted(&m_reading, dao);
-    return m_reading.messages;
+    GoodsReading reading = GoodsFileReader::read(fileNameUrl, known);
+    GoodsFileReader::refuseDeleted(&reading, dao);
+    m_offer = offer(std::move(reading), known);
+    return m_offer.reading.messages;
 }
 
-GoodsImport::Saving GoodsImport::save(QList<Vorel::Goods> *ready, const Store &store,
-    const std::function<void(double)> &progress, const std::function<bool()> &stopRequested, const QString &logTag)
+GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store &store, const Progress &progress,
+    const std::function<bool()> &stopRequested)
 {
-    logDebug(logTag, nullptr, QStringLiteral("doImport - begin"));
+    logDebug(kGoodsLogTag, nullptr, QStringLiteral("doImport - begin"));
     Saving saving;
-    const int total = int(ready->size());
-    while (!ready->isEmpty()) {
-        if (stopRequested && stopRequested()) {
-            logInfo(logTag, nullptr, QStringLiteral("doImport - stopped after %1 items").arg(saving.saved));
-            saving.stopped = true;
-            return saving;
+    saving.total = int(offer.updated.size());
+    const auto stopped = [&] { return stopRequested && stopRequested(); };
+    const auto end = [&](End how, const QString &reason = QString()) {
+        if (how == End::Stopped || stopped()) {
+            logInfo(kGoodsLogTag, nullptr, QStringLiteral("doImport - stopped after %1 items").arg(saving.saved));
+            how = End::Stopped;
         }
-        QJsonObject json = ready->takeFirst().toJson(false);
-        const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
-        logInfo(logTag, nullptr,
-            QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
-                .arg(json.value(Vorel::DataObject::kId).toString(), json.value(Vorel::Goods::kBarcode).toString(),
-                    json.value(Vorel::Catalog::kName).toString(), json.value(Vorel::Goods::kVendorCode).toString(),
-                    rule));
-        if (!store(json)) {
-            saving.failed = true;
-            return saving;
+        saving.end = how;
+        saving.reason = reason;
+        return saving;
+    };
+    for (int first = 0; first < saving.total; first += kBatchSize) {
+        if (stopped())
+            return end(End::Stopped);
+        const Batch batch = batchOf(offer, first);
+        GoodsReading now;
+        QString reason;
+        const End laid = layAgain(batch, dao, &now, &reason);
+        if (laid != End::Saved)
+            return end(laid, reason);
+        logDebug(kGoodsLogTag, nullptr,
+            QStringLiteral("doImport - goods of items %1-%2 read again")
+                .arg(QString::number(first + 1), QString::number(first + batch.reading.entries.size())));
+        for (const Vorel::Goods &goods : std::as_const(now.ready)) {
+            if (stopped())
+                return end(End::Stopped);
+            QJsonObject json = goods.toJson(false);
+            const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
+            logInfo(kGoodsLogTag, nullptr,
+                QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
+                    .arg(json.value(Vorel::DataObject::kId).toString(), json.value(Vorel::Goods::kBarcode).toString(),
+                        json.value(Vorel::Catalog::kName).toString(), json.value(Vorel::Goods::kVendorCode).toString(),
+                        rule));
+            if (!store(json))
+                return end(End::NotSaved);
+            ++saving.saved;
+            logInfo(kGoodsLogTag, nullptr, QStringLiteral("Import success: #%1").arg(saving.saved));
+            if (progress)
+                progress(saving.saved, saving.total);
         }
-        ++saving.saved;
-        logInfo(logTag, nullptr, QStringLiteral("Import success: #%1").arg(saving.saved));
-        if (progress)
-            progress(double(saving.saved) / total);
     }
-    logDebug(logTag, nullptr, QStringLiteral("doImport - done, all imported %1 items").arg(saving.saved));
+    logDebug(kGoodsLogTag, nullptr, QStringLiteral("doImport - done, all imported %1 items").arg(saving.saved));
     return saving;
 }

@@ -6,54 +6,88 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class Dao;
 
 /**
- * The import of a goods file, on values: a file is read against the goods given into the goods ready to save,
- * and those are kept until the operator agrees; the saving goes through the save function given. The goods
- * catalog keeps one and alone touches its rows, its error and its signals.
+ * The import of a goods file, on values: a file is read against the goods given into the goods it offers to
+ * save, kept until the operator agrees. Saving lays the file's entries again, a batch at a time, over the goods
+ * read anew from the server just before that batch is saved, so that a goods item changed since (at another
+ * workplace, by the watched folder) keeps what the file does not give, however long the file. The goods catalog
+ * keeps one and alone touches its rows, its error and its signals.
  */
 class GoodsImport
 {
 public:
+    /** The entries saved after one reading of their goods: the reading is seconds old when the batch is saved. */
+    static constexpr int kBatchSize = 100;
+
     /** Saves one record; false when the server refused it (the caller keeps why). */
     using Store = std::function<bool(const QJsonObject &record)>;
-    /** How a saving ended. */
-    struct Saving
+    /** Hears after each save how many goods are saved of how many. */
+    using Progress = std::function<void(int saved, int total)>;
+
+    /** A reading offered for saving, and the goods item each of its entries updated as the file was read. */
+    struct Offer
     {
-        int saved = 0;
-        bool failed = false;
-        bool stopped = false;
+        GoodsReading reading;
+        /** Per entry, the Id of the known goods item it updated; empty for an entry that added one. */
+        QStringList updated;
     };
 
+    /** How a saving ended. */
+    enum class End
+    {
+        Saved,
+        /** A stop was asked (before a save, or during a wait it cut short). */
+        Stopped,
+        /** The goods of a batch could not be read again: reason is the server's. */
+        NotRead,
+        /** The goods read again refuse entries of a batch, which was not saved: reason has a line for each. */
+        Changed,
+        /** The server refused a save: the caller kept why. */
+        NotSaved,
+    };
+    struct Saving
+    {
+        End end = End::Saved;
+        int saved = 0;
+        int total = 0;
+        QString reason;
+    };
+
+    /** A reading against known, offered for saving; a reading with messages offers its entries to nobody. */
+    static Offer offer(GoodsReading reading, const QList<Vorel::Goods> &known);
     /**
      * Reads a goods file (a "file:" URL or a path) against known, asking dao about deleted goods, into the
-     * goods ready to save; "" when every entry was accepted, else what was wrong.
+     * goods offered; "" when every entry was accepted, else what was wrong.
      */
     QString loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao);
-    int readyCount() const { return int(m_reading.ready.size()); }
+    int readyCount() const { return int(m_offer.reading.ready.size()); }
     /** The entries the last file held, accepted or not. */
-    int readCount() const { return m_reading.readCount; }
-    /** The last reading, taken out: nothing is ready afterwards. */
-    GoodsReading take() { return std::exchange(m_reading, GoodsReading()); }
-    /** Keeps a reading (the entries not saved yet) as the ready one. */
-    void keep(GoodsReading reading) { m_reading = std::move(reading); }
+    int readCount() const { return m_offer.reading.readCount; }
+    /** The last offer, taken out: nothing is ready afterwards. */
+    Offer take() { return std::exchange(m_offer, Offer()); }
     /** True while a file is being read or saved. */
     bool isRunning() const { return m_running; }
     void setRunning(bool running) { m_running = running; }
 
     /**
-     * Saves goods read from a file, taking each off the front of ready, logging each under logTag; stops at
-     * the first failure, or before a save when stopRequested (when given) says so. progress (when given) gets
-     * the part saved after each save.
+     * Saves what offer gives, in file order, a batch at a time: the goods the batch's entries name (by Id or
+     * barcode) are read again through dao, the entries laid over them, and the batch saved only when the goods
+     * read now give every entry the goods item it updated when the file was read (or none, when it added one).
+     * Stops at the first failure or refusal, or before a save or a reading when stopRequested (when given)
+     * says so; a failure while it says so (its wait was cut short) counts as the stop. progress (when given)
+     * hears of each save.
      */
-    static Saving save(QList<Vorel::Goods> *ready, const Store &store, const std::function<void(double)> &progress,
-        const std::function<bool()> &stopRequested, const QString &logTag);
+    static Saving save(const Offer &offer, Dao *dao, const Store &store, const Progress &progress,
+        const std::function<bool()> &stopRequested);
 
 private:
-    GoodsReading m_reading;
+    Offer m_offer;
     bool m_running = false;
 };

@@ -422,18 +422,24 @@ QString ModelGoods::loadImportFile(QString fileNameUrl)
     return messages;
 }
 
-bool ModelGoods::reloadForImport()
+bool ModelGoods::refuseWhileFolderImports(const QString &logText)
 {
     // The folder's import and a file's would each add the same new goods item: the file waits its turn,
     // as the folder's import waits while a file is read or saved here.
     const QString folderImport = m_autoImport ? m_autoImport->progressText() : QString();
-    if (!folderImport.isEmpty()) {
-        m_import.take();
-        setLastError(folderImport + QStringLiteral("\nИмпорт из файла можно выполнить после его завершения."));
-        logWarning(logTag(), this, QStringLiteral("import not read, the folder imports: ") + folderImport);
-        emit sgnShowError(getError());
+    if (folderImport.isEmpty())
         return false;
-    }
+    m_import.take();
+    setLastError(folderImport + QStringLiteral("\nИмпорт из файла можно выполнить после его завершения."));
+    logWarning(logTag(), this, logText + folderImport);
+    emit sgnShowError(getError());
+    return true;
+}
+
+bool ModelGoods::reloadForImport()
+{
+    if (refuseWhileFolderImports(QStringLiteral("import not read, the folder imports: ")))
+        return false;
     resetFilters();
     refresh();
     if (getError().isEmpty())
@@ -445,45 +451,53 @@ bool ModelGoods::reloadForImport()
 
 void ModelGoods::doImport()
 {
-    if (m_import.readyCount() == 0)
+    if (m_import.readyCount() == 0
+        || refuseWhileFolderImports(QStringLiteral("import not saved, the folder imports: ")))
         return;
     m_import.setRunning(true);
     const auto done = qScopeGuard([this] { m_import.setRunning(false); });
-    const GoodsReading read = m_import.take();
-    // A catalog that cannot be read shows its error itself.
-    if (!reloadForImport())
-        return;
-    GoodsReading now = GoodsFileReader::resolve(read, m_rows);
-    if (GoodsFileReader::refuseDeleted(&now, dao()).isEmpty() && now.messages.isEmpty()) {
-        // Every entry gave one goods item: after a failed save, the entries not saved stay ready.
-        if (!saveImported(&now.ready, true)) {
-            now.entries = now.entries.mid(now.entries.size() - now.ready.size());
-            m_import.keep(std::move(now));
-        }
+    // The goods are not read again here: each batch reads its own just before it is saved.
+    const GoodsImport::Saving saving
+        = saveImported(m_import.take(), [this](int saved, int total) { emit sgnSetProgress(double(saved) / total); });
+    QString failure;
+    switch (saving.end) {
+    case GoodsImport::End::NotRead:
+        failure = QStringLiteral("не удалось прочитать товары с сервера: ") + saving.reason;
+        break;
+    case GoodsImport::End::Changed:
+        failure = QStringLiteral("товары изменились после чтения файла\r\n") + saving.reason;
+        break;
+    default:
         return;
     }
-    setLastError(QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + now.messages);
-    logWarning(logTag(), this, QStringLiteral("doImport - goods changed since the file was read: ") + now.messages);
+    // Part of the file may be saved already: the operator learns how far the import got.
+    const QString head = saving.saved == 0 ? QStringLiteral("Импорт не выполнен: ")
+                                           : QStringLiteral("Импорт прерван, сохранено %1 из %2 позиций: ")
+                                                 .arg(QString::number(saving.saved), QString::number(saving.total));
+    setLastError(head + failure);
+    logWarning(logTag(), this,
+        QStringLiteral("doImport - stopped after %1 items: %2").arg(QString::number(saving.saved), failure));
     emit sgnShowError(getError());
 }
 
-bool ModelGoods::saveImported(
-    QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested)
+GoodsImport::Saving ModelGoods::saveImported(
+    const GoodsImport::Offer &offer, const GoodsImport::Progress &progress, const std::function<bool()> &stopRequested)
 {
     setLastError(QString());
     const GoodsImport::Saving saving = GoodsImport::save(
-        ready,
+        offer, dao(),
         [this](const QJsonObject &record) {
             return store(record, QStringLiteral("Ошибка сохранения данных "), "doImport");
         },
-        reportProgress ? std::function<void(double)>([this](double part) { emit sgnSetProgress(part); })
-                       : std::function<void(double)>(),
-        stopRequested, logTag());
-    if (saving.failed) {
+        progress, stopRequested);
+    if (saving.end == GoodsImport::End::NotSaved) {
         logWarning(logTag(), this, QStringLiteral("Import error: ") + getError());
         emit sgnShowError(getError());
+    } else if (saving.end == GoodsImport::End::Stopped) {
+        // A save whose wait was cut short by the stop is no failure to show.
+        setLastError(QString());
     }
-    return !saving.failed && !saving.stopped;
+    return saving;
 }
 
 void ModelGoods::writeExport(
@@ -640,9 +654,8 @@ void ModelGoods::initAutoImport()
         return;
     m_autoImport = std::make_unique<GoodsAutoImport>(
         dao(),
-        [this](QList<Vorel::Goods> *ready, const std::function<bool()> &stopRequested) {
-            return saveImported(ready, false, stopRequested);
-        },
+        [this](const GoodsImport::Offer &offer, const std::function<bool()> &stopRequested,
+            const GoodsImport::Progress &progress) { return saveImported(offer, progress, stopRequested); },
         [this] { return m_import.isRunning(); });
     m_autoImport->start(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"));
 }

@@ -107,10 +107,11 @@ public:
     Q_INVOKABLE int getCountReadyToImport() { return m_import.readyCount(); }
     Q_INVOKABLE int getCountImportReaded() { return m_import.readCount(); }
     /**
-     * Saves what the last file gave, in order, stopping at the first failure. The goods are read again
-     * first and the file's entries laid over them as they are now: a goods item changed since the file was
-     * read (by the watched folder, at another workplace) keeps what the file does not give. Nothing is
-     * saved when the goods cannot be read or now refuse an entry. Nothing is reloaded afterwards.
+     * Saves what the last file gave, in order, a batch at a time (GoodsImport::save): each batch's goods are
+     * read again just before it is saved, so a goods item changed since the file was read (by the watched
+     * folder, at another workplace) keeps what the file does not give. Stops at the first failure, or at a
+     * batch whose goods now refuse an entry, saying why and how far it got. Refused while the watched folder
+     * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded.
      */
     Q_INVOKABLE void doImport();
 
@@ -158,11 +159,12 @@ public:
     /** Loaded rows marked by the operator, in mark order, leaving out any no longer loaded. */
     QList<int> markedRows() const;
     /**
-     * Saves goods read from a file, taking each off the front of ready; false at the first failure, which is
-     * shown and left in the last error. Progress goes out when reportProgress is set. When stopRequested is
-     * given and says so before a save, the saving stops there: false without an error.
+     * Saves what a reading offers (GoodsImport::save). A save the server refused is shown and left in the
+     * last error; a stop, or goods that could not be read again or now refuse entries, are the caller's to
+     * tell.
      */
-    bool saveImported(QList<Vorel::Goods> *ready, bool reportProgress, const std::function<bool()> &stopRequested = {});
+    GoodsImport::Saving saveImported(const GoodsImport::Offer &offer, const GoodsImport::Progress &progress,
+        const std::function<bool()> &stopRequested = {});
     /**
      * Starts the watched import folder "AutoImportGoods" of the data folder. Once; later calls change
      * nothing. The import reads the catalog from the server itself, so nothing is loaded here.
@@ -198,6 +200,11 @@ protected:
 
 private:
     bool isMarked(int row) const { return m_markSet.contains(row); }
+    /**
+     * While the watched folder imports, drops what the last file gave and shows that a file waits for the folder,
+     * logging logText first; false (nothing done) otherwise.
+     */
+    bool refuseWhileFolderImports(const QString &logText);
     /** Whether a load with this name filter and the goods filters set asks for the whole catalog. */
     bool noFilter(const QString &nameFilter) const;
     /** Makes the text findNext looks in, once per load: every row's line upper-cased, each followed by a zero. */

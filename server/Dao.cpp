@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimer>
 
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr int kWhPeriodLimit = 500;
 constexpr int kUndatedLimit = 100;
 
 const QString kId = QStringLiteral("Id");
+const QString kBarcode = QStringLiteral("Barcode");
 const QString kDeleted = QStringLiteral("Deleted");
 const QString kName = QStringLiteral("Name");
 const QString kPosition = QStringLiteral("Position");
@@ -288,6 +290,36 @@ DaoResult<QList<Vorel::Goods>> Dao::getGoodsByIds(const QStringList &ids)
     FindQuery query = makeQuery(QStringLiteral("Goods"));
     query.conditions = {FindCondition(kId, OpIn, ids)};
     return findList<Vorel::Goods>(query);
+}
+
+DaoResult<QList<Vorel::Goods>> Dao::getGoodsByBarcodes(const QStringList &barcodes)
+{
+    if (barcodes.isEmpty())
+        return {};
+    FindQuery query = makeQuery(QStringLiteral("Goods"));
+    query.conditions = {notDeleted(), FindCondition(kBarcode, OpIn, barcodes)};
+    DaoResult<QList<Vorel::Goods>> found = findList<Vorel::Goods>(query);
+    // "$in" compares exactly: a code with letters is one goods item however its letters are written.
+    QStringList lettered;
+    for (const QString &barcode : barcodes) {
+        if (barcode.toUpper() != barcode.toLower())
+            lettered.append(escapeRegexLiteral(barcode));
+    }
+    if (!found.ok() || lettered.isEmpty())
+        return found;
+    query.conditions = {notDeleted(),
+        FindCondition(kBarcode, OpIRegex, QStringLiteral("^(?:%1)$").arg(lettered.join(QLatin1Char('|'))))};
+    DaoResult<QList<Vorel::Goods>> anyCase = findList<Vorel::Goods>(query);
+    if (!anyCase.ok())
+        return anyCase;
+    QSet<QString> ids;
+    for (const Vorel::Goods &goods : std::as_const(found.value))
+        ids.insert(goods.id());
+    for (Vorel::Goods &goods : anyCase.value) {
+        if (!ids.contains(goods.id()))
+            found.value.append(std::move(goods));
+    }
+    return found;
 }
 
 DaoResult<QList<Vorel::User>> Dao::getUsers(const QString &nameFilter)

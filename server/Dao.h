@@ -97,6 +97,11 @@ public:
     DaoResult<Vorel::Goods> getGoodsById(const QString &id);
     /** The goods with those Ids (deleted ones too), in the server's order; an empty list for no Ids. */
     DaoResult<QList<Vorel::Goods>> getGoodsByIds(const QStringList &ids);
+    /**
+     * The goods not deleted whose barcode is one of those, in any letter case; an empty list for no barcodes.
+     * Barcodes of digits alone go in one "$in" condition; any with letters are asked once more, together.
+     */
+    DaoResult<QList<Vorel::Goods>> getGoodsByBarcodes(const QStringList &barcodes);
 
     /** Filters are matched as literal texts, without regard to case. */
     DaoResult<QList<Vorel::User>> getUsers(const QString &nameFilter);

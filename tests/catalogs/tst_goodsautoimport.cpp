@@ -50,6 +50,8 @@ private slots:
     void tick_listDroppedAgainKeepsWhatWasSavedSinceAndAddsNoDeletedItem();
     void stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain();
     void tick_operatorFindsAndSavesBetweenTwoOfItsSaves();
+    void tick_goodsChangedDuringTheSaveKeepTheirChange();
+    void doImport_ofTheTabWaitsWhileTheFolderImports();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
@@ -691,6 +693,68 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
         QCOMPARE(goodsNamed(QStringLiteral("Йогурт №%1").arg(line)), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(watch->progressText().isEmpty());
+}
+
+void TestGoodsAutoImport::tick_goodsChangedDuringTheSaveKeepTheirChange()
+{
+    // A list longer than one batch whose last line is the sample milk: while the lines before it are saved,
+    // another workplace gives the milk a new vendor code and country, which the list does not give.
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(149) + "4810000000017;Молоко 3,2% 1 л;2.69\n"));
+    tick(1);
+    ServerSession other;
+    QVERIFY2(other.attachTo(m_session->server), qPrintable(other.error));
+    bool changed = false;
+    QTimer elsewhere;
+    m_session->server.clearRecords();
+    atSave(&elsewhere, 10, [&] {
+        QJsonObject milk = storedGoods("4810000000017");
+        milk.insert("VendorCode", QStringLiteral("A-100"));
+        milk.insert("Country", QStringLiteral("Россия"));
+        milk.remove("_id");
+        milk.remove("Modified");
+        changed = other.dao.save("Goods", "Goods", milk).failed == 0;
+    });
+    tick(1);
+    QVERIFY(changed);
+    const QJsonObject milk = storedGoods("4810000000017");
+    QCOMPARE(milk.value("Price").toDouble(), 2.69);
+    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-100"));
+    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Россия"));
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №148")), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::doImport_ofTheTabWaitsWhileTheFolderImports()
+{
+    // The goods tab read a file and asks its question; meanwhile the folder imports a list of its own, and
+    // "Да" comes while the folder's third save waits for the server.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("price.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("4810000000892;Бифидок 2,5% 0,5 л;1.35\n");
+    file.close();
+    QVERIFY(m_goods->reloadForImport());
+    QCOMPARE(m_goods->loadImportFile(QUrl::fromLocalFile(file.fileName()).toString()), QString());
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(20)));
+    tick(1);
+    QSignalSpy shown(m_goods, &ModelGoods::sgnShowError);
+    QTimer yes;
+    m_session->server.clearRecords();
+    atSave(&yes, 3, [&] {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not saved, the folder imports: "));
+        m_goods->doImport();
+    });
+    tick(1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().first().toString().contains(
+                 QRegularExpression("^Идёт импорт товаров из папки AutoImportGoods: сохранено [2-9] из 20\\.\n"
+                                    "Импорт из файла можно выполнить после его завершения\\.$")),
+        qPrintable(shown.first().first().toString()));
+    QVERIFY(storedGoods("4810000000892").isEmpty());
+    QCOMPARE(m_goods->getCountReadyToImport(), 0);
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №19")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)

@@ -113,6 +113,37 @@ QJsonObject withoutModified(QJsonObject record)
     return record;
 }
 
+/** count goods items "Товар NNN" (Id "n-NNN", barcode 4600000000NNN) made in Беларусь, for a catalog of a test's own.
+ */
+QJsonArray numberedGoods(int count)
+{
+    QJsonArray goods;
+    for (int i = 1; i <= count; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        goods.append(QJsonObject {{"Id", "n-" + number}, {"Deleted", false}, {"Name", "Товар " + number},
+            {"Barcode", "4600000000" + number}, {"Price", 1}, {"Country", QStringLiteral("Беларусь")},
+            {"VendorCode", "V-" + number}, {"Prices", QJsonArray()}});
+    }
+    return goods;
+}
+
+/** Writes a goods file into dir; its "file:" URL, or "" when it cannot be written. */
+QString writeImportFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return QUrl::fromLocalFile(file.fileName()).toString();
+}
+
+/** Saves a goods record as another workplace would; false when the server refused it. */
+bool saveElsewhere(Dao &dao, QJsonObject record)
+{
+    record.remove("_id");
+    record.remove("Modified");
+    return dao.save("Goods", "Goods", record).failed == 0;
+}
+
 /** A record that holds no goods item of the catalog: what the lookups answer when they find nothing. */
 bool isEmptyRecord(ModelGoods &model, const Vorel::Goods &goods)
 {
@@ -179,6 +210,12 @@ private slots:
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
+    void doImport_goodsChangedDuringTheSaveKeepTheirChange();
+    void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data();
+    void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused();
+    void doImport_batchRefusedStopsTheImportAndSaysHowFarItGot();
+    void doImport_goodsNotReadAgainSaysWhatFailed();
+    void doImport_failedSaveLeavesNothingReady();
 
 private:
     std::unique_ptr<ServerSession> m_session;
@@ -1348,7 +1385,7 @@ void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
     QCOMPARE(m_session->dao.save("Goods", "Goods", juice).failed, 0);
     m_session->server.clearRecords();
     QSignalSpy errors(&model, &ModelGoods::sgnShowError);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - goods changed since the file was read: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
     model.doImport();
     QCOMPARE(errors.count(), 1);
     QVERIFY2(
@@ -1356,6 +1393,191 @@ void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
                                                        "Строка 2: штрихкод [4810000000990] уже есть у товара")),
         qPrintable(model.getLastError()));
     QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
+{
+    // A file of prices for a catalog of its own, longer than one batch.
+    constexpr int kCount = 250;
+    QTemporaryDir fixtures;
+    QVERIFY(writeFixture(fixtures.path(), "Goods", numberedGoods(kCount)));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
+    QJsonArray prices;
+    for (int i = 1; i <= kCount; ++i)
+        prices.append(QJsonObject {
+            {"Barcode", QStringLiteral("4600000000%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Price", 10 + i}});
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "prices.json", QJsonDocument(prices).toJson());
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+    QCOMPARE(model.getCountReadyToImport(), kCount);
+
+    // Between the tenth save and the next, another workplace renames the item of line 200 and changes its country.
+    bool changed = false;
+    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
+        if (changed || part * kCount < 10)
+            return;
+        changed = true;
+        QJsonObject item = storedRecord(session.server, "Goods", "n-200");
+        item.insert("Name", QStringLiteral("Товар 200 ФЕРМА"));
+        item.insert("Country", QStringLiteral("Россия"));
+        QVERIFY(saveElsewhere(session.dao, item));
+    });
+    session.server.clearRecords();
+    model.doImport();
+    QVERIFY(changed);
+    QCOMPARE(model.getLastError(), QString());
+    QCOMPARE(actionCount(session.server, "save"), kCount + 1);
+    const QJsonObject item = storedRecord(session.server, "Goods", "n-200");
+    QCOMPARE(item.value("Price").toDouble(), 210.0);
+    QCOMPARE(item.value("Name").toString(), QStringLiteral("Товар 200 ФЕРМА"));
+    QCOMPARE(item.value("Country").toString(), QStringLiteral("Россия"));
+    QCOMPARE(storedRecord(session.server, "Goods", "n-001").value("Price").toDouble(), 11.0);
+    QCOMPARE(storedRecord(session.server, "Goods", "n-250").value("VendorCode").toString(), QStringLiteral("V-250"));
+
+    // The whole catalog was read once, before the question: every reading since names its goods.
+    const QList<QJsonObject> finds = findRequests(session.server);
+    QVERIFY(!finds.isEmpty());
+    for (const QJsonObject &request : finds) {
+        QVERIFY2(!conditionOn(request, "Id").isEmpty() || !conditionOn(request, "Barcode").isEmpty(),
+            QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
+    }
+}
+
+void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a text line") << "new.csv" << QByteArray("4810000000990;Ряженка 4% 0,5 л;1.79\n");
+    QTest::newRow("a JSON entry without Id")
+        << "new.json" << QByteArray(R"([{"Barcode": "4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])");
+}
+
+void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, name, content);
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    // While the question waits, the watched folder adds a goods item of that barcode.
+    const QJsonObject taken = Vorel::Goods(
+        QJsonObject {{"Id", "g-folder"}, {"Barcode", "4810000000990"}, {"Name", QStringLiteral("Ряженка из папки")},
+            {"Price", 1.5}}).toJson(false);
+    QVERIFY(saveElsewhere(session.dao, taken));
+    session.server.clearRecords();
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
+    model.doImport();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(model.getLastError(),
+        QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\nСтрока 1: штрихкод "
+                       "[4810000000990] после чтения файла получил товар [Ряженка из папки] с идентификатором "
+                       "[g-folder]\r\n"));
+    QCOMPARE(actionCount(session.server, "save"), 0);
+    QCOMPARE(
+        storedRecord(session.server, "Goods", "g-folder").value("Name").toString(), QStringLiteral("Ряженка из папки"));
+    QCOMPARE(model.getCountReadyToImport(), 0);
+}
+
+void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
+{
+    // 150 new goods: the first batch is saved, the second meets a barcode another workplace took meanwhile.
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QByteArray list;
+    for (int line = 1; line <= 150; ++line)
+        list += QStringLiteral("48100007%1;Йогурт №%2;1.5\n").arg(line, 5, 10, QLatin1Char('0')).arg(line).toUtf8();
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "yoghurts.csv", list);
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    bool taken = false;
+    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
+        if (taken || part * 150 < 10)
+            return;
+        taken = true;
+        QVERIFY(saveElsewhere(session.dao,
+            Vorel::Goods(QJsonObject {{"Id", "g-other"}, {"Barcode", "4810000700120"}, {"Name", "Йогурт чужой"}})
+                .toJson(false)));
+    });
+    session.server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 100 items: товары изменились"));
+    model.doImport();
+    QVERIFY(taken);
+    QCOMPARE(model.getLastError(),
+        QStringLiteral("Импорт прерван, сохранено 100 из 150 позиций: товары изменились после чтения файла\r\n"
+                       "Строка 120: штрихкод [4810000700120] после чтения файла получил товар [Йогурт чужой] с "
+                       "идентификатором [g-other]\r\n"));
+    QCOMPARE(actionCount(session.server, "save"), 101);
+    QCOMPARE(storedRecord(session.server, "Goods", "g-other").value("Name").toString(), QStringLiteral("Йогурт чужой"));
+}
+
+void TestModelGoods::doImport_goodsNotReadAgainSaysWhatFailed()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "price.csv", "4810000000017;Молоко новая цена;7.77\n");
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    // The goods are read again before they are saved; the server drops that read, and again when it is resent.
+    QVERIFY2(session.server.addFault({{"fault", "drop"}, {"action", "find"}, {"type", "Goods"}, {"times", 2}}),
+        qPrintable(session.server.errorString()));
+    session.server.clearRecords();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: не удалось прочитать"));
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
+    model.doImport();
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(model.getLastError().startsWith(
+                 QStringLiteral("Импорт не выполнен: не удалось прочитать товары с сервера: Сервер закрыл соединение")),
+        qPrintable(model.getLastError()));
+    QCOMPARE(actionCount(session.server, "save"), 0);
+    QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Name").toString(), QStringLiteral("Milk 1 l"));
+}
+
+void TestModelGoods::doImport_failedSaveLeavesNothingReady()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "new.csv",
+        "4810000000991;Снежок 2,5% 0,5 л;1.40\n4810000000992;Тан 0,5 л;1.10\n4810000000993;Айран 1 л;1.30\n");
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+    QCOMPARE(model.getCountReadyToImport(), 3);
+
+    // The first save is dropped: the file is read again to import it, nothing waits unseen.
+    QVERIFY(session.server.addFault({{"fault", "drop"}, {"action", "save"}}));
+    session.server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Import error: Ошибка сохранения данных "));
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
+    model.doImport();
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(model.getLastError().startsWith(QStringLiteral("Ошибка сохранения данных Сервер закрыл соединение")),
+        qPrintable(model.getLastError()));
+    QCOMPARE(model.getCountReadyToImport(), 0);
+    model.doImport();
+    QCOMPARE(session.server.arrivalCount("POST", "/tr", "save"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestModelGoods)
