@@ -71,6 +71,10 @@ void GoodsAutoImport::stop()
     m_timer.stop();
     m_stopping = true;
     logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - stopping"));
+    // The program ends within moments whatever the server does: the answer the import waits for is not waited
+    // for. The file stays taken and is read again at the next start, as any import cut short.
+    if (m_running)
+        m_dao->stopWaits();
 }
 
 QString GoodsAutoImport::progressText() const

@@ -54,8 +54,9 @@ public:
     /** Where a running import stands, in the operator's words (how many of its goods are saved); "" while none runs. */
     QString progressText() const;
     /**
-     * Stops watching; an import under way stops before its next save and sgnStopped follows when its tick
-     * has returned. What it did not save is read again at the next start, as an import cut short is.
+     * Stops watching; an import under way stops at once, its wait for the server cut short, and sgnStopped
+     * follows when its tick has returned. What it did not save is read again at the next start, as an import
+     * cut short is.
      */
     void stop();
 

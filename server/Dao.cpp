@@ -152,6 +152,11 @@ void Dao::stopPing()
     m_keepAliveTimer = nullptr;
 }
 
+void Dao::stopWaits()
+{
+    m_storage->stopWaits();
+}
+
 bool Dao::storageBusy() const
 {
     return m_storage && m_storage->busy;

@@ -72,6 +72,8 @@ public:
     private:
         Storage *m_storage;
     };
+    /** Ends the wait for an answer under way at once (see Storage::stopWaits): the program stops. */
+    void stopWaits();
     /** True while the connection waits for an answer; a query now would wait for it, or be refused. */
     bool storageBusy() const;
 

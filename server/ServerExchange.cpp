@@ -1,5 +1,7 @@
 #include "ServerExchange.h"
 
+#include "ExchangeStop.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -166,6 +168,16 @@ Result wait(QNetworkReply *reply, const Limits &limits)
         result.body.clear();
         guard->abort();
     });
+    // An answer already in stays, as it does past the limits.
+    if (limits.stop) {
+        QObject::connect(limits.stop, &ExchangeStop::sgnStopWaits, &loop, [&] {
+            if (!guard || guard->isFinished() || result.outcome != Outcome::Finished)
+                return;
+            result.outcome = Outcome::Stopped;
+            result.body.clear();
+            guard->abort();
+        });
+    }
     // The limits end with the answer: an action of the operator's may run above this wait before it returns
     // (Storage::beginAction), and a limit that ran out then would fail an answer already in.
     QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
@@ -296,6 +308,11 @@ QString resentClosedText()
                           "с сервером и повторите позже.");
 }
 
+QString stoppedText(Resend resend)
+{
+    return QStringLiteral("Ожидание ответа сервера прервано: программа завершает работу. ") + afterLostAnswer(resend);
+}
+
 QString unreadableNumberText(const QByteArray &text, const QJsonParseError &error)
 {
     // Qt's parser stops just past the number it cannot read.
@@ -344,6 +361,8 @@ QString failureText(const Result &result, QNetworkReply *reply, const Limits &li
         return tooLargeText(limits.maxBytes);
     case Outcome::Gone:
         return closedText(result.resend);
+    case Outcome::Stopped:
+        return stoppedText(result.resend);
     case Outcome::Finished:
         break;
     }

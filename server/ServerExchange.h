@@ -4,6 +4,7 @@
 #include <QJsonParseError>
 #include <QString>
 
+class ExchangeStop;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -43,6 +44,7 @@ enum class Outcome
     TimedOut, ///< nothing arrived for the whole silence limit
     TooLong, ///< the whole exchange went on beyond its limit, however steadily the answer came
     TooLarge, ///< the answer grew beyond its limit
+    Stopped, ///< the wait was ended at once (Limits::stop): the program stops
 };
 
 /** What one exchange may take. */
@@ -54,6 +56,8 @@ struct Limits
     int exchangeMs = defaultExchangeTimeoutSec * 1000;
     /** Bytes of the answer as received (and, for the caller, as expanded). */
     qint64 maxBytes = defaultMaxAnswerBytes;
+    /** When given, ends the wait at once when told to; not owned. */
+    const ExchangeStop *stop = nullptr;
 };
 
 struct Result
@@ -93,6 +97,8 @@ QString tooLargeText(qint64 maxBytes);
 QString closedText(Resend resend = Resend::Never);
 /** A read that went out again on a fresh connection, which the server closed unanswered as well. */
 QString resentClosedText();
+/** The wait for the answer was ended because the program stops. */
+QString stoppedText(Resend resend = Resend::Never);
 /** A gzip answer that cannot be expanded: cut short or damaged. */
 QString damagedText();
 /**

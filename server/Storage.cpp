@@ -322,6 +322,12 @@ StorageResult Storage::find(const FindQuery &query, int mode, AnswerRows *rows)
     return result;
 }
 
+void Storage::stopWaits()
+{
+    if (requester)
+        requester->stopWaits();
+}
+
 void Storage::dumpQuery(const QString &name, const QString &text)
 {
     if (dumpToFilesOn)

@@ -31,6 +31,11 @@ public:
      */
     StorageResult find(const FindQuery &query, int mode = 0, AnswerRows *rows = nullptr);
     QJsonObject makeRequestHead(const QString &collection, const QString &action) const;
+    /**
+     * Ends the wait for an action's answer under way at once, as a limit would: the action fails. For a program
+     * that stops; later actions wait as usual.
+     */
+    void stopWaits();
     /** Writes text into a query dump file when dumping to files is on. */
     void dumpQuery(const QString &name, const QString &text);
 

@@ -137,7 +137,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     ServerExchange::Result received;
     QString failure;
     QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, httpRequest, "POST", body, resendOf(request),
-        {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes}, &received, &failure);
+        {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, &received, &failure);
 
     QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
     QString networkErrorText = QStringLiteral("Operation canceled");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExchangeStop.h"
 #include "ServerExchange.h"
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ public:
      * sending call has not returned yet; at once when none waits.
      */
     void waitForAnswers();
+    /** Ends the wait for an answer under way at once: the action fails with ServerExchange::stoppedText. */
+    void stopWaits() { m_exchangeStop.stopWaits(); }
 
     bool gzipEnabled = false;
     QString token;
@@ -52,4 +55,7 @@ public:
     int exchangeTimeoutMs = defaultExchangeTimeoutSec * 1000;
     /** An answer larger than this, received or expanded, ends in an error. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
+
+private:
+    ExchangeStop m_exchangeStop;
 };

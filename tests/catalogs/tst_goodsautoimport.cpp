@@ -9,6 +9,7 @@
 #include "vorelutils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -52,6 +53,7 @@ private slots:
     void tick_operatorFindsAndSavesBetweenTwoOfItsSaves();
     void tick_goodsChangedDuringTheSaveKeepTheirChange();
     void doImport_ofTheTabWaitsWhileTheFolderImports();
+    void stop_cutsTheWaitForTheSaveInFlight();
 
 private:
     QString folderPath() const { return Vorel::getDataFolder() + QStringLiteral("AutoImportGoods"); }
@@ -616,25 +618,32 @@ void TestGoodsAutoImport::atSave(QTimer *timer, int saves, const std::function<v
 
 void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain()
 {
+    // Every answer late, so that the operator quits while the third save waits for the server.
+    QVERIFY2(m_session->start({"--delay", "100"}), qPrintable(m_session->error));
     m_goods->initAutoImport();
     QVERIFY(drop("goods.csv", yoghurts(40)));
     tick(1);
     GoodsAutoImport *watch = m_goods->autoImport();
     QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
-    // The operator quits while the third save waits for the server.
     bool wasImporting = false;
     QTimer quit;
-    m_session->server.clearRecords();
-    atSave(&quit, 3, [&] {
+    quit.setInterval(1);
+    connect(&quit, &QTimer::timeout, this, [&] {
+        if (m_session->server.arrivalCount("POST", "/tr", "save") < 3)
+            return;
+        quit.stop();
         wasImporting = watch->isImporting();
         watch->stop();
     });
+    quit.start();
+    // The save under way is not waited for.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:Ожидание ответа сервера прервано"));
     tick(1);
     QVERIFY(wasImporting);
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!watch->isWatching());
-    const int saved = actionCount(m_session->server, "save");
-    QVERIFY2(saved >= 3 && saved < 40, qPrintable(QString::number(saved)));
+    QCOMPARE(m_session->server.arrivalCount("POST", "/tr", "save"), 3);
     // The file stays taken, the lock is free: the next start reads it again, as an import cut short.
     QCOMPARE(QDir(folderPath()).entryList({"goods.csv.importing-*"}, QDir::Files).size(), 1);
     QVERIFY(!QFile::exists(lockPath()));
@@ -755,6 +764,40 @@ void TestGoodsAutoImport::doImport_ofTheTabWaitsWhileTheFolderImports()
     QVERIFY(storedGoods("4810000000892").isEmpty());
     QCOMPARE(m_goods->getCountReadyToImport(), 0);
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №19")), 1);
+}
+
+void TestGoodsAutoImport::stop_cutsTheWaitForTheSaveInFlight()
+{
+    // The server takes the first save and never answers: the program quits all the same, at once, not
+    // after the silence limit (here a minute; five by default).
+    m_session->storage.answerTimeoutMs = 60000;
+    QVERIFY(m_session->attachTo(m_session->server));
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "4810000000890;Бифидок 2,5% 0,5 л;1.35\n4810000000891;Снежок 2,5% 0,5 л;1.45\n"));
+    tick(1);
+    QVERIFY(m_session->server.addFault({{"fault", "hang"}, {"action", "save"}}));
+    GoodsAutoImport *watch = m_goods->autoImport();
+    QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
+    QElapsedTimer waited;
+    QTimer quit;
+    quit.setInterval(1);
+    connect(&quit, &QTimer::timeout, this, [&] {
+        if (m_session->server.arrivalCount("POST", "/tr", "save") < 1)
+            return;
+        quit.stop();
+        waited.start();
+        watch->stop();
+    });
+    quit.start();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:Ожидание ответа сервера прервано"));
+    tick(1);
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY2(waited.isValid() && waited.elapsed() < m_session->storage.answerTimeoutMs / 2,
+        qPrintable(QString::number(waited.elapsed())));
+    // The file stays taken: the next start reads it again.
+    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.importing-*"}, QDir::Files).size(), 1);
+    QVERIFY(storedGoods("4810000000891").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGoodsAutoImport)

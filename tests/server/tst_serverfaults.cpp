@@ -57,6 +57,8 @@ private slots:
 
     void silence_endsTheWait_data();
     void silence_endsTheWait();
+    void stopWaits_endsTheWaitAtOnce_data();
+    void stopWaits_endsTheWaitAtOnce();
     void slowAnswer_isWaitedFor();
     void garbage_givesTheMissingStatusText();
     void damagedGzip_saysTheAnswerWasDamaged_data();
@@ -472,6 +474,49 @@ void TestServerFaults::silence_endsTheWait()
         QCOMPARE(findGoods(storage, 1).failed, 0);
     else
         QVERIFY2(signIn(storage, server), qPrintable(storage.errorText));
+}
+
+void TestServerFaults::stopWaits_endsTheWaitAtOnce_data()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::newRow("a silent server") << QJsonObject {{"fault", "hang"}};
+    // Never silent for long, the answer would take a minute.
+    QTest::newRow("a dripping server") << QJsonObject {{"fault", "slow"}, {"pieces", 600}, {"intervalMs", 100}};
+}
+
+void TestServerFaults::stopWaits_endsTheWaitAtOnce()
+{
+    QFETCH(QJsonObject, rule);
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Limits far beyond the test: only the stop can end the wait.
+    Storage storage(QJsonObject {{"AnswerTimeoutSec", 600}, {"ExchangeTimeoutSec", 600}});
+    QVERIFY(signIn(storage, server));
+    rule.insert("action", "find");
+    QVERIFY(server.addFault(rule));
+
+    // The program stops once the request is with the server.
+    QElapsedTimer clock;
+    QTimer stop;
+    stop.setInterval(1);
+    connect(&stop, &QTimer::timeout, this, [&] {
+        if (server.arrivalCount("POST", "/tr", "find") < 1)
+            return;
+        stop.stop();
+        clock.start();
+        storage.stopWaits();
+    });
+    stop.start();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    const StorageResult result = findGoods(storage);
+    QCOMPARE(result.failed, 1);
+    QCOMPARE(result.message, ServerExchange::stoppedText(ServerExchange::Resend::OnClosedConnection));
+    QVERIFY(!storage.busy);
+    QVERIFY2(clock.isValid() && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    // The next action waits for its answer as usual.
+    QVERIFY(server.clearFaults());
+    QCOMPARE(findGoods(storage).failed, 0);
 }
 
 void TestServerFaults::slowAnswer_isWaitedFor()
