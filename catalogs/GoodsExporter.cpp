@@ -205,29 +205,62 @@ private:
     QString m_rejections;
 };
 
-// Fills a one-sheet workbook and saves it; nothing is saved when a cell could not be written. A failure
-// is told as the JSON export tells its own: what failed, the file, the reason.
-GoodsExportResult saveSheet(
-    const QString &operation, const QString &filePath, const std::function<void(XlsxSheet &sheet)> &fill)
+// Why a file cannot be written there now; empty when it can. Append leaves a file already there untouched,
+// and a file made only to ask goes again.
+QString writeRefusal(const QString &filePath)
 {
-    // The library writes the file only at the very end and then tells no more than "usually a permissions
-    // error": the file is opened first, as the JSON export opens it, so that the operator reads the reason
-    // (a closed or missing folder). Append leaves a file already there untouched until the sheet replaces it.
     QFile file(filePath);
     const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return failed(
-            operation, QStringLiteral("Ошибка открытия файла %1: %2").arg(filePath, Vorel::fileErrorText(file)));
+        return Vorel::fileErrorText(file);
     file.close();
     if (!existed)
         file.remove();
+    return QString();
+}
+
+// The operator's reason for a workbook that was not saved; the library's own words, in English, are for the log.
+QString sheetFailureText(const XlsxSheet &sheet, const QString &filePath)
+{
+    switch (sheet.failure()) {
+    case XlsxSheet::Failure::Cell:
+        if (sheet.failedRow() >= 0) {
+            return QStringLiteral("значение не записано в ячейку (строка %1, столбец %2)")
+                .arg(QString::number(sheet.failedRow() + 1), QString::number(sheet.failedColumn() + 1));
+        }
+        return QStringLiteral("ширину столбцов не удалось задать");
+    case XlsxSheet::Failure::Save: {
+        // The file could be written a moment ago: what the file system says now is the likeliest reason.
+        const QString refusal = writeRefusal(filePath);
+        return refusal.isEmpty() ? QStringLiteral("ошибка записи файла") : refusal;
+    }
+    case XlsxSheet::Failure::None:
+    case XlsxSheet::Failure::Workbook:
+    case XlsxSheet::Failure::Worksheet:
+        break;
+    }
+    return QStringLiteral("книгу не удалось создать");
+}
+
+// Fills a one-sheet workbook and saves it; nothing is saved when a cell could not be written. A failure
+// says "Ошибка сохранения файла", the file and the reason.
+GoodsExportResult saveSheet(
+    const QString &operation, const QString &filePath, const std::function<void(XlsxSheet &sheet)> &fill)
+{
+    const QString failure = QStringLiteral("Ошибка сохранения файла %1: %2");
+    // The library writes the file only at the very end and then tells no more than "usually a permissions
+    // error": the file is tried first, as the JSON export opens it, so that the operator reads the reason
+    // (a closed or missing folder, a disk only for reading).
+    const QString refusal = writeRefusal(filePath);
+    if (!refusal.isEmpty())
+        return failed(operation, failure.arg(filePath, refusal));
 
     XlsxSheet sheet(filePath);
     if (sheet.failure() == XlsxSheet::Failure::None)
         fill(sheet);
     if (sheet.save())
         return succeeded();
-    return failed(operation, QStringLiteral("Ошибка записи в файл %1: %2").arg(filePath, sheet.failureReason()));
+    return failed(operation, failure.arg(filePath, sheetFailureText(sheet, filePath)), sheet.failureReason());
 }
 
 void writeTitles(XlsxSheet &sheet, const QStringList &titles)

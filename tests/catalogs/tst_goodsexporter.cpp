@@ -18,9 +18,18 @@
 #include <algorithm>
 #include <limits>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -141,6 +150,74 @@ private:
 };
 #endif
 
+#ifdef Q_OS_LINUX
+bool writeProcFile(const char *name, const QByteArray &text)
+{
+    const int fd = open(name, O_WRONLY);
+    const bool written = fd >= 0 && write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0)
+        close(fd);
+    return written;
+}
+
+// Mounts an empty file system at folder in a mount namespace of this process's own (and a user namespace,
+// when not root, so that it may mount), holding a file of that name when one is given, then makes it
+// read-only. Meant for a child process: nothing outside it sees the mount.
+bool mountReadOnlyDisk(const QString &folder, const QString &existing)
+{
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0)
+        return false;
+    if (uid != 0
+        && !(writeProcFile("/proc/self/setgroups", "deny")
+            && writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+            && writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1")))
+        return false;
+    const QByteArray target = QFile::encodeName(folder);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("none", target.constData(), "tmpfs", 0, nullptr) != 0)
+        return false;
+    if (!existing.isEmpty()) {
+        QFile file(QDir(folder).filePath(existing));
+        if (!file.open(QIODevice::WriteOnly) || file.write("earlier") != 7)
+            return false;
+        file.close();
+    }
+    return mount("none", target.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// What work gives when run in a child process that sees a read-only file system at folder (see
+// mountReadOnlyDisk); a null text when none can be made here.
+QString onReadOnlyDisk(const QString &folder, const QString &existing, const std::function<QString()> &work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QString();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        // The test's own checks are the parent's: the child's log lines go nowhere.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        const QByteArray answer = mountReadOnlyDisk(folder, existing) ? "1" + work().toUtf8() : QByteArray("0");
+        const bool sent = write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; child > 0 && (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    if (!answer.startsWith('1'))
+        return QString();
+    return QString::fromUtf8(answer.mid(1));
+}
+#endif
+
 } // namespace
 
 class TestGoodsExporter : public QObject
@@ -187,6 +264,8 @@ private slots:
     void exportToMassaKXlsx_saveFailureLeavesNoFile();
     void exportSheets_memoLongerThanACellIsCut_data();
     void exportSheets_memoLongerThanACellIsCut();
+    void exportSheets_readOnlyDiskIsNamed_data();
+    void exportSheets_readOnlyDiskIsNamed();
 
 private:
     void checkSaveFailure(bool scaleSheet);
@@ -451,11 +530,12 @@ void TestGoodsExporter::checkSaveFailure(bool scaleSheet)
 
     const QString operation = scaleSheet ? QStringLiteral("exportToMassaKXlsx") : QStringLiteral("exportToXlsx");
     QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(operation + QStringLiteral(" error: Ошибка открытия файла ")));
+        QtWarningMsg, QRegularExpression(operation + QStringLiteral(" error: Ошибка сохранения файла ")));
     const GoodsExportResult result
         = scaleSheet ? GoodsExporter::exportToMassaKXlsx({item}, file) : GoodsExporter::exportToXlsx({item}, file);
     QVERIFY(!result.ok);
-    QCOMPARE(result.errorText, QStringLiteral("Ошибка открытия файла %1: %2").arg(file, jsonError.mid(prefix.size())));
+    QCOMPARE(
+        result.errorText, QStringLiteral("Ошибка сохранения файла %1: %2").arg(file, jsonError.mid(prefix.size())));
     QVERIFY(!QFileInfo::exists(file));
 }
 
@@ -898,6 +978,45 @@ void TestGoodsExporter::exportSheets_memoLongerThanACellIsCut()
     QVERIFY2(result.ok, qPrintable(result.errorText));
     const Sheet sheet = readSheet(file);
     QCOMPARE(sheet.cells.value(memoCell).value, QString(32767, QLatin1Char('x')));
+}
+
+void TestGoodsExporter::exportSheets_readOnlyDiskIsNamed_data()
+{
+    QTest::addColumn<bool>("scaleSheet");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("reason");
+    // %1 is the folder.
+    QTest::newRow("goods sheet, new file")
+        << false << QString() << "папка %1 находится на диске, доступном только для чтения";
+    QTest::newRow("goods sheet over a file there") << false << "sheet.xlsx"
+                                                   << "файл находится на диске, доступном только для чтения";
+    QTest::newRow("scale sheet, new file")
+        << true << QString() << "папка %1 находится на диске, доступном только для чтения";
+}
+
+void TestGoodsExporter::exportSheets_readOnlyDiskIsNamed()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, scaleSheet);
+    QFETCH(QString, existing);
+    QFETCH(QString, reason);
+    const QString folder = path(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("sheet.xlsx"));
+    const Vorel::Goods item = weighed(QStringLiteral("Сахар"), QStringLiteral("101"));
+    const QString error = onReadOnlyDisk(folder, existing, [&] {
+        return (
+            scaleSheet ? GoodsExporter::exportToMassaKXlsx({item}, file) : GoodsExporter::exportToXlsx({item}, file))
+            .errorText;
+    });
+    if (error.isNull())
+        QSKIP("No file system can be mounted here, not even in a namespace of the test's own");
+    QCOMPARE(error,
+        QStringLiteral("Ошибка сохранения файла %1: %2")
+            .arg(file, reason.contains(QLatin1String("%1")) ? reason.arg(folder) : reason));
+#else
+    QSKIP("Mount namespaces are Linux's");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestGoodsExporter)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 QString openErrorText(const QString &path)
@@ -15,6 +16,11 @@ QString openErrorText(const QString &path)
             return QStringLiteral("%1 - это файл, а не папка").arg(QDir::toNativeSeparators(folder.filePath()));
         if (!folder.isDir())
             return QStringLiteral("папка %1 не найдена").arg(QDir::toNativeSeparators(folder.filePath()));
+        // A disk mounted only for reading refuses writing to root as well: no rights would help.
+        if (!folder.isWritable() && QStorageInfo(folder.filePath()).isReadOnly()) {
+            return QStringLiteral("папка %1 находится на диске, доступном только для чтения")
+                .arg(QDir::toNativeSeparators(folder.filePath()));
+        }
         if (!folder.isWritable())
             return QStringLiteral("нет прав на запись в папку %1").arg(QDir::toNativeSeparators(folder.filePath()));
         return QStringLiteral("файл не найден");
@@ -23,6 +29,9 @@ QString openErrorText(const QString &path)
         return QStringLiteral("ссылка ведёт на файл, которого нет");
     if (info.isDir())
         return QStringLiteral("это папка, а не файл");
+    // A file that can be read failed to open for writing.
+    if (info.isReadable() && !info.isWritable() && QStorageInfo(info.absolutePath()).isReadOnly())
+        return QStringLiteral("файл находится на диске, доступном только для чтения");
     return QStringLiteral("нет доступа к файлу");
 }
 
