@@ -4,6 +4,7 @@
 #include "GoodsLogTag.h"
 #include "voreldebug.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -179,10 +180,12 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
         saving.reason = reason;
         return saving;
     };
-    for (int first = 0; first < saving.total; first += kBatchSize) {
+    while (saving.saved < saving.total) {
         if (stopped())
             return end(End::Stopped);
-        const Batch batch = batchOf(offer, first);
+        const Batch batch = batchOf(offer, saving.saved);
+        QElapsedTimer age;
+        age.start();
         GoodsReading now;
         QString reason;
         const End laid = layAgain(batch, dao, &now, &reason);
@@ -190,11 +193,14 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
             return end(laid, reason);
         logDebug(kGoodsLogTag, nullptr,
             QStringLiteral("doImport - goods of items %1-%2 read again")
-                .arg(QString::number(first + 1), QString::number(first + batch.reading.entries.size())));
-        for (const Vorel::Goods &goods : std::as_const(now.ready)) {
+                .arg(QString::number(saving.saved + 1), QString::number(saving.saved + batch.reading.entries.size())));
+        for (int index = 0; index < now.ready.size(); ++index) {
+            // The time between reading a goods item and writing it stays within seconds on a slow server too.
+            if (index > 0 && age.hasExpired(kFreshMs))
+                break;
             if (stopped())
                 return end(End::Stopped);
-            QJsonObject json = goods.toJson(false);
+            QJsonObject json = now.ready.at(index).toJson(false);
             const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
             logInfo(kGoodsLogTag, nullptr,
                 QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")

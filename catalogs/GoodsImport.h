@@ -23,8 +23,10 @@ class Dao;
 class GoodsImport
 {
 public:
-    /** The entries saved after one reading of their goods: the reading is seconds old when the batch is saved. */
+    /** The most entries saved after one reading of their goods. */
     static constexpr int kBatchSize = 100;
+    /** A reading of the goods older than this is made again for the entries of its batch not saved yet. */
+    static constexpr int kFreshMs = 5000;
 
     /** Saves one record; false when the server refused it (the caller keeps why). */
     using Store = std::function<bool(const QJsonObject &record)>;
@@ -80,6 +82,7 @@ public:
      * Saves what offer gives, in file order, a batch at a time: the goods the batch's entries name (by Id or
      * barcode) are read again through dao, the entries laid over them, and the batch saved only when the goods
      * read now give every entry the goods item it updated when the file was read (or none, when it added one).
+     * A batch ends early once its reading is kFreshMs old, however slowly the server saves.
      * Stops at the first failure or refusal, or before a save or a reading when stopRequested (when given)
      * says so; a failure while it says so (its wait was cut short) counts as the stop. progress (when given)
      * hears of each save.

@@ -211,6 +211,7 @@ private slots:
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange();
+    void doImport_slowServerHasTheGoodsReadAgainWithinSeconds();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused();
     void doImport_batchRefusedStopsTheImportAndSaysHowFarItGot();
@@ -1445,6 +1446,44 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
         QVERIFY2(!conditionOn(request, "Id").isEmpty() || !conditionOn(request, "Barcode").isEmpty(),
             QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
     }
+}
+
+void TestModelGoods::doImport_slowServerHasTheGoodsReadAgainWithinSeconds()
+{
+    // Each action takes the server 120 ms: the 50 saves of one batch would take six seconds. The goods are
+    // read again once their reading is five seconds old, so the last item keeps a change made after the fifth
+    // save.
+    constexpr int kCount = 50;
+    QTemporaryDir fixtures;
+    QVERIFY(writeFixture(fixtures.path(), "Goods", numberedGoods(kCount)));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path(), "--delay", "120"}), qPrintable(session.error));
+    QJsonArray prices;
+    for (int i = 1; i <= kCount; ++i)
+        prices.append(QJsonObject {
+            {"Barcode", QStringLiteral("4600000000%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Price", 10 + i}});
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "prices.json", QJsonDocument(prices).toJson());
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    bool changed = false;
+    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
+        if (changed || part * kCount < 5)
+            return;
+        changed = true;
+        QJsonObject item = storedRecord(session.server, "Goods", "n-050");
+        item.insert("Name", QStringLiteral("Товар 050 ФЕРМА"));
+        QVERIFY(saveElsewhere(session.dao, item));
+    });
+    model.doImport();
+    QVERIFY(changed);
+    QCOMPARE(model.getLastError(), QString());
+    const QJsonObject item = storedRecord(session.server, "Goods", "n-050");
+    QCOMPARE(item.value("Price").toDouble(), 60.0);
+    QCOMPARE(item.value("Name").toString(), QStringLiteral("Товар 050 ФЕРМА"));
 }
 
 void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data()
