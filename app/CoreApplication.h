@@ -69,8 +69,8 @@ public:
     Q_INVOKABLE void saveToClipboard(QString value);
     /**
      * The operator chose to quit: sgnExitAllowed follows at once, or, while the goods import folder
-     * imports, once it has stopped before its next save (its tick returned). Ticks end in the main loop,
-     * so a window closed then closes as usual.
+     * imports, once it has stopped (its tick returned), which it does at once: the answer it waits for is
+     * not waited for. Ticks end in the main loop, so a window closed then closes as usual.
      */
     Q_INVOKABLE void requestExit();
 
