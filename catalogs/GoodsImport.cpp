@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -45,22 +44,9 @@ DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao)
     }
     ids.removeDuplicates();
     barcodes.removeDuplicates();
-    DaoResult<QList<Vorel::Goods>> goods = dao->getGoodsByIds(ids);
-    if (!goods.ok())
-        return goods;
-    DaoResult<QList<Vorel::Goods>> holders = dao->getGoodsByBarcodes(barcodes);
-    if (!holders.ok())
-        return holders;
     // The goods named by Id come first: where two goods items share a barcode, an entry meets the one it
     // updated when the file was read.
-    QSet<QString> named;
-    for (const Vorel::Goods &item : std::as_const(goods.value))
-        named.insert(item.id());
-    for (Vorel::Goods &item : holders.value) {
-        if (!named.contains(item.id()))
-            goods.value.append(std::move(item));
-    }
-    return goods;
+    return dao->getGoodsByIdsOrBarcodes(ids, barcodes);
 }
 
 /**

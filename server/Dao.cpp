@@ -110,6 +110,18 @@ template <typename T, typename Keep> DaoResult<QList<T>> kept(DaoResult<QList<T>
     return found;
 }
 
+// Appends the goods of more that goods does not hold yet (by Id), in their order.
+void appendUnlisted(QList<Vorel::Goods> *goods, QList<Vorel::Goods> more)
+{
+    QSet<QString> listed;
+    for (const Vorel::Goods &item : std::as_const(*goods))
+        listed.insert(item.id());
+    for (Vorel::Goods &item : more) {
+        if (!listed.contains(item.id()))
+            goods->append(std::move(item));
+    }
+}
+
 } // namespace
 
 Dao::Dao(Storage *storage)
@@ -317,14 +329,20 @@ DaoResult<QList<Vorel::Goods>> Dao::getGoodsByBarcodes(const QStringList &barcod
     DaoResult<QList<Vorel::Goods>> anyCase = findList<Vorel::Goods>(query);
     if (!anyCase.ok())
         return anyCase;
-    QSet<QString> ids;
-    for (const Vorel::Goods &goods : std::as_const(found.value))
-        ids.insert(goods.id());
-    for (Vorel::Goods &goods : anyCase.value) {
-        if (!ids.contains(goods.id()))
-            found.value.append(std::move(goods));
-    }
+    appendUnlisted(&found.value, std::move(anyCase.value));
     return found;
+}
+
+DaoResult<QList<Vorel::Goods>> Dao::getGoodsByIdsOrBarcodes(const QStringList &ids, const QStringList &barcodes)
+{
+    DaoResult<QList<Vorel::Goods>> goods = getGoodsByIds(ids);
+    if (!goods.ok())
+        return goods;
+    DaoResult<QList<Vorel::Goods>> holders = getGoodsByBarcodes(barcodes);
+    if (!holders.ok())
+        return holders;
+    appendUnlisted(&goods.value, std::move(holders.value));
+    return goods;
 }
 
 DaoResult<QList<Vorel::User>> Dao::getUsers(const QString &nameFilter)

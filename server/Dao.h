@@ -104,6 +104,8 @@ public:
      * Barcodes of digits alone go in one "$in" condition; any with letters are asked once more, together.
      */
     DaoResult<QList<Vorel::Goods>> getGoodsByBarcodes(const QStringList &barcodes);
+    /** The goods getGoodsByIds gives, then those getGoodsByBarcodes gives that are not among them. */
+    DaoResult<QList<Vorel::Goods>> getGoodsByIdsOrBarcodes(const QStringList &ids, const QStringList &barcodes);
 
     /** Filters are matched as literal texts, without regard to case. */
     DaoResult<QList<Vorel::User>> getUsers(const QString &nameFilter);

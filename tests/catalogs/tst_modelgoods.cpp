@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -127,6 +128,37 @@ QJsonArray numberedGoods(int count)
     return goods;
 }
 
+/** Starts session's server with a catalog of count numbered goods (numberedGoods) and signs in; false on failure. */
+bool startWithNumberedGoods(
+    ServerSession &session, const QTemporaryDir &fixtures, int count, const QStringList &switches = {})
+{
+    return writeFixture(fixtures.path(), "Goods", numberedGoods(count))
+        && session.start(QStringList {"--fixtures", fixtures.path()} + switches);
+}
+
+/** A JSON goods file giving each of the first count numbered goods, by barcode, the price 10 + its number. */
+QByteArray numberedPrices(int count)
+{
+    QJsonArray prices;
+    for (int i = 1; i <= count; ++i) {
+        prices.append(QJsonObject {
+            {"Barcode", QStringLiteral("4600000000%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Price", 10 + i}});
+    }
+    return QJsonDocument(prices).toJson();
+}
+
+/** Calls change once an import has saved saves of its total goods, between that save and the next. */
+void betweenSaves(ModelGoods &model, int saves, int total, const std::function<void()> &change)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&model, &ModelGoods::sgnSetProgress, &model, [=](double part) {
+        if (*done || part * total < saves)
+            return;
+        *done = true;
+        change();
+    });
+}
+
 /** Writes a goods file into dir; its "file:" URL, or "" when it cannot be written. */
 QString writeImportFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
 {
@@ -210,8 +242,8 @@ private slots:
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
+    void doImport_goodsChangedDuringTheSaveKeepTheirChange_data();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange();
-    void doImport_slowServerHasTheGoodsReadAgainWithinSeconds();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused();
     void doImport_batchRefusedStopsTheImportAndSaysHowFarItGot();
@@ -1396,48 +1428,57 @@ void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
     QCOMPARE(actionCount(m_session->server, "save"), 0);
 }
 
+void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("savesBefore");
+    QTest::addColumn<int>("changed");
+    // A price list for a catalog of its own.
+    QTest::newRow("an item of a later batch") << 250 << QStringList() << 10 << 200;
+    // Each action takes the server 120 ms: the 50 saves of one batch would take six seconds, and the goods
+    // are read again once their reading is five seconds old.
+    QTest::newRow("the last item of a batch on a slow server") << 50 << QStringList {"--delay", "120"} << 5 << 50;
+}
+
 void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
 {
-    // A file of prices for a catalog of its own, longer than one batch.
-    constexpr int kCount = 250;
+    QFETCH(int, count);
+    QFETCH(QStringList, switches);
+    QFETCH(int, savesBefore);
+    QFETCH(int, changed);
     QTemporaryDir fixtures;
-    QVERIFY(writeFixture(fixtures.path(), "Goods", numberedGoods(kCount)));
     ServerSession session;
-    QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
-    QJsonArray prices;
-    for (int i = 1; i <= kCount; ++i)
-        prices.append(QJsonObject {
-            {"Barcode", QStringLiteral("4600000000%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Price", 10 + i}});
+    QVERIFY2(startWithNumberedGoods(session, fixtures, count, switches), qPrintable(session.error));
     QTemporaryDir dir;
-    const QString url = writeImportFile(dir, "prices.json", QJsonDocument(prices).toJson());
+    const QString url = writeImportFile(dir, "prices.json", numberedPrices(count));
     QVERIFY(!url.isEmpty());
     ModelGoods model(&session.dao);
     QVERIFY(model.reloadForImport());
     QCOMPARE(model.loadImportFile(url), QString());
-    QCOMPARE(model.getCountReadyToImport(), kCount);
+    QCOMPARE(model.getCountReadyToImport(), count);
 
-    // Between the tenth save and the next, another workplace renames the item of line 200 and changes its country.
-    bool changed = false;
-    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
-        if (changed || part * kCount < 10)
-            return;
-        changed = true;
-        QJsonObject item = storedRecord(session.server, "Goods", "n-200");
-        item.insert("Name", QStringLiteral("Товар 200 ФЕРМА"));
+    // Between two saves, another workplace renames an item further down the list and changes its country.
+    const QString id = QStringLiteral("n-%1").arg(changed, 3, 10, QLatin1Char('0'));
+    const QString name = QStringLiteral("Товар %1 ФЕРМА").arg(changed, 3, 10, QLatin1Char('0'));
+    bool elsewhere = false;
+    betweenSaves(model, savesBefore, count, [&] {
+        QJsonObject item = storedRecord(session.server, "Goods", id);
+        item.insert("Name", name);
         item.insert("Country", QStringLiteral("Россия"));
-        QVERIFY(saveElsewhere(session.dao, item));
+        elsewhere = saveElsewhere(session.dao, item);
     });
     session.server.clearRecords();
     model.doImport();
-    QVERIFY(changed);
+    QVERIFY(elsewhere);
     QCOMPARE(model.getLastError(), QString());
-    QCOMPARE(actionCount(session.server, "save"), kCount + 1);
-    const QJsonObject item = storedRecord(session.server, "Goods", "n-200");
-    QCOMPARE(item.value("Price").toDouble(), 210.0);
-    QCOMPARE(item.value("Name").toString(), QStringLiteral("Товар 200 ФЕРМА"));
+    QCOMPARE(actionCount(session.server, "save"), count + 1);
+    const QJsonObject item = storedRecord(session.server, "Goods", id);
+    QCOMPARE(item.value("Price").toDouble(), 10.0 + changed);
+    QCOMPARE(item.value("Name").toString(), name);
     QCOMPARE(item.value("Country").toString(), QStringLiteral("Россия"));
     QCOMPARE(storedRecord(session.server, "Goods", "n-001").value("Price").toDouble(), 11.0);
-    QCOMPARE(storedRecord(session.server, "Goods", "n-250").value("VendorCode").toString(), QStringLiteral("V-250"));
+    QCOMPARE(storedRecord(session.server, "Goods", "n-001").value("VendorCode").toString(), QStringLiteral("V-001"));
 
     // The whole catalog was read once, before the question: every reading since names its goods.
     const QList<QJsonObject> finds = findRequests(session.server);
@@ -1446,44 +1487,6 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
         QVERIFY2(!conditionOn(request, "Id").isEmpty() || !conditionOn(request, "Barcode").isEmpty(),
             QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
     }
-}
-
-void TestModelGoods::doImport_slowServerHasTheGoodsReadAgainWithinSeconds()
-{
-    // Each action takes the server 120 ms: the 50 saves of one batch would take six seconds. The goods are
-    // read again once their reading is five seconds old, so the last item keeps a change made after the fifth
-    // save.
-    constexpr int kCount = 50;
-    QTemporaryDir fixtures;
-    QVERIFY(writeFixture(fixtures.path(), "Goods", numberedGoods(kCount)));
-    ServerSession session;
-    QVERIFY2(session.start({"--fixtures", fixtures.path(), "--delay", "120"}), qPrintable(session.error));
-    QJsonArray prices;
-    for (int i = 1; i <= kCount; ++i)
-        prices.append(QJsonObject {
-            {"Barcode", QStringLiteral("4600000000%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Price", 10 + i}});
-    QTemporaryDir dir;
-    const QString url = writeImportFile(dir, "prices.json", QJsonDocument(prices).toJson());
-    QVERIFY(!url.isEmpty());
-    ModelGoods model(&session.dao);
-    QVERIFY(model.reloadForImport());
-    QCOMPARE(model.loadImportFile(url), QString());
-
-    bool changed = false;
-    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
-        if (changed || part * kCount < 5)
-            return;
-        changed = true;
-        QJsonObject item = storedRecord(session.server, "Goods", "n-050");
-        item.insert("Name", QStringLiteral("Товар 050 ФЕРМА"));
-        QVERIFY(saveElsewhere(session.dao, item));
-    });
-    model.doImport();
-    QVERIFY(changed);
-    QCOMPARE(model.getLastError(), QString());
-    const QJsonObject item = storedRecord(session.server, "Goods", "n-050");
-    QCOMPARE(item.value("Price").toDouble(), 60.0);
-    QCOMPARE(item.value("Name").toString(), QStringLiteral("Товар 050 ФЕРМА"));
 }
 
 void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data()
@@ -1544,13 +1547,10 @@ void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
     QCOMPARE(model.loadImportFile(url), QString());
 
     bool taken = false;
-    connect(&model, &ModelGoods::sgnSetProgress, this, [&](double part) {
-        if (taken || part * 150 < 10)
-            return;
-        taken = true;
-        QVERIFY(saveElsewhere(session.dao,
+    betweenSaves(model, 10, 150, [&] {
+        taken = saveElsewhere(session.dao,
             Vorel::Goods(QJsonObject {{"Id", "g-other"}, {"Barcode", "4810000700120"}, {"Name", "Йогурт чужой"}})
-                .toJson(false)));
+                .toJson(false));
     });
     session.server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 100 items: товары изменились"));
