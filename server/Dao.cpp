@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,6 +109,25 @@ template <typename T, typename Keep> DaoResult<QList<T>> kept(DaoResult<QList<T>
 {
     found.value.removeIf([&](const T &record) { return !keep(record); });
     return found;
+}
+
+// The pattern of every way a barcode's code may be written, as the goods files compare codes: any letter case, and
+// for a code of digits a sign or leading zeros before it (+4607001110042, the GTIN-14 04607001110059). The code
+// itself goes in as a literal, never as a pattern.
+QString codePattern(const QString &barcode)
+{
+    QStringView digits(barcode);
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!number)
+        return escapeRegexLiteral(barcode);
+    qsizetype start = 0;
+    while (start < digits.size() - 1 && digits.at(start) == QLatin1Char('0'))
+        ++start;
+    return QStringLiteral("\\+?0*") + digits.mid(start).toString();
 }
 
 // Appends the goods of more that goods does not hold yet (by Id), in their order.
@@ -313,24 +333,14 @@ DaoResult<QList<Vorel::Goods>> Dao::getGoodsByBarcodes(const QStringList &barcod
 {
     if (barcodes.isEmpty())
         return {};
+    QStringList codes;
+    codes.reserve(barcodes.size());
+    for (const QString &barcode : barcodes)
+        codes.append(codePattern(barcode));
     FindQuery query = makeQuery(QStringLiteral("Goods"));
-    query.conditions = {notDeleted(), FindCondition(kBarcode, OpIn, barcodes)};
-    DaoResult<QList<Vorel::Goods>> found = findList<Vorel::Goods>(query);
-    // "$in" compares exactly: a code with letters is one goods item however its letters are written.
-    QStringList lettered;
-    for (const QString &barcode : barcodes) {
-        if (barcode.toUpper() != barcode.toLower())
-            lettered.append(escapeRegexLiteral(barcode));
-    }
-    if (!found.ok() || lettered.isEmpty())
-        return found;
-    query.conditions = {notDeleted(),
-        FindCondition(kBarcode, OpIRegex, QStringLiteral("^(?:%1)$").arg(lettered.join(QLatin1Char('|'))))};
-    DaoResult<QList<Vorel::Goods>> anyCase = findList<Vorel::Goods>(query);
-    if (!anyCase.ok())
-        return anyCase;
-    appendUnlisted(&found.value, std::move(anyCase.value));
-    return found;
+    query.conditions = {
+        notDeleted(), FindCondition(kBarcode, OpIRegex, QStringLiteral("^(?:%1)$").arg(codes.join(QLatin1Char('|'))))};
+    return findList<Vorel::Goods>(query);
 }
 
 DaoResult<QList<Vorel::Goods>> Dao::getGoodsByIdsOrBarcodes(const QStringList &ids, const QStringList &barcodes)

@@ -100,8 +100,9 @@ public:
     /** The goods with those Ids (deleted ones too), in the server's order; an empty list for no Ids. */
     DaoResult<QList<Vorel::Goods>> getGoodsByIds(const QStringList &ids);
     /**
-     * The goods not deleted whose barcode is one of those, in any letter case; an empty list for no barcodes.
-     * Barcodes of digits alone go in one "$in" condition; any with letters are asked once more, together.
+     * The goods not deleted that hold the code of one of those barcodes however it is written: in any letter
+     * case, and for a code of digits with a sign or leading zeros before it or without them. An empty list for
+     * no barcodes.
      */
     DaoResult<QList<Vorel::Goods>> getGoodsByBarcodes(const QStringList &barcodes);
     /** The goods getGoodsByIds gives, then those getGoodsByBarcodes gives that are not among them. */

@@ -1493,15 +1493,24 @@ void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_dat
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("a text line") << "new.csv" << QByteArray("4810000000990;Ряженка 4% 0,5 л;1.79\n");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("a text line") << "new.csv" << QByteArray("4810000000990;Ряженка 4% 0,5 л;1.79\n") << "4810000000990";
     QTest::newRow("a JSON entry without Id")
-        << "new.json" << QByteArray(R"([{"Barcode": "4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])");
+        << "new.json" << QByteArray(R"([{"Barcode": "4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
+        << "4810000000990";
+    // The same code however written.
+    QTest::newRow("a GTIN-14 of the code")
+        << "new.csv" << QByteArray("04810000000990;Ряженка 4% 0,5 л;1.79\n") << "04810000000990";
+    QTest::newRow("the code with a sign")
+        << "new.json" << QByteArray(R"([{"Barcode": "+4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
+        << "+4810000000990";
 }
 
 void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, barcode);
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
     QTemporaryDir dir;
@@ -1522,9 +1531,9 @@ void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused()
     model.doImport();
     QCOMPARE(errors.count(), 1);
     QCOMPARE(model.getLastError(),
-        QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\nСтрока 1: штрихкод "
-                       "[4810000000990] после чтения файла получил товар [Ряженка из папки] с идентификатором "
-                       "[g-folder]\r\n"));
+        QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\nСтрока 1: штрихкод [%1] после "
+                       "чтения файла получил товар [Ряженка из папки] с идентификатором [g-folder]\r\n")
+            .arg(barcode));
     QCOMPARE(actionCount(session.server, "save"), 0);
     QCOMPARE(
         storedRecord(session.server, "Goods", "g-folder").value("Name").toString(), QStringLiteral("Ряженка из папки"));

@@ -96,7 +96,7 @@ private slots:
     void queries_failureWithAnEmptyMessageIsAFailure();
     void checkJsonParseError_namesErrorAndOffset();
     void save_roundTripAndDelete();
-    void getGoodsByBarcodes_anyLetterCaseNeverDeleted();
+    void getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted();
     void save_dropsIdAndStampsWarehouseDocuments_data();
     void save_dropsIdAndStampsWarehouseDocuments();
     void firmName_saveAndRead();
@@ -494,35 +494,37 @@ void TestDao::save_roundTripAndDelete()
     QCOMPARE(server.storedRecords("User").last().value("Deleted").toBool(), true);
 }
 
-void TestDao::getGoodsByBarcodes_anyLetterCaseNeverDeleted()
+void TestDao::getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted()
 {
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     Storage storage {QJsonObject()};
     QVERIFY(login(storage, server));
     Dao dao(&storage);
-    const QJsonObject lettered
-        = Vorel::Goods(QJsonObject {{"Id", "g-lettered"}, {"Barcode", "AB-12.5"}, {"Name", "Товар с буквами"}})
-              .toJson(false);
-    QCOMPARE(dao.save("Goods", "Goods", lettered).failed, 0);
-    const QJsonObject gone = Vorel::Goods(
-        QJsonObject {{"Id", "g-gone-code"}, {"Barcode", "4810000000999"}, {"Name", "Удалённый товар"},
-            {"Deleted", true}}).toJson(false);
-    QCOMPARE(dao.save("Goods", "Goods", gone).failed, 0);
+    for (const QJsonObject &goods : {
+             QJsonObject {{"Id", "g-lettered"}, {"Barcode", "AB-12.5"}, {"Name", "Товар с буквами"}},
+             QJsonObject {{"Id", "g-gtin"}, {"Barcode", "04607001110059"}, {"Name", "Товар с GTIN"}},
+             QJsonObject {
+                 {"Id", "g-gone-code"}, {"Barcode", "4810000000999"}, {"Name", "Удалённый товар"}, {"Deleted", true}},
+         })
+        QCOMPARE(dao.save("Goods", "Goods", Vorel::Goods(goods).toJson(false)).failed, 0);
 
     server.clearRecords();
-    const DaoResult<QList<Vorel::Goods>> found = dao.getGoodsByBarcodes({"4810000000017", "ab-12.5", "4810000000999"});
+    const DaoResult<QList<Vorel::Goods>> found
+        = dao.getGoodsByBarcodes({"+4810000000017", "ab-12.5", "4607001110059", "4810000000999"});
     QCOMPARE(found.error, QString());
-    QCOMPARE(names(found.value), (QStringList {"Молоко 3,2% 1 л", "Товар с буквами"}));
-    // The codes in one "$in", then the code with letters once more as itself in any case, its point no pattern.
-    QList<QJsonObject> requests;
-    for (const QJsonObject &record : server.records())
-        requests << record.value("request").toObject();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(0),
-        find("Goods", {kNotDeleted, cond("Barcode", "$in", QJsonArray {"4810000000017", "ab-12.5", "4810000000999"})}));
-    QCOMPARE(requests.at(1), find("Goods", {kNotDeleted, cond("Barcode", "i$regex", "^(?:ab-12\\.5)$")}));
+    QStringList foundNames = names(found.value);
+    foundNames.sort();
+    QCOMPARE(foundNames, (QStringList {"Молоко 3,2% 1 л", "Товар с GTIN", "Товар с буквами"}));
+    // One request; a code with letters is itself, its point no pattern.
+    QCOMPARE(server.records().size(), 1);
+    QCOMPARE(server.lastRequest(),
+        find("Goods",
+            {kNotDeleted,
+                cond("Barcode", "i$regex",
+                    "^(?:\\+?0*4810000000017|ab-12\\.5|\\+?0*4607001110059|\\+?0*4810000000999)$")}));
     QVERIFY(dao.getGoodsByBarcodes({"ab-1"}).value.isEmpty());
+    QVERIFY(dao.getGoodsByBarcodes({"46070011100"}).value.isEmpty());
 
     server.clearRecords();
     QVERIFY(dao.getGoodsByBarcodes({}).value.isEmpty());
