@@ -49,44 +49,64 @@ DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao)
     return dao->getGoodsByIdsOrBarcodes(ids, barcodes);
 }
 
+/** The goods read again by their Ids, deleted ones too. */
+using GoodsById = QHash<QString, const Vorel::Goods *>;
+
+GoodsById byId(const QList<Vorel::Goods> &read)
+{
+    GoodsById goods;
+    for (const Vorel::Goods &item : read)
+        goods.insert(item.id(), &item);
+    return goods;
+}
+
+/**
+ * A line for each entry whose goods item, updated when the file was read, is deleted since: said before what
+ * the entry would lack without it (a name), which would hide why.
+ */
+QString deletedTargets(const Batch &batch, const GoodsById &read)
+{
+    QString messages;
+    for (int index = 0; index < batch.updated.size(); ++index) {
+        const QString &was = batch.updated.at(index);
+        const Vorel::Goods *before = was.isEmpty() ? nullptr : read.value(was);
+        if (was.isEmpty() || (before && !before->deleted()))
+            continue;
+        const GoodsEntry &entry = batch.reading.entries.at(index);
+        messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён после чтения файла\r\n")
+                        .arg(QString::number(entry.line), before ? before->name() : entry.name, was);
+    }
+    return messages;
+}
+
 /**
  * A line for each entry that the goods read now lead to another goods item than the file's reading did: its
- * barcode is now another item's, or the item it updated was deleted or lost that barcode. now lays the batch's
- * entries over the goods read now, every entry accepted, in order.
+ * code is now another item's, or the item it updated no longer holds it. now lays the batch's entries over the
+ * goods read now, every entry accepted, in order.
  */
-QString changedTargets(const Batch &batch, const GoodsReading &now, const QList<Vorel::Goods> &read)
+QString changedTargets(const Batch &batch, const GoodsReading &now, const GoodsById &read)
 {
-    QHash<QString, const Vorel::Goods *> byId;
-    for (const Vorel::Goods &item : read)
-        byId.insert(item.id(), &item);
     QString messages;
     Q_ASSERT(now.ready.size() == batch.reading.entries.size());
     for (int index = 0; index < now.ready.size(); ++index) {
         const GoodsEntry &entry = batch.reading.entries.at(index);
         const QString &was = batch.updated.at(index);
         const QString target = now.ready.at(index).id();
-        const Vorel::Goods *found = byId.value(target);
+        const Vorel::Goods *found = read.value(target);
         const bool updates = found && !found->deleted();
         // An entry that added a goods item may update now only the item of its own Id, saved since.
         const bool sameItem
             = was.isEmpty() ? !updates || target == entry.id || target == entry.stableId : updates && target == was;
         if (sameItem)
             continue;
-        const QString line = QString::number(entry.line);
         if (updates) {
             messages += QStringLiteral("Строка %1: штрихкод [%2] после чтения файла получил товар [%3] с "
                                        "идентификатором [%4]\r\n")
-                            .arg(line, entry.barcode, found->name(), target);
-            continue;
-        }
-        const Vorel::Goods *before = byId.value(was);
-        if (before && !before->deleted()) {
+                            .arg(QString::number(entry.line), entry.barcode, found->name(), target);
+        } else {
             messages += QStringLiteral("Строка %1: у товара [%2] с идентификатором [%3] после чтения файла "
                                        "сменился штрихкод\r\n")
-                            .arg(line, before->name(), was);
-        } else {
-            messages += QStringLiteral("Строка %1: товар [%2] с идентификатором [%3] удалён после чтения файла\r\n")
-                            .arg(line, before ? before->name() : entry.name, was);
+                            .arg(QString::number(entry.line), read.value(was)->name(), was);
         }
     }
     return messages;
@@ -103,12 +123,16 @@ GoodsImport::End layAgain(const Batch &batch, Dao *dao, GoodsReading *now, QStri
         *reason = read.error;
         return GoodsImport::End::NotRead;
     }
+    const GoodsById readById = byId(read.value);
+    *reason = deletedTargets(batch, readById);
+    if (!reason->isEmpty())
+        return GoodsImport::End::Changed;
     // Known goods are never deleted ones: an entry laid over one would bring it back.
     QList<Vorel::Goods> known = read.value;
     known.removeIf([](const Vorel::Goods &item) { return item.deleted(); });
     *now = GoodsFileReader::resolve(batch.reading, known);
     if (now->messages.isEmpty())
-        now->messages = changedTargets(batch, *now, read.value);
+        now->messages = changedTargets(batch, *now, readById);
     if (now->messages.isEmpty()) {
         const QString notChecked = GoodsFileReader::refuseDeleted(now, dao);
         if (!notChecked.isEmpty()) {

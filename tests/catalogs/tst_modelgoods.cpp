@@ -246,6 +246,8 @@ private slots:
     void doImport_goodsChangedDuringTheSaveKeepTheirChange();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data();
     void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused();
+    void doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused_data();
+    void doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused();
     void doImport_batchRefusedStopsTheImportAndSaysHowFarItGot();
     void doImport_goodsNotReadAgainSaysWhatFailed();
     void doImport_failedSaveLeavesNothingReady();
@@ -1538,6 +1540,49 @@ void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused()
     QCOMPARE(
         storedRecord(session.server, "Goods", "g-folder").value("Name").toString(), QStringLiteral("Ряженка из папки"));
     QCOMPARE(model.getCountReadyToImport(), 0);
+}
+
+void TestModelGoods::doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QJsonObject>("change");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a price by barcode for an item deleted since")
+        << "prices.json" << QByteArray(R"([{"Barcode": "4810000000017", "Price": 2.79}])")
+        << QJsonObject {{"Deleted", true}}
+        << "Строка 1: товар [Milk 1 l] с идентификатором [g-milk] удалён после чтения файла\r\n";
+    QTest::newRow("a line for an item given another barcode since")
+        << "price.csv" << QByteArray("4810000000017;Молоко 3,2% 1 л;2.79\n")
+        << QJsonObject {{"Barcode", "4810000000018"}}
+        << "Строка 1: у товара [Milk 1 l] с идентификатором [g-milk] после чтения файла сменился штрихкод\r\n";
+}
+
+void TestModelGoods::doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QJsonObject, change);
+    QFETCH(QString, refusal);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, name, content);
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    for (auto it = change.constBegin(); it != change.constEnd(); ++it)
+        milk.insert(it.key(), it.value());
+    QVERIFY(saveElsewhere(session.dao, milk));
+    session.server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
+    model.doImport();
+    QCOMPARE(
+        model.getLastError(), QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + refusal);
+    QCOMPARE(actionCount(session.server, "save"), 0);
 }
 
 void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
