@@ -244,10 +244,8 @@ private slots:
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange_data();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange();
-    void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data();
-    void doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused();
-    void doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused_data();
-    void doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused();
+    void doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries_data();
+    void doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries();
     void doImport_batchRefusedStopsTheImportAndSaysHowFarItGot();
     void doImport_goodsNotReadAgainSaysWhatFailed();
     void doImport_failedSaveLeavesNothingReady();
@@ -1491,74 +1489,43 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
     }
 }
 
-void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused_data()
+void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("barcode");
-    QTest::newRow("a text line") << "new.csv" << QByteArray("4810000000990;Ряженка 4% 0,5 л;1.79\n") << "4810000000990";
-    QTest::newRow("a JSON entry without Id")
-        << "new.json" << QByteArray(R"([{"Barcode": "4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
-        << "4810000000990";
-    // The same code however written.
-    QTest::newRow("a GTIN-14 of the code")
-        << "new.csv" << QByteArray("04810000000990;Ряженка 4% 0,5 л;1.79\n") << "04810000000990";
-    QTest::newRow("the code with a sign")
-        << "new.json" << QByteArray(R"([{"Barcode": "+4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
-        << "+4810000000990";
-}
-
-void TestModelGoods::doImport_newcomerWhoseBarcodeWasTakenMeanwhileIsRefused()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    QFETCH(QString, barcode);
-    ServerSession session;
-    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
-    QTemporaryDir dir;
-    const QString url = writeImportFile(dir, name, content);
-    QVERIFY(!url.isEmpty());
-    ModelGoods model(&session.dao);
-    QVERIFY(model.reloadForImport());
-    QCOMPARE(model.loadImportFile(url), QString());
-
-    // While the question waits, the watched folder adds a goods item of that barcode.
-    const QJsonObject taken = Vorel::Goods(
-        QJsonObject {{"Id", "g-folder"}, {"Barcode", "4810000000990"}, {"Name", QStringLiteral("Ряженка из папки")},
-            {"Price", 1.5}}).toJson(false);
-    QVERIFY(saveElsewhere(session.dao, taken));
-    session.server.clearRecords();
-    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
-    model.doImport();
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(model.getLastError(),
-        QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\nСтрока 1: штрихкод [%1] после "
-                       "чтения файла получил товар [Ряженка из папки] с идентификатором [g-folder]\r\n")
-            .arg(barcode));
-    QCOMPARE(actionCount(session.server, "save"), 0);
-    QCOMPARE(
-        storedRecord(session.server, "Goods", "g-folder").value("Name").toString(), QStringLiteral("Ряженка из папки"));
-    QCOMPARE(model.getCountReadyToImport(), 0);
-}
-
-void TestModelGoods::doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content");
+    // What is saved elsewhere while the question waits: the fields of the goods item of that Id.
     QTest::addColumn<QJsonObject>("change");
     QTest::addColumn<QString>("refusal");
+
+    // The watched folder adds a goods item of the code a new entry gives, however the entry writes it.
+    const QJsonObject newcomer {
+        {"Id", "g-folder"}, {"Barcode", "4810000000990"}, {"Name", QStringLiteral("Ряженка из папки")}, {"Price", 1.5}};
+    const QString taken
+        = QStringLiteral("Строка 1: штрихкод [%1] после чтения файла получил товар [Ряженка из папки] с "
+                         "идентификатором [g-folder]\r\n");
+    QTest::newRow("a new text line") << "new.csv" << QByteArray("4810000000990;Ряженка 4% 0,5 л;1.79\n") << newcomer
+                                     << taken.arg("4810000000990");
+    QTest::newRow("a new JSON entry without Id")
+        << "new.json" << QByteArray(R"([{"Barcode": "4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
+        << newcomer << taken.arg("4810000000990");
+    QTest::newRow("a new GTIN-14 of the code")
+        << "new.csv" << QByteArray("04810000000990;Ряженка 4% 0,5 л;1.79\n") << newcomer << taken.arg("04810000000990");
+    QTest::newRow("a new code with a sign")
+        << "new.json" << QByteArray(R"([{"Barcode": "+4810000000990", "Name": "Ряженка 4% 0,5 л", "Price": 1.79}])")
+        << newcomer << taken.arg("+4810000000990");
+
+    // The known goods item an entry updates is deleted, or gives its code up.
     QTest::newRow("a price by barcode for an item deleted since")
         << "prices.json" << QByteArray(R"([{"Barcode": "4810000000017", "Price": 2.79}])")
-        << QJsonObject {{"Deleted", true}}
+        << QJsonObject {{"Id", kMilk}, {"Deleted", true}}
         << "Строка 1: товар [Milk 1 l] с идентификатором [g-milk] удалён после чтения файла\r\n";
     QTest::newRow("a line for an item given another barcode since")
         << "price.csv" << QByteArray("4810000000017;Молоко 3,2% 1 л;2.79\n")
-        << QJsonObject {{"Barcode", "4810000000018"}}
+        << QJsonObject {{"Id", kMilk}, {"Barcode", "4810000000018"}}
         << "Строка 1: у товара [Milk 1 l] с идентификатором [g-milk] после чтения файла сменился штрихкод\r\n";
 }
 
-void TestModelGoods::doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused()
+void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
@@ -1573,16 +1540,23 @@ void TestModelGoods::doImport_goodsItemDeletedOrRecodedMeanwhileIsRefused()
     QVERIFY(model.reloadForImport());
     QCOMPARE(model.loadImportFile(url), QString());
 
-    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    const QString id = change.value("Id").toString();
+    QJsonObject changed = Vorel::Goods(storedRecord(session.server, "Goods", id)).toJson(false);
     for (auto it = change.constBegin(); it != change.constEnd(); ++it)
-        milk.insert(it.key(), it.value());
-    QVERIFY(saveElsewhere(session.dao, milk));
+        changed.insert(it.key(), it.value());
+    QVERIFY(saveElsewhere(session.dao, changed));
     session.server.clearRecords();
+    QSignalSpy errors(&model, &ModelGoods::sgnShowError);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
     model.doImport();
+    QCOMPARE(errors.count(), 1);
     QCOMPARE(
         model.getLastError(), QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + refusal);
     QCOMPARE(actionCount(session.server, "save"), 0);
+    const QJsonObject stored = storedRecord(session.server, "Goods", id);
+    for (auto it = change.constBegin(); it != change.constEnd(); ++it)
+        QCOMPARE(stored.value(it.key()), it.value());
+    QCOMPARE(model.getCountReadyToImport(), 0);
 }
 
 void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
