@@ -63,6 +63,9 @@ private:
     static QByteArray yoghurts(int count);
     /** Runs action once, from inside the waits of an import, when the server has had that many saves. */
     void atSave(QTimer *timer, int saves, const std::function<void()> &action);
+    /** As atSave, when that many saves reached the server, answered or not: the last is still awaited. */
+    void atSaveSent(QTimer *timer, int saves, const std::function<void()> &action);
+    void whenCounted(QTimer *timer, const std::function<int()> &count, int saves, const std::function<void()> &action);
     QJsonObject storedGoods(const QString &barcode) const;
     QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
     /** The stored goods of that name, deleted ones too. */
@@ -606,9 +609,22 @@ QByteArray TestGoodsAutoImport::yoghurts(int count)
 
 void TestGoodsAutoImport::atSave(QTimer *timer, int saves, const std::function<void()> &action)
 {
+    whenCounted(
+        timer, [this] { return actionCount(m_session->server, "save"); }, saves, action);
+}
+
+void TestGoodsAutoImport::atSaveSent(QTimer *timer, int saves, const std::function<void()> &action)
+{
+    whenCounted(
+        timer, [this] { return m_session->server.arrivalCount("POST", "/tr", "save"); }, saves, action);
+}
+
+void TestGoodsAutoImport::whenCounted(
+    QTimer *timer, const std::function<int()> &count, int saves, const std::function<void()> &action)
+{
     timer->setInterval(1);
-    connect(timer, &QTimer::timeout, this, [this, timer, saves, action] {
-        if (actionCount(m_session->server, "save") < saves)
+    connect(timer, &QTimer::timeout, this, [timer, count, saves, action] {
+        if (count() < saves)
             return;
         timer->stop();
         action();
@@ -627,15 +643,10 @@ void TestGoodsAutoImport::stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain
     QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
     bool wasImporting = false;
     QTimer quit;
-    quit.setInterval(1);
-    connect(&quit, &QTimer::timeout, this, [&] {
-        if (m_session->server.arrivalCount("POST", "/tr", "save") < 3)
-            return;
-        quit.stop();
+    atSaveSent(&quit, 3, [&] {
         wasImporting = watch->isImporting();
         watch->stop();
     });
-    quit.start();
     // The save under way is not waited for.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:Ожидание ответа сервера прервано"));
@@ -780,15 +791,10 @@ void TestGoodsAutoImport::stop_cutsTheWaitForTheSaveInFlight()
     QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
     QElapsedTimer waited;
     QTimer quit;
-    quit.setInterval(1);
-    connect(&quit, &QTimer::timeout, this, [&] {
-        if (m_session->server.arrivalCount("POST", "/tr", "save") < 1)
-            return;
-        quit.stop();
+    atSaveSent(&quit, 1, [&] {
         waited.start();
         watch->stop();
     });
-    quit.start();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:Ожидание ответа сервера прервано"));
     tick(1);
