@@ -2,6 +2,8 @@
 
 #include "DataObject.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QVarLengthArray>
@@ -22,76 +24,149 @@ QStringList &remembered()
     return secrets;
 }
 
-bool endsValue(QChar c)
+// A JSON text may carry another JSON text inside one of its texts (a server's message quoting what it
+// refused), and that one a third: at each level the quotes are written with more backslashes before them,
+// none, then 1, 3, 7... (2^n - 1). The level of a quote is the number of backslashes before it.
+bool isEscapeLevel(qsizetype backslashes)
 {
-    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']');
+    return ((backslashes + 1) & backslashes) == 0;
 }
 
-// The index after the text value whose opening quote is at `at`; the end of the text when it is cut off.
-qsizetype stringEnd(const QString &text, qsizetype at)
+// The number of backslashes right before at.
+qsizetype backslashesBefore(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && text.at(i - 1) == QLatin1Char('\\'))
+        --i;
+    return at - i;
+}
+
+// True when a quote with these backslashes before it opens or closes a text of the given level: further
+// escaped quotes belong to a text inside it (an escaped backslash before one doubles the count).
+bool isQuoteOfLevel(qsizetype backslashes, qsizetype level)
+{
+    return backslashes % (2 * (level + 1)) == level;
+}
+
+bool endsValue(QChar c, qsizetype level)
+{
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']')
+        || (level > 0 && c == QLatin1Char('\\'));
+}
+
+// The index after the text whose opening quote is at `at`, of the given level; the end of the text when
+// it is cut off.
+qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level)
 {
     const qsizetype size = text.size();
-    qsizetype i = at + 1;
-    while (i < size && text.at(i) != QLatin1Char('"'))
-        i += text.at(i) == QLatin1Char('\\') ? 2 : 1;
-    return qMin(size, i + 1);
+    qsizetype backslashes = 0;
+    for (qsizetype i = at + 1; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"') && isQuoteOfLevel(backslashes, level))
+            return i + 1;
+        backslashes = 0;
+    }
+    return size;
 }
 
 // The index after the array or object that opens at `at`, brackets inside its texts aside; the end
 // of the text when it is cut off. A secret may be a list or a record of secrets, and it is hidden
 // whole: masking its first bracket alone would leave the rest in the log and break the dump's JSON.
-qsizetype bracketedEnd(const QString &text, qsizetype at)
+qsizetype bracketedEnd(const QString &text, qsizetype at, qsizetype level)
 {
     const qsizetype size = text.size();
     qsizetype depth = 0;
-    qsizetype i = at;
-    while (i < size) {
+    qsizetype backslashes = 0;
+    for (qsizetype i = at; i < size; ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            i = stringEnd(text, i);
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
             continue;
         }
-        if (c == QLatin1Char('[') || c == QLatin1Char('{'))
+        if (c == QLatin1Char('"') && isQuoteOfLevel(backslashes, level)) {
+            i = stringEnd(text, i, level) - 1;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
             ++depth;
-        else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0)
+        } else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0) {
             return i + 1;
-        ++i;
+        }
+        backslashes = 0;
     }
     return size;
 }
 
-// The index after the value that starts at `at`, or -1 when there is no value there. A value may be
-// cut off by a length limit, so its closing quote or bracket is optional. A plain scan, not a regular
-// expression: the values (long digests, whole documents) may be of any length.
-qsizetype valueEnd(const QString &text, qsizetype at)
+// The index after the value of the given level that starts at `at`, or -1 when there is no value there.
+// A value may be cut off by a length limit, so its closing quote or bracket is optional. A plain scan,
+// not a regular expression: the values (long digests, whole documents) may be of any length.
+qsizetype valueEnd(const QString &text, qsizetype at, qsizetype level)
 {
     const qsizetype size = text.size();
+    const qsizetype quote = at + level;
+    if (quote < size && text.at(quote) == QLatin1Char('"') && backslashesBefore(text, quote) == level)
+        return stringEnd(text, quote, level);
     if (at >= size)
         return -1;
     const QChar first = text.at(at);
-    if (first == QLatin1Char('"'))
-        return stringEnd(text, at);
     if (first == QLatin1Char('[') || first == QLatin1Char('{'))
-        return bracketedEnd(text, at);
+        return bracketedEnd(text, at, level);
     qsizetype i = at;
-    while (i < size && !endsValue(text.at(i)))
+    while (i < size && !endsValue(text.at(i), level))
         ++i;
     return i == at ? -1 : i;
 }
 
-QStringList quotedSecretKeys()
+// The index after the blanks from `at` on; inside a text a line break of the JSON in it is written
+// escaped ("\n"), so there escaped blanks count too.
+qsizetype blanksEnd(const QString &text, qsizetype at, qsizetype level)
 {
-    QStringList quoted;
-    for (const QString &key : Vorel::secretKeys())
-        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
-    return quoted;
+    const qsizetype size = text.size();
+    qsizetype i = at;
+    while (i < size) {
+        if (text.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype after = i;
+        while (level > 0 && after < size && text.at(after) == QLatin1Char('\\'))
+            ++after;
+        if (after == i || after >= size || !QStringLiteral("nrt").contains(text.at(after)))
+            break;
+        i = after + 1;
+    }
+    return i;
+}
+
+// The index of the value after the secret key found at `key`, the key's level in level; -1 when the
+// word there is no quoted key followed by ':' (a word in a message, a longer key such as "ClientSecret").
+qsizetype secretValueStart(const QString &text, qsizetype key, qsizetype keySize, qsizetype *level)
+{
+    const qsizetype size = text.size();
+    if (key == 0 || text.at(key - 1) != QLatin1Char('"'))
+        return -1;
+    *level = backslashesBefore(text, key - 1);
+    if (!isEscapeLevel(*level))
+        return -1;
+    qsizetype i = key + keySize;
+    for (qsizetype k = 0; k < *level; ++k, ++i) {
+        if (i >= size || text.at(i) != QLatin1Char('\\'))
+            return -1;
+    }
+    if (i >= size || text.at(i) != QLatin1Char('"'))
+        return -1;
+    i = blanksEnd(text, i + 1, *level);
+    if (i >= size || text.at(i) != QLatin1Char(':'))
+        return -1;
+    return blanksEnd(text, i + 1, *level);
 }
 
 QString maskSecretValues(const QString &text)
 {
-    static const QStringList keys = quotedSecretKeys();
+    const QStringList &keys = Vorel::secretKeys();
     const qsizetype kKeyCount = keys.size();
-    const qsizetype size = text.size();
     // The next place of each key, in any case, searched again only once the scan has passed it: a
     // text with thousands of one key and none of the other is still read about once.
     QVarLengthArray<qsizetype, 4> next(kKeyCount);
@@ -111,31 +186,41 @@ QString maskSecretValues(const QString &text)
         if (which < 0)
             break;
         const qsizetype key = next[which];
-        qsizetype i = key + keys[which].size();
-        while (i < size && text.at(i).isSpace())
-            ++i;
-        if (i >= size || text.at(i) != QLatin1Char(':')) {
-            from = key + 1;
-            continue;
-        }
-        ++i;
-        while (i < size && text.at(i).isSpace())
-            ++i;
-        const qsizetype end = valueEnd(text, i);
+        qsizetype level = 0;
+        const qsizetype start = secretValueStart(text, key, keys[which].size(), &level);
+        const qsizetype end = start < 0 ? -1 : valueEnd(text, start, level);
         if (end < 0) {
             from = key + 1;
             continue;
         }
         if (masked.isEmpty())
-            masked.reserve(size);
-        masked.append(QStringView(text).mid(copied, i - copied));
-        masked.append(QLatin1String("\"***\""));
+            masked.reserve(text.size());
+        // Written at the value's own level, so that a text holding it stays the JSON it was.
+        const QString quote = QString(level, QLatin1Char('\\')) + QLatin1Char('"');
+        masked.append(QStringView(text).mid(copied, start - copied));
+        masked.append(quote + QLatin1String("***") + quote);
         copied = from = end;
     }
     if (copied == 0)
         return text;
     masked.append(QStringView(text).mid(copied));
     return masked;
+}
+
+// A secret as a JSON text writes it inside its quotes, and as that text is written inside another.
+QStringList escapedForms(const QString &secret)
+{
+    QStringList forms;
+    QString form = secret;
+    for (int level = 1; level <= 2; ++level) {
+        const QByteArray json = QJsonDocument(QJsonArray {form}).toJson(QJsonDocument::Compact);
+        // ["..."]: the text between the quotes.
+        form = QString::fromUtf8(json.mid(2, json.size() - 4));
+        if (form == secret)
+            break;
+        forms.append(form);
+    }
+    return forms;
 }
 
 } // namespace
@@ -152,11 +237,15 @@ void rememberSecret(const QString &secret)
 QString maskSecrets(const QString &text, const QStringList &secrets)
 {
     QString masked = maskSecretValues(text);
-    QStringList all = secrets;
+    QStringList given = secrets;
     {
         QMutexLocker locker(&rememberedLock());
-        all += remembered();
+        given += remembered();
     }
+    // A server that quotes a request inside its message writes the secrets in it escaped.
+    QStringList all = given;
+    for (const QString &secret : std::as_const(given))
+        all += escapedForms(secret);
     // Longer secrets first, so that one that contains another is masked whole.
     std::sort(all.begin(), all.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &secret : std::as_const(all)) {

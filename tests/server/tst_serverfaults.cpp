@@ -79,6 +79,8 @@ private slots:
     void mask_tokenEchoedByServer();
     void mask_authProofEchoedByServer();
     void mask_excerptCutThroughTheToken();
+    void mask_excerptOfJsonInsideTheMessage_data();
+    void mask_excerptOfJsonInsideTheMessage();
     void excerpt_cutAtAWholeCharacter_data();
     void excerpt_cutAtAWholeCharacter();
     void mask_tokenOfEarlierConnection();
@@ -998,6 +1000,45 @@ void TestServerFaults::mask_excerptCutThroughTheToken()
     QVERIFY(log.contains(QStringLiteral("Received answer: ")));
     for (const QString &line : log.messages())
         QVERIFY2(!line.contains(token.left(12)), qPrintable(line));
+}
+
+void TestServerFaults::mask_excerptOfJsonInsideTheMessage_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("secret");
+
+    const QString token = QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+    QTest::newRow("a password list") << QStringLiteral(
+        R"x({"Status":"ERR","Message":"bad: {\"Password\":[\"Pw-list-1\"]}"})x")
+                                     << QStringLiteral("Pw-list-1");
+    QTest::newRow("a password text") << QStringLiteral(
+        R"x({"Status":"ERR","Message":"bad \"Password\":\"Pw-text-2\""})x")
+                                     << QStringLiteral("Pw-text-2");
+    QTest::newRow("a secret record") << QStringLiteral(
+        R"x({"Status":"ERR","Message":"bad: {\"secret\":{\"Key\":\"Sc-rec-3\"}}"})x")
+                                     << QStringLiteral("Sc-rec-3");
+    QTest::newRow("the token in a quoted request")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"%1\"}"})x").arg(token) << token;
+}
+
+// The log's excerpt of an answer whose message carries JSON keeps none of its secrets, as the message
+// the operator gets keeps none.
+void TestServerFaults::mask_excerptOfJsonInsideTheMessage()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, secret);
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", "never"}), qPrintable(server.errorString()));
+    WsRequester requester;
+    requester.setTokenContext(QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"), server.url());
+    LogCapture log;
+    const QJsonObject answer = requester.send(hook(200, body));
+    QCOMPARE(answer.value("Status").toString(), QStringLiteral("ERR"));
+    QVERIFY(answer.value("Message").toString().startsWith(QStringLiteral("bad")));
+    QVERIFY(!answer.value("Message").toString().contains(secret));
+    QVERIFY(log.contains(QStringLiteral(R"(Received answer: {"Status":"ERR","Message":"bad)")));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(secret.left(8)), qPrintable(line));
 }
 
 void TestServerFaults::excerpt_cutAtAWholeCharacter_data()
