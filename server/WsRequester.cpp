@@ -111,12 +111,9 @@ void WsRequester::waitForAnswers()
     }
 }
 
-QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
+QNetworkRequest WsRequester::actionRequest() const
 {
-    QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("InProgress")}};
-
-    const QUrl target = QUrl(serverUrl).resolved(QUrl(QStringLiteral("/tr")));
-    QNetworkRequest httpRequest(target);
+    QNetworkRequest httpRequest(QUrl(serverUrl).resolved(QUrl(QStringLiteral("/tr"))));
     // A null value would drop the header altogether; the server expects it even when empty.
     QByteArray tokenHeader = token.toLatin1();
     if (tokenHeader.isNull())
@@ -126,7 +123,11 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     httpRequest.setRawHeader("Content-Type", "application/json");
     if (gzipEnabled)
         httpRequest.setRawHeader("Content-Encoding", "gzip");
+    return httpRequest;
+}
 
+QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
+{
     ensureNetworkManager();
 
     QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
@@ -136,15 +137,16 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     // The transport's own failures (silence, size, a closed connection, a redirect) are named as such.
     ServerExchange::Result received;
     QString failure;
-    QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, httpRequest, "POST", body, resendOf(request),
-        {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, &received, &failure);
+    QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, actionRequest(), "POST", body,
+        resendOf(request), {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, &received, &failure);
 
-    QNetworkReply::NetworkError networkError = QNetworkReply::OperationCanceledError;
-    QString networkErrorText = QStringLiteral("Operation canceled");
+    Outcome outcome;
+    outcome.networkFailed = true;
+    outcome.networkErrorText = QStringLiteral("Operation canceled");
     if (reply) {
-        networkError = reply->error();
+        outcome.networkFailed = reply->error() != QNetworkReply::NoError;
         // The network library names the whole address, with any password written into it.
-        networkErrorText = Vorel::maskAddresses(reply->errorString());
+        outcome.networkErrorText = Vorel::maskAddresses(reply->errorString());
         delete reply.data();
     }
 
@@ -205,50 +207,49 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     }
     // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
     // so the operator learns what stopped its reading and where, not that it lacks a status.
-    const QString unreadableNumber = parseError.error == QJsonParseError::IllegalNumber
-        ? maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets)
-        : QString();
-    if (!unreadableNumber.isEmpty())
-        logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(unreadableNumber.section(u'\n', 0, 0)));
+    if (parseError.error == QJsonParseError::IllegalNumber)
+        outcome.unreadable = maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets);
+    if (!outcome.unreadable.isEmpty())
+        logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(outcome.unreadable.section(u'\n', 0, 0)));
     // The answer is held once, as parsed: its text goes before the caller makes records of it.
     expanded = QByteArray();
     received.body = QByteArray();
     fastReader.reset();
-    const QJsonValue status = parsed.value(QLatin1String("Status"));
     // A server's message may echo what it was sent, the token or the proof among it; it goes on to the operator and
     // into log lines everywhere, so the secrets are masked once, here.
-    QJsonValue message = parsed.value(QLatin1String("Message"));
+    const QJsonValue message = parsed.value(QLatin1String("Message"));
     if (message.isString())
-        message = maskSecrets(message.toString(), secrets);
+        parsed.insert(QStringLiteral("Message"), maskSecrets(message.toString(), secrets));
+    outcome.failure = failure;
+    outcome.parsed = std::move(parsed);
+    return answerOf(outcome);
+}
 
-    answer = QJsonObject();
-    if (!failure.isEmpty()) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"), failure);
-    } else if (networkError != QNetworkReply::NoError) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"), message.isString() ? message.toString() : networkErrorText);
-    } else if (!unreadableNumber.isEmpty()) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"), unreadableNumber);
-    } else if (!status.isString()) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"), QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);
-    } else if (status.toString().toUpper() == QLatin1String("ERR")) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"),
-            message.isString() ? message.toString() : QStringLiteral("Текст ошибки отсутствует"));
-    } else if (status.toString().toUpper() == QLatin1String("OK")) {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("OK"));
-        if (parsed.contains(QLatin1String("Message")))
-            answer.insert(QStringLiteral("Message"), message);
-        answer.insert(QStringLiteral("Data"),
-            parsed.value(QLatin1String("Data")).isUndefined() ? QJsonValue(QJsonValue::Null)
-                                                              : parsed.value(QLatin1String("Data")));
-    } else {
-        answer.insert(QStringLiteral("Status"), QStringLiteral("ERR"));
-        answer.insert(QStringLiteral("Message"), QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText);
-    }
+QJsonObject WsRequester::answerOf(const Outcome &outcome)
+{
+    const auto error = [](const QString &message) {
+        return QJsonObject {{QStringLiteral("Status"), QStringLiteral("ERR")}, {QStringLiteral("Message"), message}};
+    };
+    const QJsonValue message = outcome.parsed.value(QLatin1String("Message"));
+    if (!outcome.failure.isEmpty())
+        return error(outcome.failure);
+    if (outcome.networkFailed)
+        return error(message.isString() ? message.toString() : outcome.networkErrorText);
+    if (!outcome.unreadable.isEmpty())
+        return error(outcome.unreadable);
+    const QJsonValue status = outcome.parsed.value(QLatin1String("Status"));
+    if (!status.isString())
+        return error(QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);
+    const QString statusText = status.toString().toUpper();
+    if (statusText == QLatin1String("ERR"))
+        return error(message.isString() ? message.toString() : QStringLiteral("Текст ошибки отсутствует"));
+    if (statusText != QLatin1String("OK"))
+        return error(QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText);
+    QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")}};
+    if (outcome.parsed.contains(QLatin1String("Message")))
+        answer.insert(QStringLiteral("Message"), message);
+    const QJsonValue data = outcome.parsed.value(QLatin1String("Data"));
+    answer.insert(QStringLiteral("Data"), data.isUndefined() ? QJsonValue(QJsonValue::Null) : data);
     return answer;
 }
 

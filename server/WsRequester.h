@@ -10,6 +10,7 @@
 
 class AnswerRows;
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 /** Posts one JSON action to "/tr" and turns the reply into {"Status", "Message", "Data"}. */
 class WsRequester : public QObject
@@ -17,6 +18,20 @@ class WsRequester : public QObject
     Q_OBJECT
 
 public:
+    /** What one exchange brought, of which answerOf makes the answer. */
+    struct Outcome
+    {
+        /** The failure the protocol names itself (silence, size, a closed connection, damage); empty when none. */
+        QString failure;
+        /** The network library's error (an HTTP error status among them) and its text. */
+        bool networkFailed = false;
+        QString networkErrorText;
+        /** Why a whole answer could not be read (a number no double holds); empty when none. */
+        QString unreadable;
+        /** The answer as read, its "Message" text masked. */
+        QJsonObject parsed;
+    };
+
     explicit WsRequester(QObject *parent = nullptr);
     ~WsRequester() override;
 
@@ -28,6 +43,11 @@ public:
      * else "Data" holds them as usual.
      */
     QJsonObject send(const QJsonObject &request, AnswerRows *rows = nullptr);
+    /**
+     * The answer {"Status": "OK" or "ERR", "Message", "Data"} an exchange gives: the first of a failure of
+     * the protocol, of the network, an unreadable answer, and the answer's own status decides.
+     */
+    static QJsonObject answerOf(const Outcome &outcome);
     /** Replaces body with its gzip form; an empty body stays empty. */
     void compress(QByteArray &body);
     /**
@@ -57,5 +77,8 @@ public:
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
 private:
+    /** The POST of an action to "/tr" of the server, with the token and the protocol's headers. */
+    QNetworkRequest actionRequest() const;
+
     ExchangeStop m_exchangeStop;
 };

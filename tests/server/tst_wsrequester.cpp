@@ -19,6 +19,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void adviceText_shape();
+    void answerOf_firstCauseDecides_data();
+    void answerOf_firstCauseDecides();
     void send_normalisesAnswer_data();
     void send_normalisesAnswer();
     void send_rowsTheFastReaderLeaves_data();
@@ -67,6 +69,64 @@ void TestWsRequester::adviceText_shape()
     QCOMPARE(errorAdviceText.toUtf8().size(), 236);
     QVERIFY(errorAdviceText.startsWith(QStringLiteral("\n\nРекомендуемые действия:\n")));
     QVERIFY(errorAdviceText.endsWith(QStringLiteral("3. Обратитесь в тех. поддержку\n")));
+}
+
+void TestWsRequester::answerOf_firstCauseDecides_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("networkFailed");
+    QTest::addColumn<QString>("unreadable");
+    QTest::addColumn<QJsonObject>("parsed");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QString noStatus = QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText;
+    const QString unknownStatus = QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText;
+    const auto err = [](const QString &message) { return QJsonObject {{"Status", "ERR"}, {"Message", message}}; };
+    const QJsonObject okBusy {{"Status", "OK"}, {"Message", "Занят"}, {"Data", QJsonArray {1}}};
+
+    QTest::newRow("a failure of the protocol before all else")
+        << "Сервер молчит" << true << "не прочитан" << okBusy << err("Сервер молчит");
+    QTest::newRow("a network error keeps the server's text")
+        << QString() << true << "не прочитан" << okBusy << err("Занят");
+    QTest::newRow("a network error without a text from the server gives the network's")
+        << QString() << true << QString() << QJsonObject {{"Status", "ERR"}, {"Message", 5}} << err("Сбой сети");
+    QTest::newRow("an unreadable answer says why")
+        << QString() << false << "не прочитан" << QJsonObject() << err("не прочитан");
+    QTest::newRow("no status") << QString() << false << QString() << QJsonObject {{"Data", QJsonArray()}}
+                               << err(noStatus);
+    QTest::newRow("a status that is no text")
+        << QString() << false << QString() << QJsonObject {{"Status", 1}} << err(noStatus);
+    QTest::newRow("an error in any case, with its text")
+        << QString() << false << QString() << QJsonObject {{"Status", "eRr"}, {"Message", "Нет товара"}}
+        << err("Нет товара");
+    QTest::newRow("an error whose message is no text")
+        << QString() << false << QString() << QJsonObject {{"Status", "ERR"}, {"Message", QJsonArray {1}}}
+        << err("Текст ошибки отсутствует");
+    QTest::newRow("OK in any case keeps any message and the data")
+        << QString() << false << QString()
+        << QJsonObject {{"Status", "Ok"}, {"Message", QJsonObject {{"a", 1}}}, {"Data", QJsonArray {1}}}
+        << QJsonObject {{"Status", "OK"}, {"Message", QJsonObject {{"a", 1}}}, {"Data", QJsonArray {1}}};
+    QTest::newRow("OK without message and data gives null data")
+        << QString() << false << QString() << QJsonObject {{"Status", "OK"}}
+        << QJsonObject {{"Status", "OK"}, {"Data", QJsonValue::Null}};
+    QTest::newRow("an unknown status") << QString() << false << QString() << QJsonObject {{"Status", "DONE"}}
+                                       << err(unknownStatus);
+}
+
+void TestWsRequester::answerOf_firstCauseDecides()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, networkFailed);
+    QFETCH(QString, unreadable);
+    QFETCH(QJsonObject, parsed);
+    QFETCH(QJsonObject, expected);
+    WsRequester::Outcome outcome;
+    outcome.failure = failure;
+    outcome.networkFailed = networkFailed;
+    outcome.networkErrorText = QStringLiteral("Сбой сети");
+    outcome.unreadable = unreadable;
+    outcome.parsed = parsed;
+    QCOMPARE(WsRequester::answerOf(outcome), expected);
 }
 
 void TestWsRequester::send_normalisesAnswer_data()
