@@ -23,9 +23,28 @@ void checkStep(bool ok, const UpdaterConfig &config, const char *step)
         VrFuzz::fail(step, QStringLiteral("the result and the error text disagree: ") + config.m_error);
 }
 
+// Whether the '@' at `at` may end a user name and password whose authority begins at start and ends, as
+// a URL reader ends it, at hostEnd (the first '/', '?' or '#'). Any '@' may but one of the path: an '@'
+// that begins a segment of the path, or stands in a later one, is the path's.
+bool mayEndCredentials(const QString &address, qsizetype hostEnd, qsizetype at)
+{
+    if (at < hostEnd || address.at(hostEnd) != QLatin1Char('/'))
+        return true;
+    return at > hostEnd + 1 && !QStringView(address).mid(hostEnd + 1, at - hostEnd - 1).contains(QLatin1Char('/'));
+}
+
+qsizetype authorityEnd(const QString &address, qsizetype start)
+{
+    qsizetype hostEnd = start;
+    while (hostEnd < address.size() && !QStringLiteral("/?#").contains(address.at(hostEnd)))
+        ++hostEnd;
+    return hostEnd;
+}
+
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
-// ends at any '@' after it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a fragment).
+// ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
+// fragment).
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -33,32 +52,39 @@ void checkShownAddress(const QString &address, const QString &shown)
         VrFuzz::fail("the shown address keeps the password Qt reads", shown);
     const qsizetype scheme = address.indexOf(QLatin1String("://"));
     const qsizetype start = scheme >= 0 ? scheme + 3 : 0;
-    qsizetype hostEnd = start;
-    while (hostEnd < address.size() && !QStringLiteral("/?#").contains(address.at(hostEnd)))
-        ++hostEnd;
+    const qsizetype hostEnd = authorityEnd(address, start);
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {
+        if (!mayEndCredentials(address, hostEnd, at))
+            continue;
         const QString password = address.mid(colon, at + 1 - colon);
         if (password.size() > 2 && shown.contains(password))
             VrFuzz::fail("the shown address keeps a password", shown);
     }
 }
 
-// After "<scheme>://" or a leading "//" a person reads all up to the last '@' as a user name and
-// password, whichever '#', '?' or '/' stands in it: none of it is shown.
+// After "<scheme>://" or a leading "//" a person reads all up to the last '@' that may end them as a user
+// name and password, whichever '#', '?' or '/' stands in them: none of it is shown, and an address without
+// such an '@' is shown whole.
 void checkShownUserPart(const QString &address, const QString &shown)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     const QRegularExpressionMatch match = scheme.match(address);
     const qsizetype start
         = match.hasMatch() ? match.capturedLength() : (address.startsWith(QLatin1String("//")) ? 2 : -1);
-    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
-    if (start < 0 || at < start)
+    if (start < 0)
         return;
-    if (shown != address.left(start) + QStringLiteral("***") + address.mid(at))
+    const qsizetype hostEnd = authorityEnd(address, start);
+    qsizetype at = -1;
+    for (qsizetype i = address.indexOf(QLatin1Char('@'), start); i >= 0; i = address.indexOf(QLatin1Char('@'), i + 1)) {
+        if (mayEndCredentials(address, hostEnd, i))
+            at = i;
+    }
+    const QString expected = at < 0 ? address : address.left(start) + QStringLiteral("***") + address.mid(at);
+    if (shown != expected)
         VrFuzz::fail("the shown address keeps a part of its user name or password", shown);
 }
 

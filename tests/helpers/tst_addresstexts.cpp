@@ -33,14 +33,23 @@ void TestAddressTexts::displayAddress_hidesCredentials_data()
         << QStringLiteral("http://u:Pa@ss1@host/") << QStringLiteral("http://***@host/");
     QTest::newRow("three bare '@' in the password") << QStringLiteral("http://bob:P@s@w@rd@upd.example:8080/v/")
                                                     << QStringLiteral("http://***@upd.example:8080/v/");
-    // Whatever stands between "://" and the last '@' may be a user name and password to a person, so an
-    // '@' in the path hides the address up to it too.
-    QTest::newRow("an '@' in the path is taken for the end of credentials")
-        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://***@b/");
+    // An '@' that begins a segment of the path or stands in a later one is the path's: no password is
+    // taken to end in a '/' or to hold two of them.
+    QTest::newRow("an '@' beginning a later segment of the path stays")
+        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << QStringLiteral("http://127.0.0.1:3472/upd/@x/");
+    QTest::newRow("an '@' inside a later segment of the path stays")
+        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://upd.example/v/a@b/");
+    QTest::newRow("an '@' beginning the first segment of the path stays")
+        << QStringLiteral("http://127.0.0.1:3472/@x/upd/") << QStringLiteral("http://127.0.0.1:3472/@x/upd/");
+    QTest::newRow("credentials, then an '@' in the path") << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/")
+                                                          << QStringLiteral("http://***@127.0.0.1:3472/upd/@x/");
+    // Inside the first segment an '@' may end a password with a '/' in it ("upd:2024/secret@host").
+    QTest::newRow("an '@' inside the first segment of the path is taken for the end of credentials")
+        << QStringLiteral("http://upd.example/a@b/") << QStringLiteral("http://***@b/");
     QTest::newRow("a host and port with a path stay")
         << QStringLiteral("http://127.0.0.1:3475/upd/") << QStringLiteral("http://127.0.0.1:3475/upd/");
     QTest::newRow("an IPv6 host with an '@' in the path")
-        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://***@b/");
+        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://[::1]:3475/v/a@b/");
     QTest::newRow("an IPv6 host stays") << QStringLiteral("http://[::1]:3475/v/")
                                         << QStringLiteral("http://[::1]:3475/v/");
     // A '#', '?' or '/' in the user name: URL readers take what stands before it for the host.
@@ -97,8 +106,10 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
         << QStringLiteral("Host upd not found: user:1#x@") << QStringLiteral("Host upd not found: user:1#x@");
     QTest::newRow("an address without credentials") << QStringLiteral("Ошибка http://upd.example/v/ab/ 404")
                                                     << QStringLiteral("Ошибка http://upd.example/v/ab/ 404");
-    QTest::newRow("an address with an '@' in its path")
-        << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404") << QStringLiteral("Ошибка http://***@b/ 404");
+    QTest::newRow("an address with an '@' in a later segment of its path") << QStringLiteral(
+        "Ошибка http://upd.example/v/a@b/ 404") << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404");
+    QTest::newRow("an address with an '@' in the first segment of its path")
+        << QStringLiteral("Ошибка http://upd:2024/secret@h/v 404") << QStringLiteral("Ошибка http://***@h/v 404");
     QTest::newRow("the network library's text of an address with '#' in the user name")
         << QStringLiteral("Error transferring http://u#pd:Secr3tS@127.0.0.1:3472/upd/version - server replied: Not "
                           "Found")
@@ -117,7 +128,7 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
     QTest::newRow("an address after a '://' of no scheme")
         << QStringLiteral(" ://x http://u:9#p@h/") << QStringLiteral(" ://x http://***@h/");
     QTest::newRow("an address inside the query of another")
-        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://***@c/");
+        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://h/x?u=ftp://***@c/");
 }
 
 void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
@@ -150,7 +161,13 @@ void TestAddressTexts::isHostReadAsWritten_data()
     QTest::newRow("'#' in the user name") << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'?' in the user name") << QStringLiteral("http://user?se:Secr3tT@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'/' in the password") << QStringLiteral("http://127.0.0.1:3472/Secr3tP@upd.example/upd/") << false;
-    QTest::newRow("an '@' in the path") << QStringLiteral("http://upd.example/v/a@b/") << false;
+    QTest::newRow("an '@' beginning a later segment of the path")
+        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << true;
+    QTest::newRow("an '@' inside a later segment of the path") << QStringLiteral("http://upd.example/v/a@b/") << true;
+    QTest::newRow("an '@' beginning the first segment of the path") << QStringLiteral("//127.0.0.1:3472/@x/") << true;
+    QTest::newRow("credentials and an '@' in the path")
+        << QStringLiteral("https://bob:s3cret@upd.example/v/@x/") << true;
+    QTest::newRow("an '@' inside the first segment of the path") << QStringLiteral("http://upd.example/a@b/") << false;
     QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
 }
 

@@ -25,6 +25,7 @@ private slots:
     void authorize_refusesAHostReadOtherwise_data();
     void authorize_refusesAHostReadOtherwise();
     void authorize_networkErrorKeepsTheAddressMasked();
+    void authorize_pathWithAnAtSignGoesToItsHost();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
 };
@@ -231,6 +232,24 @@ void TestTokenAuth::authorize_networkErrorKeepsTheAddressMasked()
     QVERIFY2(
         all.contains(QStringLiteral("http://***@127.0.0.1:%1/elsewhere/auth").arg(server.port())), qPrintable(all));
     QVERIFY2(!all.contains(QStringLiteral("Pw0rdZ")), qPrintable(all));
+}
+
+// An '@' of the path ends no user name: the handshake goes to the host written (blanks around the address
+// aside), and its error shows the address whole.
+void TestTokenAuth::authorize_pathWithAnAtSignGoesToItsHost()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    TokenAuth auth;
+    LogCapture log;
+    auth.authorize(QStringLiteral(" 127.0.0.1:%1/upd/@x/ ").arg(server.port()));
+    QVERIFY(!auth.gotPreToken);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/upd/@x/auth").arg(server.port());
+    // The demo server serves the handshake at its root only: its "Not Found" shows that the request reached it.
+    QCOMPARE(auth.errorText,
+        QStringLiteral("Ошибка соединения с сервером:\nError transferring %1 - server replied: Not Found")
+            .arg(address));
+    QVERIFY(log.contains(address));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()

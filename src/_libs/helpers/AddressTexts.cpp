@@ -42,10 +42,10 @@ bool beginsWithCredentials(QStringView address)
     return (!head.startsWith(QLatin1Char('[')) && head.contains(QLatin1Char(':'))) || head.contains(QLatin1Char('@'));
 }
 
-// Where the user name and password of an address would begin: after "<scheme>://", after a leading
-// "//", or, without either, at the start, as a "://" may lie inside a password; after a "://" of no
-// scheme when the text before it does not look like credentials.
-qsizetype credentialsStart(const QString &address)
+// Where the authority of an address (its user name, password and host) begins: after "<scheme>://",
+// after a leading "//", or, without either, at the start, as a "://" may lie inside a password; after
+// a "://" of no scheme when the text before it does not look like credentials.
+qsizetype authorityStart(const QString &address)
 {
     const qsizetype mark = address.indexOf(QLatin1String("://"));
     if (isScheme(address, mark))
@@ -55,38 +55,83 @@ qsizetype credentialsStart(const QString &address)
     return mark >= 0 && !beginsWithCredentials(address) ? mark + 3 : 0;
 }
 
+// True when the authority is marked as such, by "<scheme>://" or a leading "//": only then can a path be
+// told from a password.
+bool isAuthorityMarked(const QString &address, qsizetype start)
+{
+    return start >= 2 && QStringView(address).mid(start - 2, 2) == QLatin1String("//")
+        && (start == 2 || isScheme(address, start - 3));
+}
+
+// Where a URL reader ends the authority: at the first '/', '?' or '#' after its start.
+qsizetype authorityEnd(const QString &address, qsizetype start)
+{
+    qsizetype end = start;
+    while (end < address.size() && address.at(end) != QLatin1Char('/') && address.at(end) != QLatin1Char('?')
+        && address.at(end) != QLatin1Char('#'))
+        ++end;
+    return end;
+}
+
+// The last '@' in address from `from` to before `to`; -1 when there is none.
+qsizetype lastAt(const QString &address, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = to - 1; i >= from; --i) {
+        if (address.at(i) == QLatin1Char('@'))
+            return i;
+    }
+    return -1;
+}
+
+// The '@' that ends the user name and password of an address; -1 when it has none. A URL reader ends the
+// authority at the first '/', '?' or '#' and takes an '@' before it for the end of the credentials. A
+// person may write a password with a bare '#', '?' or '/' in it ("upd:12#secret@host"), and a URL reader
+// then takes its first part for the host: so an '@' after them still ends the credentials, whatever stands
+// between, when it may. It may after a '?' or '#' (the address of a server has no query or fragment), and
+// in the first segment of the path but for its first character ("upd:2024/secret@host"). An '@' that
+// begins a segment of the path or stands in a later one ("http://host:3472/upd/@x/") is the path's: a
+// password ending in a '/' or holding two of them is taken for a path. Without "<scheme>://" or "//" no
+// path is told from a password, and the last '@' ends them.
+qsizetype credentialsEnd(const QString &address, qsizetype start)
+{
+    const qsizetype last = address.lastIndexOf(QLatin1Char('@'));
+    const qsizetype end = authorityEnd(address, start);
+    if (last < end || address.at(end) != QLatin1Char('/') || !isAuthorityMarked(address, start))
+        return last;
+    qsizetype segmentEnd = address.indexOf(QLatin1Char('/'), end + 1);
+    if (segmentEnd < 0)
+        segmentEnd = address.size();
+    const qsizetype inFirstSegment = lastAt(address, end + 2, segmentEnd);
+    return inFirstSegment >= 0 ? inFirstSegment : lastAt(address, start, end);
+}
+
 struct Span
 {
     qsizetype start = 0;
     qsizetype length = -1;
 };
 
-// The user name and password of an address: from where they would begin to the last '@', whatever
-// stands between. A user name or a password may hold a '#', '?' or '/' unencoded, and a URL reader
-// then takes the part before it for the host: only the last '@' surely ends them. An '@' of the path
-// hides the path up to it as well. A length of -1 when the address holds no '@' after their start.
+// The user name and password of an address: from the start of its authority to the '@' that ends them
+// (see credentialsEnd), whatever stands between. A length of -1 when the address has none.
 Span credentialsOf(const QString &address)
 {
-    const qsizetype start = credentialsStart(address);
-    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const qsizetype start = authorityStart(address);
+    const qsizetype at = credentialsEnd(address, start);
     if (at < 0)
         return {};
     return at >= start ? Span {start, at - start} : Span {0, at};
 }
 
-// The host as a person reads it in the address: after the last '@' (after "://" or a leading "//" when
-// there is none) up to the next ':' or '/', or the whole of an IPv6 host in brackets. Null when the
-// address names no host.
+// The host as a person reads it in the address: after the user name and password (see credentialsOf), or
+// from the start of a marked authority, up to the next ':', '/', '?' or '#', or the whole of an IPv6 host
+// in brackets. Null when the address names no host.
 QString writtenHost(const QString &address)
 {
-    qsizetype start = address.lastIndexOf(QLatin1Char('@')) + 1;
-    if (start == 0) {
-        const qsizetype mark = address.indexOf(QLatin1String("://"));
-        if (mark >= 0)
-            start = mark + 3;
-        else if (address.startsWith(QLatin1String("//")))
-            start = 2;
-        else
+    const Span credentials = credentialsOf(address);
+    qsizetype start = credentials.start + credentials.length + 1;
+    if (credentials.length < 0) {
+        start = authorityStart(address);
+        if (start == 0)
             return QString();
     }
     qsizetype end = start;
@@ -94,8 +139,10 @@ QString writtenHost(const QString &address)
         const qsizetype close = address.indexOf(QLatin1Char(']'), end);
         end = close < 0 ? address.size() : close + 1;
     } else {
-        while (end < address.size() && address.at(end) != QLatin1Char(':') && address.at(end) != QLatin1Char('/'))
-            ++end;
+        end = authorityEnd(address, start);
+        const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && colon < end)
+            end = colon;
     }
     return address.mid(start, end - start);
 }
@@ -128,11 +175,11 @@ QString maskAddresses(const QString &text)
         qsizetype end = mark + 3;
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
-        const qsizetype at = QStringView(text).mid(mark + 3, end - mark - 3).lastIndexOf(QLatin1Char('@'));
-        if (at >= 0) {
+        const Span credentials = credentialsOf(text.mid(schemeStart, end - schemeStart));
+        if (credentials.length >= 0) {
             result.append(QStringView(text).mid(copied, mark + 3 - copied));
             result.append(QLatin1String("***"));
-            copied = mark + 3 + at;
+            copied = mark + 3 + credentials.length;
         }
     }
     if (copied == 0)
