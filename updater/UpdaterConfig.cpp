@@ -110,6 +110,10 @@ bool UpdaterConfig::checkRequired()
         const QString key = QString::fromLatin1(item.key);
         *item.field = m_config.value(key).toString();
         const bool isAddress = item.field == &m_serverAddr;
+        // A blank or a line break left around the address by hand editing is no part of it (the program
+        // takes its server addresses the same way); the file keeps it as written.
+        if (isAddress)
+            *item.field = item.field->trimmed();
         logInfo(kLogTag, nullptr,
             QStringLiteral("%1: [%2]").arg(key, isAddress ? Vorel::displayAddress(*item.field) : *item.field));
         if (item.field->isEmpty()) {

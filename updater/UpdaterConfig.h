@@ -14,7 +14,10 @@ public:
 
     /** Reads and parses the file into the configuration object. */
     bool read();
-    /** Takes "ApplicationName", "ApplicationPath" and "UpdateServerAddr", stopping at the first empty one. */
+    /**
+     * Takes "ApplicationName", "ApplicationPath" and "UpdateServerAddr" (without blanks around it), stopping at
+     * the first empty one.
+     */
     bool checkRequired();
     /** Takes the object "current"; never fails. */
     void readCurrent();

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr qint64 kPiece = 64 * 1024;
-const QByteArray kPrefix = "/upd/";
 } // namespace
 
 struct FakeUpdateServer::Connection
@@ -55,7 +54,7 @@ quint16 FakeUpdateServer::port() const
 
 QString FakeUpdateServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/upd/").arg(port());
+    return QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromUtf8(m_prefix);
 }
 
 void FakeUpdateServer::setInstaller(const QString &fileName, const QByteArray &bytes)
@@ -143,7 +142,7 @@ void FakeUpdateServer::respond(Connection *connection)
     QByteArray body;
     QByteArray extraHeaders;
     bool isInstaller = false;
-    QByteArray below = request.path.startsWith(kPrefix) ? request.path.mid(kPrefix.size()) : QByteArray();
+    QByteArray below = request.path.startsWith(m_prefix) ? request.path.mid(m_prefix.size()) : QByteArray();
     const bool moved = below.startsWith("moved/");
     if (moved)
         below = below.mid(6);

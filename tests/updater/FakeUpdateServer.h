@@ -41,6 +41,8 @@ public:
     quint16 port() const;
     /** "http://127.0.0.1:<port>/upd/": the prefix the updater appends "version" and the file name to. */
     QString baseUrl() const;
+    /** The path everything is served below, "/upd/" unless set otherwise. */
+    void setPrefix(const QByteArray &prefix) { m_prefix = prefix; }
 
     void setVersionAnswer(const QByteArray &body) { m_versionAnswer = body; }
     /** The installer served at <prefix><percent-encoded name>. */
@@ -88,6 +90,7 @@ private:
     void pump(Connection *connection);
 
     QTcpServer m_server;
+    QByteArray m_prefix = "/upd/";
     QByteArray m_versionAnswer;
     QString m_installerName;
     QByteArray m_installer;

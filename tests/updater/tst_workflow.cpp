@@ -62,6 +62,8 @@ private slots:
 
     void run_freshUpdateInServiceMode();
     void run_freshUpdateInDialogMode();
+    void run_updatesFromTheAddressAsWritten_data();
+    void run_updatesFromTheAddressAsWritten();
     void run_resumeInstallsWithoutAnyRequest();
     void run_resumeWithUnverifiedInstallerFetchesAnew_data();
     void run_resumeWithUnverifiedInstallerFetchesAnew();
@@ -286,6 +288,46 @@ void TestWorkflow::run_freshUpdateInDialogMode()
     QVERIFY(checkValues.size() >= 3);
     QCOMPARE(checkValues.value(checkValues.size() - 2), 100);
     QCOMPARE(checkValues.last(), 20);
+}
+
+void TestWorkflow::run_updatesFromTheAddressAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("blanks and a line break around the address") << QByteArray("/upd/") << "  "
+                                                                << " \r\n";
+    QTest::newRow("a tab before and a line break after the address") << QByteArray("/upd/") << "\t"
+                                                                     << "\n";
+    QTest::newRow("an '@' beginning a segment of the path") << QByteArray("/upd/@x/") << ""
+                                                            << "";
+    QTest::newRow("an '@' inside a later segment of the path") << QByteArray("/upd/v/a@b/") << ""
+                                                               << "";
+}
+
+// An address written by hand is used as a person reads it: the whole update runs from the server it names.
+void TestWorkflow::run_updatesFromTheAddressAsWritten()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    m_server->setPrefix(prefix);
+    prepare();
+    const QString address = before + m_server->baseUrl() + after;
+    writeJson(confPath(), config(appDir(), address));
+    m_prompter->addAnswer(true);
+    QVERIFY(runOnce(true));
+
+    QCOMPARE(readFile(appDir() + QStringLiteral("/version.txt")).trimmed(), QByteArray("1.1"));
+    const auto requests = m_server->requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(0).path, prefix + "version");
+    QCOMPARE(requests.at(2).path, prefix + kInstallerName.toUtf8());
+    // The file keeps the address as it was written.
+    QCOMPARE(readJson(confPath()).value(QStringLiteral("UpdateServerAddr")).toString(), address);
+    const QStringList lines = logLines();
+    QVERIFY2(lines.filter(QStringLiteral("UpdateServerAddr: [%1]").arg(m_server->baseUrl())).size() == 1,
+        qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 void TestWorkflow::run_resumeInstallsWithoutAnyRequest()
