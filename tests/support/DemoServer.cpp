@@ -2,6 +2,7 @@
 
 #include "TestWaits.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -16,15 +17,69 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace {
+
+QString nodeExecutable()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    return node.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("nodejs")) : node;
+}
+
+} // namespace
+
 DemoServer::DemoServer(QObject *parent)
     : QObject(parent)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_guard.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startFolderGuard();
 }
 
 DemoServer::~DemoServer()
 {
     stop();
+    endFolderGuard();
+}
+
+void DemoServer::startFolderGuard()
+{
+    const QString node = nodeExecutable();
+    if (node.isEmpty()) {
+        m_folderError = QStringLiteral("node is not installed (run scripts/setup)");
+        return;
+    }
+    // The folder is the guard's: it makes it and removes it when our end of its standard input closes, which
+    // happens however this process ends. Whatever moment a test is killed at, while its server runs, stops or
+    // is stopped, the folder goes with it.
+    const QString name = QCoreApplication::applicationName();
+    m_guard.start(node,
+        {serverDir() + QStringLiteral("/folder-guard.js"), QStringLiteral("--in"), QDir::tempPath(),
+            QStringLiteral("--prefix"), (name.isEmpty() ? QStringLiteral("demo-server") : name) + QLatin1Char('-')});
+    QDeadlineTimer deadline(TestWaits::limitMs());
+    while (!m_guard.canReadLine() && m_guard.state() != QProcess::NotRunning && !deadline.hasExpired())
+        m_guard.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
+    const QString folder = QString::fromUtf8(m_guard.readLine()).trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        m_folderError = QStringLiteral("the folder guard named no folder: %1").arg(m_guard.errorString());
+        endFolderGuard();
+        return;
+    }
+    m_folder = folder;
+}
+
+void DemoServer::endFolderGuard()
+{
+    if (m_guard.state() == QProcess::NotRunning)
+        return;
+    m_guard.closeWriteChannel();
+    if (m_guard.waitForFinished(TestWaits::limitMs()) && m_guard.exitStatus() == QProcess::NormalExit
+        && m_guard.exitCode() == 0)
+        return;
+    // A guard that could not remove the folder leaves it to us.
+    m_guard.kill();
+    m_guard.waitForFinished(TestWaits::limitMs());
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
 }
 
 QString DemoServer::serverDir()
@@ -46,13 +101,11 @@ bool DemoServer::start(const QStringList &arguments, int timeoutMs)
     m_output.clear();
     m_port = 0;
 
-    if (!m_dir.isValid()) {
-        m_errorString = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
+    if (m_folder.isEmpty()) {
+        m_errorString = QStringLiteral("no temporary folder: %1").arg(m_folderError);
         return false;
     }
-    QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    const QString node = nodeExecutable();
     if (node.isEmpty()) {
         m_errorString = QStringLiteral("node is not installed (run scripts/setup)");
         return false;
@@ -62,11 +115,11 @@ bool DemoServer::start(const QStringList &arguments, int timeoutMs)
         return false;
     }
 
-    // The server ends when our end of its standard input closes, so a test killed before it could stop
-    // the server leaves neither a listening process nor its folder behind.
+    // The server ends when our end of its standard input closes, so a test killed before it could stop the server
+    // leaves no listening process behind; it removes the folder then too, after anything it was writing there.
     QStringList args {serverDir(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir(),
         QStringLiteral("--record"), recordFile(), QStringLiteral("--test-hooks"), QStringLiteral("--quiet"),
-        QStringLiteral("--end-with-stdin"), QStringLiteral("--leftover-folder"), m_dir.path()};
+        QStringLiteral("--end-with-stdin"), QStringLiteral("--leftover-folder"), m_folder};
     args += arguments;
     m_process.start(node, args);
     if (!m_process.waitForStarted(timeoutMs)) {
@@ -133,12 +186,12 @@ QString DemoServer::url() const
 
 QString DemoServer::dataDir() const
 {
-    return m_dir.filePath(QStringLiteral("data"));
+    return m_folder + QStringLiteral("/data");
 }
 
 QString DemoServer::recordFile() const
 {
-    return m_dir.filePath(QStringLiteral("requests.jsonl"));
+    return m_folder + QStringLiteral("/requests.jsonl");
 }
 
 QList<QJsonObject> DemoServer::records() const

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 /**
  * Runs tools/demo-server as a child process on 127.0.0.1 and a port of its own choosing (so that
@@ -29,7 +28,8 @@ public:
     bool start(const QStringList &arguments = {}, int timeoutMs = -1);
     /**
      * Ends the process; the data folder stays until the object goes, so a restart keeps it. Should this
-     * process end without the object going (killed), the server ends by itself and removes the folder.
+     * process end without the object going (killed), the server ends by itself, and the folder goes with it
+     * whether a server runs or not.
      */
     void stop();
     bool isRunning() const;
@@ -83,11 +83,18 @@ public:
     static QString defaultDigestKey();
 
 private:
+    /** Starts the process that makes the temporary folder and removes it when this process ends. */
+    void startFolderGuard();
+    /** Has the folder removed. */
+    void endFolderGuard();
     QList<QJsonObject> allRecords() const;
     bool control(const QByteArray &verb, const QString &path, const QByteArray &body);
 
     QProcess m_process;
-    QTemporaryDir m_dir;
+    QProcess m_guard;
+    /** The temporary folder of the data and the records; empty when the guard could not make one. */
+    QString m_folder;
+    QString m_folderError;
     quint16 m_port = 0;
     QString m_errorString;
     mutable QString m_output;

@@ -1,6 +1,7 @@
-// Usage: demoserver_child
-// Starts a demo server as a test does, names it in one line of standard output ({"pid", "port",
-// "dataDir"}) and waits to be killed, so that a test can see what a killed test leaves behind.
+// Usage: demoserver_child [stopped]
+// Starts a demo server as a test does (and with "stopped" stops it again, as a test does before starting it
+// anew), names it in one line of standard output ({"pid", "port", "dataDir"}) and waits to be killed, so that
+// a test can see what a killed test leaves behind.
 #include "DemoServer.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QJsonObject named {{"pid", server.processId()}, {"port", int(server.port())}, {"dataDir", server.dataDir()}};
+    if (app.arguments().contains(QStringLiteral("stopped")))
+        server.stop();
     std::printf("%s\n", QJsonDocument(named).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     return app.exec();

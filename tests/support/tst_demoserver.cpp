@@ -16,8 +16,8 @@
 #endif
 
 /**
- * The demo server's life as the tests' helper runs it: a normal stop keeps its data for the restart,
- * and a test process killed before it could stop its server leaves no server and no folder behind.
+ * The demo server's life as the tests' helper runs it: a normal stop keeps its data for the restart, the
+ * helper's end takes it away, and a test process killed at any moment leaves no server and no folder behind.
  */
 class TestDemoServer : public QObject
 {
@@ -27,6 +27,8 @@ private slots:
     void init();
 
     void stop_keepsTheDataForARestart();
+    void end_removesTheFolder_data();
+    void end_removesTheFolder();
     void killedStarter_serverEndsAndItsFolderGoes_data();
     void killedStarter_serverEndsAndItsFolderGoes();
 };
@@ -73,41 +75,73 @@ void TestDemoServer::stop_keepsTheDataForARestart()
     QVERIFY(marker.exists());
 }
 
+void TestDemoServer::end_removesTheFolder_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("never started") << false << false;
+    QTest::newRow("running") << true << false;
+    QTest::newRow("stopped") << true << true;
+}
+
+void TestDemoServer::end_removesTheFolder()
+{
+    QFETCH(bool, started);
+    QFETCH(bool, stopped);
+    auto server = std::make_unique<DemoServer>();
+    const QString folder = QFileInfo(server->dataDir()).absolutePath();
+    QVERIFY(QFileInfo(folder).isDir());
+    if (started)
+        QVERIFY2(server->start(), qPrintable(server->errorString()));
+    if (stopped)
+        server->stop();
+    server.reset();
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+}
+
 void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGKILL") << int(SIGKILL);
-    // Qt sets no handler of its own, so the process ends at once without its destructors.
-    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::addColumn<bool>("stopped");
+    for (const bool stopped : {false, true}) {
+        const char *server = stopped ? "its server stopped" : "its server running";
+        QTest::addRow("SIGKILL, %s", server) << int(SIGKILL) << stopped;
+        // Qt sets no handler of its own, so the process ends at once without its destructors.
+        QTest::addRow("SIGTERM, %s", server) << int(SIGTERM) << stopped;
+    }
 }
 
+// Killed with its server running, or after it stopped the server to start it anew (a test that takes the
+// server away for a while): no server and no folder stays.
 void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the signals and the process table read here are Linux's");
 #else
     QFETCH(int, signal);
+    QFETCH(bool, stopped);
 
     QProcess starter;
     starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    starter.start(QStringLiteral(DEMOSERVER_CHILD), {});
+    starter.start(QStringLiteral(DEMOSERVER_CHILD), stopped ? QStringList {QStringLiteral("stopped")} : QStringList());
     QVERIFY2(starter.waitForStarted(TestWaits::limitMs()), qPrintable(starter.errorString()));
     QTRY_VERIFY(starter.canReadLine() || starter.state() == QProcess::NotRunning);
     const QJsonObject named = QJsonDocument::fromJson(starter.readLine()).object();
     const qint64 pid = named.value("pid").toInteger();
     const QString folder = QFileInfo(named.value("dataDir").toString()).absolutePath();
     QVERIFY2(pid > 0 && !folder.isEmpty(), qPrintable(QJsonDocument(named).toJson()));
-    QVERIFY(serverRuns(pid, folder));
-    QVERIFY(listens(quint16(named.value("port").toInt())));
+    QCOMPARE(serverRuns(pid, folder), !stopped);
+    if (!stopped)
+        QVERIFY(listens(quint16(named.value("port").toInt())));
     QVERIFY(QFileInfo(folder).isDir());
 
     QVERIFY(::kill(pid_t(starter.processId()), signal) == 0);
     QVERIFY(starter.waitForFinished(TestWaits::limitMs()));
     QCOMPARE(starter.exitStatus(), QProcess::CrashExit);
 
-    // The server notices by itself; nothing here stops it.
+    // The server and the folder's guard notice by themselves; nothing here stops them.
     QTRY_VERIFY2(!serverRuns(pid, folder), qPrintable(QStringLiteral("the server %1 still runs").arg(pid)));
-    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QTRY_VERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
 #endif
 }
 
