@@ -67,8 +67,8 @@ void checkShownAddress(const QString &address, const QString &shown)
 }
 
 // After "<scheme>://" or a leading "//" a person reads all up to the last '@' that may end them as a user
-// name and password, whichever '#', '?' or '/' stands in them: none of it is shown, and an address without
-// such an '@' is shown whole.
+// name and password, whichever '#', '?' or '/' stands in them: none of it is shown, and the host after
+// them is (the rest may mask an address written into the path as well).
 void checkShownUserPart(const QString &address, const QString &shown)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
@@ -83,9 +83,11 @@ void checkShownUserPart(const QString &address, const QString &shown)
         if (mayEndCredentials(address, hostEnd, i))
             at = i;
     }
-    const QString expected = at < 0 ? address : address.left(start) + QStringLiteral("***") + address.mid(at);
-    if (shown != expected)
-        VrFuzz::fail("the shown address keeps a part of its user name or password", shown);
+    const QString expected = at < 0
+        ? address.left(hostEnd)
+        : address.left(start) + QStringLiteral("***") + address.mid(at, authorityEnd(address, at) - at);
+    if (!shown.startsWith(expected))
+        VrFuzz::fail("the shown address keeps a part of its user name or password, or not its host", shown);
 }
 
 } // namespace

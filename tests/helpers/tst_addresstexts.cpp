@@ -46,6 +46,10 @@ void TestAddressTexts::displayAddress_hidesCredentials_data()
     // Inside the first segment an '@' may end a password with a '/' in it ("upd:2024/secret@host").
     QTest::newRow("an '@' inside the first segment of the path is taken for the end of credentials")
         << QStringLiteral("http://upd.example/a@b/") << QStringLiteral("http://***@b/");
+    QTest::newRow("an address inside the path") << QStringLiteral("http://127.0.0.1:3472/upd/@x/ftp://u:2024/pw@h/")
+                                                << QStringLiteral("http://127.0.0.1:3472/upd/@x/ftp://***@h/");
+    QTest::newRow("an address inside the path of one with credentials") << QStringLiteral(
+        "http://u:1/pw@127.0.0.1/v/@x/N://u:1/pw@h") << QStringLiteral("http://***@127.0.0.1/v/@x/N://***@h");
     QTest::newRow("a host and port with a path stay")
         << QStringLiteral("http://127.0.0.1:3475/upd/") << QStringLiteral("http://127.0.0.1:3475/upd/");
     QTest::newRow("an IPv6 host with an '@' in the path")
@@ -123,6 +127,8 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
         << QStringLiteral("Error transferring http://***@127.0.0.1:3475/upd/version - server replied: Not Found");
     QTest::newRow("two addresses in brackets") << QStringLiteral("[http://a:1#x@h/f] и [https://b:2/y@k/g]")
                                                << QStringLiteral("[http://***@h/f] и [https://***@k/g]");
+    QTest::newRow("an address after signs that begin no scheme")
+        << QStringLiteral("x/+-.ftp://a:1/b@c/") << QStringLiteral("x/+-.ftp://***@c/");
     QTest::newRow("an address ending the text")
         << QStringLiteral("из http://u:p@h") << QStringLiteral("из http://***@h");
     QTest::newRow("an address after a '://' of no scheme")

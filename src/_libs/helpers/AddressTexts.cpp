@@ -154,10 +154,13 @@ namespace Vorel {
 QString displayAddress(const QString &address)
 {
     const Span credentials = credentialsOf(address);
+    const qsizetype rest = credentials.length < 0 ? authorityStart(address) : credentials.start + credentials.length;
+    // An address written into the path or the query ("/upd/@x/ftp://user:pw@host") is masked as well: a
+    // person reads its credentials as such.
+    const QString shownRest = maskAddresses(address.mid(rest));
     if (credentials.length < 0)
-        return address;
-    return address.left(credentials.start) + QStringLiteral("***")
-        + address.mid(credentials.start + credentials.length);
+        return address.left(rest) + shownRest;
+    return address.left(credentials.start) + QStringLiteral("***") + shownRest;
 }
 
 QString maskAddresses(const QString &text)
@@ -169,7 +172,10 @@ QString maskAddresses(const QString &text)
         qsizetype schemeStart = mark;
         while (schemeStart > copied && isSchemeCharacter(text.at(schemeStart - 1)))
             --schemeStart;
-        if (schemeStart == mark || !isSchemeStart(text.at(schemeStart)))
+        // A scheme begins with a letter: "+-.http://" names the address "http://".
+        while (schemeStart < mark && !isSchemeStart(text.at(schemeStart)))
+            ++schemeStart;
+        if (schemeStart == mark)
             continue;
         // An address in a text ends at a blank: the network library writes no blank into one.
         qsizetype end = mark + 3;

@@ -6,18 +6,20 @@
 // reach a log or the operator's screen, however a URL reader splits the text.
 namespace Vorel {
 /**
- * The address for logs and messages: everything between "://" (or a leading "//") and the last '@'
- * shown as "***" whenever the address holds an '@', however a URL reader splits the text.
+ * The address for logs and messages: its user name and password shown as "***", however a URL reader splits
+ * the text. They run from "://" (or a leading "//", or the start) to the last '@' that may end them: any '@'
+ * but one that begins a segment of the path or stands in a later one, which is the path's. An address
+ * written inside it is masked as well.
  */
 QString displayAddress(const QString &address);
-/** A text with every "<scheme>://" address in it (up to the next blank) masked up to its last '@'. */
+/** A text with the user name and password of every "<scheme>://" address in it (up to the next blank) masked. */
 QString maskAddresses(const QString &text);
 /** The part of the address that displayAddress hides, as written; empty when there is none. */
 QString addressCredentials(const QString &address);
 /**
  * False when a URL reader (QUrl) takes another host from the address than the one written in it: the
- * text after the last '@' (after "://" or a leading "//" when there is none) up to the next ':' or '/'.
- * True when no host is written.
+ * text after its user name and password (after "://" or a leading "//" when there are none) up to the next
+ * ':', '/', '?' or '#'. True when no host is written.
  */
 bool isHostReadAsWritten(const QString &address);
 }
