@@ -825,37 +825,42 @@ int main(int argc, char **argv)
         "reports: movement", "movement_report", "movement_floor",
         [] { return QStringLiteral("%1 goods, %2 rows").arg(movementGoods()).arg(movementRows()); }, "<= 1.5", 1.5);
 
-    // An answer the fast reader leaves to Qt (one text of its last row is read otherwise) costs about what the
-    // same answer read fast costs, at the peak and in the records it leaves: whatever the kind of its records.
+    // An answer the fast reader leaves to Qt (one text of its last row is read otherwise) is read a batch at a time:
+    // its peak stays well below that of Qt's parser reading the whole answer, and it leaves the records the fast path
+    // leaves, whatever the kind of its records. Its peak against the fast path's would say more of how cheap the
+    // fast path has become than of whether the fallback is sound.
     const auto declinedFigure = [&](const char *name, const BenchAnswer &answer, const char *rows, auto kind) {
         using R = decltype(kind);
+        const char *goal = "<= 0.8; 1.2";
         const BenchAnswer declined = withTextOnlyQtReads(answer);
         if (!readFast<R>(answer) || declined.json.isEmpty() || readFast<R>(declined)) {
             figure(name, QStringLiteral("not measured: the fast reader reads the plain answer or the changed one"),
-                "<= 1.2", false);
+                goal, false);
             return;
         }
         const MemoryCost fast = readingCost<R>(answer);
         const MemoryCost slow = readingCost<R>(declined);
-        if (!fast.ok || !slow.ok) {
-            figure(name, QStringLiteral("not measured (no /proc/self/clear_refs, or the reading failed)"), "<= 1.2",
-                false);
+        const MemoryCost floor = measureMemory([&declined] { Q_UNUSED(new QJsonDocument(qtFloor(declined.gzip))); });
+        if (!fast.ok || !slow.ok || !floor.ok) {
+            figure(name, QStringLiteral("not measured (no /proc/self/clear_refs, or the reading failed)"), goal, false);
             return;
         }
-        const double peak = double(slow.peakBytes) / double(qMax<qint64>(1, fast.peakBytes));
+        const double peak = double(slow.peakBytes) / double(qMax<qint64>(1, floor.peakBytes));
         const double held = double(slow.heldBytes) / double(qMax<qint64>(1, fast.heldBytes));
         figure(name,
-            QStringLiteral("peak %1 and held %2 of the fast path's (%3 and %4 MiB against %5 and %6; %7 %8, %9 MiB)")
+            QStringLiteral("peak %1 of the Qt floor's, held %2 of the fast path's (peak %3 MiB against %4, the fast "
+                           "path's %5; held %6 MiB against %7; %8 %9, %10 MiB)")
                 .arg(peak, 0, 'f', 2)
                 .arg(held, 0, 'f', 2)
                 .arg(mib(slow.peakBytes), 0, 'f', 1)
-                .arg(mib(slow.heldBytes), 0, 'f', 1)
+                .arg(mib(floor.peakBytes), 0, 'f', 1)
                 .arg(mib(fast.peakBytes), 0, 'f', 1)
+                .arg(mib(slow.heldBytes), 0, 'f', 1)
                 .arg(mib(fast.heldBytes), 0, 'f', 1)
                 .arg(answer.count)
                 .arg(QLatin1String(rows))
                 .arg(mib(answer.json.size()), 0, 'f', 1),
-            "<= 1.2", peak <= 1.2 && held <= 1.2);
+            goal, peak <= 0.8 && held <= 1.2);
     };
     if (!filtered) {
         declinedFigure("declined memory: users", usersData(), "users", Vorel::User());
