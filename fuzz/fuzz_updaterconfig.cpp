@@ -41,10 +41,22 @@ qsizetype authorityEnd(const QString &address, qsizetype start)
     return hostEnd;
 }
 
+// The last '@' that may end the user name and password of an authority beginning at start; -1 when none.
+qsizetype lastCredentialsEnd(const QString &address, qsizetype start)
+{
+    const qsizetype hostEnd = authorityEnd(address, start);
+    qsizetype at = -1;
+    for (qsizetype i = address.indexOf(QLatin1Char('@'), start); i >= 0; i = address.indexOf(QLatin1Char('@'), i + 1)) {
+        if (mayEndCredentials(address, hostEnd, i))
+            at = i;
+    }
+    return at;
+}
+
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
 // ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
-// fragment).
+// fragment). The path is shown: where it repeats the text of a password, the text stays there.
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -56,12 +68,14 @@ void checkShownAddress(const QString &address, const QString &shown)
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
+    const qsizetype last = lastCredentialsEnd(address, start);
+    const QString path = address.mid(authorityEnd(address, last < 0 ? start : last));
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {
         if (!mayEndCredentials(address, hostEnd, at))
             continue;
         const QString password = address.mid(colon, at + 1 - colon);
-        if (password.size() > 2 && shown.contains(password))
+        if (password.size() > 2 && shown.count(password) > path.count(password))
             VrFuzz::fail("the shown address keeps a password", shown);
     }
 }
@@ -77,14 +91,9 @@ void checkShownUserPart(const QString &address, const QString &shown)
         = match.hasMatch() ? match.capturedLength() : (address.startsWith(QLatin1String("//")) ? 2 : -1);
     if (start < 0)
         return;
-    const qsizetype hostEnd = authorityEnd(address, start);
-    qsizetype at = -1;
-    for (qsizetype i = address.indexOf(QLatin1Char('@'), start); i >= 0; i = address.indexOf(QLatin1Char('@'), i + 1)) {
-        if (mayEndCredentials(address, hostEnd, i))
-            at = i;
-    }
+    const qsizetype at = lastCredentialsEnd(address, start);
     const QString expected = at < 0
-        ? address.left(hostEnd)
+        ? address.left(authorityEnd(address, start))
         : address.left(start) + QStringLiteral("***") + address.mid(at, authorityEnd(address, at) - at);
     if (!shown.startsWith(expected))
         VrFuzz::fail("the shown address keeps a part of its user name or password, or not its host", shown);
