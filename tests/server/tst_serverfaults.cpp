@@ -79,10 +79,8 @@ private slots:
     void mask_tokenEchoedByServer();
     void mask_authProofEchoedByServer();
     void mask_excerptCutThroughTheToken();
-    void mask_excerptOfJsonInsideTheMessage_data();
-    void mask_excerptOfJsonInsideTheMessage();
-    void excerpt_cutAtAWholeCharacter_data();
-    void excerpt_cutAtAWholeCharacter();
+    void excerpt_wholeCharactersAndSecretsMasked_data();
+    void excerpt_wholeCharactersAndSecretsMasked();
     void mask_tokenOfEarlierConnection();
     void mask_valuesOfAnyLength_data();
     void mask_valuesOfAnyLength();
@@ -1002,46 +1000,7 @@ void TestServerFaults::mask_excerptCutThroughTheToken()
         QVERIFY2(!line.contains(token.left(12)), qPrintable(line));
 }
 
-void TestServerFaults::mask_excerptOfJsonInsideTheMessage_data()
-{
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("secret");
-
-    const QString token = QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
-    QTest::newRow("a password list") << QStringLiteral(
-        R"x({"Status":"ERR","Message":"bad: {\"Password\":[\"Pw-list-1\"]}"})x")
-                                     << QStringLiteral("Pw-list-1");
-    QTest::newRow("a password text") << QStringLiteral(
-        R"x({"Status":"ERR","Message":"bad \"Password\":\"Pw-text-2\""})x")
-                                     << QStringLiteral("Pw-text-2");
-    QTest::newRow("a secret record") << QStringLiteral(
-        R"x({"Status":"ERR","Message":"bad: {\"secret\":{\"Key\":\"Sc-rec-3\"}}"})x")
-                                     << QStringLiteral("Sc-rec-3");
-    QTest::newRow("the token in a quoted request")
-        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"%1\"}"})x").arg(token) << token;
-}
-
-// The log's excerpt of an answer whose message carries JSON keeps none of its secrets, as the message
-// the operator gets keeps none.
-void TestServerFaults::mask_excerptOfJsonInsideTheMessage()
-{
-    QFETCH(QString, body);
-    QFETCH(QString, secret);
-    DemoServer server;
-    QVERIFY2(server.start({"--gzip-answers", "never"}), qPrintable(server.errorString()));
-    WsRequester requester;
-    requester.setTokenContext(QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"), server.url());
-    LogCapture log;
-    const QJsonObject answer = requester.send(hook(200, body));
-    QCOMPARE(answer.value("Status").toString(), QStringLiteral("ERR"));
-    QVERIFY(answer.value("Message").toString().startsWith(QStringLiteral("bad")));
-    QVERIFY(!answer.value("Message").toString().contains(secret));
-    QVERIFY(log.contains(QStringLiteral(R"(Received answer: {"Status":"ERR","Message":"bad)")));
-    for (const QString &line : log.messages())
-        QVERIFY2(!line.contains(secret.left(8)), qPrintable(line));
-}
-
-void TestServerFaults::excerpt_cutAtAWholeCharacter_data()
+void TestServerFaults::excerpt_wholeCharactersAndSecretsMasked_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("logged");
@@ -1067,9 +1026,23 @@ void TestServerFaults::excerpt_cutAtAWholeCharacter_data()
     QTest::newRow("the read for masking cut inside a letter")
         << QStringLiteral(R"({"Password":"%1","M":"%2"})").arg(password, letters)
         << QStringLiteral(R"({"Password":"***","M":"%1)").arg(letters.left(20));
+
+    // A server's message may quote a JSON text, whose keys and values are written escaped.
+    QTest::newRow("a password list in JSON quoted by the message")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Password\":[\"Pw-list-1\"]}"})x")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Password\":\"***\"}"})x");
+    QTest::newRow("a password text in JSON quoted by the message")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad \"Password\":\"Pw-text-2\""})x")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad \"Password\":\"***\""})x");
+    QTest::newRow("a secret record in JSON quoted by the message")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"secret\":{\"Key\":\"Sc-rec-3\"}}"})x")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"secret\":\"***\"}"})x");
+    QTest::newRow("the token in a request quoted by the message")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"0a1b2c3d4e5f60718293a4b5c6d7e8f9\"}"})x")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"***\"}"})x");
 }
 
-void TestServerFaults::excerpt_cutAtAWholeCharacter()
+void TestServerFaults::excerpt_wholeCharactersAndSecretsMasked()
 {
     QFETCH(QString, body);
     QFETCH(QString, logged);

@@ -24,8 +24,8 @@ private slots:
     void authorize_afterGetErrorUsesNewManager();
     void authorize_refusesAHostReadOtherwise_data();
     void authorize_refusesAHostReadOtherwise();
-    void authorize_networkErrorKeepsTheAddressMasked();
-    void authorize_pathWithAnAtSignGoesToItsHost();
+    void authorize_errorNamesTheAddressAsShown_data();
+    void authorize_errorNamesTheAddressAsShown();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
 };
@@ -218,38 +218,43 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
         QVERIFY2(!all.contains(secret), qPrintable(all));
 }
 
-// The network library names the whole address in its error texts, password and all.
-void TestTokenAuth::authorize_networkErrorKeepsTheAddressMasked()
+void TestTokenAuth::authorize_errorNamesTheAddressAsShown_data()
 {
-    DemoServer server;
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
-    TokenAuth auth;
-    LogCapture log;
-    auth.authorize(QStringLiteral("http://user:Pw0rdZ@127.0.0.1:%1/elsewhere/").arg(server.port()));
-    QVERIFY(!auth.gotPreToken);
-    QVERIFY(!auth.errorText.isEmpty());
-    const QString all = log.messages().join(QLatin1Char('\n')) + auth.errorText;
-    QVERIFY2(
-        all.contains(QStringLiteral("http://***@127.0.0.1:%1/elsewhere/auth").arg(server.port())), qPrintable(all));
-    QVERIFY2(!all.contains(QStringLiteral("Pw0rdZ")), qPrintable(all));
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("secret");
+    // "<port>" stands for the demo server's port; the handshake is served at its root only, so each of these
+    // gets its "Not Found".
+    QTest::newRow("the password masked") << QStringLiteral("http://user:Pw0rdZ@127.0.0.1:<port>/elsewhere/")
+                                         << QStringLiteral("http://***@127.0.0.1:<port>/elsewhere/auth")
+                                         << QStringLiteral("Pw0rdZ");
+    // An '@' of the path ends no user name: the handshake goes to the host written, blanks around aside.
+    QTest::newRow("an '@' in the path shown whole")
+        << QStringLiteral(" 127.0.0.1:<port>/upd/@x/ ") << QStringLiteral("http://127.0.0.1:<port>/upd/@x/auth")
+        << QString();
 }
 
-// An '@' of the path ends no user name: the handshake goes to the host written (blanks around the address
-// aside), and its error shows the address whole.
-void TestTokenAuth::authorize_pathWithAnAtSignGoesToItsHost()
+// The network library names the whole address in its error texts, password and all: the operator and the log
+// get it as shown.
+void TestTokenAuth::authorize_errorNamesTheAddressAsShown()
 {
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(QString, secret);
     DemoServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString port = QString::number(server.port());
+    shown.replace(QLatin1String("<port>"), port);
     TokenAuth auth;
     LogCapture log;
-    auth.authorize(QStringLiteral(" 127.0.0.1:%1/upd/@x/ ").arg(server.port()));
+    auth.authorize(address.replace(QLatin1String("<port>"), port));
     QVERIFY(!auth.gotPreToken);
-    const QString address = QStringLiteral("http://127.0.0.1:%1/upd/@x/auth").arg(server.port());
-    // The demo server serves the handshake at its root only: its "Not Found" shows that the request reached it.
     QCOMPARE(auth.errorText,
-        QStringLiteral("Ошибка соединения с сервером:\nError transferring %1 - server replied: Not Found")
-            .arg(address));
-    QVERIFY(log.contains(address));
+        QStringLiteral("Ошибка соединения с сервером:\nError transferring %1 - server replied: Not Found").arg(shown));
+    const QString all = log.messages().join(QLatin1Char('\n')) + auth.errorText;
+    QVERIFY2(log.contains(shown), qPrintable(all));
+    if (!secret.isEmpty())
+        QVERIFY2(!all.contains(secret), qPrintable(all));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()
