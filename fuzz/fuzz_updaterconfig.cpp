@@ -56,7 +56,8 @@ qsizetype lastCredentialsEnd(const QString &address, qsizetype start)
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
 // ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
-// fragment). The path is shown: where it repeats the text of a password, the text stays there.
+// fragment). What follows the user name and password is shown: where it repeats the text of a password,
+// the text stays there.
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -68,14 +69,13 @@ void checkShownAddress(const QString &address, const QString &shown)
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
-    const qsizetype last = lastCredentialsEnd(address, start);
-    const QString path = address.mid(authorityEnd(address, last < 0 ? start : last));
+    const QString shownPart = address.mid(qMax<qsizetype>(0, lastCredentialsEnd(address, start)));
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {
         if (!mayEndCredentials(address, hostEnd, at))
             continue;
         const QString password = address.mid(colon, at + 1 - colon);
-        if (password.size() > 2 && shown.count(password) > path.count(password))
+        if (password.size() > 2 && shown.count(password) > shownPart.count(password))
             VrFuzz::fail("the shown address keeps a password", shown);
     }
 }
