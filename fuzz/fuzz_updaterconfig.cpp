@@ -56,8 +56,8 @@ qsizetype lastCredentialsEnd(const QString &address, qsizetype start)
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
 // ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
-// fragment). What follows the user name and password is shown: where it repeats the text of a password,
-// the text stays there.
+// fragment). What stands before and after the user name and password is shown: where it repeats the text of
+// a password, the text stays there.
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -69,7 +69,8 @@ void checkShownAddress(const QString &address, const QString &shown)
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
-    const QString shownPart = address.mid(qMax<qsizetype>(0, lastCredentialsEnd(address, start)));
+    const QString shownPart = address.left(start) + QLatin1Char('\n')
+        + address.mid(qMax<qsizetype>(start, lastCredentialsEnd(address, start)));
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {
         if (!mayEndCredentials(address, hostEnd, at))
