@@ -255,35 +255,10 @@ FieldOutcome checkCsvNumber(const NumberField &field, const QString &text, QStri
     return finite ? field.rule(value, true) : FieldOutcome::Wrong;
 }
 
-bool digitsOnly(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 /** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
 QString foldedBarcode(const QString &barcode)
 {
-    return digitsOnly(barcode) ? barcode : barcode.toCaseFolded();
-}
-
-/**
- * The code a barcode stands for. A code of digits is a number: a sign or leading zeros written before it
- * make no other code (+4607001110042 is 4607001110042, the GTIN-14 04607001110059 is the EAN-13
- * 4607001110059, a spreadsheet's 12345678905 is 0012345678905). Any other code is itself, in any case.
- */
-QString codeOf(const QString &barcode)
-{
-    const qsizetype sign = barcode.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (barcode.size() == sign || !digitsOnly(QStringView(barcode).mid(sign)))
-        return barcode.toCaseFolded();
-    qsizetype start = sign;
-    while (start < barcode.size() - 1 && barcode.at(start) == QLatin1Char('0'))
-        ++start;
-    return start == 0 ? barcode : barcode.mid(start);
+    return Vorel::Goods::digitsOnly(barcode) ? barcode : barcode.toCaseFolded();
 }
 
 /**
@@ -294,9 +269,9 @@ QString codeOf(const QString &barcode)
 QString scannedForm(const QString &barcode)
 {
     QString code = barcode;
-    if (code.size() > 1 && code.startsWith(QLatin1Char('+')) && digitsOnly(QStringView(code).mid(1)))
+    if (code.size() > 1 && code.startsWith(QLatin1Char('+')) && Vorel::Goods::digitsOnly(QStringView(code).mid(1)))
         code.remove(0, 1);
-    if (code.size() == 14 && code.startsWith(QLatin1Char('0')) && digitsOnly(code))
+    if (code.size() == 14 && code.startsWith(QLatin1Char('0')) && Vorel::Goods::digitsOnly(code))
         code.remove(0, 1);
     return code;
 }
@@ -322,7 +297,7 @@ public:
                 const QString folded = foldedBarcode(goods.barcode());
                 m_rowByBarcode.insert(folded, row);
                 // Few codes are kept with a sign or leading zeros: only those need a key of their own.
-                if (const QString code = codeOf(goods.barcode()); code != folded)
+                if (const QString code = Vorel::Goods::codeOfBarcode(goods.barcode()); code != folded)
                     m_rowByCode.insert(code, row);
             }
             if (byId && !goods.id().isEmpty())
@@ -342,7 +317,7 @@ public:
         const QString folded = foldedBarcode(barcode);
         if (const int row = m_rowByBarcode.value(folded, -1); row >= 0)
             return row;
-        const QString code = codeOf(barcode);
+        const QString code = Vorel::Goods::codeOfBarcode(barcode);
         if (code != folded) {
             if (const int row = m_rowByBarcode.value(code, -1); row >= 0)
                 return row;
@@ -378,7 +353,7 @@ public:
 
     void add(const GoodsEntry &entry)
     {
-        const QString code = codeOf(entry.barcode);
+        const QString code = Vorel::Goods::codeOfBarcode(entry.barcode);
         if (const int first = m_lineByCode.value(code, 0); first > 0) {
             m_reading->messages += QStringLiteral("Строка %1: штрихкод [%2] уже есть в строке %3\r\n")
                                        .arg(QString::number(entry.line), entry.barcode, QString::number(first));
@@ -394,7 +369,7 @@ public:
                            QString::number(first));
             return;
         }
-        if (!code.isEmpty() && (matched < 0 || codeOf(m_known.at(matched).barcode()) != code)) {
+        if (!code.isEmpty() && (matched < 0 || Vorel::Goods::codeOfBarcode(m_known.at(matched).barcode()) != code)) {
             if (const int holder = m_known.rowOfBarcode(entry.barcode); holder >= 0) {
                 m_reading->messages
                     += QStringLiteral("Строка %1: штрихкод [%2] уже есть у товара [%3] с идентификатором [%4]; у "
@@ -479,7 +454,9 @@ private:
             record = known.toJson(false);
             for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it) {
                 // The known item's code written otherwise stays as the catalog has it.
-                if (it.key() == Vorel::Goods::kBarcode && codeOf(it.value().toString()) == codeOf(known.barcode()))
+                if (it.key() == Vorel::Goods::kBarcode
+                    && Vorel::Goods::codeOfBarcode(it.value().toString())
+                        == Vorel::Goods::codeOfBarcode(known.barcode()))
                     continue;
                 record.insert(it.key(), it.value());
             }

@@ -6,6 +6,26 @@ namespace Vorel {
 
 bool retailServerMode = false;
 
+bool Goods::digitsOnly(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString Goods::codeOfBarcode(const QString &barcode)
+{
+    const qsizetype sign = barcode.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (barcode.size() == sign || !digitsOnly(QStringView(barcode).mid(sign)))
+        return barcode.toCaseFolded();
+    qsizetype start = sign;
+    while (start < barcode.size() - 1 && barcode.at(start) == QLatin1Char('0'))
+        ++start;
+    return start == 0 ? barcode : barcode.mid(start);
+}
+
 Goods::Goods()
     : Goods(QJsonObject())
 {

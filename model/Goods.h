@@ -50,6 +50,15 @@ public:
         FractionAdvance = 3,
     };
 
+    /** True for a text of the digits 0-9 alone (also the empty text). */
+    static bool digitsOnly(QStringView text);
+    /**
+     * The code a barcode stands for. A code of digits is a number: a sign or leading zeros written before it
+     * make no other code (+4607001110042 is 4607001110042, the GTIN-14 04607001110059 is the EAN-13
+     * 4607001110059, a spreadsheet's 12345678905 is 0012345678905). Any other code is itself, in any case.
+     */
+    static QString codeOfBarcode(const QString &barcode);
+
     /** The record read from {}, with a fresh Id. */
     Goods();
     explicit Goods(const QJsonObject &json);

@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,18 +115,10 @@ template <typename T, typename Keep> DaoResult<QList<T>> kept(DaoResult<QList<T>
 // itself goes in as a literal, never as a pattern.
 QString codePattern(const QString &barcode)
 {
-    QStringView digits(barcode);
-    if (digits.startsWith(u'+'))
-        digits = digits.mid(1);
-    const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (!number)
+    const QString code = Vorel::Goods::codeOfBarcode(barcode);
+    if (code.isEmpty() || !Vorel::Goods::digitsOnly(code))
         return escapeRegexLiteral(barcode);
-    qsizetype start = 0;
-    while (start < digits.size() - 1 && digits.at(start) == QLatin1Char('0'))
-        ++start;
-    return QStringLiteral("\\+?0*") + digits.mid(start).toString();
+    return QStringLiteral("\\+?0*") + code;
 }
 
 // Appends the goods of more that goods does not hold yet (by Id), in their order.

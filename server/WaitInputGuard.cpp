@@ -103,24 +103,20 @@ public:
         HeldInput input;
         input.context = context;
         input.work = std::move(work);
-        m_held.push_back(std::move(input));
-        if (m_waits == 0)
-            scheduleDelivery();
+        hold(std::move(input));
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event == m_delivering || !watched->isWindowType()) {
-            if (m_waits > 0 && !isKeyEvent(event) && WaitInputGuard::isDropped(event->type()))
-                return true;
-            return QObject::eventFilter(watched, event);
-        }
         if (!isKeyEvent(event)) {
             if (m_waits > 0 && WaitInputGuard::isDropped(event->type()))
                 return true;
             return QObject::eventFilter(watched, event);
         }
+        // Keys are held where they enter, at the window; one being delivered again passes.
+        if (event == m_delivering || !watched->isWindowType())
+            return QObject::eventFilter(watched, event);
         const auto *key = static_cast<const QKeyEvent *>(event);
         if (!isHolding()) {
             noteDelivered(key);
@@ -135,13 +131,19 @@ protected:
         HeldInput input;
         input.window = static_cast<QWindow *>(watched);
         input.event.reset(event->clone());
-        m_held.push_back(std::move(input));
-        if (m_waits == 0)
-            scheduleDelivery();
+        hold(std::move(input));
         return true;
     }
 
 private:
+    /** Queues input behind what is held; after the wait it is delivered in turn. */
+    void hold(HeldInput input)
+    {
+        m_held.push_back(std::move(input));
+        if (m_waits == 0)
+            scheduleDelivery();
+    }
+
     bool isRepeatOfStartKey(const QKeyEvent *key)
     {
         if (!m_startKey.isSet() || m_otherKeyCame || !(strokeOf(key) == m_startKey))
