@@ -90,8 +90,8 @@ QString GoodsAutoImport::progressText() const
 
 void GoodsAutoImport::onTimer()
 {
-    // A tick that finds another import or a server request under way waits for the next one.
-    if (m_stopping || m_running || m_tabImporting() || m_dao->storageBusy())
+    // A tick that finds another import or a server request under way (the sign-in too) waits for the next one.
+    if (m_stopping || m_running || m_tabImporting() || !m_dao->backgroundWorkMayStart())
         return;
     // Said when the tick has returned, the stack free of its waits.
     const auto stopped = qScopeGuard([this] {

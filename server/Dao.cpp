@@ -185,6 +185,12 @@ bool Dao::storageBusy() const
     return m_storage && m_storage->busy;
 }
 
+bool Dao::backgroundWorkMayStart() const
+{
+    return m_storage
+        && WaitRules::decide(m_storage->waiting(), WaitRules::Arrival::BackgroundWork) == WaitRules::Outcome::Go;
+}
+
 QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &name) const
 {
     if (parseError.error == QJsonParseError::NoError)

@@ -76,6 +76,8 @@ public:
     void stopWaits();
     /** True while the connection waits for an answer; a query now would wait for it, or be refused. */
     bool storageBusy() const;
+    /** True when the program's own work may start an action now (WaitRules): nothing else waits for the server. */
+    bool backgroundWorkMayStart() const;
 
     /** What parseError reports, with where and name, logged; the empty text when it reports no error. */
     QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;

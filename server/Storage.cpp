@@ -89,6 +89,7 @@ Storage::Storage(const QJsonObject &settings)
 
 bool Storage::connectToServer(const QString &address)
 {
+    const QScopedValueRollback<bool> signingIn(m_signingIn, true);
     tokenAuth.authorize(address);
     serverKind = serverKindFromVersion(tokenAuth.serverVersion);
     serverKindText = ::serverKindText(serverKind);
@@ -126,11 +127,21 @@ QString Storage::forLog(const QString &text) const
     return maskSecrets(text, {tokenAuth.token});
 }
 
+WaitRules::Waiting Storage::waiting() const
+{
+    if (m_signingIn)
+        return WaitRules::Waiting::SignIn;
+    if (!busy)
+        return WaitRules::Waiting::Nothing;
+    return m_backgroundWaits ? WaitRules::Waiting::BackgroundWork : WaitRules::Waiting::OperatorAction;
+}
+
 Storage::Turn Storage::beginAction(const QString &busyText, const QString &action, StorageResult *refused)
 {
-    // Only the operator's action goes between two of the background work's, and one at a time: the work's
-    // own actions follow one another, and a second action of the operator's is one the first started.
-    if (busy && (!m_backgroundWaits || backgroundDepth > 0)) {
+    const WaitRules::Arrival arrival
+        = backgroundDepth > 0 ? WaitRules::Arrival::BackgroundWork : WaitRules::Arrival::OperatorAction;
+    const WaitRules::Outcome outcome = WaitRules::decide(waiting(), arrival);
+    if (outcome != WaitRules::Outcome::Go && outcome != WaitRules::Outcome::GoBetween) {
         errorText = busyText;
         refused->failed = 1;
         refused->message = errorText;
@@ -141,7 +152,7 @@ Storage::Turn Storage::beginAction(const QString &busyText, const QString &actio
         errorText = refused->message;
         return Turn::Refused;
     }
-    if (!busy) {
+    if (outcome == WaitRules::Outcome::Go) {
         busy = true;
         return Turn::Free;
     }
@@ -187,6 +198,7 @@ StorageResult Storage::auth(const QString &login, const QString &password)
 {
     if (!requester)
         return notConnected(QStringLiteral("auth"));
+    const QScopedValueRollback<bool> signingIn(m_signingIn, true);
 
     const QJsonArray conditions {
         QJsonObject {{QStringLiteral("Name"), QStringLiteral("Id")}, {QStringLiteral("Type"), findOperatorText(OpEq)},

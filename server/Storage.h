@@ -2,6 +2,7 @@
 
 #include "StorageTypes.h"
 #include "TokenAuth.h"
+#include "WaitRules.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -36,6 +37,8 @@ public:
      * that stops; later actions wait as usual.
      */
     void stopWaits();
+    /** What waits for the server now, as WaitRules sees it. */
+    WaitRules::Waiting waiting() const;
     /** Writes text into a query dump file when dumping to files is on. */
     void dumpQuery(const QString &name, const QString &text);
 
@@ -86,9 +89,9 @@ private:
         Between,
     };
     /**
-     * Refuses an action while another one of the operator's waits, or before any connection; one that comes
-     * while the background work waits goes between two of its actions (see exchange). Else marks the storage
-     * busy.
+     * Takes the storage for an action as WaitRules says for what waits now: refuses it (a second action of the
+     * operator's, the background work's during another wait, any before a connection), lets it go between two
+     * of the background work's actions (see exchange), or marks the storage busy with it.
      */
     Turn beginAction(const QString &busyText, const QString &action, StorageResult *refused);
     void endAction(Turn turn);
@@ -102,4 +105,6 @@ private:
 
     /** True while the action that holds the storage is the background work's, waiting for its answer. */
     bool m_backgroundWaits = false;
+    /** True during the handshake and "auth". */
+    bool m_signingIn = false;
 };

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
+
 class TestStorage : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ private slots:
     void saveInternal_roundTrip();
     void busy_refusesNestedActions();
     void background_operatorActionsGoBetweenTwoOfItsActions();
+    void waiting_whatMayStartMeanwhile_data();
+    void waiting_whatMayStartMeanwhile();
     void dumps_writeQueryAndResponseFiles();
 
 private:
@@ -562,6 +566,68 @@ void TestStorage::background_operatorActionsGoBetweenTwoOfItsActions()
     QCOMPARE(storedRecord(server, "SalesGroup", "op2").value("Name").toString(), QStringLiteral("x"));
     QVERIFY(!storage.busy);
     QCOMPARE(storage.backgroundDepth, 0);
+}
+
+void TestStorage::waiting_whatMayStartMeanwhile_data()
+{
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("goes");
+
+    // A second action of the operator's is one the first started again; the watched import's tick waits.
+    QTest::newRow("the operator's action waits, the operator's comes") << "operator" << false << false;
+    QTest::newRow("the operator's action waits, the program's own work comes") << "operator" << true << false;
+    // Nobody waits for the program's own work: the operator's action goes between two of its actions.
+    QTest::newRow("the program's own work waits, the operator's comes") << "background" << false << true;
+    QTest::newRow("the program's own work waits, more of it comes") << "background" << true << false;
+    // Signing in again replaces the connection: nothing goes on the old one meanwhile.
+    QTest::newRow("the sign-in waits, the operator's comes") << "signIn" << false << false;
+    QTest::newRow("the sign-in waits, the program's own work comes") << "signIn" << true << false;
+}
+
+void TestStorage::waiting_whatMayStartMeanwhile()
+{
+    QFETCH(QString, waiting);
+    QFETCH(bool, background);
+    QFETCH(bool, goes);
+
+    DemoServer server;
+    QVERIFY2(server.start({"--delay", "300", "--put-delay", "300"}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(connectAndLogin(storage, server));
+    Dao dao(&storage);
+
+    bool ran = false;
+    bool mayStart = false;
+    StorageResult arrived;
+    QTimer::singleShot(50, this, [&] {
+        ran = true;
+        std::optional<Dao::Background> work;
+        if (background) {
+            mayStart = dao.backgroundWorkMayStart();
+            work.emplace(&dao);
+        }
+        FindQuery users;
+        users.recordType = QStringLiteral("User");
+        arrived = storage.find(users);
+    });
+    FindQuery goods;
+    goods.recordType = QStringLiteral("Goods");
+    if (waiting == QLatin1String("signIn")) {
+        QVERIFY(storage.connectToServer(server.address()));
+    } else if (waiting == QLatin1String("background")) {
+        const Dao::Background work(&dao);
+        QCOMPARE(storage.find(goods).failed, 0);
+    } else {
+        QCOMPARE(storage.find(goods).failed, 0);
+    }
+
+    QVERIFY(ran);
+    QCOMPARE(arrived.failed, goes ? 0 : 1);
+    if (background)
+        QCOMPARE(mayStart, goes);
+    QVERIFY(!storage.busy);
+    QVERIFY(dao.backgroundWorkMayStart());
 }
 
 void TestStorage::dumps_writeQueryAndResponseFiles()

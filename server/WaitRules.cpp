@@ -1,0 +1,61 @@
+#include "WaitRules.h"
+
+namespace WaitRules {
+
+Outcome decide(Waiting waiting, Arrival arrival)
+{
+    switch (waiting) {
+    case Waiting::Nothing:
+        return arrival == Arrival::Key || arrival == Arrival::Click ? Outcome::Pass : Outcome::Go;
+    case Waiting::HeldKeysQueued:
+        // The wait has ended, but what was typed during it is not yet delivered: a key goes behind it, and a
+        // click would act on a form that has not yet got those keys.
+        switch (arrival) {
+        case Arrival::Key:
+            return Outcome::Hold;
+        case Arrival::Click:
+            return Outcome::Drop;
+        default:
+            return Outcome::Go;
+        }
+    case Waiting::OperatorAction:
+        // A second action of the operator's is one the first started again (a second Enter, a second click).
+        switch (arrival) {
+        case Arrival::Key:
+            return Outcome::Hold;
+        case Arrival::Click:
+            return Outcome::Drop;
+        case Arrival::OperatorAction:
+            return Outcome::Refuse;
+        case Arrival::BackgroundWork:
+            return Outcome::Postpone;
+        }
+        break;
+    case Waiting::BackgroundWork:
+        // Nobody waits for the work: the operator goes on, and the work's own actions follow one another.
+        switch (arrival) {
+        case Arrival::Key:
+        case Arrival::Click:
+            return Outcome::Pass;
+        case Arrival::OperatorAction:
+            return Outcome::GoBetween;
+        case Arrival::BackgroundWork:
+            return Outcome::Refuse;
+        }
+        break;
+    case Waiting::SignIn:
+        switch (arrival) {
+        case Arrival::Key:
+        case Arrival::Click:
+            return Outcome::Pass;
+        case Arrival::OperatorAction:
+            return Outcome::Refuse;
+        case Arrival::BackgroundWork:
+            return Outcome::Postpone;
+        }
+        break;
+    }
+    return Outcome::Refuse;
+}
+
+} // namespace WaitRules

@@ -1,0 +1,63 @@
+#pragma once
+
+/**
+ * Who may go while the program waits for the server, and where input that comes meanwhile goes: the one
+ * table the storage, the input guard and the watched import all ask. The storage knows what waits (see
+ * Storage::waiting), the input guard whether an operator's wait holds keys (see WaitInputGuard).
+ *
+ * | waiting \ arrives        | key, shortcut | click | operator's find or save | the program's own work |
+ * |--------------------------|---------------|-------|-------------------------|------------------------|
+ * | nothing                  | pass          | pass  | go                      | go                     |
+ * | held keys still queued   | hold          | drop  | go                      | go                     |
+ * | the operator's action    | hold          | drop  | refuse                  | postpone               |
+ * | the program's own work   | pass          | pass  | go between              | refuse                 |
+ * | the sign-in              | pass          | pass  | refuse                  | postpone               |
+ *
+ * The operator's actions are saves, loads, filters, reports and lookups while typing; the program's own work is
+ * the watched goods import. Held keys are delivered after the wait, in order, only to the window they were typed
+ * in while it keeps the keyboard and no window opened or closed since; otherwise they are dropped with a notice.
+ * The sign-in runs with no form open, before anything else can wait.
+ */
+namespace WaitRules {
+
+enum class Waiting
+{
+    Nothing,
+    /** No wait runs, but keys held by one are still to be delivered. */
+    HeldKeysQueued,
+    /** A save, load, filter, report or lookup the operator started. */
+    OperatorAction,
+    /** The program's own work, the watched goods import: nobody waits for it. */
+    BackgroundWork,
+    SignIn,
+};
+
+enum class Arrival
+{
+    /** A key, with any shortcut it stands for. */
+    Key,
+    /** A press of a mouse button, a wheel, a touch: what starts a command by pointing. */
+    Click,
+    OperatorAction,
+    BackgroundWork,
+};
+
+enum class Outcome
+{
+    Pass,
+    /** Held, then delivered or dropped as the table's note says. */
+    Hold,
+    Drop,
+    /** The action goes now. */
+    Go,
+    /** The action goes once the work's answer is in, before the work's next action. */
+    GoBetween,
+    /** The action fails as busy: what started it already waits. */
+    Refuse,
+    /** The work tries again later. */
+    Postpone,
+};
+
+Outcome decide(Waiting waiting, Arrival arrival);
+
+} // namespace WaitRules
