@@ -1,15 +1,24 @@
 #include "WaitInputGuard.h"
 
+#include "WaitRules.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QList>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QShortcutEvent>
 #include <QWindow>
 
 #include <list>
 #include <memory>
+
+// Qt's own way of offering a key to the shortcuts, as the platform does before the key reaches its window
+// (exported by Qt GUI for its test library).
+Q_DECL_IMPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+    const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -29,6 +38,14 @@ KeyStroke strokeOf(const QKeyEvent *event)
     return {event->key(), event->modifiers() & ~Qt::KeypadModifier};
 }
 
+KeyStroke strokeOf(const QShortcutEvent *event)
+{
+    if (event->key().isEmpty())
+        return {};
+    const QKeyCombination first = event->key()[0];
+    return {int(first.key()), first.keyboardModifiers() & ~Qt::KeypadModifier};
+}
+
 /** Keys that run a command rather than type: pressed again during their wait, they would run it again. */
 bool isCommandKey(const KeyStroke &stroke)
 {
@@ -45,18 +62,62 @@ bool isCommandKey(const KeyStroke &stroke)
     }
 }
 
-bool isKeyEvent(const QEvent *event)
+/** Shift, Ctrl, Alt and the like: pressed on the way to another key, they are no key of their own. */
+bool isModifierOnly(int key)
 {
-    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
-/** A key held during a wait, or work that has to keep its place among them. */
+bool isKeyAtWindow(const QObject *watched, const QEvent *event)
+{
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWindowType();
+}
+
+/** A window whose showing or hiding changes where keys go: not a tooltip or the splash. */
+bool changesWhereKeysGo(const QObject *watched, const QEvent *event)
+{
+    if (!watched->isWindowType() || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+        return false;
+    const Qt::WindowType type = static_cast<const QWindow *>(watched)->type();
+    return type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+/** A key or a shortcut held during a wait, or work that has to keep its place among them. */
 struct HeldInput
 {
+    /** The window it was typed in: it goes there or nowhere. */
     QPointer<QWindow> window;
+    /** How many windows had opened or closed when it came. */
+    quint64 windowChanges = 0;
+    /** The object a shortcut went to. */
+    QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
     QPointer<QObject> context;
     std::function<void()> work;
+
+    /** A key the operator pressed or a code read: what a drop is told of. */
+    bool isPress() const
+    {
+        if (work || event->type() == QEvent::Shortcut)
+            return true;
+        const auto *key = static_cast<const QKeyEvent *>(event.get());
+        return key->type() == QEvent::KeyPress && !isModifierOnly(key->key());
+    }
 };
 
 /** The one filter of the application that holds input during waits and delivers it afterwards. */
@@ -80,6 +141,13 @@ public:
 
     bool isHolding() const { return m_waits > 0 || !m_held.empty(); }
 
+    WaitRules::Waiting waiting() const
+    {
+        if (m_waits > 0)
+            return WaitRules::Waiting::OperatorAction;
+        return m_held.empty() ? WaitRules::Waiting::Nothing : WaitRules::Waiting::HeldKeysQueued;
+    }
+
     void beginWait()
     {
         if (m_waits++ > 0)
@@ -100,42 +168,96 @@ public:
             work();
             return;
         }
-        HeldInput input;
+        HeldInput input = typedNow(QGuiApplication::focusWindow());
         input.context = context;
         input.work = std::move(work);
         hold(std::move(input));
     }
 
+    void setDropNotice(std::function<void(int)> notice) { m_dropNotice = std::move(notice); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!isKeyEvent(event)) {
-            if (m_waits > 0 && WaitInputGuard::isDropped(event->type()))
+        if (changesWhereKeysGo(watched, event))
+            ++m_windowChanges;
+        // A held key delivered again goes the platform's whole way: its shortcut, then its window.
+        if (isReplaying())
+            return false;
+        // While keys are held, no key may act as a shortcut: the key itself is held, and its shortcut is tried
+        // when it is delivered. Let through to the items, the question would also overwrite the key event that
+        // a handler above the wait is still answering (Qt Quick's Keys share one), and pass that key on again.
+        if (event->type() == QEvent::ShortcutOverride && watched->isWindowType())
+            return WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Hold;
+        // Keys are held where they enter, at the window.
+        if (isKeyAtWindow(watched, event))
+            return onKey(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::Shortcut)
+            return onShortcut(watched, static_cast<QShortcutEvent *>(event));
+        if (WaitInputGuard::isDropped(event->type()))
+            return WaitRules::decide(waiting(), WaitRules::Arrival::Click) == WaitRules::Outcome::Drop;
+        return false;
+    }
+
+private:
+    bool onKey(QWindow *window, QKeyEvent *key)
+    {
+        const bool press = key->type() == QEvent::KeyPress;
+        // A new press ends what was dropped of the key before: its release was the last to swallow.
+        if (press && !key->isAutoRepeat())
+            m_droppedReleases.remove(key->key());
+        if (WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Pass) {
+            // Typed just after its window closed (the platform had not yet moved the keyboard): it would go
+            // nowhere without a word.
+            if (press && !window->isVisible() && !isModifierOnly(key->key())) {
+                m_droppedReleases.insert(key->key());
+                tellDropped(1);
                 return true;
-            return QObject::eventFilter(watched, event);
+            }
+            if (!press && !key->isAutoRepeat() && m_droppedReleases.remove(key->key()))
+                return true;
+            noteDelivered(strokeOf(key), key);
+            return false;
         }
-        // Keys are held where they enter, at the window; one being delivered again passes.
-        if (event == m_delivering || !watched->isWindowType())
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        if (!isHolding()) {
-            noteDelivered(key);
-            return QObject::eventFilter(watched, event);
-        }
-        if (m_waits > 0 && isRepeatOfStartKey(key))
+        if (m_waits > 0 && isRepeatOfStartKey(strokeOf(key), key))
             return true;
-        if (key->type() == QEvent::KeyRelease && m_droppedReleases.removeOne(key->key()))
+        if (!press && m_droppedReleases.remove(key->key()))
             return true;
-        if (key->type() == QEvent::KeyPress)
+        // A key held down meanwhile would replay every move it repeated; it counts once.
+        if (key->isAutoRepeat())
+            return true;
+        if (press && !isModifierOnly(key->key()))
             m_otherKeyCame = true;
-        HeldInput input;
-        input.window = static_cast<QWindow *>(watched);
-        input.event.reset(event->clone());
+        HeldInput input = typedNow(window);
+        input.event.reset(key->clone());
         hold(std::move(input));
         return true;
     }
 
-private:
+    bool onShortcut(QObject *receiver, QShortcutEvent *shortcut)
+    {
+        if (WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Pass) {
+            noteDelivered(strokeOf(shortcut), nullptr);
+            return false;
+        }
+        if (m_waits > 0 && isRepeatOfStartKey(strokeOf(shortcut), nullptr))
+            return true;
+        m_otherKeyCame = true;
+        HeldInput input = typedNow(QGuiApplication::focusWindow());
+        input.receiver = receiver;
+        input.event.reset(shortcut->clone());
+        hold(std::move(input));
+        return true;
+    }
+
+    HeldInput typedNow(QWindow *window) const
+    {
+        HeldInput input;
+        input.window = window;
+        input.windowChanges = m_windowChanges;
+        return input;
+    }
+
     /** Queues input behind what is held; after the wait it is delivered in turn. */
     void hold(HeldInput input)
     {
@@ -144,22 +266,46 @@ private:
             scheduleDelivery();
     }
 
-    bool isRepeatOfStartKey(const QKeyEvent *key)
+    /** A repeat of the wait's command key before any other key; key is null for a shortcut, which has no release. */
+    bool isRepeatOfStartKey(const KeyStroke &stroke, const QKeyEvent *key)
     {
-        if (!m_startKey.isSet() || m_otherKeyCame || !(strokeOf(key) == m_startKey))
+        if (!m_startKey.isSet() || m_otherKeyCame || !(stroke == m_startKey))
             return false;
+        if (!key)
+            return true;
         if (key->type() == QEvent::KeyPress && !key->isAutoRepeat())
-            m_droppedReleases.append(key->key());
+            m_droppedReleases.insert(key->key());
         return key->type() == QEvent::KeyPress || key->isAutoRepeat();
     }
 
     /** The key last pressed and not yet let go: the one whose handler may be starting a wait. */
-    void noteDelivered(const QKeyEvent *key)
+    void noteDelivered(const KeyStroke &stroke, const QKeyEvent *key)
     {
-        if (key->type() == QEvent::KeyPress)
-            m_downKey = strokeOf(key);
+        if (!key || (key->type() == QEvent::KeyPress && !isModifierOnly(key->key())))
+            m_downKey = stroke;
         else if (!key->isAutoRepeat() && key->key() == m_downKey.key)
             m_downKey = KeyStroke();
+    }
+
+    /** Still where it was typed: the same window has the keyboard, and no window opened or closed since. */
+    bool isStillWhereTyped(const HeldInput &input) const
+    {
+        if (input.windowChanges != m_windowChanges)
+            return false;
+        // A scanner's code goes to whoever listens, as long as the keyboard has stayed where it was.
+        if (input.work)
+            return input.context && QGuiApplication::focusWindow() == input.window.data();
+        if (!input.window || !input.window->isVisible() || QGuiApplication::focusWindow() != input.window)
+            return false;
+        return input.event->type() != QEvent::Shortcut || input.receiver;
+    }
+
+    bool isReleaseOfDropped(const HeldInput &input)
+    {
+        if (input.work || input.event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(input.event.get());
+        return !key->isAutoRepeat() && m_droppedReleases.remove(key->key());
     }
 
     void scheduleDelivery()
@@ -176,41 +322,76 @@ private:
     void deliverHeld()
     {
         m_deliveryScheduled = false;
-        if (m_delivering)
+        if (m_replayWaits >= 0)
             return;
+        int dropped = 0;
         while (m_waits == 0 && !m_held.empty()) {
             HeldInput input = std::move(m_held.front());
             m_held.pop_front();
-            if (input.work) {
-                if (input.context)
-                    input.work();
+            if (isReleaseOfDropped(input))
+                continue;
+            if (!isStillWhereTyped(input)) {
+                drop(input, &dropped);
                 continue;
             }
-            // Typed ahead, a key goes where the keyboard is now: a form closed by the wait has
-            // handed it back to the window under it.
-            QWindow *target = QGuiApplication::focusWindow();
-            if (!target && input.window && input.window->isVisible())
-                target = input.window;
-            if (!target)
+            if (input.work) {
+                input.work();
                 continue;
-            const auto *key = static_cast<const QKeyEvent *>(input.event.get());
-            noteDelivered(key);
-            m_delivering = input.event.get();
-            QCoreApplication::sendEvent(target, input.event.get());
-            m_delivering = nullptr;
+            }
+            replay(input);
         }
+        tellDropped(dropped);
         if (m_waits == 0)
             scheduleDelivery();
     }
 
+    bool isReplaying() const { return m_replayWaits >= 0 && m_replayWaits == m_waits; }
+
+    /** Delivers held input as the platform would have: a key press is tried as a shortcut first. */
+    void replay(const HeldInput &input)
+    {
+        const QScopedValueRollback<int> replaying(m_replayWaits, m_waits);
+        if (input.event->type() == QEvent::Shortcut) {
+            noteDelivered(strokeOf(static_cast<QShortcutEvent *>(input.event.get())), nullptr);
+            QCoreApplication::sendEvent(input.receiver, input.event.get());
+            return;
+        }
+        auto *key = static_cast<QKeyEvent *>(input.event.get());
+        noteDelivered(strokeOf(key), key);
+        if (key->type() == QEvent::KeyPress
+            && qt_sendShortcutOverrideEvent(input.window, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                key->isAutoRepeat(), key->count()))
+            return;
+        QCoreApplication::sendEvent(input.window, key);
+    }
+
+    void tellDropped(int dropped)
+    {
+        if (dropped > 0 && m_dropNotice)
+            m_dropNotice(dropped);
+    }
+
+    void drop(const HeldInput &input, int *dropped)
+    {
+        if (!input.isPress())
+            return;
+        ++*dropped;
+        // Its release, held or still to come, goes with it.
+        if (!input.work && input.event->type() == QEvent::KeyPress)
+            m_droppedReleases.insert(static_cast<QKeyEvent *>(input.event.get())->key());
+    }
+
     int m_waits = 0;
     std::list<HeldInput> m_held;
+    quint64 m_windowChanges = 0;
     KeyStroke m_downKey;
     KeyStroke m_startKey;
     bool m_otherKeyCame = false;
-    QList<int> m_droppedReleases;
-    QEvent *m_delivering = nullptr;
+    QSet<int> m_droppedReleases;
+    /** The count of waits while held input is delivered; -1 otherwise. */
+    int m_replayWaits = -1;
     bool m_deliveryScheduled = false;
+    std::function<void(int)> m_dropNotice;
 };
 
 } // namespace
@@ -244,8 +425,6 @@ void WaitInputGuard::runInOrder(QObject *context, std::function<void()> work)
 bool WaitInputGuard::isDropped(int eventType)
 {
     switch (eventType) {
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
@@ -256,4 +435,10 @@ bool WaitInputGuard::isDropped(int eventType)
     default:
         return false;
     }
+}
+
+void WaitInputGuard::setDropNotice(std::function<void(int dropped)> notice)
+{
+    if (InputHolder *holder = InputHolder::instance())
+        holder->setDropNotice(std::move(notice));
 }

@@ -58,6 +58,7 @@ private slots:
     void lookup_codeThatFindsNothingLeavesTheLineWithoutGoods();
     void typing_codeAtScannerSpeedReachesTheLine_data();
     void typing_codeAtScannerSpeedReachesTheLine();
+    void typing_wholeLineWithItsSaveShortcutAtScannerSpeed();
     void setPrice_markupsCapThePrice();
     void setPrice_failedMarkupSaveIsToldAndTheLineKept();
     void setPrice_formulaFromTheMarkups_data();
@@ -684,6 +685,22 @@ void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine()
     QVERIFY(confirm(form, &line));
     QCOMPARE(lines()->getCheckLineParam(line, "Barcode").toString(), code);
     QCOMPARE(lines()->getCheckLineParam(line, "Name").toString(), name);
+}
+
+void TestGoodsLineForm::typing_wholeLineWithItsSaveShortcutAtScannerSpeed()
+{
+    // Code, Enter, Tab past the goods buttons and the price to the quantity, the quantity and Ctrl+Enter, all
+    // while the income price comes late: the save shortcut comes after the keys before it, and saves once.
+    QQuickWindow *form = open(QStringLiteral("Income"));
+    QVERIFY(form);
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtBarcodeField")))->hasActiveFocus());
+    QSignalSpy confirmed(form, SIGNAL(dialogResultYes()));
+    typeAsScanner(form, kCurd + QStringLiteral("\r\t\t\t\t2\x02"), 10);
+
+    QTRY_COMPARE(confirmed.count(), 1);
+    const auto line = form->property("dataItem").value<Vorel::CheckLine>();
+    QCOMPARE(lines()->getCheckLineParam(line, "Barcode").toString(), kCurd);
+    QCOMPARE(lines()->getCheckLineParam(line, "Quantity").toDouble(), 2.0);
 }
 
 void TestGoodsLineForm::setPrice_markupsCapThePrice()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -35,6 +36,8 @@ protected:
             typed += QStringLiteral("<Enter>");
         else if (event->key() == Qt::Key_Insert)
             typed += QStringLiteral("<Ins>");
+        else if (event->key() == Qt::Key_Right)
+            typed += QStringLiteral("<Right>");
         else
             typed += event->text();
         if (onKey.contains(event->key()))
@@ -59,10 +62,18 @@ private slots:
     void keys_heldDuringWaitAndDeliveredInOrder_data();
     void keys_heldDuringWaitAndDeliveredInOrder();
     void keys_afterTheWaitQueueBehindHeldOnes();
-    void keys_goToTheWindowThatHasTheKeyboardAfterTheWait();
-    void pressesAndShortcuts_droppedButMouseReleasesPass();
+    void keys_droppedWithNoticeOnceTheirWindowChanged_data();
+    void keys_droppedWithNoticeOnceTheirWindowChanged();
+    void keys_typedAfterABoxOpenedReachTheBox();
+    void keys_atAWindowAlreadyClosedDroppedWithNotice();
+    void shortcuts_heldAndDeliveredInOrder();
+    void shortcuts_repeatOfTheOneThatStartedTheWaitDropped();
+    void autoRepeat_countsOnce();
+    void droppedRelease_swallowsOnlyItsOwn();
+    void pressesDroppedButMouseReleasesPass();
     void backgroundWait_leavesInputAlone();
     void runInOrder_keepsItsPlaceAmongHeldKeys();
+    void runInOrder_droppedOnceAWindowOpened();
 
 private:
     /** Runs a find that the server answers late; during is called once the wait has begun. */
@@ -73,6 +84,8 @@ private:
     DemoServer *m_server = nullptr;
     Storage *m_storage = nullptr;
     TypingWindow *m_window = nullptr;
+    /** How many keys the guard said it dropped since the test began. */
+    int m_dropped = 0;
 };
 
 void TestWaitInputGuard::initTestCase()
@@ -99,6 +112,8 @@ void TestWaitInputGuard::init()
     m_window->show();
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_dropped = 0;
+    WaitInputGuard::setDropNotice([this](int dropped) { m_dropped += dropped; });
 }
 
 void TestWaitInputGuard::cleanup()
@@ -193,34 +208,159 @@ void TestWaitInputGuard::keys_afterTheWaitQueueBehindHeldOnes()
     QVERIFY(secondWait);
 }
 
-void TestWaitInputGuard::keys_goToTheWindowThatHasTheKeyboardAfterTheWait()
+void TestWaitInputGuard::keys_droppedWithNoticeOnceTheirWindowChanged_data()
 {
-    // A save that closes its form hands the keyboard to the window under it; keys typed ahead follow.
-    TypingWindow under;
-    under.resize(200, 100);
-    under.show();
-    QVERIFY(waitForServer([&] {
-        type("12");
-        m_window->hide();
-        under.requestActivate();
-    }));
-    QTRY_COMPARE(under.typed, QStringLiteral("12"));
-    QCOMPARE(m_window->typed, QString());
+    QTest::addColumn<QString>("change");
+
+    // A save that went through closes its form: what was typed ahead into it must not act in the list under it.
+    QTest::newRow("the window typed in closed") << "close";
+    // A failed save shows its error, a read shows its question: keys typed before must not answer them.
+    QTest::newRow("a box opened over it") << "box";
+    QTest::newRow("a box opened and closed again") << "box closed";
+    QTest::newRow("the keyboard went to another window") << "focus";
 }
 
-void TestWaitInputGuard::pressesAndShortcuts_droppedButMouseReleasesPass()
+void TestWaitInputGuard::keys_droppedWithNoticeOnceTheirWindowChanged()
+{
+    QFETCH(QString, change);
+    TypingWindow other;
+    other.resize(200, 100);
+    if (change == QLatin1String("focus")) {
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    QVERIFY(waitForServer([&] {
+        type("12\r");
+        if (change == QLatin1String("close"))
+            m_window->hide();
+        if (change != QLatin1String("focus"))
+            other.show();
+        if (change == QLatin1String("box closed"))
+            other.hide();
+        (change == QLatin1String("box closed") ? static_cast<QWindow *>(m_window) : &other)->requestActivate();
+    }));
+    QVERIFY(
+        QTest::qWaitForWindowActive(change == QLatin1String("box closed") ? static_cast<QWindow *>(m_window) : &other));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(other.typed, QString());
+    QCOMPARE(m_dropped, 3);
+
+    // Keys typed once the wait is over go where they are typed.
+    QVERIFY(QGuiApplication::focusWindow());
+    TypedKeys::type(QGuiApplication::focusWindow(), "7");
+    QCOMPARE(m_window->typed + other.typed, QStringLiteral("7"));
+}
+
+void TestWaitInputGuard::keys_typedAfterABoxOpenedReachTheBox()
+{
+    // Typed before the box, a key goes nowhere; typed into the box while it is on screen, it is the box's.
+    TypingWindow box;
+    box.resize(200, 100);
+    QVERIFY(waitForServer([&] {
+        type("1");
+        box.show();
+        box.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        TypedKeys::type(&box, "\r");
+    }));
+    QTRY_COMPARE(box.typed, QStringLiteral("<Enter>"));
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_dropped, 1);
+}
+
+void TestWaitInputGuard::keys_atAWindowAlreadyClosedDroppedWithNotice()
+{
+    // Escape closed the form and Insert came at once, before the platform moved the keyboard to the window
+    // under it: no wait runs, but the key goes nowhere, and the operator is told.
+    m_window->hide();
+    type("\x01");
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_window->released, QString());
+    QCOMPARE(m_dropped, 1);
+}
+
+void TestWaitInputGuard::shortcuts_heldAndDeliveredInOrder()
+{
+    // A line typed at scanner speed ends with the form's save shortcut: it comes after the keys before it.
+    QShortcut save(QKeySequence(Qt::CTRL | Qt::Key_S), m_window);
+    connect(&save, &QShortcut::activated, this, [&] { m_window->typed += QStringLiteral("<Save>"); });
+    QVERIFY(waitForServer([&] {
+        type("12");
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+        type("3");
+    }));
+    QTRY_COMPARE(m_window->typed, QStringLiteral("12<Save>3"));
+    QCOMPARE(m_dropped, 0);
+}
+
+void TestWaitInputGuard::shortcuts_repeatOfTheOneThatStartedTheWaitDropped()
+{
+    QShortcut save(QKeySequence(Qt::CTRL | Qt::Key_S), m_window);
+    int saves = 0;
+    connect(&save, &QShortcut::activated, this, [&] {
+        if (++saves == 1)
+            QVERIFY(waitForServer([&] { QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier); }));
+    });
+    QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(saves, 1);
+
+    // Pressed again after its wait, it runs again.
+    QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(saves, 2);
+}
+
+void TestWaitInputGuard::autoRepeat_countsOnce()
+{
+    // An arrow held down through a long wait moves once, not once for every repeat the keyboard sent.
+    QVERIFY(waitForServer([&] {
+        QTest::simulateEvent(m_window, true, Qt::Key_Right, Qt::NoModifier, QString(), false, -1);
+        for (int i = 0; i < 40; ++i) {
+            QTest::simulateEvent(m_window, false, Qt::Key_Right, Qt::NoModifier, QString(), true, -1);
+            QTest::simulateEvent(m_window, true, Qt::Key_Right, Qt::NoModifier, QString(), true, -1);
+        }
+        QTest::simulateEvent(m_window, false, Qt::Key_Right, Qt::NoModifier, QString(), false, -1);
+    }));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QStringLiteral("<Right>"));
+    QCOMPARE(m_window->released, QStringLiteral("^"));
+}
+
+void TestWaitInputGuard::droppedRelease_swallowsOnlyItsOwn()
+{
+    // A second Enter pressed during its save is dropped; its release never came (the platform lost it). An
+    // Enter typed during a later wait is whole: press and release.
+    bool waited = false;
+    m_window->onKey.insert(Qt::Key_Return, [&] {
+        if (waited)
+            return;
+        waited = true;
+        QVERIFY(waitForServer(
+            [&] { QTest::simulateEvent(m_window, true, Qt::Key_Return, Qt::NoModifier, QString(), false, -1); }));
+    });
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QStringLiteral("<Enter>"));
+    m_window->released.clear();
+
+    QVERIFY(waitForServer([&] { type("4\r"); }));
+    QTRY_COMPARE(m_window->typed, QStringLiteral("<Enter>4<Enter>"));
+    QTRY_COMPARE(m_window->released, QStringLiteral("4\r"));
+}
+
+void TestWaitInputGuard::pressesDroppedButMouseReleasesPass()
 {
     const QPoint inside(10, 10);
     QVERIFY(waitForServer([&] {
         QTest::mousePress(m_window, Qt::LeftButton, {}, inside);
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, inside);
         QTest::mouseDClick(m_window, Qt::LeftButton, {}, inside);
-        QEvent shortcut(QEvent::Shortcut);
-        QCoreApplication::sendEvent(m_window, &shortcut);
     }));
     QCOMPARE(m_window->mousePresses, 0);
     QVERIFY(m_window->mouseReleases >= 1);
-    QVERIFY(WaitInputGuard::isDropped(QEvent::Shortcut));
 
     // After the wait every press passes again.
     QTest::mouseClick(m_window, Qt::LeftButton, {}, inside);
@@ -261,6 +401,21 @@ void TestWaitInputGuard::runInOrder_keepsItsPlaceAmongHeldKeys()
     bool ranAtOnce = false;
     WaitInputGuard::runInOrder(m_window, [&] { ranAtOnce = true; });
     QVERIFY(ranAtOnce);
+}
+
+void TestWaitInputGuard::runInOrder_droppedOnceAWindowOpened()
+{
+    // A code the serial scanner read during a save whose error then opened is no answer to the error.
+    TypingWindow box;
+    box.resize(200, 100);
+    bool ran = false;
+    QVERIFY(waitForServer([&] {
+        WaitInputGuard::runInOrder(m_window, [&] { ran = true; });
+        box.show();
+    }));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QVERIFY(!ran);
+    QCOMPARE(m_dropped, 1);
 }
 
 QTEST_MAIN(TestWaitInputGuard)

@@ -7,7 +7,7 @@
 namespace TypedKeys {
 /**
  * Types keys into the window as the platform delivers them, press then release: "\r" is Enter, "\t" Tab,
- * "\x01" Insert, anything else the key of that Latin character.
+ * "\x01" Insert, "\x02" Ctrl+Enter, "\x1b" Escape, anything else the key of that Latin character.
  */
 inline void type(QWindow *window, const QString &keys)
 {
@@ -18,6 +18,10 @@ inline void type(QWindow *window, const QString &keys)
             QTest::keyClick(window, Qt::Key_Tab);
         else if (key == QLatin1Char('\x01'))
             QTest::keyClick(window, Qt::Key_Insert);
+        else if (key == QLatin1Char('\x02'))
+            QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        else if (key == QLatin1Char('\x1b'))
+            QTest::keyClick(window, Qt::Key_Escape);
         else
             QTest::keyClick(window, key.toLatin1());
     }
