@@ -6,11 +6,13 @@
 #include "SettingsManager.h"
 #include "StorageTypes.h"
 #include "TypedDates.h"
+#include "WaitInputGuard.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 #include <QWindow>
 
@@ -21,11 +23,29 @@ constexpr int kSplashEventSliceMs = 200;
 // a huge size overflows every layout); such a value is taken for a typing error.
 constexpr double kMinFontSize = 4.0;
 constexpr double kMaxFontSize = 72.0;
+// Long enough to be read after the box or form that made the keys miss is dealt with.
+constexpr int kInputNoticeMs = 15000;
 } // namespace
 
 MainHelper::MainHelper(QObject *parent)
     : QObject(parent)
 {
+    m_inputNoticeTimer.setSingleShot(true);
+    m_inputNoticeTimer.setInterval(kInputNoticeMs);
+    connect(&m_inputNoticeTimer, &QTimer::timeout, this, [this] {
+        m_inputNotice.clear();
+        emit sgnInputNoticeChanged();
+    });
+}
+
+void MainHelper::showInputNotice(int dropped)
+{
+    qInfo() << "keys typed during a wait dropped:" << dropped;
+    m_inputNotice = QStringLiteral("Не выполнено нажатий клавиш: %1 — пока шло ожидание сервера, сменилось окно. "
+                                   "Повторите ввод.")
+                        .arg(dropped);
+    emit sgnInputNoticeChanged();
+    m_inputNoticeTimer.start();
 }
 
 QStringList MainHelper::warnFilterList()
@@ -52,6 +72,11 @@ void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
 {
     m_application = application;
     m_qmlBase = qmlBase;
+    // The helper that shows the program's forms tells of keys that went nowhere.
+    WaitInputGuard::setDropNotice([helper = QPointer<MainHelper>(this)](int dropped) {
+        if (helper)
+            helper->showInputNotice(dropped);
+    });
 }
 
 bool MainHelper::showSplash()
@@ -136,7 +161,6 @@ void MainHelper::showError(QString text)
     // The storage's refusals are for the logs; the operator reads them in words.
     text = operatorText(text);
     emit sgnDoCloseSplash();
-    QCoreApplication::processEvents();
     qCritical() << "show error " << text;
     m_qmlBase->registerContext(QStringLiteral("soErrorText"), QVariant(text));
     // Owned by the window the operator works in, the form opens in front of it: a window of its own
@@ -147,6 +171,9 @@ void MainHelper::showError(QString text)
     if (owner && owner->isVisible())
         initialProperties.insert(QStringLiteral("transientParent"), QVariant::fromValue(owner));
     QObject *form = m_qmlBase->load(QString::fromLatin1(kErrorForm), initialProperties);
+    // Events run only once the form is up: keys typed ahead of the error (a second Enter on the form whose
+    // save failed) then no longer reach the form, and never the error itself.
+    QCoreApplication::processEvents();
     if (!form)
         return;
     // Made for one showing: kept, every error of the session would live until the program ends.

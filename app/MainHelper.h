@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 class QGuiApplication;
@@ -18,6 +19,8 @@ class MainHelper : public QObject
     Q_PROPERTY(float fontToolbar READ fontToolbar CONSTANT)
     Q_PROPERTY(float fontList READ fontList CONSTANT)
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
+    /** Says for a while that keys typed during a wait for the server went nowhere; "" otherwise. */
+    Q_PROPERTY(QString inputNotice READ inputNotice NOTIFY sgnInputNoticeChanged)
 
 public:
     static constexpr const char *kSplashForm = "qrc:/content/forms/FmSplash.qml";
@@ -30,6 +33,7 @@ public:
     /** Fragments of Qt's own warnings that say nothing useful; dropped from the logs when "WarnFilter" is on. */
     static QStringList warnFilterList();
 
+    /** Binds the helper to the program: its forms, and the notice of keys typed during a wait that went nowhere. */
     void bind(QGuiApplication *application, QmlBase *qmlBase);
     /** Shows the splash and keeps it up for at least 400 ms. */
     bool showSplash();
@@ -46,9 +50,11 @@ public:
     float fontToolbar() const { return m_fontToolbar; }
     float fontList() const { return m_fontList; }
     bool excelAvail() const { return m_excelAvail; }
+    QString inputNotice() const { return m_inputNotice; }
 
 signals:
     void sgnDoCloseSplash();
+    void sgnInputNoticeChanged();
 
 public slots:
     /** Opens an error form; blocks until it closes only when no event loop is running yet. */
@@ -80,6 +86,7 @@ public:
 
 private:
     bool runForm(const char *url);
+    void showInputNotice(int dropped);
 
     QGuiApplication *m_application = nullptr;
     QmlBase *m_qmlBase = nullptr;
@@ -94,4 +101,6 @@ private:
     float m_fontToolbar = 0.0f;
     float m_fontList = 0.0f;
     bool m_excelAvail = false;
+    QString m_inputNotice;
+    QTimer m_inputNoticeTimer;
 };

@@ -31,6 +31,7 @@ Rectangle {
     color: Colors.checkBackColor
 
     Row {
+        id: rowSession
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.leftMargin: 5
@@ -67,5 +68,22 @@ Rectangle {
             color: "black"
             font.pointSize: root.prpFontPointSize
         }
+    }
+
+    // Keys typed while the program waited for the server that went nowhere, because a window opened or
+    // closed meanwhile: the operator types them again.
+    Text {
+        objectName: "txtInputNotice"
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: 5
+        width: Math.min(implicitWidth, root.width - rowSession.width - 30)
+        elide: Text.ElideRight
+        text: typeof main_helper !== "undefined" ? main_helper.inputNotice : ""
+        visible: text !== ""
+        textFormat: Text.PlainText
+        color: "#c00000"
+        font.bold: true
+        font.pointSize: root.prpFontPointSize
     }
 }

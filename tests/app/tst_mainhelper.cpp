@@ -2,6 +2,7 @@
 
 #include "QmlBase.h"
 #include "SettingsManager.h"
+#include "WaitInputGuard.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ private slots:
     void showError_returnsAtOnceInsideALoop();
     void showError_inFrontOfTheModalForm();
     void showError_formGoesOnceClosed();
+    void showError_keysTypedAheadReachNeitherTheFormNorTheError();
     void showError_storageRefusalsInRussian_data();
     void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
@@ -189,6 +191,49 @@ void TestMainHelper::showError_inFrontOfTheModalForm()
     const QList<QQuickWindow *> errors = visibleWindows("fmError");
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first()->transientParent(), &form);
+    errors.first()->close();
+}
+
+void TestMainHelper::showError_keysTypedAheadReachNeitherTheFormNorTheError()
+{
+    // A form whose save failed: Enter started the save, "12" and Enter were typed while it waited.
+    class Form : public QQuickWindow
+    {
+    public:
+        QString typed;
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            typed += event->key() == Qt::Key_Return ? "<Enter>" : event->text();
+        }
+    };
+    Form form;
+    form.setModality(Qt::ApplicationModal);
+    form.show();
+    form.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // The save's handler: its wait ends, then it shows the error, all before the handler returns.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        {
+            const WaitInputGuard wait;
+            QTest::keyClick(&form, '1');
+            QTest::keyClick(&form, '2');
+            QTest::keyClick(&form, Qt::Key_Return);
+        }
+        m_helper.showError(QStringLiteral("Ошибка записи"));
+        loop.quit();
+    });
+    loop.exec();
+
+    // The Enter typed ahead would save again from inside the error's showing, or close the error unseen.
+    const QList<QQuickWindow *> errors = visibleWindows("fmError");
+    QCOMPARE(errors.size(), 1);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(form.typed, QString());
+    QVERIFY(errors.first()->isVisible());
+    QVERIFY2(m_helper.inputNotice().contains(QStringLiteral(": 3 ")), qPrintable(m_helper.inputNotice()));
     errors.first()->close();
 }
 

@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 class FakeMainHelper : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ class FakeMainHelper : public QObject
     Q_PROPERTY(float fontToolbar READ fontToolbar CONSTANT)
     Q_PROPERTY(float fontList READ fontList CONSTANT)
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
+    Q_PROPERTY(QString inputNotice MEMBER inputNotice NOTIFY inputNoticeChanged)
 
 public:
     // The program's sizes at the platform's default font of 9 points unless a test sets another
@@ -40,7 +43,12 @@ public:
     float fontList() const { return baseSize * 1.5f; }
     bool excelAvail() const { return true; }
 
-    Q_INVOKABLE void showError(QString text) { errors << text; }
+    Q_INVOKABLE void showError(QString text)
+    {
+        errors << text;
+        if (alsoShow)
+            alsoShow(text);
+    }
     Q_INVOKABLE QString getAppName() { return QStringLiteral("VorelRetail"); }
     Q_INVOKABLE QString getAppVersion() { return QStringLiteral("2.0.109"); }
     Q_INVOKABLE QString getBuildDate() { return QStringLiteral("2026-10-14"); }
@@ -64,10 +72,14 @@ public:
     Q_INVOKABLE QVariant parsedDateTime(QString text) { return Vorel::formDateValue(text, true); }
 
     QStringList errors;
+    QString inputNotice;
+    /** When set, shows each error as the program does too (a test with the program's own MainHelper). */
+    std::function<void(const QString &)> alsoShow;
     float baseSize = 9.0f;
 
 signals:
     void sgnDoCloseSplash();
+    void inputNoticeChanged();
 };
 
 class FakeCoreApplication : public QObject

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -78,6 +79,9 @@ private slots:
     void export_typedNameSavedByEnter();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
+    void typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere_data();
+    void typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere();
+    void typedAhead_enterDoesNotAnswerTheImportQuestion();
 
 protected:
     void beforeLoad(QQmlContext *context) override;
@@ -89,6 +93,8 @@ private:
     /** Writes a goods list for an import; its "file:" URL, empty when it could not be written. */
     static QString writeList(const QString &path, const QByteArray &content);
     ModelGoods *goods() const { return m_models->goods(); }
+    /** Types keys into window once the next wait for the server has begun, while it runs. */
+    void typeDuringNextWait(QWindow *window, const QString &keys);
 
     // The tab names the files it saves through "print_helper", as in the program; nothing is really opened.
     PrintHelper m_printHelper;
@@ -103,7 +109,22 @@ void TestGoodsScreens::initTestCase()
 
 void TestGoodsScreens::init()
 {
-    initScreens();
+    // The tests of keys typed ahead meet a server that answers late, so that the keys come while it waits.
+    const bool slowServer = QByteArray(QTest::currentTestFunction()).startsWith("typedAhead_");
+    initScreens(true, QJsonObject(), slowServer ? QStringList {"--delay", "400"} : QStringList());
+}
+
+void TestGoodsScreens::typeDuringNextWait(QWindow *window, const QString &keys)
+{
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll, window, keys] {
+        if (!m_storage->busy)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        TypedKeys::type(window, keys);
+    });
+    poll->start(5);
 }
 
 void TestGoodsScreens::cleanup()
@@ -1121,6 +1142,117 @@ void TestGoodsScreens::export_jsonOfTheMarkedGoodsAndTheScaleSummary()
         QStringLiteral("\n\nФайл сохранен: products.csv\nПапка: %1").arg(QDir::toNativeSeparators(dir.path()))));
     QCOMPARE(goods()->getSelectedCount(), 0);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsScreens::typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere_data()
+{
+    QTest::addColumn<bool>("serverFails");
+
+    // The error opens over the form: a digit typed ahead must not close it unseen, an Enter must not save again.
+    QTest::newRow("the save fails") << true;
+    // The form closes: an Enter typed ahead must not open the goods item again from the list.
+    QTest::newRow("the save goes through") << false;
+}
+
+void TestGoodsScreens::typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere()
+{
+    QFETCH(bool, serverFails);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    // The program's own error form, over the form whose save failed, shown as the program shows it: the form
+    // first, then whatever events came meanwhile.
+    QPointer<QQuickWindow> error;
+    m_helper->alsoShow = [this, &error, form](const QString &text) {
+        error = qobject_cast<QQuickWindow *>(create(
+            QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{"transientParent", QVariant::fromValue(form)}}));
+        QVERIFY(error);
+        error->setProperty("text", text);
+        error->show();
+        QCoreApplication::processEvents();
+    };
+    const auto errorShown = [&error] { return error && error->isVisible() ? error.data() : nullptr; };
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count) { dropped += count; });
+
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
+    QTRY_VERIFY(form->isVisible());
+    // The form's rules hold once what it reads for itself (the sales groups) is in; the operator types on in it.
+    QTRY_VERIFY(findByName(form, "btnSave")->property("enabled").toBool());
+    QTRY_VERIFY(!m_storage->busy);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *price = qobject_cast<QQuickItem *>(findByName(form, "edtPriceField"));
+    price->setProperty("text", QStringLiteral("2.75"));
+    QTRY_VERIFY([price] {
+        price->forceActiveFocus();
+        return price->hasActiveFocus();
+    }());
+    if (serverFails) {
+        QVERIFY(m_server->addFault({{"fault", "answer"}, {"action", "save"}, {"type", "Goods"},
+            {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись не выполнена"}}}}));
+    }
+    const int saves = m_server->arrivalCount("POST", "/tr", "save");
+    if (serverFails)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+
+    typeDuringNextWait(form, QStringLiteral("12\r"));
+    QTest::keyClick(form, Qt::Key_Return);
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding());
+
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
+    QCOMPARE(dropped, 3);
+    if (serverFails) {
+        QVERIFY(errorShown());
+        QCOMPARE(m_helper->errors.size(), 1);
+        // The form stays with what was typed before the save, and nothing typed after it.
+        QVERIFY(form->isVisible());
+        QCOMPARE(price->property("text").toString(), QStringLiteral("2.75"));
+        QVERIFY(grabShown(errorShown()).save(screenshotDir() + QStringLiteral("/goods_typed_ahead_error.png")));
+        errorShown()->close();
+    } else {
+        QVERIFY(!form->isVisible());
+        QVERIFY(!errorShown());
+        QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+        QCOMPARE(
+            stored("Goods", "Id", goods()->getItemByIdx(0).value<Vorel::Goods>().id()).value("Price").toDouble(), 2.75);
+    }
+    // The notice is there for the operator to see, at the foot of the main window.
+    m_helper->setProperty("inputNotice", QStringLiteral("Не выполнено нажатий клавиш: 3"));
+    QObject *notice = findByName(m_window, "txtInputNotice");
+    QVERIFY(notice && notice->property("visible").toBool());
+    if (!serverFails)
+        QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_typed_ahead_notice.png")));
+    m_helper->alsoShow = nullptr;
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::typedAhead_enterDoesNotAnswerTheImportQuestion()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    const QString list = writeList(dir.filePath("price.csv"),
+        "Штрихкод;Наименование;Цена\n"
+        "4810000000017;Молоко 3,2% 1 л;2.59\n");
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count) { dropped += count; });
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const int saves = m_server->arrivalCount("POST", "/tr", "save");
+
+    // Enter pressed while the goods are read for the comparison: the question opens after it.
+    typeDuringNextWait(m_window, QStringLiteral("\r"));
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question->isVisible());
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+
+    QVERIFY(question->isVisible());
+    QCOMPARE(dropped, 1);
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), saves);
+    QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    WaitInputGuard::setDropNotice(nullptr);
 }
 
 QTEST_MAIN(TestGoodsScreens)
