@@ -89,6 +89,68 @@ void prepare(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
+/**
+ * The body of an answer as it comes, into result: read straight into one buffer that grows in place (a copy of
+ * each piece, or of the body as it grows, would hold the answer twice for a moment), within the size limit. An
+ * answer beyond it is aborted and marked TooLarge.
+ */
+class AnswerBody
+{
+public:
+    AnswerBody(QNetworkReply *reply, qint64 maxBytes, Result *result)
+        : m_reply(reply)
+        , m_maxBytes(maxBytes)
+        , m_result(result)
+    {
+    }
+
+    /** Takes what has arrived so far. */
+    void take()
+    {
+        if (!m_reply || m_result->outcome != Outcome::Finished)
+            return;
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        QByteArray &body = m_result->body;
+        const qsizetype had = body.size();
+        if (had + available > m_maxBytes)
+            return tooLarge();
+        if (had + available > body.capacity())
+            body.reserve(qMax(had + available, had + had / 2) + kBodyPadding);
+        body.resize(had + available);
+        const qint64 read = m_reply->read(body.data() + had, available);
+        body.resize(had + qMax<qint64>(0, read));
+    }
+
+    /** An answer that announces its size is refused before any of it is read, or gets its room at once. */
+    void sizeKnown()
+    {
+        if (!m_reply || m_result->outcome != Outcome::Finished)
+            return;
+        bool known = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || length <= 0)
+            return;
+        if (length > m_maxBytes)
+            return tooLarge();
+        if (m_result->body.isEmpty())
+            m_result->body.reserve(qsizetype(length) + kBodyPadding);
+    }
+
+private:
+    void tooLarge()
+    {
+        m_result->outcome = Outcome::TooLarge;
+        m_result->body = QByteArray();
+        m_reply->abort();
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    qint64 m_maxBytes;
+    Result *m_result;
+};
+
 // Waits for reply, reading its body as it comes; aborts it after the silence limit without any traffic,
 // after the limit of the whole exchange or beyond the size limit. The wait ends with this very reply, so a
 // reply of anything else cannot end it early.
@@ -98,6 +160,7 @@ Result wait(QNetworkReply *reply, const Limits &limits)
     // wait, so the loop also ends when the reply goes away.
     QPointer<QNetworkReply> guard(reply);
     Result result;
+    AnswerBody body(reply, limits.maxBytes, &result);
     QEventLoop loop;
     QTimer silence;
     silence.setSingleShot(true);
@@ -108,76 +171,29 @@ Result wait(QNetworkReply *reply, const Limits &limits)
     whole.setSingleShot(true);
     whole.setInterval(qMax(1, limits.exchangeMs));
 
-    const auto tooLarge = [&] {
-        result.outcome = Outcome::TooLarge;
-        result.body = QByteArray();
-        guard->abort();
-    };
-    // Read straight into the body, which grows in place: a copy of each piece, or of the body as it
-    // grows, would hold the answer twice for a moment.
-    const auto take = [&] {
-        if (!guard || result.outcome != Outcome::Finished)
-            return;
-        const qint64 available = guard->bytesAvailable();
-        if (available <= 0)
-            return;
-        const qsizetype had = result.body.size();
-        if (had + available > limits.maxBytes)
-            return tooLarge();
-        if (had + available > result.body.capacity())
-            result.body.reserve(qMax(had + available, had + had / 2) + kBodyPadding);
-        result.body.resize(had + available);
-        const qint64 read = guard->read(result.body.data() + had, available);
-        result.body.resize(had + qMax<qint64>(0, read));
-    };
-    // An answer that announces its size is refused before any of it is read, or gets its room at once.
-    const auto sizeKnown = [&] {
-        if (!guard || result.outcome != Outcome::Finished)
-            return;
-        bool known = false;
-        const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (!known || length <= 0)
-            return;
-        if (length > limits.maxBytes)
-            return tooLarge();
-        if (result.body.isEmpty())
-            result.body.reserve(qsizetype(length) + kBodyPadding);
-    };
     // The silence limit restarts with every sign of life: a long report that keeps coming is waited
     // for up to the limit of the whole exchange.
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         silence.start();
-        take();
+        body.take();
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { silence.start(); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         silence.start();
-        sizeKnown();
+        body.sizeKnown();
     });
-    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
-        if (!guard || result.outcome != Outcome::Finished)
+    // A limit ends the wait with its outcome; an answer already in stays, as it does past the limits.
+    const auto endAs = [&](Outcome outcome) {
+        if (!guard || guard->isFinished() || result.outcome != Outcome::Finished)
             return;
-        result.outcome = Outcome::TimedOut;
+        result.outcome = outcome;
         result.body.clear();
         guard->abort();
-    });
-    QObject::connect(&whole, &QTimer::timeout, &loop, [&] {
-        if (!guard || result.outcome != Outcome::Finished)
-            return;
-        result.outcome = Outcome::TooLong;
-        result.body.clear();
-        guard->abort();
-    });
-    // An answer already in stays, as it does past the limits.
-    if (limits.stop) {
-        QObject::connect(limits.stop, &ExchangeStop::sgnStopWaits, &loop, [&] {
-            if (!guard || guard->isFinished() || result.outcome != Outcome::Finished)
-                return;
-            result.outcome = Outcome::Stopped;
-            result.body.clear();
-            guard->abort();
-        });
-    }
+    };
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] { endAs(Outcome::TimedOut); });
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] { endAs(Outcome::TooLong); });
+    if (limits.stop)
+        QObject::connect(limits.stop, &ExchangeStop::sgnStopWaits, &loop, [&] { endAs(Outcome::Stopped); });
     // The limits end with the answer: an action of the operator's may run above this wait before it returns
     // (Storage::beginAction), and a limit that ran out then would fail an answer already in.
     QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
@@ -199,7 +215,7 @@ Result wait(QNetworkReply *reply, const Limits &limits)
         result.body.clear();
         return result;
     }
-    take();
+    body.take();
     return result;
 }
 
