@@ -1,15 +1,23 @@
 // The program's start: VorelRetail run as it is shipped (every model registered before the login form),
 // under the offscreen platform, in a home of this run's own. Times the process start to the login
 // form's first setup, which the form writes to the debug log, against the splash's 400 ms.
+// Then its quit with many forms open: this executable run again as the program driven through the end-to-end
+// test's many-forms scenario against the demo server, timed from the answer to the exit question to the end
+// of the process.
 //
-// Usage: vr_bench_startup <path of VorelRetail> [--smoke]. Prints one line and fails when the start misses
-// its goal; "--smoke" starts once, and only a start that fails fails it.
+// Usage: vr_bench_startup <path of VorelRetail> [--smoke]. Prints one line per figure and fails when one
+// misses its goal; "--smoke" starts and quits once, and only a run that fails fails it.
+
+#include "DemoServer.h"
+#include "ScenarioRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,10 +124,78 @@ qint64 startOnce(const QString &program, const QTemporaryDir &home, QString *why
     return shown - started;
 }
 
+const char *const kQuitName = "quit with many forms";
+const char *const kQuitGoal = "<= 1 s";
+constexpr qint64 kQuitGoalMs = 1000;
+constexpr int kQuitFullRuns = 3;
+constexpr int kQuitSmokeRuns = 1;
+// Every screen, the new-record forms and a few document views, as the end-to-end test opens them.
+constexpr int kQuitLeastForms = 40;
+
+/** Why a run of the many-forms scenario gives no quit time; empty when it does. */
+QString quitNotMeasured(const QJsonObject &result)
+{
+    if (result.isEmpty())
+        return QStringLiteral("the program printed no result");
+    if (result.contains(QStringLiteral("timeout")))
+        return QStringLiteral("the scenario got stuck at step %1").arg(result.value(QStringLiteral("timeout")).toInt());
+    if (result.value(QStringLiteral("exitStatus")).toInt(-1) != 0)
+        return QStringLiteral("the program ended with status %1")
+            .arg(result.value(QStringLiteral("exitStatus")).toInt(-1));
+    if (result.value(QStringLiteral("formsOpened")).toInt() < kQuitLeastForms)
+        return QStringLiteral("%1 forms opened").arg(result.value(QStringLiteral("formsOpened")).toInt());
+    if (!result.contains(QStringLiteral("quitMs")))
+        return QStringLiteral("no answer to the exit question");
+    return QString();
+}
+
+/** The quit figure's line; true when it meets the goal, or in a short run when it was measured at all. */
+bool quitFigure(bool smoke)
+{
+    DemoServer server;
+    if (!server.start({QStringLiteral("--kind"), QStringLiteral("retail")})) {
+        figure(kQuitName, QStringLiteral("not measured: %1").arg(server.errorString()), kQuitGoal, false);
+        return false;
+    }
+    const ScenarioRun::Options signIn {server.url(), QStringLiteral("admin"), QStringLiteral("admin123"), {}, {}};
+    std::vector<qint64> times;
+    int forms = 0;
+    for (int run = 0; run < (smoke ? kQuitSmokeRuns : kQuitFullRuns); ++run) {
+        QString log;
+        const QJsonObject result
+            = ScenarioRun::run(QCoreApplication::applicationFilePath(), QStringLiteral("manyForms"), signIn, &log);
+        const QString why = quitNotMeasured(result);
+        if (!why.isEmpty()) {
+            figure(kQuitName, QStringLiteral("not measured: %1").arg(why), kQuitGoal, false);
+            return false;
+        }
+        times.push_back(qint64(result.value(QStringLiteral("quitMs")).toDouble()));
+        forms = result.value(QStringLiteral("formsOpened")).toInt();
+    }
+    std::sort(times.begin(), times.end());
+    const qint64 median = times.at(times.size() / 2);
+    const bool pass = median <= kQuitGoalMs;
+    figure(kQuitName,
+        QStringLiteral("%1 s from the answer to quit to the process's end, %2 forms opened (median of %3 quits, "
+                       "fastest %4 ms)")
+            .arg(double(median) / 1000.0, 0, 'f', 3)
+            .arg(forms)
+            .arg(times.size())
+            .arg(times.front()),
+        kQuitGoal, pass);
+    return pass || smoke;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Run again as the program driven through the scenario (see quitFigure).
+    const QString scenario = ScenarioRun::childScenario();
+    if (!scenario.isEmpty()) {
+        QGuiApplication application(argc, argv);
+        return ScenarioRun::runChild(scenario);
+    }
     QCoreApplication app(argc, argv);
     bool smoke = false;
     QString program;
@@ -166,5 +242,6 @@ int main(int argc, char **argv)
             .arg(first),
         "<= +0.5 s", pass);
     // The short run only shows that the program starts: its time says nothing against the goal.
-    return pass || smoke ? 0 : 1;
+    const bool quitPassed = quitFigure(smoke);
+    return (pass || smoke) && quitPassed ? 0 : 1;
 }

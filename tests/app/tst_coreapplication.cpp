@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QString readFile(const QString &path)
@@ -321,11 +323,18 @@ void TestCoreApplication::init_setsTheRussianLocale()
 
 void TestCoreApplication::finish_endsWithDoneLine()
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // A call that queues itself again each time it runs counts the turns of the event loop.
+    QObject counter;
+    int turns = 0;
+    std::function<void()> countTurn = [&counter, &turns, &countTurn]() {
+        ++turns;
+        QMetaObject::invokeMethod(&counter, countTurn, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&counter, countTurn, Qt::QueuedConnection);
     m_core->finish();
-    // No answer is awaited: the program does not sit out the grace period of one second.
-    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    // No answer is awaited: what was posted runs once, and the program does not turn the loop on until
+    // the grace period of one second is over.
+    QCOMPARE(turns, 1);
     const QString debugLog = readFile(Vorel::getDataFolder() + "logs/debug.log");
     QVERIFY(debugLog.trimmed().endsWith("----done----"));
 }

@@ -9,7 +9,6 @@
 #include "vorelutils.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -789,18 +788,18 @@ void TestGoodsAutoImport::stop_cutsTheWaitForTheSaveInFlight()
     QVERIFY(m_session->server.addFault({{"fault", "hang"}, {"action", "save"}}));
     GoodsAutoImport *watch = m_goods->autoImport();
     QSignalSpy stopped(watch, &GoodsAutoImport::sgnStopped);
-    QElapsedTimer waited;
+    bool stopAsked = false;
     QTimer quit;
     atSaveSent(&quit, 1, [&] {
-        waited.start();
+        stopAsked = true;
         watch->stop();
     });
+    // The stop's text, not the silence limit's ("Сервер не отвечает ..."): the stop ended the wait.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:Ожидание ответа сервера прервано"));
     tick(1);
+    QVERIFY(stopAsked);
     QCOMPARE(stopped.count(), 1);
-    QVERIFY2(waited.isValid() && waited.elapsed() < m_session->storage.answerTimeoutMs / 2,
-        qPrintable(QString::number(waited.elapsed())));
     // The file stays taken: the next start reads it again.
     QCOMPARE(QDir(folderPath()).entryList({"goods.csv.importing-*"}, QDir::Files).size(), 1);
     QVERIFY(storedGoods("4810000000891").isEmpty());

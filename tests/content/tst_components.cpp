@@ -641,9 +641,12 @@ void TestComponents::calendarDT_keepsTimeAcrossDays()
     QMetaObject::invokeMethod(cal, "fnOnDateChange", Q_ARG(QVariant, QDateTime(QDate(2024, 4, 1), QTime(0, 0))));
     QCOMPARE(cal->property("selectedDateText").toString(), QStringLiteral("01.04.2024 10:20:30"));
 
+    // The time of the call, to the second.
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-999);
     QMetaObject::invokeMethod(cal, "refreshTime");
-    const QDateTime now = QDateTime::currentDateTime();
-    QVERIFY(qAbs(cal->property("selectedDate").toDateTime().secsTo(now)) < 5);
+    const QDateTime after = QDateTime::currentDateTime().addMSecs(999);
+    const QDateTime refreshed = cal->property("selectedDate").toDateTime();
+    QVERIFY2(refreshed >= before && refreshed <= after, qPrintable(refreshed.toString(Qt::ISODateWithMs)));
     QVERIFY(QDateTime::fromString(cal->property("selectedDateText").toString(), QStringLiteral("dd.MM.yyyy hh:mm:ss"))
                 .isValid());
 }

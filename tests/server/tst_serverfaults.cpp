@@ -462,12 +462,12 @@ void TestServerFaults::silence_endsTheWait()
         QVERIFY(!storage.connectToServer(server.address()));
         error = storage.errorText;
     }
+    // The text names the limit that ended the wait: without it the wait would end only with the hang
+    // (never) or the drip (18 s, with the whole answer).
     QCOMPARE(error, expectedError);
-    // Without the limit the wait would end only with the hang (never) or the drip (18 s); a busy
-    // machine may take a good while past the limit before the program runs again. Qt's coarse timers,
-    // which the limits are, may fire up to a twentieth of their interval early.
-    QVERIFY2(clock.elapsed() >= limitMs - limitMs / 20 && clock.elapsed() < limitMs + 12000,
-        qPrintable(QString::number(clock.elapsed())));
+    // Nor did the wait end before its limit. Qt's coarse timers, which the limits are, may fire up to a
+    // twentieth of their interval early.
+    QVERIFY2(clock.elapsed() >= limitMs - limitMs / 20, qPrintable(QString::number(clock.elapsed())));
 
     // The next exchange has limits of its own.
     if (step == QLatin1String("POST"))
@@ -496,23 +496,24 @@ void TestServerFaults::stopWaits_endsTheWaitAtOnce()
     QVERIFY(server.addFault(rule));
 
     // The program stops once the request is with the server.
-    QElapsedTimer clock;
+    bool stopped = false;
     QTimer stop;
     stop.setInterval(1);
     connect(&stop, &QTimer::timeout, this, [&] {
         if (server.arrivalCount("POST", "/tr", "find") < 1)
             return;
         stop.stop();
-        clock.start();
+        stopped = true;
         storage.stopWaits();
     });
     stop.start();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
     const StorageResult result = findGoods(storage);
+    // The stop came first and ended the wait, as its text says.
+    QVERIFY(stopped);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.message, ServerExchange::stoppedText(ServerExchange::Resend::OnClosedConnection));
     QVERIFY(!storage.busy);
-    QVERIFY2(clock.isValid() && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 
     // The next action waits for its answer as usual.
     QVERIFY(server.clearFaults());

@@ -415,10 +415,11 @@ void TestServerUpdates::requests_endAfterSilence()
     timer.start();
     QVERIFY(!runRequest(m_client.get(), request));
     const qint64 elapsed = timer.elapsed();
+    // The silence limit ended the request, as the text says, and not before its time: Qt's coarse timers
+    // may fire up to 5 % early.
     QCOMPARE(m_client->getError(),
         errorPrefixOf(request) + QStringLiteral("Сервер не передал ни байта за 0.7 с, запрос прерван"));
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(elapsed >= 650 && elapsed < 20000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 650, qPrintable(QString::number(elapsed)));
     // The client left: the server sees the connection closed.
     QTRY_COMPARE(m_server->openConnections(), 0);
     if (stallMidway)
@@ -461,10 +462,8 @@ void TestServerUpdates::cancel_endsAnyRequestAtOnce()
             m_client->sltCancelledFromUI();
         });
     });
-    QElapsedTimer timer;
-    timer.start();
+    // The cancel ended the wait for the silent server, not the silence limit.
     QVERIFY(!runRequest(m_client.get(), request));
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_client->getError(), kCancelled);
     QCOMPARE(log.count(QStringLiteral("Interrupt from UI")), 1);
     QTRY_COMPARE(m_server->openConnections(), 0);
@@ -493,10 +492,7 @@ void TestServerUpdates::versionAnswer_isCapped()
     else
         m_server->setVersionAnswer(QByteArray(size, ' '));
     makeClient();
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(m_client->getServerVersion(), ok);
-    QVERIFY(timer.elapsed() < 20000);
     if (ok) {
         QCOMPARE(m_client->versionAnswer().size(), size);
         return;
@@ -528,10 +524,7 @@ void TestServerUpdates::download_passingAnnouncedSizeStopsAndRemoves()
     if (endless)
         m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
     makeClient();
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!m_client->downloadInstaller());
-    QVERIFY(timer.elapsed() < 30000);
     QCOMPARE(m_client->getError(),
         QStringLiteral("Ошибка загрузки файла Сервер передает больше заявленного объема инсталлятора (%1 байт): "
                        "загрузка остановлена, файл удален")

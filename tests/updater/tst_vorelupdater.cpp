@@ -179,10 +179,8 @@ void TestVorelUpdater::service_secondStartInTheSameFolderEnds()
     QVERIFY(first.waitForStarted(TestWaits::limitMs()));
     QTRY_COMPARE(m_server->requests().size(), 1);
 
-    QElapsedTimer timer;
-    timer.start();
+    // The second ends without asking the server, while the first still waits for its answer.
     QCOMPARE(runProgram({QStringLiteral("--service")}), 1);
-    QVERIFY(timer.elapsed() < 20000);
     QCOMPARE(m_server->requests().size(), 1);
     const QString lockPath = QDir::toNativeSeparators(updaterDir() + QStringLiteral("/VorelUpdater.lock"));
     QVERIFY2(logText().contains(QStringLiteral(

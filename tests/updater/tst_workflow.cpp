@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -164,12 +165,25 @@ void TestWorkflow::delay_waitsWallClockAndProcessesEvents()
     timer.start();
     Workflow::delay(1000);
     QVERIFY(timer.elapsed() >= 1000);
-    // The upper bounds leave room for a busy machine; a delay counted wrongly takes several times over.
-    QVERIFY(timer.elapsed() < 5000);
     QVERIFY(fired);
-    timer.restart();
+
+    // The clock counts, not the turns of the loop: work that takes the whole delay ends it at the next
+    // turn, before a timer started when that work ends fires at half the delay. A delay that counted its
+    // turns would wait them all out first.
+    QObject context;
+    bool laterFired = false;
+    QTimer::singleShot(0, &context, [&context, &laterFired]() {
+        QThread::msleep(2100);
+        QTimer::singleShot(1000, &context, [&laterFired]() { laterFired = true; });
+    });
+    Workflow::delay(2000);
+    QVERIFY(!laterFired);
+
+    // No delay returns at once, without a turn of the event loop.
+    bool posted = false;
+    QTimer::singleShot(0, &context, [&posted]() { posted = true; });
     Workflow::delay(0);
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(!posted);
 }
 
 void TestWorkflow::isLaterVersion_cases_data()
@@ -528,10 +542,8 @@ void TestWorkflow::run_cancelWhileServerIsSilent()
             button->click();
         });
     });
-    QElapsedTimer timer;
-    timer.start();
+    // The cancel ended the wait for the silent server, as its text says, not the silence limit.
     QVERIFY(!runOnce(false));
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_prompter->kinds(), QStringList {QStringLiteral("critical")});
     QCOMPARE(m_prompter->shown().at(0).text, QStringLiteral("Прервано пользователем"));
     QCOMPARE(m_dialogOpenAtBox, QList<bool> {false});
@@ -546,12 +558,10 @@ void TestWorkflow::run_silentServerEndsTheRun()
     m_server->setSilent("version");
     m_workflow = std::make_unique<Workflow>(true, updaterDir(), m_prompter.get());
     m_workflow->setSilenceLimit(500);
-    QElapsedTimer timer;
-    timer.start();
     const bool result = m_workflow->run();
     uninstallUpdaterMessageHandler();
+    // The silence limit ended the run, as the last line says.
     QVERIFY(!result);
-    QVERIFY(timer.elapsed() < 20000);
     QVERIFY(m_prompter->shown().isEmpty());
     QVERIFY2(logLines().last().endsWith(QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  "
                                                        "Сервер не передал ни байта за 0.5 с, запрос прерван")),
