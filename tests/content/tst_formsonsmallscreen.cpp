@@ -1,7 +1,8 @@
-// Every form and the document view on a 1024x768 screen, the main window's own size, at each font size
-// from the 9-point default the layouts were drawn for to 16 points, the largest offered: each field,
-// box, button and text lies inside its window, or in a view that scrolls to it with its bar in sight,
-// and no control is drawn over another.
+// Every edit form, the program's dialogs and the document view on a 1024x768 screen, the main window's own
+// size, at each font size from the 9-point default the layouts were drawn for to 16 points, the largest
+// offered: each field, box, button and text lies inside its window, or in a view that scrolls to it with
+// its bar in sight, and no control is drawn over another. (The login form, a fixed size within the
+// screen, has its own test at large fonts.)
 #include "ScreenModelsTestBase.h"
 
 #include "OffscreenScreen.h"
