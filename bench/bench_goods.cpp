@@ -4,12 +4,14 @@
 // memory of an answer the fast reader leaves to Qt, per record kind, against the same answer read fast; the
 // lookups the screens make.
 //
-// Prints one line per figure (the table and the start-up have benchmarks of their own) and fails when a
-// figure misses its goal. "--smoke" runs the same code on small data, briefly: its figures fail nothing,
-// a benchmark that cannot run does.
+// Prints what it ran on (the processor, the JSON and gzip kernels picked for it), then one line per figure
+// (the table and the start-up have benchmarks of their own), and fails when a figure misses its goal.
+// "--smoke" runs the same code on small data, briefly: its figures fail nothing, a benchmark that cannot
+// run does.
 
 #include "CannedNetwork.h"
 #include "GoodsCatalogData.h"
+#include "MachineInfo.h"
 #include "MemoryProbe.h"
 
 #include "AnswerRows.h"
@@ -687,6 +689,10 @@ int main(int argc, char **argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+
+    // The figures are read against the machine that made them: its processor and the kernels picked for it.
+    for (const auto &line : machineInfo())
+        std::printf("%-22s %s\n", qPrintable(line.first), qPrintable(line.second));
 
     // A run narrowed by --benchmark_filter prints only the figures it measured.
     const auto ran = [&](const std::string &name) { return collector.seconds(name) > 0; };

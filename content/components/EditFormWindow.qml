@@ -30,6 +30,11 @@ DialogFrame {
     property string prpCloseQuestion: ""
     property bool prpCloseConfirmed: false
     property real prpLabelWidth: 170
+    // The height the rows have in sight; a row that takes the rest of the form (a table) takes this less
+    // the rows above it.
+    readonly property real prpFieldsRoom: flickFields.height - prpShadowRoom
+    // The fields' drop shadows reach this far to the right and below.
+    readonly property int prpShadowRoom: 8
     default property alias content: fields.data
 
     signal dialogResultYes()
@@ -51,6 +56,29 @@ DialogFrame {
         place = WindowPlace.topLeftOnScreen(place, screen)
         x = place.x
         y = place.y
+    }
+
+    // Scrolls the rows so that item, when it is one of them, is wholly in sight (its top left where it is
+    // larger than the view).
+    function showField(item) {
+        var inRows = item
+        while (inRows && inRows !== fields)
+            inRows = inRows.parent
+        if (!inRows)
+            return
+        var place = item.mapToItem(fields, 0, 0, item.width, item.height)
+        flickFields.contentX = scrolledTo(flickFields.contentX, flickFields.width, flickFields.contentWidth,
+                                          place.x, place.width)
+        flickFields.contentY = scrolledTo(flickFields.contentY, flickFields.height, flickFields.contentHeight,
+                                          place.y, place.height)
+    }
+    function scrolledTo(shown, room, whole, start, size) {
+        var wanted = shown
+        if (start + size + prpShadowRoom > shown + room)
+            wanted = start + size + prpShadowRoom - room
+        if (start < wanted)
+            wanted = start
+        return Math.max(0, Math.min(wanted, whole - room))
     }
 
     // Enter in a choice box: picks the entry while its list is open, else saves. The box takes Enter
@@ -96,6 +124,8 @@ DialogFrame {
 
     // Enter that no field took for itself (a choice box, a check box) saves, as from a text field.
     onEnterPressed: fnOnOkBtnPress()
+    // A field that takes the keyboard (Tab, a click, the form opening) is scrolled into sight.
+    onActiveFocusItemChanged: showField(activeFocusItem)
     // The page closes the form itself once the record is saved, while the saving notice is up: nothing
     // is lost then.
     onClosing: (close) => {
@@ -108,14 +138,38 @@ DialogFrame {
 
     // Named explicitly: the default property of a form is its rows.
     body: [
-        Column {
-            id: fields
+        // The rows scroll where the form holds fewer than it has (a large font on a small screen); the
+        // buttons stay under them in sight. The view reaches into the margins by the fields' shadows.
+        Flickable {
+            id: flickFields
+            objectName: "flickFields"
             anchors.top: root.titleItem.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: rowButtons.top
-            anchors.margins: 20
-            spacing: 10
+            anchors.topMargin: 20
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20 - root.prpShadowRoom
+            anchors.bottomMargin: 20 - root.prpShadowRoom
+            contentWidth: Math.max(fields.width, fields.childrenRect.width) + root.prpShadowRoom
+            contentHeight: fields.height + root.prpShadowRoom
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Drawn while the rows go on past the view, so that the operator sees there is more.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "vbarFields"
+                policy: flickFields.contentHeight > flickFields.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "hbarFields"
+                policy: flickFields.contentWidth > flickFields.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            Column {
+                id: fields
+                width: flickFields.width - root.prpShadowRoom
+                spacing: 10
+            }
         },
         Row {
             id: rowButtons

@@ -29,8 +29,11 @@ Popup {
 
     modal: true
     focus: true
-    width: Sizes.fit(715, Screen.desktopAvailableWidth)
-    height: Sizes.fit(286, Screen.desktopAvailableHeight)
+    // Centred in its parent, but within the window and no larger than it (a large font on a small screen):
+    // the main window's own area lies beside its toolbar.
+    width: Sizes.fit(715, Overlay.overlay ? Overlay.overlay.width : Screen.desktopAvailableWidth)
+    height: Sizes.fit(286, Overlay.overlay ? Overlay.overlay.height : Screen.desktopAvailableHeight)
+    margins: 0
     padding: 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0

@@ -217,9 +217,14 @@ EditFormWindow {
         }
     }
 
-    Row {
+    // The marks and the price list stand beside the fields while the form is wide enough for the marks
+    // there, else under the fields (a large font on a small screen), where the rows scroll to them.
+    Grid {
         id: rowColumns
-        spacing: 20
+        readonly property bool prpStacked: columnFields.width + columnSpacing + gridMarks.width > parent.width
+        columns: prpStacked ? 1 : 2
+        columnSpacing: 20
+        rowSpacing: 10
 
         Column {
             id: columnFields
@@ -437,10 +442,14 @@ EditFormWindow {
             }
         }
 
-        Column {
-            spacing: 5
+        // Under the fields the marks and the price list stand side by side.
+        Grid {
+            columns: rowColumns.prpStacked ? 2 : 1
+            columnSpacing: 20
+            rowSpacing: 5
 
             Grid {
+                id: gridMarks
                 columns: 2
                 spacing: 2
                 CheckBox {
@@ -486,17 +495,26 @@ EditFormWindow {
                 }
             }
 
-            OText {
-                text: "Прайсы"
-                visible: root.prpIsRetail
-                font.bold: true
-            }
-            // At a large font on a small screen the list takes the room the form has left, no more.
-            PricesSelector {
-                objectName: "pricesSelector"
-                visible: root.prpIsRetail
-                width: Math.min(Sizes.px(260), Sizes.room(Window.width, columnFields.width + rowColumns.spacing))
-                height: Math.min(Sizes.px(300), rowColumns.parent.height - y)
+            Column {
+                id: columnPrices
+                spacing: 5
+
+                OText {
+                    text: "Прайсы"
+                    visible: root.prpIsRetail
+                    font.bold: true
+                }
+                // Beside the fields the list takes the room the form has left there, no more; under them, its
+                // drawn size, within the height of the form's rows.
+                PricesSelector {
+                    objectName: "pricesSelector"
+                    visible: root.prpIsRetail
+                    width: rowColumns.prpStacked
+                           ? Sizes.px(260)
+                           : Math.min(Sizes.px(260), Sizes.room(Window.width, columnFields.width + rowColumns.columnSpacing))
+                    height: Math.min(Sizes.px(300),
+                                     root.prpFieldsRoom - y - (rowColumns.prpStacked ? 0 : columnPrices.y))
+                }
             }
         }
     }

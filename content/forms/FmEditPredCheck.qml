@@ -116,7 +116,8 @@ EditFormWindow {
     GoodsLines {
         id: goodsLines
         width: parent.width
-        height: parent.height - y - edtTotal.height - parent.spacing
+        // The rest of the form, and never so little that the table has no rows in sight: the form then scrolls.
+        height: Math.max(Sizes.px(200), root.prpFieldsRoom - y - edtTotal.height - parent.spacing)
         prpModel: root.linesReady ? modelCheckLines : null
         prpModelReady: root.linesReady
         prpKeysEnabled: root.visible && root.linesReady && !fmLine.visible

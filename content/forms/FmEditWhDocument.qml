@@ -285,7 +285,8 @@ EditFormWindow {
     GoodsLines {
         id: goodsLines
         width: parent.width
-        height: parent.height - y
+        // The rest of the form, and never so little that the table has no rows in sight: the form then scrolls.
+        height: Math.max(Sizes.px(200), root.prpFieldsRoom - y)
         prpModel: root.modelsReady ? modelCheckLines : null
         prpModelReady: root.modelsReady
         prpKeysEnabled: root.visible && root.modelsReady && !fmLine.visible

@@ -272,8 +272,19 @@ Window {
         anchors.bottomMargin: frame.border.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+        // A document larger than its view shows its bars all the time, so that its right edge and its end
+        // are plainly within reach; its last line ends above the bar.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "vbarContent"
+            policy: flickContent.contentHeight + flickContent.bottomMargin > flickContent.height
+                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        ScrollBar.horizontal: ScrollBar {
+            id: hbarContent
+            objectName: "hbarContent"
+            policy: flickContent.contentWidth > flickContent.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        bottomMargin: hbarContent.policy === ScrollBar.AlwaysOn ? hbarContent.height : 0
 
         // A document of tables as wide as the text would keep the width it was laid out at when the
         // view narrows (its widest line is then that width), its right edge cut off: it is laid out

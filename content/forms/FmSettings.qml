@@ -77,7 +77,8 @@ DialogFrame {
         TextField {
             id: edtFirmName
             objectName: "edtFirmName"
-            width: Sizes.px(400)
+            // At a large font on a small screen the field takes the room the form has left, no more.
+            width: Math.min(Sizes.px(400), Sizes.room(root.width, Sizes.px(220) + rowName.spacing))
             placeholderText: root.prpLoadError !== "" ? "не прочитано" : ""
             font.pointSize: root.prpFontPointSize
             background: ShadowFrame {}

@@ -157,6 +157,18 @@ protected:
 
     int rowsShown(QObject *page) const { return page->property("prpRowsCount").toInt(); }
 
+    /** Opens the cash documents' journal and the view of its first document; view stays null where it does not. */
+    void openFirstCashDocument(QQuickWindow *&view)
+    {
+        view = nullptr;
+        QObject *page = openScreen(QStringLiteral("CashDocuments"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("modelReady").toBool());
+        QTRY_VERIFY(rowsShown(page) > 0);
+        QMetaObject::invokeMethod(page, "showSelectedDocument", Q_ARG(QVariant, 0));
+        QTRY_VERIFY((view = qobject_cast<QQuickWindow *>(findByName(page, QStringLiteral("fmReport")))));
+    }
+
     QObject *model(const QString &name) const
     {
         for (const auto &named : m_modelObjects) {

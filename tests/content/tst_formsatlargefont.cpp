@@ -5,74 +5,13 @@
 #include "OffscreenScreen.h"
 
 #include "DataObject.h"
+#include "LayoutChecks.h"
 #include "WindowFit.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-/** A field, a choice box or a button: what the operator must see and reach. */
-bool isControl(const QQuickItem *item)
-{
-    return item->inherits("QQuickControl") || item->inherits("QQuickTextInput")
-        || (!item->objectName().isEmpty() && item->metaObject()->indexOfSignal("clicked()") >= 0);
-}
-
-/** The controls under root that reach past its window's edges, with where they are. */
-QStringList controlsPastTheEdge(QQuickItem *root)
-{
-    QStringList problems;
-    if (!root || !root->isVisible() || root->opacity() <= 0)
-        return problems;
-    QQuickWindow *window = root->window();
-    if (isControl(root) && window && root->width() > 0) {
-        const QRectF place = root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
-        if (place.right() > window->width() + 1 || place.bottom() > window->height() + 1 || place.left() < -1
-            || place.top() < -1) {
-            const QString name = root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
-                                                              : root->objectName();
-            problems << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
-                            .arg(name)
-                            .arg(place.x())
-                            .arg(place.y())
-                            .arg(place.width())
-                            .arg(place.height())
-                            .arg(window->width())
-                            .arg(window->height());
-        }
-        // A control's own parts (a box's indicator, a field's text) are its own business.
-        return problems;
-    }
-    for (QQuickItem *child : root->childItems())
-        problems << controlsPastTheEdge(child);
-    return problems;
-}
-
-/**
- * Drops the offscreen platform's notice that it cannot hand a shown window's size limits on to a window
- * system, given whenever they change (fitting a window onto its screen may lower them); every other
- * message goes on to the test's handler.
- */
-class SizeHintsNoticeFilter
-{
-public:
-    SizeHintsNoticeFilter() { s_next = qInstallMessageHandler(&filter); }
-    ~SizeHintsNoticeFilter() { qInstallMessageHandler(s_next); }
-    Q_DISABLE_COPY(SizeHintsNoticeFilter)
-
-private:
-    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (!text.contains(QLatin1String("does not support propagateSizeHints")))
-            s_next(type, context, text);
-    }
-    static inline QtMessageHandler s_next = nullptr;
-};
-
-} // namespace
 
 class TestFormsAtLargeFont : public ScreenModelsTestBase
 {
@@ -144,7 +83,8 @@ void TestFormsAtLargeFont::forms_everyControlInside()
     const QRect screenPlace = form->screen()->availableGeometry();
     QVERIFY2(form->width() <= screenPlace.width() && form->height() <= screenPlace.height(),
         qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
-    const QStringList problems = controlsPastTheEdge(form->contentItem());
+    const QStringList problems
+        = LayoutChecks::outOfReach(form->contentItem()) + LayoutChecks::overlapping(form->contentItem());
     QVERIFY(grabShown(form).save(screenshotDir()
         + QStringLiteral("/form16-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
@@ -164,13 +104,9 @@ void TestFormsAtLargeFont::documentView_placeOfASmallerFontGrowsToTheFont()
         userStore.sync();
     }
     const SizeHintsNoticeFilter sizeHints;
-    QObject *page = openScreen(QStringLiteral("CashDocuments"));
-    QVERIFY(page);
-    QTRY_VERIFY(page->property("modelReady").toBool());
-    QTRY_VERIFY(rowsShown(page) > 0);
-    QMetaObject::invokeMethod(page, "showSelectedDocument", Q_ARG(QVariant, 0));
     QQuickWindow *view = nullptr;
-    QTRY_VERIFY((view = qobject_cast<QQuickWindow *>(findByName(page, QStringLiteral("fmReport")))));
+    openFirstCashDocument(view);
+    QVERIFY(view);
     QVERIFY(QTest::qWaitForWindowExposed(view, TestWaits::limitMs()));
     // As the program's watcher does with every window it shows: frame and all onto its screen.
     WindowFit::fitNow(view);
