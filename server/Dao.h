@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -76,6 +77,10 @@ public:
     void stopWaits();
     /** True while the connection waits for an answer; a query now would wait for it, or be refused. */
     bool storageBusy() const;
+    /** How many saves went out through this Dao, answered or not: a change tells that something was written. */
+    int savesDone() const { return m_savesDone; }
+    /** When the answer of the last query or save to return came in (see WsRequester::answered); invalid before any. */
+    QElapsedTimer lastAnswered() const;
 
     /** What parseError reports, with where and name, logged; the empty text when it reports no error. */
     QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;
@@ -189,4 +194,5 @@ private:
 
     Storage *m_storage = nullptr;
     QTimer *m_keepAliveTimer = nullptr;
+    int m_savesDone = 0;
 };
