@@ -872,8 +872,19 @@ void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain()
     tick(1);
     QVERIFY(changed);
     QCOMPARE(readings, 1);
-    // Read again after the operator's action, before anything was saved.
-    QVERIFY(goodsFinds("Barcode") > 1);
+    // Read again after the operator's action, before the import saved anything: the one save before is the other
+    // workplace's.
+    int savesBefore = 0;
+    int barcodeReadings = 0;
+    for (const QJsonObject &record : m_session->server.records()) {
+        const QJsonObject request = record.value("request").toObject();
+        if (request.value("Action") == QLatin1String("save"))
+            ++savesBefore;
+        else if (!conditionOn(request, "Barcode").isEmpty() && ++barcodeReadings == 2)
+            break;
+    }
+    QCOMPARE(barcodeReadings, 2);
+    QCOMPARE(savesBefore, 1);
     if (refusal.isEmpty()) {
         const QJsonObject milk = storedGoods("4810000000017");
         QCOMPARE(milk.value("Price").toDouble(), 2.69);
