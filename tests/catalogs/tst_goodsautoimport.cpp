@@ -70,6 +70,8 @@ private:
     /** As atSave, when that many saves reached the server, answered or not: the last is still awaited. */
     void atSaveSent(QTimer *timer, int saves, const std::function<void()> &action);
     void whenCounted(QTimer *timer, const std::function<int()> &count, int saves, const std::function<void()> &action);
+    /** Checks that the sample milk has the price of the lists (2.69) and kept what was saved beside the import. */
+    void checkMilkKept(const QString &vendorCode, const QString &country) const;
     /** How many finds of goods with a condition on field the server received. */
     int goodsFinds(const QString &field) const;
     QJsonObject storedGoods(const QString &barcode) const;
@@ -743,12 +745,17 @@ void TestGoodsAutoImport::tick_goodsChangedDuringTheSaveKeepTheirChange()
     });
     tick(1);
     QVERIFY(changed);
-    const QJsonObject milk = storedGoods("4810000000017");
-    QCOMPARE(milk.value("Price").toDouble(), 2.69);
-    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-100"));
-    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Россия"));
+    checkMilkKept(QStringLiteral("A-100"), QStringLiteral("Россия"));
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №148")), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::checkMilkKept(const QString &vendorCode, const QString &country) const
+{
+    const QJsonObject milk = storedGoods("4810000000017");
+    QCOMPARE(milk.value("Price").toDouble(), 2.69);
+    QCOMPARE(milk.value("VendorCode").toString(), vendorCode);
+    QCOMPARE(milk.value("Country").toString(), country);
 }
 
 int TestGoodsAutoImport::goodsFinds(const QString &field) const
@@ -806,10 +813,7 @@ void TestGoodsAutoImport::tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave()
     tick(1);
 
     QVERIFY2(!saved.failed, qPrintable(saved.message));
-    const QJsonObject milk = storedGoods("4810000000017");
-    QCOMPARE(milk.value("Price").toDouble(), 2.69);
-    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("OP-7"));
-    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Польша"));
+    checkMilkKept(QStringLiteral("OP-7"), QStringLiteral("Польша"));
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №9")), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -886,10 +890,7 @@ void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain()
     QCOMPARE(barcodeReadings, 2);
     QCOMPARE(savesBefore, 1);
     if (refusal.isEmpty()) {
-        const QJsonObject milk = storedGoods("4810000000017");
-        QCOMPARE(milk.value("Price").toDouble(), 2.69);
-        QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-100"));
-        QCOMPARE(milk.value("Country").toString(), QStringLiteral("Россия"));
+        checkMilkKept(QStringLiteral("A-100"), QStringLiteral("Россия"));
         QCOMPARE(goodsNamed(QStringLiteral("Йогурт №2")), 1);
     } else {
         QCOMPARE(actionCount(m_session->server, "save"), 1);
