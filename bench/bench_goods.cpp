@@ -18,6 +18,7 @@
 #include "Dao.h"
 #include "FastAnswerReader.h"
 #include "GoodsBalanceGroupedPlain.h"
+#include "GoodsImport.h"
 #include "JCashDocument.h"
 #include "ModelGoods.h"
 #include "ModelGoodsLst.h"
@@ -35,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,16 +182,22 @@ private:
     Reader m_reader;
 };
 
-/** A signed-in Storage whose requester talks to canned answers instead of a server. */
+/** A signed-in Storage whose requester talks to canned answers, or another stand-in, instead of a server. */
 struct CannedStorage
 {
     explicit CannedStorage(const QList<QByteArray> &answers)
+        : CannedStorage(new CannedNetwork(answers))
+    {
+    }
+    /** Takes network over. */
+    explicit CannedStorage(QNetworkAccessManager *network)
         : storage(QJsonObject())
         , dao(&storage)
     {
         storage.requester = new WsRequester(&storage);
         storage.requester->setTokenContext(QStringLiteral("bench"), QStringLiteral("http://bench.invalid"));
-        storage.requester->networkManager = new CannedNetwork(answers, storage.requester);
+        network->setParent(storage.requester);
+        storage.requester->networkManager = network;
     }
     Storage storage;
     Dao dao;
@@ -512,6 +520,114 @@ void timeImportReading(benchmark::State &state, bool json)
     }
 }
 
+/**
+ * Stands in for the server while a goods import saves: a find of goods by Id or by barcode is answered from the
+ * goods as they stand, a save replaces its goods item with a new "Modified" stamp; counts what it is asked.
+ */
+class ImportServer : public QNetworkAccessManager
+{
+public:
+    explicit ImportServer(const QList<Vorel::Goods> &goods)
+    {
+        for (const Vorel::Goods &item : goods)
+            keep(item.toJson(false));
+    }
+
+    int finds = 0;
+    int saves = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *outgoing) override
+    {
+        const QJsonObject action = QJsonDocument::fromJson(outgoing ? outgoing->readAll() : QByteArray()).object();
+        QJsonArray data;
+        if (action.value(QLatin1String("Action")) == QLatin1String("save")) {
+            ++saves;
+            QJsonObject record = action.value(QLatin1String("Data")).toObject();
+            record.insert(QStringLiteral("Modified"), QString::number(++m_stamp));
+            keep(record);
+        } else {
+            ++finds;
+            for (const QJsonValue &condition : action.value(QLatin1String("Conditions")).toArray())
+                answer(condition.toObject(), &data);
+        }
+        const QByteArray body = QJsonDocument(
+            QJsonObject {{QStringLiteral("Status"), QStringLiteral("OK")}, {QStringLiteral("Message"), QString()},
+                {QStringLiteral("Data"),
+                    data}}).toJson(QJsonDocument::Compact);
+        return new CannedReply(operation, request, body, QNetworkReply::NoError, this);
+    }
+
+private:
+    void keep(const QJsonObject &record)
+    {
+        const QString id = record.value(QLatin1String("Id")).toString();
+        m_records.insert(id, record);
+        m_idOfCode.insert(Vorel::Goods::codeOfBarcode(record.value(QLatin1String("Barcode")).toString()), id);
+    }
+
+    /** The goods a condition on "Id" (a list) or "Barcode" (the pattern of the Dao's codes) asks for. */
+    void answer(const QJsonObject &condition, QJsonArray *data) const
+    {
+        const QString field = condition.value(QLatin1String("Name")).toString();
+        QStringList ids;
+        if (field == QLatin1String("Id")) {
+            for (const QJsonValue &id : condition.value(QLatin1String("Value")).toArray())
+                ids.append(id.toString());
+        } else if (field == QLatin1String("Barcode")) {
+            QString codes = condition.value(QLatin1String("Value")).toString();
+            codes = codes.mid(4, codes.size() - 6);
+            for (const QString &code : codes.split(QLatin1Char('|')))
+                ids.append(m_idOfCode.value(QString(code).remove(QStringLiteral("\\+?0*"))));
+        }
+        for (const QString &id : std::as_const(ids)) {
+            const auto record = m_records.constFind(id);
+            if (record != m_records.constEnd())
+                data->append(*record);
+        }
+    }
+
+    QHash<QString, QJsonObject> m_records;
+    QHash<QString, QString> m_idOfCode;
+    qint64 m_stamp = 0;
+};
+
+/** The requests of the last saving of a goods list, and its lines. */
+struct ImportRequests
+{
+    int finds = 0;
+    int saves = 0;
+    int lines = 0;
+};
+ImportRequests g_importRequests;
+
+/**
+ * The saving of the JSON goods list (read once against the catalog) the program's way, against a stand-in of
+ * the server: every batch read again, every goods item an entry names read once more before its save.
+ */
+void BM_ImportSaving(benchmark::State &state)
+{
+    static const GoodsImport::Offer offer = [] {
+        CannedStorage unasked(QList<QByteArray> {});
+        GoodsImport import;
+        import.loadFile(QUrl::fromLocalFile(importFile(true)).toString(), sharedCatalog().model.rows(), &unasked.dao);
+        return import.take();
+    }();
+    auto *server = new ImportServer(sharedCatalog().model.rows());
+    CannedStorage saving(server);
+    const auto store = [&saving](const QJsonObject &record) {
+        return saving.dao.save(QStringLiteral("Goods"), QStringLiteral("Goods"), record).failed == 0;
+    };
+    for (auto _ : state) {
+        server->finds = 0;
+        server->saves = 0;
+        const GoodsImport::Saving saved = GoodsImport::save(offer, &saving.dao, store, {}, {});
+        if (saved.end != GoodsImport::End::Saved || saved.saved != int(offer.updated.size()))
+            state.SkipWithError("the goods list was not saved whole");
+        g_importRequests = {server->finds, server->saves, saved.total};
+    }
+}
+
 void BM_ImportCsv(benchmark::State &state)
 {
     timeImportReading(state, false);
@@ -674,6 +790,7 @@ int main(int argc, char **argv)
     timed("name_filter", BM_NameFilter, findTime);
     timed("import_csv", BM_ImportCsv, loadTime);
     timed("import_json", BM_ImportJson, loadTime);
+    timed("import_saving", BM_ImportSaving, loadTime);
     timed("journal_floor", BM_JournalFloor, findTime);
     timed("journal_load", BM_JournalLoad, findTime);
     timed("sales_floor", BM_SalesFloor, loadTime);
@@ -784,6 +901,19 @@ int main(int argc, char **argv)
     };
     importFigure("goods import: csv", "import_csv");
     importFigure("goods import: json", "import_json");
+    // What a goods list costs the server, in requests per line (each a round trip), and the program per line.
+    if (ran("import_saving") && g_importRequests.lines > 0) {
+        const ImportRequests &asked = g_importRequests;
+        const double perLine = double(asked.finds + asked.saves) / asked.lines;
+        figure("goods import: saving",
+            QStringLiteral("%1 requests per line (%2 finds, %3 saves for %4 lines; %5 ms per line here)")
+                .arg(perLine, 0, 'f', 2)
+                .arg(asked.finds)
+                .arg(asked.saves)
+                .arg(asked.lines)
+                .arg(collector.seconds("import_saving") * 1e3 / asked.lines, 0, 'f', 3),
+            "<= 2", perLine <= 2);
+    }
 
     // The same goods with other key orders: the fast reader must read them in batches as well.
     floorFigure(

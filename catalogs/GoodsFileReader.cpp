@@ -353,15 +353,16 @@ public:
 
     void add(const GoodsEntry &entry)
     {
+        QString rule;
+        const int matched = m_text ? m_known.rowOfBarcode(entry.barcode) : matchJson(entry, &rule);
+        const QString target = matched >= 0 ? m_known.at(matched).id() : newItemId(entry);
+        m_reading->targets.append(target);
         const QString code = Vorel::Goods::codeOfBarcode(entry.barcode);
         if (const int first = m_lineByCode.value(code, 0); first > 0) {
             m_reading->messages += QStringLiteral("Строка %1: штрихкод [%2] уже есть в строке %3\r\n")
                                        .arg(QString::number(entry.line), entry.barcode, QString::number(first));
             return;
         }
-        QString rule;
-        const int matched = m_text ? m_known.rowOfBarcode(entry.barcode) : matchJson(entry, &rule);
-        const QString target = matched >= 0 ? m_known.at(matched).id() : newItemId(entry);
         if (const int first = target.isEmpty() ? 0 : m_lineById.value(target, 0); first > 0) {
             m_reading->messages
                 += QStringLiteral("Строка %1: товар [%2] уже изменён строкой %3\r\n")

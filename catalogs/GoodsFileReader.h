@@ -52,6 +52,11 @@ struct GoodsReading
     QList<UnknownId> unknownIds;
     /** The entries that passed their own checks, in file order: laid again over the goods as they are when saved. */
     QList<GoodsEntry> entries;
+    /**
+     * Per entry, accepted or not, the Id of the known goods item it meets, or the Id it adds one under; empty for
+     * one that adds a goods item under an Id of its own.
+     */
+    QStringList targets;
     /** The entries are of a text file. */
     bool text = false;
 };

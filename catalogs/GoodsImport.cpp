@@ -9,6 +9,8 @@
 
 namespace {
 
+const QString kModified = QStringLiteral("Modified");
+
 /** The entries of one batch, and the goods item each updated as the file was read. */
 struct Batch
 {
@@ -28,8 +30,10 @@ Batch batchOf(const GoodsImport::Offer &offer, int first)
 /**
  * The goods the batch's entries may meet now: those they name by Id (the goods item updated when the file
  * was read, an Id the entry carries; deleted ones too), then those not deleted that hold their barcodes.
+ * answered starts with the answer that gave the barcodes' goods, the reading's last: the goods an entry names
+ * are read once more just before its save (see unchangedSince).
  */
-DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao)
+DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao, QElapsedTimer *answered)
 {
     QStringList ids;
     QStringList barcodes;
@@ -46,19 +50,31 @@ DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao)
     barcodes.removeDuplicates();
     // The goods named by Id come first: where two goods items share a barcode, an entry meets the one it
     // updated when the file was read.
-    return dao->getGoodsByIdsOrBarcodes(ids, barcodes);
+    DaoResult<QList<Vorel::Goods>> read = dao->getGoodsByIdsOrBarcodes(ids, barcodes);
+    // Its age counts from the answer: an action of the operator's may have run above the wait since.
+    *answered = dao->lastAnswered();
+    if ((ids.isEmpty() && barcodes.isEmpty()) || !answered->isValid())
+        answered->start();
+    return read;
 }
 
 /** The goods read again by their Ids, deleted ones too. */
 using GoodsById = QHash<QString, const Vorel::Goods *>;
 
-GoodsById byId(const QList<Vorel::Goods> &read)
+/** A batch laid again over its goods read anew. */
+struct Laid
 {
-    GoodsById goods;
-    for (const Vorel::Goods &item : read)
-        goods.insert(item.id(), &item);
-    return goods;
-}
+    Laid() = default;
+    // byId points into read.
+    Laid(const Laid &) = delete;
+    Laid &operator=(const Laid &) = delete;
+
+    GoodsReading now;
+    QList<Vorel::Goods> read;
+    GoodsById byId;
+    /** Started by the answer of the reading (see readAgain). */
+    QElapsedTimer answered;
+};
 
 /**
  * A line for each entry whose goods item, updated when the file was read, is deleted since: said before what
@@ -81,17 +97,17 @@ QString deletedTargets(const Batch &batch, const GoodsById &read)
 
 /**
  * A line for each entry that the goods read now lead to another goods item than the file's reading did: its
- * code is now another item's, or the item it updated no longer holds it. now lays the batch's entries over the
- * goods read now, every entry accepted, in order.
+ * code is now another item's, or the item it updated no longer holds it; changed gets their places in the batch.
+ * now lays the batch's entries over the goods read now, accepted or not.
  */
-QString changedTargets(const Batch &batch, const GoodsReading &now, const GoodsById &read)
+QString changedTargets(const Batch &batch, const GoodsReading &now, const GoodsById &read, QList<int> *changed)
 {
     QString messages;
-    Q_ASSERT(now.ready.size() == batch.reading.entries.size());
-    for (int index = 0; index < now.ready.size(); ++index) {
+    Q_ASSERT(now.targets.size() == batch.reading.entries.size());
+    for (int index = 0; index < now.targets.size(); ++index) {
         const GoodsEntry &entry = batch.reading.entries.at(index);
         const QString &was = batch.updated.at(index);
-        const QString target = now.ready.at(index).id();
+        const QString &target = now.targets.at(index);
         const Vorel::Goods *found = read.value(target);
         const bool updates = found && !found->deleted();
         // An entry that added a goods item may update now only the item of its own Id, saved since.
@@ -99,6 +115,7 @@ QString changedTargets(const Batch &batch, const GoodsReading &now, const GoodsB
             = was.isEmpty() ? !updates || target == entry.id || target == entry.stableId : updates && target == was;
         if (sameItem)
             continue;
+        changed->append(index);
         if (updates) {
             messages += QStringLiteral("Строка %1: штрихкод [%2] после чтения файла получил товар [%3] с "
                                        "идентификатором [%4]\r\n")
@@ -112,36 +129,76 @@ QString changedTargets(const Batch &batch, const GoodsReading &now, const GoodsB
     return messages;
 }
 
+/** The batch without the entries at those places, in order. */
+Batch without(const Batch &batch, const QList<int> &places)
+{
+    Batch rest;
+    rest.reading.text = batch.reading.text;
+    for (int index = 0; index < batch.reading.entries.size(); ++index) {
+        if (places.contains(index))
+            continue;
+        rest.reading.entries.append(batch.reading.entries.at(index));
+        rest.updated.append(batch.updated.at(index));
+    }
+    return rest;
+}
+
 /**
- * Lays the batch's entries over its goods read again into now: Saved when every entry gives the goods item
+ * Lays the batch's entries over its goods read again into laid: Saved when every entry gives the goods item
  * it gave when the file was read, else why not in reason.
  */
-GoodsImport::End layAgain(const Batch &batch, Dao *dao, GoodsReading *now, QString *reason)
+GoodsImport::End layAgain(const Batch &batch, Dao *dao, Laid *laid, QString *reason)
 {
-    const DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao);
+    DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao, &laid->answered);
     if (!read.ok()) {
         *reason = read.error;
         return GoodsImport::End::NotRead;
     }
-    const GoodsById readById = byId(read.value);
-    *reason = deletedTargets(batch, readById);
+    laid->read = std::move(read.value);
+    for (const Vorel::Goods &item : std::as_const(laid->read))
+        laid->byId.insert(item.id(), &item);
+    *reason = deletedTargets(batch, laid->byId);
     if (!reason->isEmpty())
         return GoodsImport::End::Changed;
     // Known goods are never deleted ones: an entry laid over one would bring it back.
-    QList<Vorel::Goods> known = read.value;
+    QList<Vorel::Goods> known = laid->read;
     known.removeIf([](const Vorel::Goods &item) { return item.deleted(); });
-    *now = GoodsFileReader::resolve(batch.reading, known);
-    if (now->messages.isEmpty())
-        now->messages = changedTargets(batch, *now, readById);
-    if (now->messages.isEmpty()) {
-        const QString notChecked = GoodsFileReader::refuseDeleted(now, dao);
+    GoodsReading &now = laid->now;
+    now = GoodsFileReader::resolve(batch.reading, known);
+    QList<int> changed;
+    const QString changedMessages = changedTargets(batch, now, laid->byId, &changed);
+    if (!changedMessages.isEmpty()) {
+        // What the reader says of such an entry follows from the change (a price-only entry that no longer finds
+        // its goods item is taken for a new one without a name): the change is named instead, then what the
+        // other entries meet.
+        *reason = changedMessages + GoodsFileReader::resolve(without(batch, changed).reading, known).messages;
+        return GoodsImport::End::Changed;
+    }
+    if (now.messages.isEmpty()) {
+        const QString notChecked = GoodsFileReader::refuseDeleted(&now, dao);
         if (!notChecked.isEmpty()) {
             *reason = notChecked;
             return GoodsImport::End::NotRead;
         }
     }
-    *reason = now->messages;
+    *reason = now.messages;
     return reason->isEmpty() ? GoodsImport::End::Saved : GoodsImport::End::Changed;
+}
+
+/**
+ * Whether the goods item of that Id (or its absence) is still as read gave it, by a reading of its own just
+ * before the save; false with the server's error when it could not be read. The server stamps "Modified" on
+ * every save: a save made since shows by it, even one that changed no value.
+ */
+DaoResult<bool> unchangedSince(const QString &id, const GoodsById &read, Dao *dao)
+{
+    const DaoResult<QList<Vorel::Goods>> now = dao->getGoodsByIds({id});
+    if (!now.ok())
+        return {false, now.error};
+    const Vorel::Goods *before = read.value(id);
+    if (now.value.isEmpty() || !before)
+        return {now.value.isEmpty() && !before, QString()};
+    return {now.value.first().toJson(false).value(kModified) == before->toJson(false).value(kModified), QString()};
 }
 
 } // namespace
@@ -194,23 +251,36 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
         if (stopped())
             return end(End::Stopped);
         const Batch batch = batchOf(offer, saving.saved);
-        QElapsedTimer age;
-        age.start();
-        GoodsReading now;
+        // Counted before the reading: a save of this program's that goes between during its wait is not in it.
+        int written = dao->savesDone();
+        // What the reading gave stands while nothing of this program's went between and it is fresh.
+        const auto stands = [&](const QElapsedTimer &answered) {
+            return dao->savesDone() == written && !answered.hasExpired(kFreshMs);
+        };
+        Laid laid;
         QString reason;
-        const End laid = layAgain(batch, dao, &now, &reason);
-        if (laid != End::Saved)
-            return end(laid, reason);
+        const End how = layAgain(batch, dao, &laid, &reason);
+        if (how != End::Saved)
+            return end(how, reason);
         logDebug(kGoodsLogTag, nullptr,
             QStringLiteral("doImport - goods of items %1-%2 read again")
                 .arg(QString::number(saving.saved + 1), QString::number(saving.saved + batch.reading.entries.size())));
-        for (int index = 0; index < now.ready.size(); ++index) {
-            // The time between reading a goods item and writing it stays within seconds on a slow server too.
-            if (index > 0 && age.hasExpired(kFreshMs))
-                break;
+        for (int index = 0; index < laid.now.ready.size(); ++index) {
             if (stopped())
                 return end(End::Stopped);
-            QJsonObject json = now.ready.at(index).toJson(false);
+            // The rest of the batch is laid again over goods read anew, the first entry's too.
+            if (!stands(laid.answered))
+                break;
+            // The goods item an entry names is read once more just before its save: a save made elsewhere in
+            // between is overwritten only within that moment, the server having no save on a condition.
+            if (const QString &target = laid.now.targets.at(index); !target.isEmpty()) {
+                const DaoResult<bool> unchanged = unchangedSince(target, laid.byId, dao);
+                if (!unchanged.ok())
+                    return end(End::NotRead, unchanged.error);
+                if (!unchanged.value || !stands(dao->lastAnswered()))
+                    break;
+            }
+            QJsonObject json = laid.now.ready.at(index).toJson(false);
             const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
             logInfo(kGoodsLogTag, nullptr,
                 QStringLiteral("Import: Id=[%1] Barcode=[%2] Name=[%3] VendorCode=[%4] | %5")
@@ -219,6 +289,7 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
                         rule));
             if (!store(json))
                 return end(End::NotSaved);
+            ++written;
             ++saving.saved;
             logInfo(kGoodsLogTag, nullptr, QStringLiteral("Import success: #%1").arg(saving.saved));
             if (progress)

@@ -16,19 +16,23 @@ class Dao;
 /**
  * The import of a goods file, on values: a file is read against the goods given into the goods it offers to
  * save, kept until the operator agrees. Saving lays the file's entries again, a batch at a time, over the goods
- * read anew from the server just before that batch is saved, so that a goods item changed since (at another
- * workplace, by the watched folder) keeps what the file does not give, however long the file. The goods catalog
- * keeps one and alone touches its rows, its error and its signals.
+ * read anew from the server just before that batch is saved, and reads each goods item an entry names once more
+ * just before its save, so that a goods item changed since (at another workplace, by the watched folder, by the
+ * operator while the watched folder's import waits) keeps what the file does not give, however long the file.
+ * The goods catalog keeps one and alone touches its rows, its error and its signals.
  */
 class GoodsImport
 {
 public:
     /** The most entries saved after one reading of their goods. */
     static constexpr int kBatchSize = 100;
-    /** A reading of the goods older than this is made again for the entries of its batch not saved yet. */
+    /**
+     * A reading of the goods older than this, counted from its answer, is made again for the entries of its batch
+     * not saved yet, the first one too.
+     */
     static constexpr int kFreshMs = 5000;
 
-    /** Saves one record; false when the server refused it (the caller keeps why). */
+    /** Saves one record through the Dao given to save; false when the server refused it (the caller keeps why). */
     using Store = std::function<bool(const QJsonObject &record)>;
     /** Hears after each save how many goods are saved of how many. */
     using Progress = std::function<void(int saved, int total)>;
@@ -82,7 +86,9 @@ public:
      * Saves what offer gives, in file order, a batch at a time: the goods the batch's entries name (by Id or
      * barcode) are read again through dao, the entries laid over them, and the batch saved only when the goods
      * read now give every entry the goods item it updated when the file was read (or none, when it added one).
-     * A batch ends early once its reading is kFreshMs old, however slowly the server saves.
+     * The goods item an entry names is read once more just before its save. The rest of a batch is laid again
+     * over goods read anew once its reading is kFreshMs old, however slowly the server saves, when such an item
+     * changed, and when a save of this program's went between two of the import's actions.
      * Stops at the first failure or refusal, or before a save or a reading when stopRequested (when given)
      * says so; a failure while it says so (its wait was cut short) counts as the stop. progress (when given)
      * hears of each save.

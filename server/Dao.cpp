@@ -1,6 +1,7 @@
 #include "Dao.h"
 
 #include "AnswerRows.h"
+#include "WsRequester.h"
 #include "voreldebug.h"
 
 #include <QElapsedTimer>
@@ -191,6 +192,11 @@ bool Dao::backgroundWorkMayStart() const
         && WaitRules::decide(m_storage->waiting(), WaitRules::Arrival::BackgroundWork) == WaitRules::Outcome::Go;
 }
 
+QElapsedTimer Dao::lastAnswered() const
+{
+    return m_storage && m_storage->requester ? m_storage->requester->answered() : QElapsedTimer();
+}
+
 QString Dao::checkJsonParseError(const QJsonParseError &parseError, const QString &name) const
 {
     if (parseError.error == QJsonParseError::NoError)
@@ -242,7 +248,9 @@ StorageResult Dao::save(const QString &collection, const QString &recordType, QJ
         record.insert(QStringLiteral("FrontInfo"),
             QJsonObject {
                 {kName, QStringLiteral("VorelRetail")}, {QStringLiteral("Version"), QStringLiteral("2.0.109")}});
-    return m_storage->saveInternal(collection, recordType, record);
+    const StorageResult result = m_storage->saveInternal(collection, recordType, record);
+    ++m_savesDone;
+    return result;
 }
 
 StorageResult Dao::saveFirmName(const QString &firmName)

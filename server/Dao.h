@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -78,6 +79,10 @@ public:
     bool storageBusy() const;
     /** True when the program's own work may start an action now (WaitRules): nothing else waits for the server. */
     bool backgroundWorkMayStart() const;
+    /** How many saves went out through this Dao, answered or not: a change tells that something was written. */
+    int savesDone() const { return m_savesDone; }
+    /** When the answer of the last query or save to return came in (see WsRequester::answered); invalid before any. */
+    QElapsedTimer lastAnswered() const;
 
     /** What parseError reports, with where and name, logged; the empty text when it reports no error. */
     QString checkJsonParseError(const QJsonParseError &parseError, const QString &name) const;
@@ -191,4 +196,5 @@ private:
 
     Storage *m_storage = nullptr;
     QTimer *m_keepAliveTimer = nullptr;
+    int m_savesDone = 0;
 };

@@ -197,6 +197,7 @@ Result wait(QNetworkReply *reply, const Limits &limits)
     // The limits end with the answer: an action of the operator's may run above this wait before it returns
     // (Storage::beginAction), and a limit that ran out then would fail an answer already in.
     QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+        result.answered.start();
         silence.stop();
         whole.stop();
         loop.quit();
@@ -207,6 +208,8 @@ Result wait(QNetworkReply *reply, const Limits &limits)
         whole.start();
         loop.exec();
     }
+    if (!result.answered.isValid())
+        result.answered.start();
     silence.stop();
     whole.stop();
     if (!guard) {

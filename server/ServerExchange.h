@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonParseError>
 #include <QString>
 
@@ -68,6 +69,8 @@ struct Result
     int resends = 0;
     /** What the request was: a read says so in its failure, whatever became of it. */
     Resend resend = Resend::Never;
+    /** Started when the answer was in, or the wait ended without it; what ran above the wait since is not in it. */
+    QElapsedTimer answered;
 };
 
 /**

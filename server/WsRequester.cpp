@@ -139,6 +139,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     QString failure;
     QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, actionRequest(), "POST", body,
         resendOf(request), {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, &received, &failure);
+    m_answered = received.answered;
 
     Outcome outcome;
     outcome.networkFailed = true;

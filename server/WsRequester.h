@@ -4,6 +4,7 @@
 #include "ServerExchange.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -64,6 +65,11 @@ public:
     void waitForAnswers();
     /** Ends the wait for an answer under way at once: the action fails with ServerExchange::stoppedText. */
     void stopWaits() { m_exchangeStop.stopWaits(); }
+    /**
+     * Started when the answer of the last send to return came in: an action of the operator's that went between
+     * may have run for a while above its wait before it returned. Invalid before any.
+     */
+    const QElapsedTimer &answered() const { return m_answered; }
 
     bool gzipEnabled = false;
     QString token;
@@ -81,4 +87,5 @@ private:
     QNetworkRequest actionRequest() const;
 
     ExchangeStop m_exchangeStop;
+    QElapsedTimer m_answered;
 };

@@ -51,6 +51,10 @@ private slots:
     void stop_endsTheImportBetweenTwoSavesAndTheRestIsReadAgain();
     void tick_operatorFindsAndSavesBetweenTwoOfItsSaves();
     void tick_goodsChangedDuringTheSaveKeepTheirChange();
+    void tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave_data();
+    void tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave();
+    void tick_readingMadeOldByALongOperatorActionIsMadeAgain_data();
+    void tick_readingMadeOldByALongOperatorActionIsMadeAgain();
     void doImport_ofTheTabWaitsWhileTheFolderImports();
     void stop_cutsTheWaitForTheSaveInFlight();
 
@@ -65,6 +69,10 @@ private:
     /** As atSave, when that many saves reached the server, answered or not: the last is still awaited. */
     void atSaveSent(QTimer *timer, int saves, const std::function<void()> &action);
     void whenCounted(QTimer *timer, const std::function<int()> &count, int saves, const std::function<void()> &action);
+    /** Checks that the sample milk has the price of the lists (2.69) and kept what was saved beside the import. */
+    void checkMilkKept(const QString &vendorCode, const QString &country) const;
+    /** How many finds of goods with a condition on field the server received. */
+    int goodsFinds(const QString &field) const;
     QJsonObject storedGoods(const QString &barcode) const;
     QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
     /** The stored goods of that name, deleted ones too. */
@@ -736,12 +744,157 @@ void TestGoodsAutoImport::tick_goodsChangedDuringTheSaveKeepTheirChange()
     });
     tick(1);
     QVERIFY(changed);
-    const QJsonObject milk = storedGoods("4810000000017");
-    QCOMPARE(milk.value("Price").toDouble(), 2.69);
-    QCOMPARE(milk.value("VendorCode").toString(), QStringLiteral("A-100"));
-    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Россия"));
+    checkMilkKept(QStringLiteral("A-100"), QStringLiteral("Россия"));
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №148")), 1);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::checkMilkKept(const QString &vendorCode, const QString &country) const
+{
+    const QJsonObject milk = storedGoods("4810000000017");
+    QCOMPARE(milk.value("Price").toDouble(), 2.69);
+    QCOMPARE(milk.value("VendorCode").toString(), vendorCode);
+    QCOMPARE(milk.value("Country").toString(), country);
+}
+
+int TestGoodsAutoImport::goodsFinds(const QString &field) const
+{
+    int count = 0;
+    for (const QJsonObject &request : findRequests(m_session->server))
+        count += request.value("Type") == QLatin1String("Goods") && !conditionOn(request, field).isEmpty() ? 1 : 0;
+    return count;
+}
+
+void TestGoodsAutoImport::tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave_data()
+{
+    // When the operator's save goes between two actions of the import: which action of the import's waits then.
+    QTest::addColumn<QString>("during");
+    QTest::newRow("the third save of the batch") << "save";
+    QTest::newRow("the reading of the goods item just before its save") << "reading";
+}
+
+void TestGoodsAutoImport::tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave()
+{
+    // A server answering late; the milk is the last entry of the list's one batch. The operator saves the milk
+    // with a vendor code and a country, which the list does not give, while the import waits for the server.
+    QFETCH(QString, during);
+    QVERIFY2(m_session->start({"--delay", "20"}), qPrintable(m_session->error));
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(10) + "4810000000017;Молоко 3,2% 1 л;2.69\n"));
+    tick(1);
+    const QString milkId = storedGoods("4810000000017").value("Id").toString();
+    QVERIFY(!milkId.isEmpty());
+    StorageResult saved {1, {}, QStringLiteral("not run")};
+    const auto operatorSaves = [&] {
+        QJsonObject milk = storedGoods("4810000000017");
+        milk.remove("_id");
+        milk.remove("Modified");
+        milk.insert("VendorCode", QStringLiteral("OP-7"));
+        milk.insert("Country", QStringLiteral("Польша"));
+        saved = m_session->dao.save("Goods", "Goods", milk);
+    };
+    QTimer operatorAction;
+    m_session->server.clearRecords();
+    if (during == QLatin1String("save")) {
+        atSaveSent(&operatorAction, 3, operatorSaves);
+    } else {
+        // The batch's reading asks for the milk alone by Id (the yoghurts are new), then the milk's reading.
+        whenCounted(
+            &operatorAction,
+            [&] {
+                int count = 0;
+                for (const QJsonObject &request : findRequests(m_session->server))
+                    count += conditionOn(request, "Id").value("Value") == QJsonArray {milkId} ? 1 : 0;
+                return count;
+            },
+            2, operatorSaves);
+    }
+    tick(1);
+
+    QVERIFY2(!saved.failed, qPrintable(saved.message));
+    checkMilkKept(QStringLiteral("OP-7"), QStringLiteral("Польша"));
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №9")), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain_data()
+{
+    // The first line of the list, and what another workplace saves while the operator's action goes on.
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QJsonObject>("elsewhere");
+    // The goods item saved, or the file kept with this line about the first entry.
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("the first entry updates a goods item given a vendor code and a country")
+        << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\n")
+        << QJsonObject {{"VendorCode", "A-100"}, {"Country", QStringLiteral("Россия")}} << QString();
+    QTest::newRow("the first entry adds a goods item of a barcode another one got")
+        << QByteArray("4810000000950;Ряженка 4% 0,5 л;1.79\n")
+        << QJsonObject {{"Id", "g-elsewhere"}, {"Barcode", "4810000000950"}, {"Name", QStringLiteral("Ряженка чужая")}}
+        << QStringLiteral(
+               "Строка 1: штрихкод \\[4810000000950\\] после чтения файла получил товар \\[Ряженка чужая\\]");
+}
+
+void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain()
+{
+    // While the batch's goods are read by barcode, the operator starts something that lasts longer than a reading
+    // stays fresh, and another workplace saves meanwhile: the reading, old when it returns, is made again before the
+    // first entry is saved.
+    QFETCH(QByteArray, first);
+    QFETCH(QJsonObject, elsewhere);
+    QFETCH(QString, refusal);
+    QVERIFY2(m_session->start({"--delay", "20"}), qPrintable(m_session->error));
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", first + yoghurts(3)));
+    tick(1);
+    ServerSession other;
+    QVERIFY2(other.attachTo(m_session->server), qPrintable(other.error));
+    bool changed = false;
+    int readings = 0;
+    QTimer operatorAction;
+    m_session->server.clearRecords();
+    whenCounted(
+        &operatorAction, [this] { return goodsFinds("Barcode"); }, 1,
+        [&] {
+            QElapsedTimer lasting;
+            lasting.start();
+            QJsonObject record = elsewhere.contains("Id") ? QJsonObject() : storedGoods("4810000000017");
+            record.remove("_id");
+            record.remove("Modified");
+            for (auto it = elsewhere.constBegin(); it != elsewhere.constEnd(); ++it)
+                record.insert(it.key(), it.value());
+            changed = other.dao.save("Goods", "Goods", Vorel::Goods(record).toJson(false)).failed == 0;
+            // The answer of the reading came a moment after the find arrived.
+            QTRY_VERIFY_WITH_TIMEOUT(lasting.hasExpired(GoodsImport::kFreshMs + 1000), TestWaits::limitMs());
+            readings = goodsFinds("Barcode");
+        });
+    if (!refusal.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("(?s)AutoImport - loaded with error .*" + refusal));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    }
+    tick(1);
+    QVERIFY(changed);
+    QCOMPARE(readings, 1);
+    // Read again after the operator's action, before the import saved anything: the one save before is the other
+    // workplace's.
+    int savesBefore = 0;
+    int barcodeReadings = 0;
+    for (const QJsonObject &record : m_session->server.records()) {
+        const QJsonObject request = record.value("request").toObject();
+        if (request.value("Action") == QLatin1String("save"))
+            ++savesBefore;
+        else if (!conditionOn(request, "Barcode").isEmpty() && ++barcodeReadings == 2)
+            break;
+    }
+    QCOMPARE(barcodeReadings, 2);
+    QCOMPARE(savesBefore, 1);
+    if (refusal.isEmpty()) {
+        checkMilkKept(QStringLiteral("A-100"), QStringLiteral("Россия"));
+        QCOMPARE(goodsNamed(QStringLiteral("Йогурт №2")), 1);
+    } else {
+        QCOMPARE(actionCount(m_session->server, "save"), 1);
+        QCOMPARE(goodsNamed(QStringLiteral("Ряженка 4% 0,5 л")), 0);
+    }
 }
 
 void TestGoodsAutoImport::doImport_ofTheTabWaitsWhileTheFolderImports()

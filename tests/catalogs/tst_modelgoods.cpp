@@ -168,7 +168,10 @@ QString writeImportFile(const QTemporaryDir &dir, const QString &name, const QBy
     return QUrl::fromLocalFile(file.fileName()).toString();
 }
 
-/** Saves a goods record as another workplace would; false when the server refused it. */
+/**
+ * Saves a goods record as another workplace would (between an import's saves, through a connection of its own);
+ * false when the server refused it.
+ */
 bool saveElsewhere(Dao &dao, QJsonObject record)
 {
     record.remove("_id");
@@ -1436,6 +1439,8 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange_data()
     QTest::addColumn<int>("changed");
     // A price list for a catalog of its own.
     QTest::newRow("an item of a later batch") << 250 << QStringList() << 10 << 200;
+    // Within a second of the batch's reading, long before it is five seconds old.
+    QTest::newRow("an item of the same batch") << 50 << QStringList() << 5 << 30;
     // Each action takes the server 120 ms: the 50 saves of one batch would take six seconds, and the goods
     // are read again once their reading is five seconds old.
     QTest::newRow("the last item of a batch on a slow server") << 50 << QStringList {"--delay", "120"} << 5 << 50;
@@ -1459,6 +1464,8 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
     QCOMPARE(model.getCountReadyToImport(), count);
 
     // Between two saves, another workplace renames an item further down the list and changes its country.
+    ServerSession other;
+    QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
     const QString id = QStringLiteral("n-%1").arg(changed, 3, 10, QLatin1Char('0'));
     const QString name = QStringLiteral("Товар %1 ФЕРМА").arg(changed, 3, 10, QLatin1Char('0'));
     bool elsewhere = false;
@@ -1466,7 +1473,7 @@ void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange()
         QJsonObject item = storedRecord(session.server, "Goods", id);
         item.insert("Name", name);
         item.insert("Country", QStringLiteral("Россия"));
-        elsewhere = saveElsewhere(session.dao, item);
+        elsewhere = saveElsewhere(other.dao, item);
     });
     session.server.clearRecords();
     model.doImport();
@@ -1523,6 +1530,11 @@ void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries_
         << "price.csv" << QByteArray("4810000000017;Молоко 3,2% 1 л;2.79\n")
         << QJsonObject {{"Id", kMilk}, {"Barcode", "4810000000018"}}
         << "Строка 1: у товара [Milk 1 l] с идентификатором [g-milk] после чтения файла сменился штрихкод\r\n";
+    // Taken for a new goods item, the entry would lack a name: the change is what the operator can act on.
+    QTest::newRow("a price by barcode for an item given another barcode since")
+        << "prices.json" << QByteArray(R"([{"Barcode": "4810000000017", "Price": 2.79}])")
+        << QJsonObject {{"Id", kMilk}, {"Barcode", "4810000000018"}}
+        << "Строка 1: у товара [Milk 1 l] с идентификатором [g-milk] после чтения файла сменился штрихкод\r\n";
 }
 
 void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries()
@@ -1574,9 +1586,11 @@ void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
     QVERIFY(model.reloadForImport());
     QCOMPARE(model.loadImportFile(url), QString());
 
+    ServerSession other;
+    QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
     bool taken = false;
     betweenSaves(model, 10, 150, [&] {
-        taken = saveElsewhere(session.dao,
+        taken = saveElsewhere(other.dao,
             Vorel::Goods(QJsonObject {{"Id", "g-other"}, {"Barcode", "4810000700120"}, {"Name", "Йогурт чужой"}})
                 .toJson(false));
     });
