@@ -36,6 +36,8 @@ private slots:
     void readCsv_byteOrderMarkAndCommentsAndLineNumbers();
     void readCsv_encodings_data();
     void readCsv_encodings();
+    void readCsv_lineAmongWindows1251Lines_data();
+    void readCsv_lineAmongWindows1251Lines();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -372,6 +374,84 @@ void TestGoodsFileReader::readCsv_encodings()
     }
 }
 
+void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("encoding");
+    // The list the line is pasted into as its line 152; none: the line follows a heading alone.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("refused");
+
+    // In windows-1251 a capital before –, —, №, Ё, ®, ° or a no-break space makes a well-formed UTF-8 pair,
+    // and these lines hold no other Cyrillic: no stray byte tells them from UTF-8.
+    const QString noBreak(QChar(0xA0));
+    const QStringList clean {QStringLiteral("Vitamin С–1000 tabs"), QStringLiteral("Honey МЁД") + noBreak + "500g",
+        QStringLiteral("Towel ЛЁН® 50x70"), QStringLiteral("T-shirt Х–L cotton"),
+        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Ice cream -18С°"), QStringLiteral("Box Н№5"),
+        QStringLiteral("Vitamin Е–400 caps"), QStringLiteral("Coffee 250Г") + noBreak + "Arabica"};
+    for (const QString &name : clean) {
+        for (const QString &list :
+            {QString(), QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
+            const QString where = list.isEmpty() ? QStringLiteral("after a heading") : QStringLiteral("in ") + list;
+            QTest::addRow("windows-1251 \"%s\" %s", qPrintable(name), qPrintable(where))
+                << name << QByteArray("Windows-1251") << list << false;
+        }
+    }
+    // Pasted from a UTF-8 file, each would be saved in wrong letters: the lines whose UTF-8 reading is the
+    // likely one, by a Russian letter windows-1251 would write as a capital before a sign nobody writes there, a
+    // run of such letters, a sign of three bytes, a Latin-1 sign or a letter inside a Latin word.
+    const QStringList pasted {QStringLiteral("Coffee 250 г"), QStringLiteral("Juice Rich 1 л"),
+        QStringLiteral("Towel 50х70"), QStringLiteral("Milk 1 кг"), QStringLiteral("Crème brûlée 100g"),
+        QStringLiteral("Ice cream -18°C"), QStringLiteral("Łaciate 2% 1l"), QStringLiteral("Juice «Rich» 1l"),
+        QStringLiteral("Vitamin С–1000 tabs"), QStringLiteral("Honey МЁД") + noBreak + "500g",
+        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Box Н№5")};
+    // A list of two lines, one in each encoding, is no list of one encoding with a line pasted in: only lists.
+    for (const QString &name : pasted) {
+        for (const QString &list : {QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
+            QTest::addRow("UTF-8 \"%s\" in %s", qPrintable(name), qPrintable(list))
+                << name << QByteArray("UTF-8") << list << true;
+        }
+    }
+}
+
+void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, list);
+    QFETCH(bool, refused);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    QVERIFY(codec && windows1251);
+    const QByteArray line = codec->fromUnicode(QStringLiteral("4810000000999;%1;1.00").arg(name));
+    const QByteArray bytes = list.isEmpty()
+        ? windows1251->fromUnicode(QStringLiteral("Штрихкод;Наименование;Цена\r\n")) + line + "\r\n"
+        : PriceLists::withLine(PriceLists::read(list), 152, line);
+    QVERIFY(!bytes.isEmpty());
+
+    const QString path = write(bytes);
+    const GoodsReading reading = GoodsFileReader::readCsv(path, {});
+    if (refused) {
+        QCOMPARE(reading.messages,
+            QStringLiteral("Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); "
+                           "исправьте файл или сохраните его в UTF-8 заново")
+                .arg(path));
+        QCOMPARE(reading.ready.size(), 0);
+        return;
+    }
+    QCOMPARE(reading.messages, QString());
+    QCOMPARE(reading.ready.size(), list.isEmpty() ? 1 : 301);
+    const auto read = std::find_if(reading.ready.cbegin(), reading.ready.cend(),
+        [](const Vorel::Goods &goods) { return goods.barcode() == QStringLiteral("4810000000999"); });
+    QVERIFY(read != reading.ready.cend());
+    QCOMPARE(read->name(), name.trimmed());
+    // The rest of the list reads in its own letters: its line 2 is its first goods line.
+    if (!list.isEmpty()) {
+        const QString second = windows1251->toUnicode(PriceLists::read(list)).section(QLatin1Char('\n'), 1, 1);
+        QCOMPARE(reading.ready.first().name(), second.section(QLatin1Char(';'), 1, 1).trimmed());
+    }
+}
+
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
 {
     QTest::addColumn<QString>("name");
@@ -382,6 +462,10 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
     QTest::newRow("a grocery's windows-1251 list of capital names") << "grocery-1251.csv" << QByteArray("Windows-1251");
     QTest::newRow("a UTF-8 list of Latin names with a Russian unit here and there")
         << "coffee-utf8.csv" << QByteArray("UTF-8");
+    // Most of its lines have no stray byte: their only Cyrillic is capitals before signs, which make pairs.
+    QTest::newRow("an importer's windows-1251 list of Latin names with Cyrillic capitals before signs")
+        << "household-1251.csv" << QByteArray("Windows-1251");
+    QTest::newRow("the importer's list in UTF-8") << "household-utf8.csv" << QByteArray("UTF-8");
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly()
@@ -395,16 +479,24 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly()
 
     const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
     QCOMPARE(reading.messages, QString());
+    QStringList codes;
     QStringList names;
     for (const QString &line : codec->toUnicode(bytes).split(QLatin1Char('\n'))) {
         const QStringList fields = line.split(QLatin1Char(';'));
-        if (fields.size() > 2 && fields.first().toULongLong() > 99)
-            names.append(fields.at(1));
+        if (fields.size() > 2 && fields.first().toULongLong() > 99) {
+            codes.append(fields.at(0));
+            // Fields are read trimmed; a no-break space after a name is a blank too.
+            names.append(fields.at(1).trimmed());
+        }
     }
     QCOMPARE(names.size(), 300);
     QCOMPARE(reading.ready.size(), 300);
-    for (int index = 0; index < names.size(); ++index)
+    for (int index = 0; index < names.size(); ++index) {
         QCOMPARE(reading.ready.at(index).name(), names.at(index));
+        // Codes of 8, 12, 13 and 14 digits and short ones of the shop's own are all kept as their codes.
+        QCOMPARE(Vorel::Goods::codeOfBarcode(reading.ready.at(index).barcode()),
+            Vorel::Goods::codeOfBarcode(codes.at(index)));
+    }
 }
 
 void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
