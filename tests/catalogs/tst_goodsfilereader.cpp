@@ -3,6 +3,7 @@
 #include "GoodsFileReader.h"
 
 #include "Goods.h"
+#include "GoodsExporter.h"
 #include "GoodsFileText.h"
 #include "PriceLists.h"
 
@@ -47,8 +48,9 @@ private slots:
     void readJson_rules();
     void readJson_badFiles_data();
     void readJson_badFiles();
-    void readJson_numericBarcodes_data();
-    void readJson_numericBarcodes();
+    void readJson_barcodes_data();
+    void readJson_barcodes();
+    void readJson_exportReadsBackUnchanged();
     void readJson_numericBarcodesRefusedInTimeLinearInTheirNumber();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
@@ -214,7 +216,9 @@ void TestGoodsFileReader::readCsv_summaries_data()
     QTest::newRow("a barcode a spreadsheet wrote in exponent form after a goods line")
         << QByteArray("Штрихкод;Наименование;Цена\n4810000000017;Молоко;1\n4,60700111003E+12;Сок;2\n"
                       "4810000000024;Кефир;1\n")
-        << "Строка 3: неверный штрихкод [4,60700111003E+12]\r\nПрочитано 3 строк, из них готово к загрузке 2 строк";
+        << "Строка 3: штрихкод [4,60700111003E+12] записан в экспоненциальной форме, как длинное число показывает "
+           "электронная таблица, и его цифры могли потеряться; запишите штрихкод всеми цифрами\r\nПрочитано 3 "
+           "строк, из них готово к загрузке 2 строк";
     QTest::newRow("a code of 99 after a goods line refused for its price")
         << QByteArray("4810000000017;Молоко;x\n99;Сок;2\n4810000000024;Кефир;1\n")
         << "Строка 1: неверно указана цена [x]\r\nСтрока 2: неверный штрихкод [99]\r\nПрочитано 3 строк, из них "
@@ -682,39 +686,95 @@ void TestGoodsFileReader::readJson_badFiles()
     QCOMPARE(reading.ready.size(), ready);
 }
 
-void TestGoodsFileReader::readJson_numericBarcodes_data()
+void TestGoodsFileReader::readJson_barcodes_data()
 {
-    QTest::addColumn<QByteArray>("barcode");
+    // The barcode's JSON value as the file writes it.
+    QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QString>("read");
+    // What refuses the entry, after "Строка 1: "; empty when it is read.
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("EAN-13") << QByteArray("4810000000031") << "4810000000031";
-    QTest::newRow("written with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031";
-    QTest::newRow("the largest exact one") << QByteArray("9007199254740991") << "9007199254740991";
-    QTest::newRow("one a double cannot hold") << QByteArray("9007199254740993") << "";
-    QTest::newRow("twenty digits") << QByteArray("12345678901234567890") << "";
-    QTest::newRow("a fraction") << QByteArray("4810000000031.5") << "";
+    const QString inexact = QStringLiteral(
+        "штрихкод записан числом [%1], которое нельзя прочитать точно; запишите штрихкод в кавычках\r\n");
+    const QString noCode
+        = QStringLiteral("неверный штрихкод [%1]: отрицательное или дробное число не бывает штрихкодом\r\n");
+    const QString exponent = QStringLiteral(
+        "штрихкод [%1] записан в экспоненциальной форме, как длинное число показывает электронная таблица, и его "
+        "цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
+    QTest::newRow("an EAN-13 written as a number") << QByteArray("4810000000031") << "4810000000031"
+                                                   << "";
+    QTest::newRow("a number with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031"
+                                                   << "";
+    QTest::newRow("the largest number a double holds exactly") << QByteArray("9007199254740991") << "9007199254740991"
+                                                               << "";
+    QTest::newRow("a number a double cannot hold")
+        << QByteArray("9007199254740993") << "" << inexact.arg("9007199254740993");
+    QTest::newRow("twenty digits") << QByteArray("12345678901234567890") << "" << inexact.arg("12345678901234567890");
+    // A CSV line refuses each of these as no code; from JSON they would be new goods items.
+    QTest::newRow("a fraction") << QByteArray("4810000000031.5") << "" << noCode.arg("4810000000031.5");
+    QTest::newRow("a negative number") << QByteArray("-4607001110110") << "" << noCode.arg("-4607001110110");
+    QTest::newRow("a spreadsheet's exponent kept as a number")
+        << QByteArray("4.60700111003E+12") << "" << exponent.arg("4.60700111003E+12");
+    QTest::newRow("a whole code written with an exponent")
+        << QByteArray("4.607001110071e12") << "" << exponent.arg("4.607001110071e12");
+    QTest::newRow("a spreadsheet's exponent kept as its text")
+        << QByteArray("\"4,60700111003E+12\"") << "" << exponent.arg("4,60700111003E+12");
+    QTest::newRow("a spreadsheet's exponent text with a point")
+        << QByteArray("\" 4.60700111003E+12 \"") << "" << exponent.arg("4.60700111003E+12");
+    // The codes the program stores and exports itself.
+    QTest::newRow("a code of letters") << QByteArray("\"A-17\"") << "A-17"
+                                       << "";
+    QTest::newRow("a short code as text") << QByteArray("\"17\"") << "17"
+                                          << "";
+    QTest::newRow("a short code as a number") << QByteArray("17") << "17"
+                                              << "";
+    QTest::newRow("a code of the shop's own with an E") << QByteArray("\"12E5\"") << "12E5"
+                                                        << "";
 }
 
-void TestGoodsFileReader::readJson_numericBarcodes()
+void TestGoodsFileReader::readJson_barcodes()
 {
-    QFETCH(QByteArray, barcode);
+    QFETCH(QByteArray, written);
     QFETCH(QString, read);
+    QFETCH(QString, refusal);
     const QByteArray file
-        = "[{\"Barcode\": " + barcode + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
+        = "[{\"Barcode\": " + written + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
     const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {knownMilk()});
     QCOMPARE(reading.readCount, 2);
-    if (read.isEmpty()) {
-        // The digits read back are not those written: the entry is refused, never saved distorted.
-        QVERIFY2(reading.messages.startsWith(
-                     QStringLiteral("Строка 1: штрихкод записан числом [%1]").arg(QString::fromLatin1(barcode))),
-            qPrintable(reading.messages));
-        QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")),
-            qPrintable(reading.messages));
-        QCOMPARE(reading.ready.size(), 1);
-        QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
-    } else {
+    if (refusal.isEmpty()) {
         QCOMPARE(reading.messages, QString());
         QCOMPARE(reading.ready.first().barcode(), read);
+        return;
+    }
+    // Refused by its entry, never saved as another code; the next entry is read.
+    QCOMPARE(reading.messages, QStringLiteral("Строка 1: ") + refusal);
+    QCOMPARE(reading.ready.size(), 1);
+    QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
+}
+
+void TestGoodsFileReader::readJson_exportReadsBackUnchanged()
+{
+    // The codes the program stores: letters, short codes of the shop's own, leading zeros kept as entered.
+    QList<Vorel::Goods> goods;
+    for (const QString &barcode : {QStringLiteral("4810000000017"), QStringLiteral("A-17"), QStringLiteral("17"),
+             QStringLiteral("012345678905"), QStringLiteral("04810000000505"), QStringLiteral("46001234"), QString()}) {
+        Vorel::Goods item;
+        item.setBarcode(barcode);
+        item.setName(QStringLiteral("Товар «%1»").arg(barcode));
+        item.setPrice(1.25);
+        goods.append(item);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("export.json"));
+    QFile::remove(path);
+    QVERIFY(GoodsExporter::exportToJson(goods, path).ok);
+
+    const GoodsReading reading = GoodsFileReader::readJson(path, goods);
+    QCOMPARE(reading.messages, QString());
+    QCOMPARE(reading.ready.size(), goods.size());
+    for (int index = 0; index < goods.size(); ++index) {
+        QJsonObject read = reading.ready.at(index).toJson(false);
+        read.remove(GoodsFileReader::kUpdateRuleKey);
+        QCOMPARE(read, goods.at(index).toJson(false));
     }
 }
 
