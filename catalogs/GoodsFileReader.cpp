@@ -33,6 +33,9 @@ const QString kRuleSameId = QStringLiteral("Same ID in DB and import => no dupli
 const QString kRuleOtherId = QStringLiteral("Save ID in from import => possible duplicate");
 const QString kShortName = QStringLiteral("Строка %1: не задано или слишком короткое наименование [%2]\r\n");
 const QString kWrongPrice = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n");
+const QString kExponentBarcode
+    = QStringLiteral("Строка %1: штрихкод [%2] записан в экспоненциальной форме, как длинное число показывает "
+                     "электронная таблица, и его цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
 /** The namespace of the stable Ids of goods-file entries. */
 const QUuid kStableIdSpace(QStringLiteral("{6b1f3c2e-8d4a-4f57-9a0e-2c7d5b9e41a3}"));
 constexpr int kCsvFields = 17;
@@ -478,8 +481,8 @@ private:
 
 /**
  * The numbers a JSON file writes after its "Barcode" keys, as written, found by their value. The file is
- * searched once, when the first is asked for: a search per refused entry froze the program for minutes
- * with a file of thousands.
+ * searched once, when the first is asked for: a search per entry froze the program for minutes with a file
+ * of thousands.
  */
 class WrittenBarcodes
 {
@@ -489,48 +492,86 @@ public:
     {
     }
 
-    /** The first text written with that value; its shortest form when none is found. */
-    QString of(double value)
+    /**
+     * The text the next entry with a barcode of that value writes: the entries ask in file order, so the
+     * n-th asking for a value gets the n-th text written with it. The last such text once they are used up;
+     * the value's digits, without an exponent, when none is found.
+     */
+    QString next(double value)
     {
         if (!m_searched) {
             m_searched = true;
             static const QRegularExpression number(QStringLiteral(R"("Barcode"\s*:\s*(-?[0-9][0-9.eE+-]*))"));
             for (auto it = number.globalMatch(QString::fromUtf8(m_bytes)); it.hasNext();) {
                 const QString written = it.next().captured(1);
-                const double read = written.toDouble();
-                if (!m_textByValue.contains(read))
-                    m_textByValue.insert(read, written);
+                m_textsByValue[written.toDouble()].append(written);
             }
         }
-        return m_textByValue.value(value, shortest(value));
+        const auto texts = m_textsByValue.constFind(value);
+        if (texts == m_textsByValue.constEnd())
+            return QString::number(value, 'f', QLocale::FloatingPointShortest);
+        int &taken = m_taken[value];
+        return texts->at(qMin(taken++, int(texts->size()) - 1));
     }
 
 private:
     const QByteArray m_bytes;
     bool m_searched = false;
-    QHash<double, QString> m_textByValue;
+    QHash<double, QStringList> m_textsByValue;
+    QHash<double, int> m_taken;
 };
 
 /**
- * A barcode as a file gives it: text trimmed, a number as its digits (files made by scripts write
- * numbers). A number is taken only when it is whole and below 2^53, where a double holds every whole
- * number exactly: past that the digits read back are not those written (12345678901234567890 comes back
- * as 12345678901234567000). False for such a number.
+ * A spreadsheet's form of a long number, "4,60700111003E+12": it shows a dozen digits of a code, the rest are
+ * lost. A text of the shop's own such as "12E5" has no sign after its E.
  */
-bool barcodeOf(const QJsonValue &value, QString *barcode)
+bool isSpreadsheetExponent(const QString &text)
 {
+    static const QRegularExpression form(QStringLiteral(R"(^[+-]?[0-9]+(?:[.,][0-9]+)?[eE][+-][0-9]+$)"));
+    return form.match(text).hasMatch();
+}
+
+/**
+ * A barcode as a file gives it: text trimmed, a number as its digits (files made by scripts write numbers),
+ * or false with the message that refuses line. written is how the file writes a number. A number is no code
+ * when it is negative or fractional, or written with an exponent, as a spreadsheet shows a long number and a
+ * script keeps it; it is taken only below 2^53, where a double holds every whole number exactly: past that the
+ * digits read back are not those written (12345678901234567890 comes back as 12345678901234567000). A text in
+ * a spreadsheet's exponent form is refused as well; any other text is taken, letters and short codes of the
+ * shop's own among them, so that an export reads back unchanged.
+ */
+bool barcodeOf(const QJsonValue &value, const QString &written, int line, QString *barcode, QString *message)
+{
+    const QString lineText = QString::number(line);
     if (!value.isDouble()) {
         // Trimmed as a text line's fields are: " 4607001110042 " is the known item's code.
         *barcode = value.toString().trimmed();
+        if (isSpreadsheetExponent(*barcode)) {
+            *message = kExponentBarcode.arg(lineText, *barcode);
+            return false;
+        }
         return true;
     }
     constexpr double kExactLimit = 9007199254740992.0; // 2^53
     const double number = value.toDouble();
-    if (std::floor(number) == number && std::fabs(number) < kExactLimit) {
-        *barcode = QString::number(qint64(number));
-        return true;
+    if (written.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        *message = kExponentBarcode.arg(lineText, written);
+        return false;
     }
-    return false;
+    if (number < 0 || written.startsWith(QLatin1Char('-')) || std::floor(number) != number) {
+        *message = QStringLiteral(
+            "Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не бывает штрихкодом\r\n")
+                       .arg(lineText, written);
+        return false;
+    }
+    if (number >= kExactLimit) {
+        *message = QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; запишите "
+                                  "штрихкод в кавычках\r\n")
+                       .arg(lineText, written);
+        return false;
+    }
+    *barcode = QString::number(qint64(number));
+    return true;
 }
 
 /** A JSON value as the message about it shows it: text as it stands, anything else as JSON. */
@@ -630,7 +671,9 @@ FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, Goods
     if (!isNumber || code <= 99) {
         if (!goodsSeen)
             return FieldOutcome::Heading;
-        *message = QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n").arg(QString::number(line), barcode);
+        *message = (isSpreadsheetExponent(barcode) ? kExponentBarcode
+                                                   : QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n"))
+                       .arg(QString::number(line), barcode);
         return FieldOutcome::Wrong;
     }
     QString name = fields.at(1).trimmed();
@@ -777,11 +820,10 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         entry.id = given.value(Vorel::DataObject::kId).toString();
         entry.name = given.value(Vorel::Catalog::kName).toString();
         const QJsonValue barcode = given.value(Vorel::Goods::kBarcode);
-        if (!barcodeOf(barcode, &entry.barcode)) {
-            reading.messages
-                += QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; "
-                                  "запишите штрихкод в кавычках\r\n")
-                       .arg(QString::number(line), written.of(barcode.toDouble()));
+        QString refusal;
+        if (!barcodeOf(barcode, barcode.isDouble() ? written.next(barcode.toDouble()) : QString(), line, &entry.barcode,
+                &refusal)) {
+            reading.messages += refusal;
             continue;
         }
         if (given.contains(Vorel::Goods::kBarcode))

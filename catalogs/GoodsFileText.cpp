@@ -43,6 +43,86 @@ int sequenceAt(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
+bool isAsciiLetter(uchar byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+/**
+ * Whether the well-formed sequence of length at bytes[at] reads in UTF-8 as a character a goods name holds: a
+ * Russian letter; a sign or letter of Latin-1 (but the diaeresis, cedilla and superscript one, which windows-1251
+ * writes as "ВЁ", "Вё" and "В№") or a letter of Latin Extended-A, as imported goods are named; a Greek letter;
+ * a combining mark after a letter (afterName: right after a character of a name), as decomposed text writes "é"
+ * and "й"; or a character of three or four bytes, which windows-1251 writes only as a small letter followed by
+ * two or three signs.
+ */
+bool isNameCharacter(const QByteArray &bytes, qsizetype at, int length, bool afterName)
+{
+    if (length > 2)
+        return true;
+    const char32_t c = char32_t(uchar(bytes.at(at)) & 0x1F) << 6 | (uchar(bytes.at(at + 1)) & 0x3F);
+    if (c == 0x401 || c == 0x451 || (c >= 0x410 && c <= 0x44F))
+        return true;
+    if (c >= 0xA0 && c <= 0x17F)
+        return c != 0xA8 && c != 0xB8 && c != 0xB9;
+    if (c >= 0x386 && c <= 0x3CE)
+        return true;
+    return c >= 0x300 && c <= 0x36F && (afterName || (at > 0 && isAsciiLetter(uchar(bytes.at(at - 1)))));
+}
+
+/**
+ * The signs a name writes in windows-1251 right after a capital letter: – — ™, a no-break space, Ё, ®, °, ё,
+ * №. After В, Г, Д, Е or Р they make a pair that UTF-8 reads as a letter or sign too ("Р°" is "а").
+ */
+bool isSignAfterCapital(uchar byte)
+{
+    switch (byte) {
+    case 0x96:
+    case 0x97:
+    case 0x99:
+    case 0xA0:
+    case 0xA8:
+    case 0xAE:
+    case 0xB0:
+    case 0xB8:
+    case 0xB9:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/** Which reading of a well-formed multi-byte sequence among the bytes of a goods list is the likely one. */
+enum class Reading
+{
+    Utf8,
+    Windows1251,
+    Either,
+};
+
+/**
+ * The likely reading of the sequence of length at bytes[at]; afterName: a sequence that reads as a character of a
+ * name ends right before it. In windows-1251 every such pair is a capital В-Я followed by a byte from 80 to BF.
+ * UTF-8 is the likely reading where it gives a character of a name that windows-1251 would give as a capital
+ * before a sign nobody writes there ("Рі" is "г", "С…" is "х"). A capital before one of the signs written after
+ * capitals is windows-1251 unless the pair stands in a run of characters of a name ("кг", "Жи") or inside a Latin
+ * word ("Crème"). UTF-8 writes the signs of Latin-1 (a no-break space, °, ®) as C2 and a byte; a list holds them
+ * far more often than a lone В before a sign. name tells whether the sequence reads as a character of a name.
+ */
+Reading readingAt(const QByteArray &bytes, qsizetype at, int length, bool afterName, bool *name)
+{
+    *name = isNameCharacter(bytes, at, length, afterName);
+    if (!*name)
+        return Reading::Windows1251;
+    if (length > 2 || uchar(bytes.at(at)) == 0xC2 || !isSignAfterCapital(uchar(bytes.at(at + 1))))
+        return Reading::Utf8;
+    const auto byte = [&](qsizetype index) { return index >= 0 && index < bytes.size() ? uchar(bytes.at(index)) : 0; };
+    const int next = byte(at + 2) >= 0x80 ? sequenceAt(bytes, at + 2) : 0;
+    if (afterName || (next > 0 && isNameCharacter(bytes, at + 2, next, true)))
+        return Reading::Utf8;
+    return isAsciiLetter(byte(at - 1)) && isAsciiLetter(byte(at + 2)) ? Reading::Utf8 : Reading::Either;
+}
+
 /** The line, from 1, that the character at offset lies on. */
 int lineOf(const QString &text, qsizetype offset)
 {
@@ -110,22 +190,26 @@ GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
 {
     Census census;
     int line = 1;
-    int lineSequences = 0;
     int lineStrays = 0;
+    int lineUtf8 = 0;
+    int lineWindows1251 = 0;
     const auto endLine = [&] {
         if (lineStrays > 0) {
             ++census.strayLines;
             if (census.firstStrayLine == 0)
                 census.firstStrayLine = line;
-        } else if (lineSequences > 0) {
+        } else if (lineUtf8 > lineWindows1251) {
             ++census.utf8Lines;
             if (census.firstUtf8Line == 0)
                 census.firstUtf8Line = line;
         }
         ++line;
-        lineSequences = 0;
         lineStrays = 0;
+        lineUtf8 = 0;
+        lineWindows1251 = 0;
     };
+    // Where the last sequence that reads as a character of a name ended.
+    qsizetype nameEnd = -1;
     for (qsizetype at = 0; at < bytes.size();) {
         const uchar byte = uchar(bytes.at(at));
         if (byte < 0x80) {
@@ -135,15 +219,29 @@ GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
             continue;
         }
         const int length = sequenceAt(bytes, at);
-        if (length > 0) {
-            ++census.sequences;
-            ++lineSequences;
-            at += length;
+        if (length == 0) {
+            ++census.strays;
+            ++lineStrays;
+            ++at;
             continue;
         }
-        ++census.strays;
-        ++lineStrays;
-        ++at;
+        ++census.sequences;
+        bool name = false;
+        switch (readingAt(bytes, at, length, nameEnd == at, &name)) {
+        case Reading::Utf8:
+            ++census.utf8Sequences;
+            ++lineUtf8;
+            break;
+        case Reading::Windows1251:
+            ++census.windows1251Sequences;
+            ++lineWindows1251;
+            break;
+        case Reading::Either:
+            break;
+        }
+        if (name)
+            nameEnd = at + length;
+        at += length;
     }
     endLine();
     return census;
@@ -165,7 +263,9 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         return true;
     }
     const Census found = census(bytes);
-    if (found.strays == 0) {
+    // Bytes that hold no stray are UTF-8 unless most of their pairs read better as windows-1251: a list of Latin
+    // names whose only Cyrillic is capitals before signs ("Vitamin С–1000", "Honey МЁД", "Box Н№5").
+    if (found.strays == 0 && (marked || found.windows1251Sequences <= found.utf8Sequences)) {
         // The decoder drops a leading byte-order mark itself.
         *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
         return true;
@@ -174,13 +274,13 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     // line pasted from a windows-1251 file is damaged: read as windows-1251 it would rename every goods item
     // with a Cyrillic name. Lines decide as well as bytes, for a list of Latin names with a Cyrillic letter
     // here and there holds few sequences.
-    if (marked || found.sequences >= found.strays || found.utf8Lines >= found.strayLines) {
+    if (found.strays > 0 && (marked || found.utf8Sequences >= found.strays || found.utf8Lines >= found.strayLines)) {
         *message = damaged(path, QStringLiteral("UTF-8"), found.firstStrayLine);
         return false;
     }
-    // Windows-1251 text makes a well-formed pair only by chance (a capital letter before a sign: "Я»" is
-    // DF BB), and almost every Cyrillic word leaves a stray byte on its line. A line with pairs and no stray
-    // was written in UTF-8 and would come out in wrong letters.
+    // Windows-1251 text leaves a stray byte on almost every line with Cyrillic, and the pairs it makes by
+    // chance (a capital before a sign) read better as windows-1251. A line with no stray whose pairs read
+    // better as UTF-8 was written in UTF-8 and would come out in wrong letters.
     if (found.utf8Lines > 0) {
         *message
             = damaged(path, QStringLiteral("windows-1251"), found.firstUtf8Line, QStringLiteral(" (строка в UTF-8)"));
@@ -188,7 +288,7 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     }
     // A file between the two is not read on a guess.
     QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
-    if (found.strays < 4 * found.sequences || !windows1251) {
+    if ((found.strays > 0 && found.strays + found.windows1251Sequences < 4 * found.utf8Sequences) || !windows1251) {
         *message = notUtf8NorWindows1251(path, found.firstStrayLine);
         return false;
     }

@@ -199,6 +199,7 @@ void ModelGoods::takeFetchedRows()
     m_marks.clear();
     m_markSet.clear();
     m_rowByBarcode.clear();
+    m_rowsByCode.clear();
     m_rowByBarcode.reserve(m_rows.size());
     for (int row = int(m_rows.size()) - 1; row >= 0; --row)
         m_rowByBarcode.insert(m_rows.at(row).barcode(), row);
@@ -300,6 +301,11 @@ Vorel::Goods ModelGoods::findGoodsByBarcode(QString barcode)
     const int exact = m_rowByBarcode.value(barcode, -1);
     if (exact >= 0)
         return m_rows.at(exact);
+    // The code a file gave as "04607001110071" is stored as 4607001110071: a scan of either finds it.
+    if (!m_rowsByCode.isBuilt())
+        m_rowsByCode.build(m_rows);
+    if (const int sameCode = m_rowsByCode.rowOf(barcode); sameCode >= 0)
+        return m_rows.at(sameCode);
     for (const Vorel::Goods &goods : qAsConst(m_rows)) {
         if (goods.barcode().contains(barcode))
             return goods;
@@ -378,6 +384,7 @@ void ModelGoods::recordSaved(const QVariant &item)
 {
     const Vorel::Goods saved = item.value<Vorel::Goods>();
     dropSearchText();
+    m_rowsByCode.clear();
     const int row = findRow(saved.id());
     if (row < 0) {
         appendRow(saved);

@@ -4,6 +4,7 @@
 
 #include "CheckLine.h"
 #include "Goods.h"
+#include "GoodsCodes.h"
 #include "GoodsExporter.h"
 #include "GoodsImport.h"
 #include "GoodsPriceTags.h"
@@ -177,7 +178,11 @@ signals:
     void sgnSetProgress(double value);
 
 public slots:
-    /** The loaded goods item with exactly this barcode, else the first whose barcode holds it; else an empty record. */
+    /**
+     * The loaded goods item with exactly this barcode, else the first with the same code written otherwise (a sign,
+     * leading zeros, letters in another case: as the goods files take a code), else the first whose barcode holds
+     * it; else an empty record.
+     */
     Vorel::Goods findGoodsByBarcode(QString barcode);
     /** The loaded row with g's Id, as last loaded; g itself when none. */
     Vorel::Goods refreshItemFromDb(Vorel::Goods g);
@@ -224,6 +229,8 @@ private:
     QSet<int> m_markSet;
     /** First row of each barcode, made at every load. */
     QHash<QString, int> m_rowByBarcode;
+    /** First row of each code, made by the first lookup an exact barcode does not answer after a load or a save. */
+    GoodsCodes m_rowsByCode;
     QString m_filterBarcode;
     double m_filterPrice = 0;
     int m_filterRating = 0;

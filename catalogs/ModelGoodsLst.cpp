@@ -2,6 +2,8 @@
 
 #include "ModelGoods.h"
 
+#include <algorithm>
+
 ModelGoodsLst::ModelGoodsLst(ModelGoods *catalog)
     : TextValueListModel(nullptr)
     , m_catalog(catalog)
@@ -38,6 +40,8 @@ void ModelGoodsLst::loadData()
             m_foldedNames.markRows(foldedFilter, &hits);
         m_barcodes.markRows(m_filter, &hits);
         m_vendorCodes.markRows(m_filter, &hits);
+        if (const int sameCode = m_codes.rowOf(m_filter); sameCode >= 0)
+            hits[sameCode] = true;
         for (int row = 0; row < int(m_rows.size()); ++row) {
             if (hits.at(row) || (!folded && m_rows.at(row).name().contains(m_filter, Qt::CaseInsensitive)))
                 m_shown.append(row);
@@ -58,6 +62,7 @@ void ModelGoodsLst::dropIndex()
     m_foldedNames.clear();
     m_barcodes.clear();
     m_vendorCodes.clear();
+    m_codes.clear();
 }
 
 void ModelGoodsLst::indexRows()
@@ -76,6 +81,7 @@ void ModelGoodsLst::indexRows()
     m_foldedNames.end();
     m_barcodes.end();
     m_vendorCodes.end();
+    m_codes.build(m_rows);
     // Matching without regard to case compares letters case-folded one by one; the folded text stands in
     // for that only where folding kept every length (it turns ß into ss), else names are matched row by row.
     const QString folded = m_foldedNames.text().toCaseFolded();
@@ -108,7 +114,13 @@ int ModelGoodsLst::indexOfBarcode(QString barcode)
         if (rowAt(row).barcode() == barcode)
             return row;
     }
-    return -1;
+    indexRows();
+    const int sameCode = m_codes.rowOf(barcode);
+    if (sameCode < 0 || !m_filtered)
+        return sameCode;
+    // The shown rows keep catalog order.
+    const auto shown = std::lower_bound(m_shown.cbegin(), m_shown.cend(), sameCode);
+    return shown != m_shown.cend() && *shown == sameCode ? int(shown - m_shown.cbegin()) : -1;
 }
 
 int ModelGoodsLst::count() const

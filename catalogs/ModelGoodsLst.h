@@ -3,6 +3,7 @@
 #include "TextValueListModel.h"
 
 #include "Goods.h"
+#include "GoodsCodes.h"
 #include "LineSearch.h"
 
 #include <QList>
@@ -25,16 +26,20 @@ public:
 public slots:
     /** Tells the views to read the rows again; the rows stay as they are. */
     void refresh();
-    /** Takes the catalog's rows again: those whose name holds the filter in any case, or whose barcode or vendor code
-     * holds it as typed. */
+    /**
+     * Takes the catalog's rows again: those whose name holds the filter in any case, whose barcode or vendor code
+     * holds it as typed, or whose barcode has the code the filter writes (04607001110071 finds 4607001110071).
+     */
     void loadData();
     /** Used by the next loadData. */
     void setFilter(QString filter);
     int getRowsCount();
     /** A copy of row idx; an empty record outside the rows. */
     Vorel::Goods getItemByIdx(int idx);
-    /** The row whose barcode is exactly this text, so a scanned code is taken even when longer barcodes hold it; -1
-     * when none. */
+    /**
+     * The shown row whose barcode is exactly this text, else the first shown with the same code written otherwise (as
+     * the goods files take a code), so a scanned code is taken even when longer barcodes hold it; -1 when none.
+     */
     int indexOfBarcode(QString barcode);
 
 protected:
@@ -58,6 +63,8 @@ private:
     LineSearch m_foldedNames;
     LineSearch m_barcodes;
     LineSearch m_vendorCodes;
+    /** The first row of each barcode's code. */
+    GoodsCodes m_codes;
     void indexRows();
     bool isIndexOf(const QList<Vorel::Goods> &rows) const;
     void dropIndex();

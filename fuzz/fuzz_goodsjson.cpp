@@ -1,11 +1,14 @@
 // The goods import of JSON arrays, matched against the demo server's goods.
 //
-// Properties: every counted entry that is an object becomes a ready goods item; the keys the
-// server keeps for itself ("_id", "Modified") never reach a ready item, and no ready item is deleted.
+// Properties: no more goods are ready than entries were counted; the keys the server keeps for
+// itself ("_id", "Modified") never reach a ready item, no ready item is deleted, and no ready item's
+// barcode is in a spreadsheet's exponent form (the demo server's goods hold none).
 
 #include "FuzzSupport.h"
 #include "GoodsFileReader.h"
 #include "GoodsKnown.h"
+
+#include <QRegularExpression>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             VrFuzz::fail("a server-kept key reached an imported goods item", goods.barcode());
         if (goods.deleted())
             VrFuzz::fail("an import would delete a goods item", goods.barcode());
+        static const QRegularExpression exponent(QStringLiteral(R"(^[+-]?[0-9]+(?:[.,][0-9]+)?[eE][+-][0-9]+$)"));
+        if (exponent.match(goods.barcode()).hasMatch())
+            VrFuzz::fail("a ready goods item's barcode is a spreadsheet's exponent form", goods.barcode());
         goods.toJson(true);
         Vorel::Goods copy(goods);
     }

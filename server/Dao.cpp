@@ -111,14 +111,31 @@ template <typename T, typename Keep> DaoResult<QList<T>> kept(DaoResult<QList<T>
     return found;
 }
 
+// A text as a pattern that matches it in any letter case under a condition that heeds case ("$regex"): "ab-1" is
+// "[aA][bB]-1".
+QString anyCaseLiteral(const QString &text)
+{
+    QString pattern;
+    pattern.reserve(text.size() * 4);
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower != upper)
+            pattern += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        else
+            pattern += escapeRegexLiteral(QString(c));
+    }
+    return pattern;
+}
+
 // The pattern of every way a barcode's code may be written, as the goods files compare codes: any letter case, and
-// for a code of digits a sign or leading zeros before it (+4607001110042, the GTIN-14 04607001110059). The code
-// itself goes in as a literal, never as a pattern.
-QString codePattern(const QString &barcode)
+// for a code of digits a sign or leading zeros before it (+4607001110042, the GTIN-14 04607001110059). op is the
+// condition's, OpIRegex or OpRegex. The code itself goes in as a literal, never as a pattern.
+QString codePattern(const QString &barcode, qint32 op = OpIRegex)
 {
     const QString code = Vorel::Goods::codeOfBarcode(barcode);
     if (code.isEmpty() || !Vorel::Goods::digitsOnly(code))
-        return escapeRegexLiteral(barcode);
+        return op == OpIRegex ? escapeRegexLiteral(barcode) : anyCaseLiteral(barcode);
     return QStringLiteral("\\+?0*") + code;
 }
 
@@ -380,8 +397,13 @@ DaoResult<QList<Vorel::Goods>> Dao::getGoods(const QString &nameFilter, const QS
     query.conditions = {notDeleted()};
     if (!nameFilter.isEmpty())
         query.conditions.append(nameLike(kName, nameFilter));
-    if (!barcodeFilter.isEmpty())
-        query.conditions.append(nameLike(QStringLiteral("Barcode"), barcodeFilter, OpRegex));
+    if (!barcodeFilter.isEmpty()) {
+        // A piece of a barcode as typed, or a whole barcode of the code the filter writes however it is written: a
+        // scan of the GTIN-14 04607001110071 finds the 4607001110071 a goods file stored.
+        query.conditions.append(FindCondition(kBarcode, OpRegex,
+            escapeRegexLiteral(barcodeFilter) + QStringLiteral("|^(?:") + codePattern(barcodeFilter, OpRegex)
+                + QStringLiteral(")$")));
+    }
     if (price > 0)
         query.conditions.append(FindCondition(QStringLiteral("Price"), OpEq, price));
     if (rating != 0)

@@ -42,6 +42,7 @@ private slots:
     void start_importCutShortIsReadAgainFirst();
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
+    void tick_windows1251ListOfLatinNamesWithCapitalsIsRead();
     void tick_damagedTextFileIsKeptAndNamedAsKept_data();
     void tick_damagedTextFileIsKeptAndNamedAsKept();
     void tick_waitsWhileAnotherProgramImports();
@@ -434,6 +435,31 @@ void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
     QCOMPARE(storedGoods("4810000000017").value("Name").toString(), QStringLiteral("Молоко «Я» новое имя"));
     QCOMPARE(storedGoods("4810000000017").value("Price").toDouble(), 2.55);
     QCOMPARE(storedGoods("4810000000024").value("Name").toString(), QStringLiteral("Кефир «Домашняя»"));
+}
+
+void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsRead()
+{
+    m_goods->initAutoImport();
+    // Most of its lines hold no stray byte: their only Cyrillic is capitals before signs, pairs UTF-8 reads too.
+    QVERIFY(drop("goods.csv", PriceLists::read(QStringLiteral("household-1251.csv"))));
+    tick();
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QString noBreak(QChar(0xA0));
+    const QList<QPair<QString, QString>> names {
+        {"149", QStringLiteral("Supradyn Vitamin С–1000 tabs")},
+        {"4600000000695", QStringLiteral("Honey МЁД") + noBreak + QStringLiteral("500g")},
+        {"4600000000473", QStringLiteral("Towel ЛЁН® 50x70 grey")},
+        {"46000019", QStringLiteral("T-shirt Х–S black")},
+        {"4600000001050", QStringLiteral("Pepsi 0,5Л") + noBreak + QStringLiteral("can")},
+        {"070003120029", QStringLiteral("Ice cream -18С° 1000g")},
+        {"800044170031", QStringLiteral("Box Н№9 white")},
+        // A GTIN-14 is kept as the scanner reads it, without its leading zero.
+        {"4600005000041", QStringLiteral("Solgar Vitamin Е–100 caps")},
+        {"4600000000176", QStringLiteral("Cocoa 250Г") + noBreak + QStringLiteral("Dark")},
+        {"4600000000053", QStringLiteral("Nivea крем для рук 75 мл")},
+    };
+    for (const auto &[barcode, name] : names)
+        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
 }
 
 void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()

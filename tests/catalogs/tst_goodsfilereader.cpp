@@ -3,6 +3,7 @@
 #include "GoodsFileReader.h"
 
 #include "Goods.h"
+#include "GoodsExporter.h"
 #include "GoodsFileText.h"
 #include "PriceLists.h"
 
@@ -36,6 +37,8 @@ private slots:
     void readCsv_byteOrderMarkAndCommentsAndLineNumbers();
     void readCsv_encodings_data();
     void readCsv_encodings();
+    void readCsv_lineAmongWindows1251Lines_data();
+    void readCsv_lineAmongWindows1251Lines();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -45,8 +48,9 @@ private slots:
     void readJson_rules();
     void readJson_badFiles_data();
     void readJson_badFiles();
-    void readJson_numericBarcodes_data();
-    void readJson_numericBarcodes();
+    void readJson_barcodes_data();
+    void readJson_barcodes();
+    void readJson_exportReadsBackUnchanged();
     void readJson_numericBarcodesRefusedInTimeLinearInTheirNumber();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
@@ -212,7 +216,9 @@ void TestGoodsFileReader::readCsv_summaries_data()
     QTest::newRow("a barcode a spreadsheet wrote in exponent form after a goods line")
         << QByteArray("Штрихкод;Наименование;Цена\n4810000000017;Молоко;1\n4,60700111003E+12;Сок;2\n"
                       "4810000000024;Кефир;1\n")
-        << "Строка 3: неверный штрихкод [4,60700111003E+12]\r\nПрочитано 3 строк, из них готово к загрузке 2 строк";
+        << "Строка 3: штрихкод [4,60700111003E+12] записан в экспоненциальной форме, как длинное число показывает "
+           "электронная таблица, и его цифры могли потеряться; запишите штрихкод всеми цифрами\r\nПрочитано 3 "
+           "строк, из них готово к загрузке 2 строк";
     QTest::newRow("a code of 99 after a goods line refused for its price")
         << QByteArray("4810000000017;Молоко;x\n99;Сок;2\n4810000000024;Кефир;1\n")
         << "Строка 1: неверно указана цена [x]\r\nСтрока 2: неверный штрихкод [99]\r\nПрочитано 3 строк, из них "
@@ -372,6 +378,84 @@ void TestGoodsFileReader::readCsv_encodings()
     }
 }
 
+void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("encoding");
+    // The list the line is pasted into as its line 152; none: the line follows a heading alone.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("refused");
+
+    // In windows-1251 a capital before –, —, №, Ё, ®, ° or a no-break space makes a well-formed UTF-8 pair,
+    // and these lines hold no other Cyrillic: no stray byte tells them from UTF-8.
+    const QString noBreak(QChar(0xA0));
+    const QStringList clean {QStringLiteral("Vitamin С–1000 tabs"), QStringLiteral("Honey МЁД") + noBreak + "500g",
+        QStringLiteral("Towel ЛЁН® 50x70"), QStringLiteral("T-shirt Х–L cotton"),
+        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Ice cream -18С°"), QStringLiteral("Box Н№5"),
+        QStringLiteral("Vitamin Е–400 caps"), QStringLiteral("Coffee 250Г") + noBreak + "Arabica"};
+    for (const QString &name : clean) {
+        for (const QString &list :
+            {QString(), QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
+            const QString where = list.isEmpty() ? QStringLiteral("after a heading") : QStringLiteral("in ") + list;
+            QTest::addRow("windows-1251 \"%s\" %s", qPrintable(name), qPrintable(where))
+                << name << QByteArray("Windows-1251") << list << false;
+        }
+    }
+    // Pasted from a UTF-8 file, each would be saved in wrong letters: the lines whose UTF-8 reading is the
+    // likely one, by a Russian letter windows-1251 would write as a capital before a sign nobody writes there, a
+    // run of such letters, a sign of three bytes, a Latin-1 sign or a letter inside a Latin word.
+    const QStringList pasted {QStringLiteral("Coffee 250 г"), QStringLiteral("Juice Rich 1 л"),
+        QStringLiteral("Towel 50х70"), QStringLiteral("Milk 1 кг"), QStringLiteral("Crème brûlée 100g"),
+        QStringLiteral("Ice cream -18°C"), QStringLiteral("Łaciate 2% 1l"), QStringLiteral("Juice «Rich» 1l"),
+        QStringLiteral("Vitamin С–1000 tabs"), QStringLiteral("Honey МЁД") + noBreak + "500g",
+        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Box Н№5")};
+    // A list of two lines, one in each encoding, is no list of one encoding with a line pasted in: only lists.
+    for (const QString &name : pasted) {
+        for (const QString &list : {QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
+            QTest::addRow("UTF-8 \"%s\" in %s", qPrintable(name), qPrintable(list))
+                << name << QByteArray("UTF-8") << list << true;
+        }
+    }
+}
+
+void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, list);
+    QFETCH(bool, refused);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    QVERIFY(codec && windows1251);
+    const QByteArray line = codec->fromUnicode(QStringLiteral("4810000000999;%1;1.00").arg(name));
+    const QByteArray bytes = list.isEmpty()
+        ? windows1251->fromUnicode(QStringLiteral("Штрихкод;Наименование;Цена\r\n")) + line + "\r\n"
+        : PriceLists::withLine(PriceLists::read(list), 152, line);
+    QVERIFY(!bytes.isEmpty());
+
+    const QString path = write(bytes);
+    const GoodsReading reading = GoodsFileReader::readCsv(path, {});
+    if (refused) {
+        QCOMPARE(reading.messages,
+            QStringLiteral("Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); "
+                           "исправьте файл или сохраните его в UTF-8 заново")
+                .arg(path));
+        QCOMPARE(reading.ready.size(), 0);
+        return;
+    }
+    QCOMPARE(reading.messages, QString());
+    QCOMPARE(reading.ready.size(), list.isEmpty() ? 1 : 301);
+    const auto read = std::find_if(reading.ready.cbegin(), reading.ready.cend(),
+        [](const Vorel::Goods &goods) { return goods.barcode() == QStringLiteral("4810000000999"); });
+    QVERIFY(read != reading.ready.cend());
+    QCOMPARE(read->name(), name.trimmed());
+    // The rest of the list reads in its own letters: its line 2 is its first goods line.
+    if (!list.isEmpty()) {
+        const QString second = windows1251->toUnicode(PriceLists::read(list)).section(QLatin1Char('\n'), 1, 1);
+        QCOMPARE(reading.ready.first().name(), second.section(QLatin1Char(';'), 1, 1).trimmed());
+    }
+}
+
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
 {
     QTest::addColumn<QString>("name");
@@ -382,6 +466,10 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
     QTest::newRow("a grocery's windows-1251 list of capital names") << "grocery-1251.csv" << QByteArray("Windows-1251");
     QTest::newRow("a UTF-8 list of Latin names with a Russian unit here and there")
         << "coffee-utf8.csv" << QByteArray("UTF-8");
+    // Most of its lines have no stray byte: their only Cyrillic is capitals before signs, which make pairs.
+    QTest::newRow("an importer's windows-1251 list of Latin names with Cyrillic capitals before signs")
+        << "household-1251.csv" << QByteArray("Windows-1251");
+    QTest::newRow("the importer's list in UTF-8") << "household-utf8.csv" << QByteArray("UTF-8");
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly()
@@ -395,16 +483,24 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly()
 
     const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
     QCOMPARE(reading.messages, QString());
+    QStringList codes;
     QStringList names;
     for (const QString &line : codec->toUnicode(bytes).split(QLatin1Char('\n'))) {
         const QStringList fields = line.split(QLatin1Char(';'));
-        if (fields.size() > 2 && fields.first().toULongLong() > 99)
-            names.append(fields.at(1));
+        if (fields.size() > 2 && fields.first().toULongLong() > 99) {
+            codes.append(fields.at(0));
+            // Fields are read trimmed; a no-break space after a name is a blank too.
+            names.append(fields.at(1).trimmed());
+        }
     }
     QCOMPARE(names.size(), 300);
     QCOMPARE(reading.ready.size(), 300);
-    for (int index = 0; index < names.size(); ++index)
+    for (int index = 0; index < names.size(); ++index) {
         QCOMPARE(reading.ready.at(index).name(), names.at(index));
+        // Codes of 8, 12, 13 and 14 digits and short ones of the shop's own are all kept as their codes.
+        QCOMPARE(Vorel::Goods::codeOfBarcode(reading.ready.at(index).barcode()),
+            Vorel::Goods::codeOfBarcode(codes.at(index)));
+    }
 }
 
 void TestGoodsFileReader::readCsv_fullLineSetsEveryField()
@@ -590,39 +686,95 @@ void TestGoodsFileReader::readJson_badFiles()
     QCOMPARE(reading.ready.size(), ready);
 }
 
-void TestGoodsFileReader::readJson_numericBarcodes_data()
+void TestGoodsFileReader::readJson_barcodes_data()
 {
-    QTest::addColumn<QByteArray>("barcode");
+    // The barcode's JSON value as the file writes it.
+    QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QString>("read");
+    // What refuses the entry, after "Строка 1: "; empty when it is read.
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("EAN-13") << QByteArray("4810000000031") << "4810000000031";
-    QTest::newRow("written with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031";
-    QTest::newRow("the largest exact one") << QByteArray("9007199254740991") << "9007199254740991";
-    QTest::newRow("one a double cannot hold") << QByteArray("9007199254740993") << "";
-    QTest::newRow("twenty digits") << QByteArray("12345678901234567890") << "";
-    QTest::newRow("a fraction") << QByteArray("4810000000031.5") << "";
+    const QString inexact = QStringLiteral(
+        "штрихкод записан числом [%1], которое нельзя прочитать точно; запишите штрихкод в кавычках\r\n");
+    const QString noCode
+        = QStringLiteral("неверный штрихкод [%1]: отрицательное или дробное число не бывает штрихкодом\r\n");
+    const QString exponent = QStringLiteral(
+        "штрихкод [%1] записан в экспоненциальной форме, как длинное число показывает электронная таблица, и его "
+        "цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
+    QTest::newRow("an EAN-13 written as a number") << QByteArray("4810000000031") << "4810000000031"
+                                                   << "";
+    QTest::newRow("a number with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031"
+                                                   << "";
+    QTest::newRow("the largest number a double holds exactly") << QByteArray("9007199254740991") << "9007199254740991"
+                                                               << "";
+    QTest::newRow("a number a double cannot hold")
+        << QByteArray("9007199254740993") << "" << inexact.arg("9007199254740993");
+    QTest::newRow("twenty digits") << QByteArray("12345678901234567890") << "" << inexact.arg("12345678901234567890");
+    // A CSV line refuses each of these as no code; from JSON they would be new goods items.
+    QTest::newRow("a fraction") << QByteArray("4810000000031.5") << "" << noCode.arg("4810000000031.5");
+    QTest::newRow("a negative number") << QByteArray("-4607001110110") << "" << noCode.arg("-4607001110110");
+    QTest::newRow("a spreadsheet's exponent kept as a number")
+        << QByteArray("4.60700111003E+12") << "" << exponent.arg("4.60700111003E+12");
+    QTest::newRow("a whole code written with an exponent")
+        << QByteArray("4.607001110071e12") << "" << exponent.arg("4.607001110071e12");
+    QTest::newRow("a spreadsheet's exponent kept as its text")
+        << QByteArray("\"4,60700111003E+12\"") << "" << exponent.arg("4,60700111003E+12");
+    QTest::newRow("a spreadsheet's exponent text with a point")
+        << QByteArray("\" 4.60700111003E+12 \"") << "" << exponent.arg("4.60700111003E+12");
+    // The codes the program stores and exports itself.
+    QTest::newRow("a code of letters") << QByteArray("\"A-17\"") << "A-17"
+                                       << "";
+    QTest::newRow("a short code as text") << QByteArray("\"17\"") << "17"
+                                          << "";
+    QTest::newRow("a short code as a number") << QByteArray("17") << "17"
+                                              << "";
+    QTest::newRow("a code of the shop's own with an E") << QByteArray("\"12E5\"") << "12E5"
+                                                        << "";
 }
 
-void TestGoodsFileReader::readJson_numericBarcodes()
+void TestGoodsFileReader::readJson_barcodes()
 {
-    QFETCH(QByteArray, barcode);
+    QFETCH(QByteArray, written);
     QFETCH(QString, read);
+    QFETCH(QString, refusal);
     const QByteArray file
-        = "[{\"Barcode\": " + barcode + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
+        = "[{\"Barcode\": " + written + ", \"Name\": \"Сок\"}, {\"Barcode\": \"1234\", \"Name\": \"Чай\"}]";
     const GoodsReading reading = GoodsFileReader::readJson(write(file, "goods.json"), {knownMilk()});
     QCOMPARE(reading.readCount, 2);
-    if (read.isEmpty()) {
-        // The digits read back are not those written: the entry is refused, never saved distorted.
-        QVERIFY2(reading.messages.startsWith(
-                     QStringLiteral("Строка 1: штрихкод записан числом [%1]").arg(QString::fromLatin1(barcode))),
-            qPrintable(reading.messages));
-        QVERIFY2(reading.messages.contains(QStringLiteral("запишите штрихкод в кавычках\r\n")),
-            qPrintable(reading.messages));
-        QCOMPARE(reading.ready.size(), 1);
-        QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
-    } else {
+    if (refusal.isEmpty()) {
         QCOMPARE(reading.messages, QString());
         QCOMPARE(reading.ready.first().barcode(), read);
+        return;
+    }
+    // Refused by its entry, never saved as another code; the next entry is read.
+    QCOMPARE(reading.messages, QStringLiteral("Строка 1: ") + refusal);
+    QCOMPARE(reading.ready.size(), 1);
+    QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
+}
+
+void TestGoodsFileReader::readJson_exportReadsBackUnchanged()
+{
+    // The codes the program stores: letters, short codes of the shop's own, leading zeros kept as entered.
+    QList<Vorel::Goods> goods;
+    for (const QString &barcode : {QStringLiteral("4810000000017"), QStringLiteral("A-17"), QStringLiteral("17"),
+             QStringLiteral("012345678905"), QStringLiteral("04810000000505"), QStringLiteral("46001234"), QString()}) {
+        Vorel::Goods item;
+        item.setBarcode(barcode);
+        item.setName(QStringLiteral("Товар «%1»").arg(barcode));
+        item.setPrice(1.25);
+        goods.append(item);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("export.json"));
+    QFile::remove(path);
+    QVERIFY(GoodsExporter::exportToJson(goods, path).ok);
+
+    const GoodsReading reading = GoodsFileReader::readJson(path, goods);
+    QCOMPARE(reading.messages, QString());
+    QCOMPARE(reading.ready.size(), goods.size());
+    for (int index = 0; index < goods.size(); ++index) {
+        QJsonObject read = reading.ready.at(index).toJson(false);
+        read.remove(GoodsFileReader::kUpdateRuleKey);
+        QCOMPARE(read, goods.at(index).toJson(false));
     }
 }
 

@@ -225,9 +225,10 @@ private slots:
     void addOrRemovePriceToGoods_savesChangedGoodsOnly();
     void addOrRemovePriceToGoods_outsideRetailChangesNothing();
     void addOrRemovePriceToGoods_failedSaveNotCounted();
-    void findGoodsByBarcode_exactFirstThenContained_data();
-    void findGoodsByBarcode_exactFirstThenContained();
+    void findGoodsByBarcode_exactThenSameCodeThenContained_data();
+    void findGoodsByBarcode_exactThenSameCodeThenContained();
     void findGoodsByBarcode_savedDuplicateKeepsFirstRow();
+    void findGoodsByBarcode_sameCodeFollowsSaves();
     void getItemById_loadedIdOnly_data();
     void getItemById_loadedIdOnly();
     void refreshItemFromDb_loadedRowElseArgument();
@@ -920,7 +921,7 @@ void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
     QVERIFY(priceIdsOf(storedRecord(session.server, "Goods", kApple)).contains("promo"));
 }
 
-void TestModelGoods::findGoodsByBarcode_exactFirstThenContained_data()
+void TestModelGoods::findGoodsByBarcode_exactThenSameCodeThenContained_data()
 {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("id");
@@ -932,9 +933,13 @@ void TestModelGoods::findGoodsByBarcode_exactFirstThenContained_data()
     QTest::newRow("a barcode nobody holds") << "4600000000000" << QString();
     QTest::newRow("a whole barcode with a blank after it") << "12345 " << QString();
     QTest::newRow("a pattern is no pattern") << "4810.*" << QString();
+    // A code written otherwise than stored, as a goods file took it: a scan of the GTIN-14 of an EAN-13.
+    QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017" << kMilk;
+    QTest::newRow("a code with a sign") << "+4810000000024" << kBaked;
+    QTest::newRow("the code before the barcodes holding it") << "0012345" << kJuice;
 }
 
-void TestModelGoods::findGoodsByBarcode_exactFirstThenContained()
+void TestModelGoods::findGoodsByBarcode_exactThenSameCodeThenContained()
 {
     QFETCH(QString, barcode);
     QFETCH(QString, id);
@@ -970,6 +975,29 @@ void TestModelGoods::findGoodsByBarcode_savedDuplicateKeepsFirstRow()
     model.loadData();
     QCOMPARE(model.getIndexOf(twin.id()), 5);
     QCOMPARE(model.findGoodsByBarcode("12345").id(), kJuice);
+}
+
+void TestModelGoods::findGoodsByBarcode_sameCodeFollowsSaves()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    QCOMPARE(model.findGoodsByBarcode("0012345").id(), kJuice);
+
+    // Given another code, the juice is found by that code however written, and no longer by its old one.
+    Vorel::Goods juice = model.getItemById(kJuice);
+    juice = model.setGoodsParam(juice, "Barcode", "4810000000550");
+    QVERIFY(model.saveItem(QVariant::fromValue(juice)));
+    QCOMPARE(model.findGoodsByBarcode("04810000000550").id(), kJuice);
+    QVERIFY(isEmptyRecord(model, model.findGoodsByBarcode("0012345")));
+
+    // A goods item added since is found by its code too.
+    Vorel::Goods added = model.getEmpty().value<Vorel::Goods>();
+    added = model.setGoodsParam(added, "Name", "Ряженка 4% 0,5 л");
+    added = model.setGoodsParam(added, "Barcode", "4810000000567");
+    QVERIFY(model.saveItem(QVariant::fromValue(added)));
+    QCOMPARE(model.findGoodsByBarcode("+04810000000567").id(), added.id());
 }
 
 void TestModelGoods::getItemById_loadedIdOnly_data()

@@ -52,8 +52,8 @@ private slots:
     void loadData_filter_data();
     void loadData_filter();
     void setFilter_aloneChangesNothing();
-    void indexOfBarcode_onlyTheWholeBarcode_data();
-    void indexOfBarcode_onlyTheWholeBarcode();
+    void indexOfBarcode_wholeBarcodeOrItsCode_data();
+    void indexOfBarcode_wholeBarcodeOrItsCode();
     void refresh_keepsRowsUntilLoadData();
     void loadData_letsThePreviousCatalogGo();
     void getItemByIdx_outsideGivesEmptyRecord_data();
@@ -143,6 +143,10 @@ void TestModelGoodsLst::loadData_filter_data()
     QTest::newRow("a piece of two barcodes keeps catalog order") << "12345" << QStringList {kApple, kJuice};
     QTest::newRow("a dot is a dot") << "1.5" << QStringList {kApple};
     QTest::newRow("a text nobody holds") << "кофе" << QStringList();
+    // A scan of a code written otherwise than stored, as a goods file took it: the goods item of that code.
+    QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017" << QStringList {kMilk};
+    QTest::newRow("a code with a sign") << "+4810000000024" << QStringList {kBaked};
+    QTest::newRow("a code with leading zeros among barcodes holding it") << "0012345" << QStringList {kJuice};
 }
 
 void TestModelGoodsLst::loadData_filter()
@@ -172,7 +176,7 @@ void TestModelGoodsLst::setFilter_aloneChangesNothing()
     QCOMPARE(listValues(list), kLoadedIds);
 }
 
-void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode_data()
+void TestModelGoodsLst::indexOfBarcode_wholeBarcodeOrItsCode_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("barcode");
@@ -185,9 +189,17 @@ void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode_data()
                                                    << "12345" << QString();
     QTest::newRow("the empty text") << ""
                                     << "" << QString();
+    QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017"
+                                                    << "04810000000017" << kMilk;
+    QTest::newRow("a code with leading zeros, though longer barcodes hold the code") << "0012345"
+                                                                                     << "0012345" << kJuice;
+    QTest::newRow("the same code among the rows of a wider filter") << "48100"
+                                                                    << "+4810000000024" << kBaked;
+    QTest::newRow("the same code the filter left out") << "mil"
+                                                       << "04810000000024" << QString();
 }
 
-void TestModelGoodsLst::indexOfBarcode_onlyTheWholeBarcode()
+void TestModelGoodsLst::indexOfBarcode_wholeBarcodeOrItsCode()
 {
     QFETCH(QString, filter);
     QFETCH(QString, barcode);

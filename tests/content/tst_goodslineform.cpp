@@ -644,14 +644,19 @@ void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
+    // The barcode of the goods item the line takes.
+    QTest::addColumn<QString>("barcode");
 
     // Every kind but write-off asks the server for the goods' income price as soon as the typed beginning
     // finds one goods item, while the scanner types on; the server answers late.
     for (const char *kind : {"Income", "Posting", "Move", "Writeoff", "Setprice"}) {
-        QTest::addRow("%s, a code of the catalog", kind) << QString(kind) << kCurd << kCurdName;
+        QTest::addRow("%s, a code of the catalog", kind) << QString(kind) << kCurd << kCurdName << kCurd;
         // Its beginning finds the milk alone; the code itself finds nothing.
         QTest::addRow("%s, a code the catalog lacks", qPrintable(kind))
-            << kind << QStringLiteral("4810000000019") << QString();
+            << kind << QStringLiteral("4810000000019") << QString() << QString();
+        // A marking's GTIN-14 of the EAN-13 a goods file stored.
+        QTest::addRow("%s, the GTIN-14 of a code of the catalog", kind)
+            << QString(kind) << QStringLiteral("0") + kCurd << kCurdName << kCurd;
     }
 }
 
@@ -660,13 +665,15 @@ void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine()
     QFETCH(QString, kind);
     QFETCH(QString, code);
     QFETCH(QString, name);
+    QFETCH(QString, barcode);
 
     QQuickWindow *form = open(kind);
     QVERIFY(form);
     QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtBarcodeField")))->hasActiveFocus());
     typeAsScanner(form, code + QStringLiteral("\r"), 10);
 
-    QCOMPARE(text(form, "edtBarcodeField"), code);
+    // A goods item found writes its own barcode into the field.
+    QCOMPARE(text(form, "edtBarcodeField"), name.isEmpty() ? code : barcode);
     QCOMPARE(text(form, "edtNameField"), name);
     const auto lineShown = [&] { return form->property("dataItem").value<Vorel::CheckLine>(); };
     if (name.isEmpty()) {
@@ -675,7 +682,7 @@ void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine()
         return;
     }
     // The saved line holds the goods the field shows.
-    QCOMPARE(lines()->getCheckLineParam(lineShown(), "Barcode").toString(), code);
+    QCOMPARE(lines()->getCheckLineParam(lineShown(), "Barcode").toString(), barcode);
     if (!shown(form, "edtQuantity"))
         return;
     if (text(form, "edtPriceField").isEmpty())
@@ -683,7 +690,7 @@ void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine()
     fill(form, {{"edtQuantityField", "2"}});
     Vorel::CheckLine line;
     QVERIFY(confirm(form, &line));
-    QCOMPARE(lines()->getCheckLineParam(line, "Barcode").toString(), code);
+    QCOMPARE(lines()->getCheckLineParam(line, "Barcode").toString(), barcode);
     QCOMPARE(lines()->getCheckLineParam(line, "Name").toString(), name);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -97,6 +98,8 @@ private slots:
     void checkJsonParseError_namesErrorAndOffset();
     void save_roundTripAndDelete();
     void getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted();
+    void getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten_data();
+    void getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten();
     void save_dropsIdAndStampsWarehouseDocuments_data();
     void save_dropsIdAndStampsWarehouseDocuments();
     void firmName_saveAndRead();
@@ -171,9 +174,10 @@ void TestDao::queries_requestAndRecords_data()
     QTest::newRow("goods by name") << DaoCall([](Dao &d) { return names(d.getGoods("молоко", "", 0, 0, {}, {})); })
                                    << find("Goods", {kNotDeleted, cond("Name", "i$regex", "молоко")}, {"+Name"})
                                    << QStringList {"Молоко 3,2% 1 л"};
+    // A piece of a barcode as typed, or the whole code written with a sign or leading zeros.
     QTest::newRow("goods by barcode part")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "2000000", 0, 0, {}, {})); })
-        << find("Goods", {kNotDeleted, cond("Barcode", "$regex", "2000000")}, {"+Name"})
+        << find("Goods", {kNotDeleted, cond("Barcode", "$regex", "2000000|^(?:\\+?0*2000000)$")}, {"+Name"})
         << QStringList {"Сахар весовой", "Сыр «Российский» весовой"};
     QTest::newRow("goods by price") << DaoCall([](Dao &d) { return names(d.getGoods("", "", 12.5, 0, {}, {})); })
                                     << find("Goods", {kNotDeleted, cond("Price", "$eq", 12.5)}, {"+Name"})
@@ -529,6 +533,46 @@ void TestDao::getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted()
     server.clearRecords();
     QVERIFY(dao.getGoodsByBarcodes({}).value.isEmpty());
     QVERIFY(server.records().isEmpty());
+}
+
+void TestDao::getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a piece of a barcode") << "200000000001" << QStringList {"Сахар весовой"};
+    QTest::newRow("the GTIN-14 of an EAN-13 a goods file stored")
+        << "04810000000017" << QStringList {"Молоко 3,2% 1 л"};
+    QTest::newRow("a code with a sign") << "+4810000000024" << QStringList {"Кефир 2,5% 0,9 л"};
+    QTest::newRow("the EAN-13 of a code stored as a GTIN-14") << "4607001110059" << QStringList {"Товар с GTIN"};
+    QTest::newRow("a whole code of letters in another case") << "ab-000001.5" << QStringList {"Товар с буквами"};
+    QTest::newRow("a piece of a code of letters as typed") << "AB-0" << QStringList {"Товар с буквами"};
+    QTest::newRow("a piece in another case is no code") << "ab-0" << QStringList();
+    QTest::newRow("a piece with a leading zero is no piece of the code") << "0481000000001" << QStringList();
+    QTest::newRow("a pattern is no pattern") << "4810.*" << QStringList();
+}
+
+void TestDao::getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, found);
+    Dao dao(m_storage);
+    const QList<QJsonObject> added {
+        QJsonObject {{"Id", "g-lettered"}, {"Barcode", "AB-000001.5"}, {"Name", "Товар с буквами"}},
+        QJsonObject {{"Id", "g-gtin"}, {"Barcode", "04607001110059"}, {"Name", "Товар с GTIN"}},
+    };
+    // The other tests know the sample goods alone: these are deleted again, whatever comes of the row.
+    const auto deleteAdded = qScopeGuard([&] {
+        for (QJsonObject goods : added) {
+            goods.insert("Deleted", true);
+            QCOMPARE(dao.save("Goods", "Goods", Vorel::Goods(goods).toJson(false)).failed, 0);
+        }
+    });
+    for (const QJsonObject &goods : added)
+        QCOMPARE(dao.save("Goods", "Goods", Vorel::Goods(goods).toJson(false)).failed, 0);
+
+    const DaoResult<QList<Vorel::Goods>> goods = dao.getGoods(QString(), filter, 0, 0, {}, {});
+    QCOMPARE(goods.error, QString());
+    QCOMPARE(names(goods.value), found);
 }
 
 void TestDao::save_dropsIdAndStampsWarehouseDocuments_data()
