@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,9 +210,10 @@ private:
                 m_waits = 0;
                 screenshot(login, QStringLiteral("login"));
                 signIn(login, m_scenario == QLatin1String("wrongPassword") ? QStringLiteral("wrong-pass") : m_password);
-                // A wrong password is refused by the server, a malformed login by the program itself.
-                const bool refused
-                    = m_scenario == QLatin1String("wrongPassword") || m_scenario == QLatin1String("badLogin");
+                // A wrong password is refused by the server, a malformed login or an address whose host
+                // reads otherwise by the program itself.
+                const bool refused = m_scenario == QLatin1String("wrongPassword")
+                    || m_scenario == QLatin1String("badLogin") || m_scenario == QLatin1String("refusedAddress");
                 m_state = refused ? 10 : 1;
             }
             return;
@@ -285,7 +287,9 @@ int runScenario(const QString &scenario)
     FormBreaker breaker(qEnvironmentVariable("VR_E2E_BROKEN_FORM"));
     QmlBase qmlBase;
     qmlBase.engine()->addUrlInterceptor(&breaker);
-    core.setCredentialStore(new MemoryCredentialStore());
+    // The platform's store where the test asks for it, as the program has it; else one in memory.
+    if (qEnvironmentVariable("VR_E2E_STORE") != QLatin1String("platform"))
+        core.setCredentialStore(new MemoryCredentialStore());
     ScenarioDriver driver(&qmlBase, scenario);
     const int status
         = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase, mainHelper, core);
@@ -319,6 +323,17 @@ bool endsWithShutdown(const QString &log)
         && !after.contains(QStringLiteral("] [F] ["));
 }
 
+/** What a child run changes of the program's usual start. */
+struct ChildOptions
+{
+    /** The form that fails to load; none when empty. */
+    QString brokenForm;
+    /** The address of the one server in the list; the demo server's as it is when empty. */
+    QString serverAddr;
+    /** The platform's credential store, with no password service to reach, instead of one in memory. */
+    bool platformStore = false;
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -334,11 +349,15 @@ private slots:
     void formNotLoading_endsWithStatusOne_data();
     void formNotLoading_endsWithStatusOne();
     void manyForms_quitWithinASecond();
+    void credentialsInTheServerAddress_reachNoLog_data();
+    void credentialsInTheServerAddress_reachNoLog();
 
 private:
     QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
-        const QString &brokenForm = QString());
+        const ChildOptions &options = ChildOptions());
     DemoServer m_server;
+    /** Every log file of the last child run, by name. */
+    QHash<QString, QString> m_logs;
     QString m_shots;
 };
 
@@ -349,8 +368,8 @@ void TestEndToEnd::initTestCase()
     QVERIFY(QDir().mkpath(m_shots));
 }
 
-QJsonObject TestEndToEnd::runChild(
-    const QString &scenario, const QString &login, const QString &password, QString *logText, const QString &brokenForm)
+QJsonObject TestEndToEnd::runChild(const QString &scenario, const QString &login, const QString &password,
+    QString *logText, const ChildOptions &options)
 {
     QTemporaryDir home;
     const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
@@ -363,7 +382,8 @@ QJsonObject TestEndToEnd::runChild(
     {
         QSettings local(dataFolder + QStringLiteral("localsettings.conf"), QSettings::IniFormat);
         local.setValue(QStringLiteral("Servers/name0"), QStringLiteral("Демо-сервер"));
-        local.setValue(QStringLiteral("Servers/addr0"), m_server.url());
+        local.setValue(
+            QStringLiteral("Servers/addr0"), options.serverAddr.isEmpty() ? m_server.url() : options.serverAddr);
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -374,7 +394,12 @@ QJsonObject TestEndToEnd::runChild(
     environment.insert("VR_E2E_LOGIN", login);
     environment.insert("VR_E2E_PASSWORD", password);
     environment.insert("VR_E2E_SHOTS", QDir(m_shots).filePath(scenario));
-    environment.insert("VR_E2E_BROKEN_FORM", brokenForm);
+    environment.insert("VR_E2E_BROKEN_FORM", options.brokenForm);
+    if (options.platformStore) {
+        environment.insert("VR_E2E_STORE", "platform");
+        // As on a machine without a password service: the store answers every request with a failure.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    }
     QDir().mkpath(QDir(m_shots).filePath(scenario));
 
     QProcess child;
@@ -388,7 +413,10 @@ QJsonObject TestEndToEnd::runChild(
     if (result.isEmpty() || child.exitCode() != 0)
         qWarning().noquote() << "scenario" << scenario << "exit" << child.exitCode() << output
                              << child.readAllStandardError().right(3000);
-    *logText = readFile(dataFolder + QStringLiteral("logs/debug.log"));
+    m_logs.clear();
+    for (const QString &name : {QStringLiteral("debug.log"), QStringLiteral("info.log"), QStringLiteral("error.log")})
+        m_logs.insert(name, readFile(dataFolder + QStringLiteral("logs/") + name));
+    *logText = m_logs.value(QStringLiteral("debug.log"));
     if (result.contains("quitAnsweredAt"))
         result.insert("quitMs", double(endedAt) - result.value("quitAnsweredAt").toDouble());
     return result;
@@ -472,8 +500,10 @@ void TestEndToEnd::formNotLoading_endsWithStatusOne()
 {
     QFETCH(QString, form);
     QFETCH(QString, scenario);
+    ChildOptions options;
+    options.brokenForm = form;
     QString log;
-    const QJsonObject result = runChild(scenario, QStringLiteral("admin"), QStringLiteral("admin123"), &log, form);
+    const QJsonObject result = runChild(scenario, QStringLiteral("admin"), QStringLiteral("admin123"), &log, options);
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QCOMPARE(result.value("exitStatus").toInt(), 1);
     // The program still shuts down in order.
@@ -493,6 +523,47 @@ void TestEndToEnd::manyForms_quitWithinASecond()
     const double quitMs = result.value("quitMs").toDouble(-1);
     QVERIFY2(quitMs >= 0 && quitMs <= 1000, qPrintable(QString::number(quitMs)));
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+void TestEndToEnd::credentialsInTheServerAddress_reachNoLog_data()
+{
+    QTest::addColumn<QString>("credentials");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("user and password") << "upd:Secr3tWq"
+                                       << "Secr3tWq"
+                                       << "admin";
+    QTest::newRow("an encoded '@' in the password") << "upd:Se%40cr3tWr"
+                                                    << "cr3tWr"
+                                                    << "admin";
+    // Refused before any server is asked: the password is dropped from the store all the same.
+    QTest::newRow("a bare '@' in the password") << "upd:Se@cr3tWs"
+                                                << "cr3tWs"
+                                                << "refusedAddress";
+}
+
+// Signed in without "remember" on a machine with no password service: the program asks the store to
+// drop the password at every sign-in, the store fails, and every line about it names the server as shown.
+void TestEndToEnd::credentialsInTheServerAddress_reachNoLog()
+{
+    QFETCH(QString, credentials);
+    QFETCH(QString, secret);
+    QFETCH(QString, scenario);
+    ChildOptions options;
+    options.serverAddr = QStringLiteral("http://%1@127.0.0.1:%2/").arg(credentials, QString::number(m_server.port()));
+    options.platformStore = true;
+    QString log;
+    const QJsonObject result = runChild(scenario, QStringLiteral("admin"), QStringLiteral("admin123"), &log, options);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(log.contains(QStringLiteral("keepPassword idx:0 addr:http://***@127.0.0.1:")), qPrintable(log));
+    QVERIFY2(m_logs.value(QStringLiteral("error.log")).contains(QStringLiteral("deletePassword [http://127.0.0.1:")),
+        qPrintable(m_logs.value(QStringLiteral("error.log"))));
+    for (auto file = m_logs.cbegin(); file != m_logs.cend(); ++file) {
+        QVERIFY2(!file.value().isEmpty(), qPrintable(file.key()));
+        QVERIFY2(!file.value().contains(secret), qPrintable(file.key() + QLatin1Char('\n') + file.value()));
+        QVERIFY2(!file.value().contains(QStringLiteral("admin123")), qPrintable(file.key()));
+    }
 }
 
 int main(int argc, char *argv[])
