@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 /**
  * Passwords remembered at login, one per server address. Every operation answers later through a
  * signal (the platform store works asynchronously), so callers never block on it.
@@ -15,12 +17,16 @@ public:
     explicit CredentialStore(QObject *parent = nullptr);
     ~CredentialStore() override;
 
-    /** Answers through sgnPasswordRead; found is false when nothing is kept for the address or reading failed. */
-    Q_INVOKABLE virtual void readPassword(const QString &addr) = 0;
+    /**
+     * Answers through sgnPasswordRead; found is false when nothing is kept for the address or reading failed.
+     * A password kept under the address with its user name and password, as earlier versions kept it, is
+     * found too, and moved under the address without them.
+     */
+    Q_INVOKABLE void readPassword(const QString &addr);
     /** Answers through sgnPasswordWritten. */
-    Q_INVOKABLE virtual void writePassword(const QString &addr, const QString &password) = 0;
+    Q_INVOKABLE void writePassword(const QString &addr, const QString &password);
     /** Answers through sgnPasswordDeleted; deleting what is not there counts as success. */
-    Q_INVOKABLE virtual void deletePassword(const QString &addr) = 0;
+    Q_INVOKABLE void deletePassword(const QString &addr);
     /** The text of the last failure; empty when the last operation succeeded. */
     Q_INVOKABLE QString getError() const;
 
@@ -30,10 +36,40 @@ signals:
     void sgnPasswordDeleted(QString addr, bool ok);
 
 protected:
-    /** The key the secret is kept under; empty when the address is unusable. */
+    /** What the store answered about one entry. */
+    struct Reply
+    {
+        /** False when the store failed; an entry that is not there is no failure. */
+        bool ok = false;
+        /** For a read: the entry is there. */
+        bool found = false;
+        QString password;
+        /** The operator's reason of a failure, in Russian. */
+        QString errorText;
+        /** The store's own reason of a failure, for the log. */
+        QString logText;
+    };
+    using ReplyHandler = std::function<void(const Reply &)>;
+
+    // Each answers through done once, later than the call returns, as the platform store does.
+    virtual void readEntry(const QString &key, const ReplyHandler &done) = 0;
+    virtual void writeEntry(const QString &key, const QString &password, const ReplyHandler &done) = 0;
+    /** An entry that is not there counts as deleted. */
+    virtual void deleteEntry(const QString &key, const ReplyHandler &done) = 0;
+
+    /**
+     * The key the secret is kept under: the address without its user name and password, as it names the entry
+     * in the platform store, which others may read; empty when the address is unusable.
+     */
     static QString keyForAddress(const QString &addr);
-    void setError(const QString &text) { m_lastError = text; }
 
 private:
+    /** The key of earlier versions: the address with its user name and password as written. */
+    static QString formerKeyForAddress(const QString &addr);
+    /** Sets the error text of a failed reply and logs it under the key, which names no password. */
+    void failed(const QString &operation, const QString &key, const Reply &reply);
+    /** Keeps a password found under the former key under the key and drops the former entry. */
+    void moveEntry(const QString &formerKey, const QString &key, const QString &password);
+
     QString m_lastError;
 };

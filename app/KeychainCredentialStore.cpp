@@ -1,15 +1,8 @@
 #include "KeychainCredentialStore.h"
 
-#include "voreldebug.h"
-
-#include <QMetaObject>
-
 #include <qt6keychain/keychain.h>
 
 namespace {
-const QString kLogTag = QStringLiteral("CredStore");
-const QString kBadAddr = QStringLiteral("Не указан адрес сервера");
-
 // The operator's reason for a failed job. The library's own text is English, and without a password
 // service ("no session bus") it is only "Unknown error": the log keeps it, the operator reads Russian.
 QString failureText(QKeychain::Error error)
@@ -46,76 +39,41 @@ KeychainCredentialStore::~KeychainCredentialStore() = default;
 
 // The jobs are children of the store and delete themselves when finished, so an answer can never
 // reach a store that is gone. No insecure fallback: without a platform store nothing is remembered.
-void KeychainCredentialStore::readPassword(const QString &addr)
+void KeychainCredentialStore::run(QKeychain::Job *job, const QString &key, const ReplyHandler &done)
 {
-    const QString key = keyForAddress(addr);
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-        QMetaObject::invokeMethod(
-            this, [this, addr] { emit sgnPasswordRead(addr, false, {}); }, Qt::QueuedConnection);
-        return;
-    }
-    auto *job = new QKeychain::ReadPasswordJob(m_service, this);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [this, addr, key](QKeychain::Job *j) {
-        auto *read = static_cast<QKeychain::ReadPasswordJob *>(j);
-        const bool found = read->error() == QKeychain::NoError;
-        if (found || read->error() == QKeychain::EntryNotFound) {
-            setError({});
-        } else {
-            setError(failureText(read->error()));
-            logWarning(kLogTag, this, QStringLiteral("readPassword [%1] error:%2").arg(key, logText(read)));
+    connect(job, &QKeychain::Job::finished, this, [done](QKeychain::Job *j) {
+        Reply reply;
+        // A missing entry is no failure: nothing to read, nothing to delete.
+        reply.ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
+        if (!reply.ok) {
+            reply.errorText = failureText(j->error());
+            reply.logText = logText(j);
         }
-        emit sgnPasswordRead(addr, found, found ? read->textData() : QString());
+        auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(j);
+        reply.found = read && j->error() == QKeychain::NoError;
+        if (reply.found)
+            reply.password = read->textData();
+        done(reply);
     });
     job->start();
 }
 
-void KeychainCredentialStore::writePassword(const QString &addr, const QString &password)
+void KeychainCredentialStore::readEntry(const QString &key, const ReplyHandler &done)
 {
-    const QString key = keyForAddress(addr);
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-        QMetaObject::invokeMethod(
-            this, [this, addr] { emit sgnPasswordWritten(addr, false); }, Qt::QueuedConnection);
-        return;
-    }
+    run(new QKeychain::ReadPasswordJob(m_service, this), key, done);
+}
+
+void KeychainCredentialStore::writeEntry(const QString &key, const QString &password, const ReplyHandler &done)
+{
     auto *job = new QKeychain::WritePasswordJob(m_service, this);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
     job->setTextData(password);
-    connect(job, &QKeychain::Job::finished, this, [this, addr, key](QKeychain::Job *j) {
-        const bool ok = j->error() == QKeychain::NoError;
-        setError(ok ? QString() : failureText(j->error()));
-        if (!ok)
-            logWarning(kLogTag, this, QStringLiteral("writePassword [%1] error:%2").arg(key, logText(j)));
-        emit sgnPasswordWritten(addr, ok);
-    });
-    job->start();
+    run(job, key, done);
 }
 
-void KeychainCredentialStore::deletePassword(const QString &addr)
+void KeychainCredentialStore::deleteEntry(const QString &key, const ReplyHandler &done)
 {
-    const QString key = keyForAddress(addr);
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-        QMetaObject::invokeMethod(
-            this, [this, addr] { emit sgnPasswordDeleted(addr, false); }, Qt::QueuedConnection);
-        return;
-    }
-    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [this, addr, key](QKeychain::Job *j) {
-        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        setError(ok ? QString() : failureText(j->error()));
-        if (!ok)
-            logWarning(kLogTag, this, QStringLiteral("deletePassword [%1] error:%2").arg(key, logText(j)));
-        emit sgnPasswordDeleted(addr, ok);
-    });
-    job->start();
+    run(new QKeychain::DeletePasswordJob(m_service, this), key, done);
 }

@@ -1,13 +1,6 @@
 #include "MemoryCredentialStore.h"
 
-#include "voreldebug.h"
-
 #include <QMetaObject>
-
-namespace {
-const QString kLogTag = QStringLiteral("CredStore");
-const QString kBadAddr = QStringLiteral("Не указан адрес сервера");
-} // namespace
 
 MemoryCredentialStore::MemoryCredentialStore(QObject *parent)
     : CredentialStore(parent)
@@ -16,53 +9,46 @@ MemoryCredentialStore::MemoryCredentialStore(QObject *parent)
 
 MemoryCredentialStore::~MemoryCredentialStore() = default;
 
-bool MemoryCredentialStore::acceptCall(const QString &key)
+CredentialStore::Reply MemoryCredentialStore::replyOfStore() const
 {
-    if (key.isEmpty()) {
-        setError(kBadAddr);
-        return false;
-    }
+    Reply reply;
+    reply.ok = !m_failing;
     if (m_failing) {
-        setError(m_failText);
-        return false;
+        reply.errorText = m_failText;
+        reply.logText = m_failText;
     }
-    setError({});
-    return true;
+    return reply;
 }
 
-// Answers are queued, never emitted from inside the call, so callers meet the same order of
-// events as with the platform store.
-void MemoryCredentialStore::readPassword(const QString &addr)
+// Answers are queued, so callers meet the same order of events as with the platform store.
+void MemoryCredentialStore::answer(const ReplyHandler &done, const Reply &reply)
 {
-    const QString key = keyForAddress(addr);
-    const bool usable = acceptCall(key);
-    const bool found = usable && m_passwords.contains(key);
-    const QString password = found ? m_passwords.value(key) : QString();
-    logDebug(kLogTag, this, QStringLiteral("readPassword [%1] found:%2").arg(key, found ? "1" : "0"));
     QMetaObject::invokeMethod(
-        this, [this, addr, found, password] { emit sgnPasswordRead(addr, found, password); }, Qt::QueuedConnection);
+        this, [done, reply] { done(reply); }, Qt::QueuedConnection);
 }
 
-void MemoryCredentialStore::writePassword(const QString &addr, const QString &password)
+void MemoryCredentialStore::readEntry(const QString &key, const ReplyHandler &done)
 {
-    const QString key = keyForAddress(addr);
-    const bool ok = acceptCall(key);
-    if (ok)
+    Reply reply = replyOfStore();
+    reply.found = reply.ok && m_passwords.contains(key);
+    reply.password = reply.found ? m_passwords.value(key) : QString();
+    answer(done, reply);
+}
+
+void MemoryCredentialStore::writeEntry(const QString &key, const QString &password, const ReplyHandler &done)
+{
+    const Reply reply = replyOfStore();
+    if (reply.ok)
         m_passwords.insert(key, password);
-    logDebug(kLogTag, this, QStringLiteral("writePassword [%1] ok:%2").arg(key, ok ? "1" : "0"));
-    QMetaObject::invokeMethod(
-        this, [this, addr, ok] { emit sgnPasswordWritten(addr, ok); }, Qt::QueuedConnection);
+    answer(done, reply);
 }
 
-void MemoryCredentialStore::deletePassword(const QString &addr)
+void MemoryCredentialStore::deleteEntry(const QString &key, const ReplyHandler &done)
 {
-    const QString key = keyForAddress(addr);
-    const bool ok = acceptCall(key);
-    if (ok)
+    const Reply reply = replyOfStore();
+    if (reply.ok)
         m_passwords.remove(key);
-    logDebug(kLogTag, this, QStringLiteral("deletePassword [%1] ok:%2").arg(key, ok ? "1" : "0"));
-    QMetaObject::invokeMethod(
-        this, [this, addr, ok] { emit sgnPasswordDeleted(addr, ok); }, Qt::QueuedConnection);
+    answer(done, reply);
 }
 
 bool MemoryCredentialStore::contains(const QString &addr) const

@@ -228,7 +228,8 @@ void ModelServers::rememberSelectedCredentials(int idx, QString login, QString p
     m_password = password;
     m_selected = true;
     logDebug(kLogTag, this,
-        QStringLiteral("rememberSelectedCredentials [%1] [%2] [%3]").arg(m_serverName, m_serverAddr, m_login));
+        QStringLiteral("rememberSelectedCredentials [%1] [%2] [%3]")
+            .arg(m_serverName, Vorel::displayAddress(m_serverAddr), m_login));
 }
 
 void ModelServers::clearSelectedCredentials()
@@ -263,7 +264,7 @@ QString ModelServers::keepPassword(CredentialStore *store, int idx, QString pass
     const QString addr = getAddrByIdx(idx);
     logDebug(kLogTag, this,
         QStringLiteral("keepPassword idx:%1 addr:%2 remember:%3 store:%4")
-            .arg(QString::number(idx), addr, remember ? "1" : "0", store ? "1" : "0"));
+            .arg(QString::number(idx), Vorel::displayAddress(addr), remember ? "1" : "0", store ? "1" : "0"));
     if (!addr.isEmpty() && store && !remember)
         store->deletePassword(addr);
     // The file copies go even when the store then fails: no password stays readable on disk.

@@ -53,6 +53,17 @@ qsizetype lastCredentialsEnd(const QString &address, qsizetype start)
     return at;
 }
 
+// Where the authority of an address marked as such begins, as the masker takes it: after "<scheme>://" or a
+// leading "//"; -1 when neither begins the address.
+qsizetype markedAuthorityStart(const QString &address)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch match = scheme.match(address);
+    if (match.hasMatch())
+        return match.capturedLength();
+    return address.startsWith(QLatin1String("//")) ? 2 : -1;
+}
+
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
 // ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
@@ -63,8 +74,11 @@ void checkShownAddress(const QString &address, const QString &shown)
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.password().isEmpty() && !QUrl(shown, QUrl::TolerantMode).password().isEmpty())
         VrFuzz::fail("the shown address keeps the password Qt reads", shown);
-    const qsizetype scheme = address.indexOf(QLatin1String("://"));
-    const qsizetype start = scheme >= 0 ? scheme + 3 : 0;
+    // Without a mark the authority begins after a "://" of no scheme, or at the start; a "://" after a leading
+    // "//" ("//upd:pw@://host/") stands in the password.
+    const qsizetype marked = markedAuthorityStart(address);
+    const qsizetype unmarked = address.indexOf(QLatin1String("://"));
+    const qsizetype start = marked >= 0 ? marked : (unmarked >= 0 ? unmarked + 3 : 0);
     const qsizetype hostEnd = authorityEnd(address, start);
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
@@ -86,10 +100,7 @@ void checkShownAddress(const QString &address, const QString &shown)
 // them is (the rest may mask an address written into the path as well).
 void checkShownUserPart(const QString &address, const QString &shown)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QRegularExpressionMatch match = scheme.match(address);
-    const qsizetype start
-        = match.hasMatch() ? match.capturedLength() : (address.startsWith(QLatin1String("//")) ? 2 : -1);
+    const qsizetype start = markedAuthorityStart(address);
     if (start < 0)
         return;
     const qsizetype at = lastCredentialsEnd(address, start);

@@ -163,8 +163,92 @@ qsizetype secretValueStart(const QString &text, qsizetype key, qsizetype keySize
     return blanksEnd(text, i + 1, *level);
 }
 
-QString maskSecretValues(const QString &text)
+// How a quote is written by JSON writers that write it as "\u0022" inside a text, not as "\"".
+const QLatin1String kQuoteEscape("u0022");
+
+// The scan reads a copy of the text where each quote written as "\u0022" is written with backslashes, as the
+// same quote at the same level would be, and maps what it finds back onto the text as written.
+class QuoteForms
 {
+public:
+    explicit QuoteForms(const QString &text)
+    {
+        if (!text.contains(kQuoteEscape))
+            return;
+        m_scanned.reserve(text.size());
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size) {
+            if (text.at(i) != QLatin1Char('\\')) {
+                m_scanned.append(text.at(i++));
+                continue;
+            }
+            qsizetype after = i;
+            while (after < size && text.at(after) == QLatin1Char('\\'))
+                ++after;
+            if (QStringView(text).mid(after, kQuoteEscape.size()) != kQuoteEscape) {
+                m_scanned.append(QStringView(text).mid(i, after - i));
+                i = after;
+                continue;
+            }
+            Quote quote;
+            quote.scannedStart = m_scanned.size();
+            quote.writtenStart = i;
+            quote.writtenEnd = after + kQuoteEscape.size();
+            m_scanned.append(QString(backslashesOfQuote(after - i), QLatin1Char('\\')) + QLatin1Char('"'));
+            quote.scannedEnd = m_scanned.size();
+            m_quotes.append(quote);
+            i = quote.writtenEnd;
+        }
+    }
+
+    /** The text to scan: the text itself when it holds no such quote. */
+    const QString &scanned(const QString &text) const { return m_quotes.isEmpty() ? text : m_scanned; }
+    /** Where a place of the scanned text is in the text as written; inside a quote, where the quote begins. */
+    qsizetype writtenStart(qsizetype at) const { return written(at, false); }
+    /** Where an end at a place of the scanned text is in the text as written; inside a quote, after it. */
+    qsizetype writtenEnd(qsizetype at) const { return written(at, true); }
+
+private:
+    struct Quote
+    {
+        qsizetype scannedStart = 0;
+        qsizetype scannedEnd = 0;
+        qsizetype writtenStart = 0;
+        qsizetype writtenEnd = 0;
+    };
+
+    // The backslashes before '"' that write the quote that n backslashes and "u0022" write. Read once, an
+    // odd n gives (n - 1) / 2 backslashes and a quote, which n backslashes and '"' give as well; an even one
+    // gives n / 2 backslashes and "u0022", the same quote one level further in.
+    static qsizetype backslashesOfQuote(qsizetype n)
+    {
+        return n <= 1 || n % 2 == 1 ? n : 2 * backslashesOfQuote(n / 2) + 1;
+    }
+
+    qsizetype written(qsizetype at, bool end) const
+    {
+        // The last quote that begins at or before `at`.
+        auto after = std::upper_bound(m_quotes.cbegin(), m_quotes.cend(), at,
+            [](qsizetype place, const Quote &quote) { return place < quote.scannedStart; });
+        if (after == m_quotes.cbegin())
+            return at;
+        const Quote &quote = *(after - 1);
+        if (at == quote.scannedStart)
+            return quote.writtenStart;
+        if (at < quote.scannedEnd)
+            return end ? quote.writtenEnd : quote.writtenStart;
+        return quote.writtenEnd + (at - quote.scannedEnd);
+    }
+
+    QString m_scanned;
+    QList<Quote> m_quotes;
+};
+
+QString maskSecretValues(const QString &written)
+{
+    const QuoteForms forms(written);
+    const QString &text = forms.scanned(written);
     const QStringList &keys = Vorel::secretKeys();
     const qsizetype kKeyCount = keys.size();
     // The next place of each key, in any case, searched again only once the scan has passed it: a
@@ -194,16 +278,22 @@ QString maskSecretValues(const QString &text)
             continue;
         }
         if (masked.isEmpty())
-            masked.reserve(text.size());
-        // Written at the value's own level, so that a text holding it stays the JSON it was.
-        const QString quote = QString(level, QLatin1Char('\\')) + QLatin1Char('"');
-        masked.append(QStringView(text).mid(copied, start - copied));
-        masked.append(quote + QLatin1String("***") + quote);
-        copied = from = end;
+            masked.reserve(written.size());
+        // Written at the value's own level, in the form its key's quote is written in, so that a text holding
+        // it stays the JSON it was.
+        const qsizetype quoteStart = forms.writtenStart(key - 1 - level);
+        const QStringView quote = QStringView(written).mid(quoteStart, forms.writtenStart(key) - quoteStart);
+        const qsizetype writtenStart = forms.writtenStart(start);
+        masked.append(QStringView(written).mid(copied, writtenStart - copied));
+        masked.append(quote);
+        masked.append(QLatin1String("***"));
+        masked.append(quote);
+        copied = forms.writtenEnd(end);
+        from = end;
     }
     if (copied == 0)
-        return text;
-    masked.append(QStringView(text).mid(copied));
+        return written;
+    masked.append(QStringView(written).mid(copied));
     return masked;
 }
 

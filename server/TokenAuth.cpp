@@ -91,8 +91,9 @@ void TokenAuth::authorize(const QString &address)
     if (!Vorel::isHostReadAsWritten(serverUrl)) {
         const QString shown = Vorel::displayAddress(serverUrl);
         logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the host is read otherwise: ") + shown);
-        errorText = QStringLiteral("Неверный адрес сервера: имя сервера читается из него не так, как записано. Знаки "
-                                   "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+        errorText = QStringLiteral(
+            "Неверный адрес сервера: имя сервера или порт читаются из него не так, как записаны. Знаки "
+            "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
                         .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
                             shown);
         return;

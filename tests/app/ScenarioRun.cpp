@@ -211,9 +211,10 @@ private:
                 m_waits = 0;
                 screenshot(login, QStringLiteral("login"));
                 signIn(login, m_scenario == QLatin1String("wrongPassword") ? QStringLiteral("wrong-pass") : m_password);
-                // A wrong password is refused by the server, a malformed login by the program itself.
-                const bool refused
-                    = m_scenario == QLatin1String("wrongPassword") || m_scenario == QLatin1String("badLogin");
+                // A wrong password is refused by the server, a malformed login or an address whose host
+                // reads otherwise by the program itself.
+                const bool refused = m_scenario == QLatin1String("wrongPassword")
+                    || m_scenario == QLatin1String("badLogin") || m_scenario == QLatin1String("refusedAddress");
                 m_state = refused ? 10 : 1;
             }
             return;
@@ -308,7 +309,9 @@ int ScenarioRun::runChild(const QString &scenario)
     FormBreaker breaker(qEnvironmentVariable("VR_E2E_BROKEN_FORM"));
     QmlBase qmlBase;
     qmlBase.engine()->addUrlInterceptor(&breaker);
-    core.setCredentialStore(new MemoryCredentialStore());
+    // The platform's store where the test asks for it, as the program has it; else one in memory.
+    if (qEnvironmentVariable("VR_E2E_STORE") != QLatin1String("platform"))
+        core.setCredentialStore(new MemoryCredentialStore());
     ScenarioDriver driver(&qmlBase, scenario);
     const int status
         = runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase, mainHelper, core);
@@ -324,7 +327,8 @@ int ScenarioRun::runChild(const QString &scenario)
 
 // --- the parent side -----------------------------------------------------------------------
 
-QJsonObject ScenarioRun::run(const QString &program, const QString &scenario, const Options &options, QString *logText)
+QJsonObject ScenarioRun::run(const QString &program, const QString &scenario, const Options &options, QString *logText,
+    QHash<QString, QString> *logs)
 {
     QTemporaryDir home;
     const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
@@ -348,6 +352,13 @@ QJsonObject ScenarioRun::run(const QString &program, const QString &scenario, co
     environment.insert("VR_E2E_LOGIN", options.login);
     environment.insert("VR_E2E_PASSWORD", options.password);
     environment.insert("VR_E2E_BROKEN_FORM", options.brokenForm);
+    if (options.platformStore) {
+        environment.insert("VR_E2E_STORE", "platform");
+        // As on a machine without a password service: the store answers every request with a failure.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    } else {
+        environment.remove("VR_E2E_STORE");
+    }
     if (!options.shotsFolder.isEmpty()) {
         environment.insert("VR_E2E_SHOTS", QDir(options.shotsFolder).filePath(scenario));
         QDir().mkpath(QDir(options.shotsFolder).filePath(scenario));
@@ -368,6 +379,12 @@ QJsonObject ScenarioRun::run(const QString &program, const QString &scenario, co
         qWarning().noquote() << "scenario" << scenario << "exit" << child.exitCode() << output
                              << child.readAllStandardError().right(3000);
     *logText = readFile(dataFolder + QStringLiteral("logs/debug.log"));
+    if (logs) {
+        logs->clear();
+        for (const QString &name :
+            {QStringLiteral("debug.log"), QStringLiteral("info.log"), QStringLiteral("error.log")})
+            logs->insert(name, readFile(dataFolder + QStringLiteral("logs/") + name));
+    }
     if (result.contains("quitAnsweredAt"))
         result.insert("quitMs", double(endedAt) - result.value("quitAnsweredAt").toDouble());
     return result;

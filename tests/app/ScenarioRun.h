@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
         QString shotsFolder;
         /** The form file made to fail to load ("forms/FmLogin.qml"); none when empty. */
         QString brokenForm;
+        /** The platform's credential store, with no password service to reach, instead of one in memory. */
+        bool platformStore = false;
     };
 
     /** The scenario this process is to run as the child; empty in the parent. */
@@ -31,7 +34,8 @@ public:
      * Runs program (whose main calls runChild when childScenario names one) through the scenario in a home of
      * its own, with debugging on. The result is the driver's, with "exitStatus" once the program ended by itself
      * and "quitMs", from the answer "Да" to the exit question to the end of the process, when it was given;
-     * logText gets the debug log.
+     * logText gets the debug log, and logs (when given) every log file by name.
      */
-    static QJsonObject run(const QString &program, const QString &scenario, const Options &options, QString *logText);
+    static QJsonObject run(const QString &program, const QString &scenario, const Options &options, QString *logText,
+        QHash<QString, QString> *logs = nullptr);
 };

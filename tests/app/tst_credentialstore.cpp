@@ -1,4 +1,5 @@
 #include "KeychainCredentialStore.h"
+#include "LogCapture.h"
 #include "MemoryCredentialStore.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,21 @@ private slots:
     void memory_answersAreQueued();
     void memory_addressFormsShareOneKey_data();
     void memory_addressFormsShareOneKey();
+    void memory_formerKeyWithCredentials_data();
+    void memory_formerKeyWithCredentials();
     void memory_emptyAddressIsRefused();
     void memory_failingStoreReportsError();
     void keychain_alwaysAnswers();
+    void keychain_logsNoCredentials();
 };
+
+namespace {
+const QString kWithCredentials = QStringLiteral("http://upd:Secr3tWq@127.0.0.1:3471/upd/");
+// The key of that address: the address without its user name and password.
+const QString kKey = QStringLiteral("http://127.0.0.1:3471/upd");
+// The key earlier versions kept it under: the address with them.
+const QString kFormerKey = QStringLiteral("http://upd:Secr3tWq@127.0.0.1:3471/upd");
+} // namespace
 
 void TestCredentialStore::memory_writeReadDelete()
 {
@@ -69,20 +81,113 @@ void TestCredentialStore::memory_addressFormsShareOneKey_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("key");
     QTest::newRow("trailing slash") << "http://127.0.0.1:3332/"
+                                    << "http://127.0.0.1:3332"
                                     << "http://127.0.0.1:3332";
     QTest::newRow("blanks around") << "  http://127.0.0.1:3332 "
+                                   << "http://127.0.0.1:3332"
                                    << "http://127.0.0.1:3332";
+    // The key names the entry in the platform store, where others may read it: no password in it.
+    QTest::newRow("user and password in the address") << kWithCredentials << "http://127.0.0.1:3471/upd/" << kKey;
+    QTest::newRow("'#' and '/' in the password") << "http://upd:12#Se/cr3t@127.0.0.1:3471/upd/"
+                                                 << "http://127.0.0.1:3471/upd" << kKey;
 }
 
 void TestCredentialStore::memory_addressFormsShareOneKey()
 {
     QFETCH(QString, written);
     QFETCH(QString, readBack);
+    QFETCH(QString, key);
     MemoryCredentialStore store;
     store.writePassword(written, QStringLiteral("p1"));
-    QVERIFY(store.contains(readBack));
+    QTRY_VERIFY(store.contains(readBack));
     QCOMPARE(store.storedPassword(readBack), QStringLiteral("p1"));
+    QCOMPARE(store.keys(), QStringList {key});
+}
+
+void TestCredentialStore::memory_formerKeyWithCredentials_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("underFormerKey");
+    QTest::addColumn<QString>("underKey");
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QStringList>("keysAfter");
+    QTest::addColumn<QString>("keptAfter");
+
+    QTest::newRow("a read finds the password kept under the former key and moves it")
+        << "read"
+        << "old-pass"
+        << ""
+        << "old-pass" << QStringList {kKey} << "old-pass";
+    QTest::newRow("a read takes the password under the key first")
+        << "read"
+        << "old-pass"
+        << "new-pass"
+        << "new-pass" << QStringList {kFormerKey, kKey} << "new-pass";
+    QTest::newRow("a read of nothing finds nothing") << "read"
+                                                     << ""
+                                                     << ""
+                                                     << "" << QStringList {} << "";
+    QTest::newRow("a write drops the former entry") << "write"
+                                                    << "old-pass"
+                                                    << ""
+                                                    << "typed-pass" << QStringList {kKey} << "typed-pass";
+    QTest::newRow("a delete drops both entries") << "delete"
+                                                 << "old-pass"
+                                                 << "new-pass"
+                                                 << "" << QStringList {} << "";
+    QTest::newRow("a delete drops the former entry alone") << "delete"
+                                                           << "old-pass"
+                                                           << ""
+                                                           << "" << QStringList {} << "";
+}
+
+// Earlier versions kept the password under the address with its user name and password: such an entry is
+// still found, and goes from under that key.
+void TestCredentialStore::memory_formerKeyWithCredentials()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, underFormerKey);
+    QFETCH(QString, underKey);
+    QFETCH(QString, answered);
+    QFETCH(QStringList, keysAfter);
+    QFETCH(QString, keptAfter);
+    MemoryCredentialStore store;
+    if (!underFormerKey.isEmpty())
+        store.keepUnderKey(kFormerKey, underFormerKey);
+    if (!underKey.isEmpty())
+        store.keepUnderKey(kKey, underKey);
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    LogCapture log;
+
+    if (operation == QLatin1String("read")) {
+        store.readPassword(kWithCredentials);
+        QTRY_COMPARE(read.count(), 1);
+        QCOMPARE(read.takeFirst(), (QVariantList {kWithCredentials, !answered.isEmpty(), answered}));
+    } else if (operation == QLatin1String("write")) {
+        store.writePassword(kWithCredentials, answered);
+        QTRY_COMPARE(written.count(), 1);
+        QCOMPARE(written.takeFirst(), (QVariantList {kWithCredentials, true}));
+    } else {
+        store.deletePassword(kWithCredentials);
+        QTRY_COMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.takeFirst(), (QVariantList {kWithCredentials, true}));
+    }
+    // The former entry goes after the answer.
+    const auto sorted = [](QStringList keys) {
+        keys.sort();
+        return keys;
+    };
+    keysAfter.sort();
+    QTRY_COMPARE(sorted(store.keys()), keysAfter);
+    QCOMPARE(store.storedPassword(kWithCredentials), keptAfter);
+    QCOMPARE(store.getError(), QString());
+    QVERIFY(!log.messages().isEmpty());
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(QStringLiteral("Secr3tWq")), qPrintable(line));
 }
 
 void TestCredentialStore::memory_emptyAddressIsRefused()
@@ -150,6 +255,29 @@ void TestCredentialStore::keychain_alwaysAnswers()
     store.readPassword(addr);
     QVERIFY(read.wait(TestWaits::limitMs()));
     QCOMPARE(read.takeFirst().at(1).toBool(), false);
+}
+
+// Without a password service every request fails and is logged, with one each request is logged: the lines
+// name the server without its user name and password either way.
+void TestCredentialStore::keychain_logsNoCredentials()
+{
+    const QString service = QStringLiteral("VorelRetailTest-%1").arg(QCoreApplication::applicationPid());
+    KeychainCredentialStore store(service);
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    LogCapture log;
+    store.writePassword(kWithCredentials, QStringLiteral("kc-pass"));
+    QVERIFY(written.wait(TestWaits::limitMs()));
+    store.readPassword(kWithCredentials);
+    QVERIFY(read.wait(TestWaits::limitMs()));
+    store.deletePassword(kWithCredentials);
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
+    QVERIFY2(log.contains(QStringLiteral("deletePassword [%1]").arg(kKey)), qPrintable(log.messages().join('\n')));
+    for (const QString &line : log.messages()) {
+        QVERIFY2(!line.contains(QStringLiteral("Secr3tWq")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("kc-pass")), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCredentialStore)

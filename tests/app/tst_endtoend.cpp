@@ -41,6 +41,8 @@ private slots:
     void formNotLoading_endsWithStatusOne_data();
     void formNotLoading_endsWithStatusOne();
     void manyForms_quitEndsInOrder();
+    void credentialsInTheServerAddress_reachNoLog_data();
+    void credentialsInTheServerAddress_reachNoLog();
 
 private:
     QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
@@ -165,6 +167,49 @@ void TestEndToEnd::manyForms_quitEndsInOrder()
     QVERIFY(result.value("confirmAsked").toBool());
     QCOMPARE(result.value("exitStatus").toInt(-1), 0);
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+void TestEndToEnd::credentialsInTheServerAddress_reachNoLog_data()
+{
+    QTest::addColumn<QString>("credentials");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("user and password") << "upd:Secr3tWq"
+                                       << "Secr3tWq"
+                                       << "admin";
+    QTest::newRow("an encoded '@' in the password") << "upd:Se%40cr3tWr"
+                                                    << "cr3tWr"
+                                                    << "admin";
+    // Refused before any server is asked: the password is dropped from the store all the same.
+    QTest::newRow("a bare '@' in the password") << "upd:Se@cr3tWs"
+                                                << "cr3tWs"
+                                                << "refusedAddress";
+}
+
+// Signed in without "remember" on a machine with no password service: the program asks the store to
+// drop the password at every sign-in, the store fails, and every line about it names the server as shown.
+void TestEndToEnd::credentialsInTheServerAddress_reachNoLog()
+{
+    QFETCH(QString, credentials);
+    QFETCH(QString, secret);
+    QFETCH(QString, scenario);
+    ScenarioRun::Options options {
+        QStringLiteral("http://%1@127.0.0.1:%2/").arg(credentials, QString::number(m_server.port())),
+        QStringLiteral("admin"), QStringLiteral("admin123"), m_shots, QString(), true};
+    QString log;
+    QHash<QString, QString> logs;
+    const QJsonObject result
+        = ScenarioRun::run(QCoreApplication::applicationFilePath(), scenario, options, &log, &logs);
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(log.contains(QStringLiteral("keepPassword idx:0 addr:http://***@127.0.0.1:")), qPrintable(log));
+    QVERIFY2(logs.value(QStringLiteral("error.log")).contains(QStringLiteral("deletePassword [http://127.0.0.1:")),
+        qPrintable(logs.value(QStringLiteral("error.log"))));
+    for (auto file = logs.cbegin(); file != logs.cend(); ++file) {
+        QVERIFY2(!file.value().isEmpty(), qPrintable(file.key()));
+        QVERIFY2(!file.value().contains(secret), qPrintable(file.key() + QLatin1Char('\n') + file.value()));
+        QVERIFY2(!file.value().contains(QStringLiteral("admin123")), qPrintable(file.key()));
+    }
 }
 
 int main(int argc, char *argv[])

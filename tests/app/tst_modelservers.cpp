@@ -1,5 +1,6 @@
 #include "ModelServers.h"
 
+#include "KeychainCredentialStore.h"
 #include "Locparams.h"
 #include "LogCapture.h"
 #include "MemoryCredentialStore.h"
@@ -45,6 +46,8 @@ private slots:
     void rememberSelectedCredentials_login_data();
     void rememberSelectedCredentials_login();
     void rememberSelectedCredentials_passwordNeverLogged();
+    void signIn_credentialsOfTheAddressNeverLogged_data();
+    void signIn_credentialsOfTheAddressNeverLogged();
     void getCurrentUser_emptyBeforeLoginAndCopyAfter();
     void data_edges();
     void keepPassword_earlierPasswordMovesIntoTheStore_data();
@@ -322,6 +325,69 @@ void TestModelServers::rememberSelectedCredentials_passwordNeverLogged()
 
     QVERIFY(log.contains("rememberSelectedCredentials"));
     QVERIFY2(!log.contains("TopSecret123"), qPrintable(log.messages().join('\n')));
+}
+
+void TestModelServers::signIn_credentialsOfTheAddressNeverLogged_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<bool>("platformStore");
+    const QList<QPair<const char *, QString>> forms {
+        {"user and password", "http://upd:Secr3tWa@127.0.0.1:3471/upd/"},
+        {"an encoded '@' in the password", "http://upd:Se%40cr3tWb@127.0.0.1:3471/upd/"},
+        {"a bare '@' in the password", "http://upd:Se@cr3tWc@127.0.0.1:3471/upd/"},
+        {"'#' after digits in the password", "http://upd:12#Secr3tWd@127.0.0.1:3471/upd/"},
+        {"'?' after digits in the password", "http://upd:2024?Secr3tWe@127.0.0.1:3471/upd/"},
+        {"'/' after digits in the password", "http://upd:2024/Secr3tWf@127.0.0.1:3471/upd/"},
+        {"'#' in the user name", "http://u#pd:Secr3tWg@127.0.0.1:3471/upd/"},
+        {"a user name alone", "https://Secr3tWh@127.0.0.1:3471/upd/"},
+        {"without a scheme", "upd:Secr3tWi@127.0.0.1:3471/upd/"},
+        {"beginning with '//'", "//upd:Secr3tWj@127.0.0.1:3471/upd/"},
+        {"blanks around", "  http://upd:Secr3tWk@127.0.0.1:3471/upd/ "},
+    };
+    for (const auto &form : forms) {
+        const QString secret = form.second.mid(form.second.indexOf(QLatin1String("cr3tW")), 6);
+        QTest::addRow("%s, in memory", form.first) << form.second << secret << false;
+        QTest::addRow("%s, the platform's store", form.first) << form.second << secret << true;
+    }
+}
+
+// A sign-in without "remember" drops the kept password, one with it keeps it, and the login form reads it
+// back: no line of it names the user name or password written into the server's address, whether the store
+// works or fails, as it does without a password service.
+void TestModelServers::signIn_credentialsOfTheAddressNeverLogged()
+{
+    QFETCH(QString, addr);
+    QFETCH(QString, secret);
+    QFETCH(bool, platformStore);
+    ModelServers model(m_settings.get(), m_userSettings.get());
+    model.updateServerByIdx(0, QStringLiteral("Сервер"), addr);
+    MemoryCredentialStore memory;
+    KeychainCredentialStore platform(QStringLiteral("VorelRetailTest-%1").arg(QCoreApplication::applicationPid()));
+    CredentialStore *store = platformStore ? static_cast<CredentialStore *>(&platform) : &memory;
+    QSignalSpy written(store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy read(store, &CredentialStore::sgnPasswordRead);
+    QSignalSpy deleted(store, &CredentialStore::sgnPasswordDeleted);
+    LogCapture log;
+
+    model.rememberSelectedCredentials(0, QStringLiteral("kassir"), QStringLiteral("typed-pass"));
+    model.keepPassword(store, 0, QStringLiteral("typed-pass"), false);
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
+    model.keepPassword(store, 0, QStringLiteral("typed-pass"), true);
+    QVERIFY(written.wait(TestWaits::limitMs()));
+    store->readPassword(addr);
+    QVERIFY(read.wait(TestWaits::limitMs()));
+    store->deletePassword(addr);
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
+
+    QVERIFY(log.contains(QStringLiteral("keepPassword idx:0 addr:")));
+    QVERIFY(log.contains(QStringLiteral("deletePassword [")));
+    for (const QString &line : log.messages()) {
+        QVERIFY2(!line.contains(secret), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("typed-pass")), qPrintable(line));
+    }
+    if (!platformStore)
+        QCOMPARE(read.constFirst().at(2).toString(), QStringLiteral("typed-pass"));
 }
 
 void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()

@@ -662,6 +662,9 @@ void TestFmLogin::ok_passwordNotRememberedIsToldOnce()
     QFETCH(QString, told);
     if (withStore) {
         m_store->setFailing(true, reason);
+        // Logged as the platform store's failures are: this sign-in's write, the next one's delete.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("writePassword \\[.*\\] error:")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("deletePassword \\[.*\\] error:")));
     } else {
         delete m_store;
         m_store = nullptr;

@@ -11,6 +11,8 @@ class TestAddressTexts : public QObject
 private slots:
     void displayAddress_hidesCredentials_data();
     void displayAddress_hidesCredentials();
+    void addressWithoutCredentials_namesTheServer_data();
+    void addressWithoutCredentials_namesTheServer();
     void maskAddresses_hidesCredentialsInTexts_data();
     void maskAddresses_hidesCredentialsInTexts();
     void isHostReadAsWritten_data();
@@ -102,6 +104,35 @@ void TestAddressTexts::displayAddress_hidesCredentials()
     QCOMPARE(Vorel::displayAddress(address), shown);
 }
 
+void TestAddressTexts::addressWithoutCredentials_namesTheServer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("an address without credentials stays")
+        << QStringLiteral("http://127.0.0.1:3471/upd/") << QStringLiteral("http://127.0.0.1:3471/upd/");
+    QTest::newRow("user and password go with their '@'")
+        << QStringLiteral("http://upd:Secr3tWq@127.0.0.1:3471/upd/") << QStringLiteral("http://127.0.0.1:3471/upd/");
+    QTest::newRow("'#' in the user name")
+        << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/") << QStringLiteral("http://127.0.0.1:3472/upd/");
+    QTest::newRow("'/' after digits in the password")
+        << QStringLiteral("https://upd:2024/secret@127.0.0.1:3475/") << QStringLiteral("https://127.0.0.1:3475/");
+    QTest::newRow("without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/")
+                                      << QStringLiteral("127.0.0.1:3475/upd/");
+    QTest::newRow("beginning with '//'") << QStringLiteral("//upd:Secr3tW@127.0.0.1:3472/upd/")
+                                         << QStringLiteral("//127.0.0.1:3472/upd/");
+    QTest::newRow("an '@' of the path stays")
+        << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/") << QStringLiteral("http://127.0.0.1:3472/upd/@x/");
+    QTest::newRow("an address inside the path is masked") << QStringLiteral("http://u:1/pw@127.0.0.1/v/@x/N://u:1/pw@h")
+                                                          << QStringLiteral("http://127.0.0.1/v/@x/N://***@h");
+}
+
+void TestAddressTexts::addressWithoutCredentials_namesTheServer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, server);
+    QCOMPARE(Vorel::addressWithoutCredentials(address), server);
+}
+
 void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
 {
     QTest::addColumn<QString>("text");
@@ -175,6 +206,15 @@ void TestAddressTexts::isHostReadAsWritten_data()
         << QStringLiteral("https://bob:s3cret@upd.example/v/@x/") << true;
     QTest::newRow("an '@' inside the first segment of the path") << QStringLiteral("http://upd.example/a@b/") << false;
     QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
+    // The port counts as the host does: the text before a '/' in the password may name the same host.
+    QTest::newRow("a password with a '/' after the same host and another port")
+        << QStringLiteral("http://127.0.0.1:3473/Pw5dQx@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("a password with a '/' after the same host, no port written after the '@'")
+        << QStringLiteral("http://127.0.0.1:3473/Pw5dQx@127.0.0.1/upd/") << false;
+    QTest::newRow("an IPv6 host with another port before the password")
+        << QStringLiteral("http://[::1]:3473/Pw5dQx@[::1]:3472/upd/") << false;
+    QTest::newRow("the default port written") << QStringLiteral("http://upd:pw@upd.example:80/") << true;
+    QTest::newRow("a port with a leading zero") << QStringLiteral("http://upd.example:03472/") << true;
 }
 
 void TestAddressTexts::isHostReadAsWritten()

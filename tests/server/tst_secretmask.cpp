@@ -48,6 +48,27 @@ void TestSecretMask::maskSecrets_jsonInsideAText_data()
     QTest::newRow("longer escaped keys stay")
         << QStringLiteral(R"x({"Message":"{\"ClientSecret\":\"c\",\"passwordHint\":\"h\"}"})x")
         << QStringLiteral(R"x({"Message":"{\"ClientSecret\":\"c\",\"passwordHint\":\"h\"}"})x");
+    // Some JSON writers write a quote inside a text as "\u0022"; one level further in as "\\u0022".
+    QTest::newRow("quotes written as \\u0022")
+        << QStringLiteral(R"x({"Message":"bad: {\u0022Password\u0022:\u0022p9\u0022,\u0022Id\u0022:1}"})x")
+        << QStringLiteral(R"x({"Message":"bad: {\u0022Password\u0022:\u0022***\u0022,\u0022Id\u0022:1}"})x");
+    QTest::newRow("a list under a key written with \\u0022")
+        << QStringLiteral(R"x({"Message":"{\u0022Secret\u0022:[\u0022s4\u0022,\u0022]\u0022],\u0022Id\u0022:2}"})x")
+        << QStringLiteral(R"x({"Message":"{\u0022Secret\u0022:\u0022***\u0022,\u0022Id\u0022:2}"})x");
+    QTest::newRow("a JSON text inside a text inside a text, quotes written as \\u0022")
+        << QStringLiteral(
+               R"x({"Message":"{\u0022Reason\u0022:\u0022{\\u0022Password\\u0022:\\u0022p10\\u0022}\u0022}"})x")
+        << QStringLiteral(
+               R"x({"Message":"{\u0022Reason\u0022:\u0022{\\u0022Password\\u0022:\\u0022***\\u0022}\u0022}"})x");
+    QTest::newRow("a key written with \\u0022, its value with a backslash")
+        << QStringLiteral(R"x({"Message":"{\u0022Password\u0022:\"p11\"}"})x")
+        << QStringLiteral(R"x({"Message":"{\u0022Password\u0022:\u0022***\u0022}"})x");
+    QTest::newRow("cut off inside a text written with \\u0022")
+        << QStringLiteral(R"x({"Message":"{\u0022Password\u0022:\u0022p12)x")
+        << QStringLiteral(R"x({"Message":"{\u0022Password\u0022:\u0022***\u0022)x");
+    QTest::newRow("a backslash and u0022 of a text are no quote")
+        << QStringLiteral(R"x({"Message":"C:\\u0022Password\\u0022 is a folder"})x")
+        << QStringLiteral(R"x({"Message":"C:\\u0022Password\\u0022 is a folder"})x");
     QTest::newRow("plain and escaped keys in one answer")
         << QStringLiteral(R"x({"Password":"p7","Message":"\"Password\":\"p8\""})x")
         << QStringLiteral(R"x({"Password":"***","Message":"\"Password\":\"***\""})x");

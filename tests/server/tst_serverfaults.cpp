@@ -1038,6 +1038,9 @@ void TestServerFaults::excerpt_wholeCharactersAndSecretsMasked_data()
     QTest::newRow("a secret record in JSON quoted by the message")
         << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"secret\":{\"Key\":\"Sc-rec-3\"}}"})x")
         << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"secret\":\"***\"}"})x");
+    QTest::newRow("a password in JSON quoted by the message, its quotes written as \\u0022")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\u0022Password\u0022:\u0022Pw-u-5\u0022}"})x")
+        << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\u0022Password\u0022:\u0022***\u0022}"})x");
     QTest::newRow("the token in a request quoted by the message")
         << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"0a1b2c3d4e5f60718293a4b5c6d7e8f9\"}"})x")
         << QStringLiteral(R"x({"Status":"ERR","Message":"bad: {\"Token\":\"***\"}"})x");

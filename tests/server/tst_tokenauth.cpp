@@ -188,6 +188,9 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise_data()
     QTest::newRow("a '/' in the password, read as the server's host and a path")
         << QStringLiteral("127.0.0.1:<port>/Secr3tP@cash.invalid") << QStringLiteral("http://***@cash.invalid/")
         << QStringList {QStringLiteral("Secr3tP")};
+    QTest::newRow("a '/' in the password, read as the host written on the server's port")
+        << QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/") << QStringLiteral("http://***@127.0.0.1:9/")
+        << QStringList {QStringLiteral("Pw5dQx")};
 }
 
 // Refused before any step of the handshake, with the address shown masked: no part of the password is
@@ -207,8 +210,9 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the host is read otherwise: "));
     auth.authorize(address.replace(QLatin1String("<port>"), port));
     QCOMPARE(auth.errorText,
-        QStringLiteral("Неверный адрес сервера: имя сервера читается из него не так, как записано. Знаки @, #, ? и / "
-                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral(
+            "Неверный адрес сервера: имя сервера или порт читаются из него не так, как записаны. Знаки @, #, ? и / "
+            "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown);
     QVERIFY(!auth.gotPreToken);
     QVERIFY(server.handshakes().isEmpty());

@@ -28,8 +28,8 @@ public:
     bool start(const QStringList &arguments = {}, int timeoutMs = -1);
     /**
      * Ends the process; the data folder stays until the object goes, so a restart keeps it. Should this
-     * process end without the object going (killed), the server ends by itself, and the folder goes with it
-     * whether a server runs or not.
+     * process end without the object going (killed, alone or with its process group or tree), the server ends by
+     * itself, and the folder goes with it whether a server runs or not.
      */
     void stop();
     bool isRunning() const;

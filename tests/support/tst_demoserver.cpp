@@ -13,6 +13,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 /**
@@ -44,6 +45,42 @@ bool serverRuns(qint64 pid, const QString &folder)
         return false;
     return commandLine.readAll().contains(folder.toUtf8());
 }
+
+#ifdef Q_OS_LINUX
+enum class Kill
+{
+    Process,
+    Group,
+    Tree
+};
+
+// The processes whose parent is pid, read from the process table as ctest reads it.
+QList<pid_t> childrenOf(pid_t pid)
+{
+    QList<pid_t> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "<pid> (<name>) <state> <parent> ...": the name may hold blanks and brackets.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == pid)
+            children.append(pid_t(entry.toInt()));
+    }
+    return children;
+}
+
+// Ends a process and all below it as ctest ends a test that runs out of time: each stopped first, so that it
+// starts nothing more, then its children in the same way, then killed.
+void killTree(pid_t pid)
+{
+    ::kill(pid, SIGSTOP);
+    for (const pid_t child : childrenOf(pid))
+        killTree(child);
+    ::kill(pid, SIGKILL);
+}
+#endif
 
 bool listens(quint16 port)
 {
@@ -101,28 +138,38 @@ void TestDemoServer::end_removesTheFolder()
 
 void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes_data()
 {
+#ifdef Q_OS_LINUX
+    QTest::addColumn<int>("kill");
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("stopped");
     for (const bool stopped : {false, true}) {
         const char *server = stopped ? "its server stopped" : "its server running";
-        QTest::addRow("SIGKILL, %s", server) << int(SIGKILL) << stopped;
+        QTest::addRow("SIGKILL, %s", server) << int(Kill::Process) << int(SIGKILL) << stopped;
         // Qt sets no handler of its own, so the process ends at once without its destructors.
-        QTest::addRow("SIGTERM, %s", server) << int(SIGTERM) << stopped;
+        QTest::addRow("SIGTERM, %s", server) << int(Kill::Process) << int(SIGTERM) << stopped;
+        // The guard and the server go at the same moment: nothing of the test is left to notice.
+        QTest::addRow("SIGKILL to its process group, %s", server) << int(Kill::Group) << int(SIGKILL) << stopped;
+        QTest::addRow("its process tree stopped and killed as ctest does on a timeout, %s", server)
+            << int(Kill::Tree) << int(SIGKILL) << stopped;
     }
+#endif
 }
 
 // Killed with its server running, or after it stopped the server to start it anew (a test that takes the
-// server away for a while): no server and no folder stays.
+// server away for a while), alone or with all it started: no server and no folder stays.
 void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the signals and the process table read here are Linux's");
 #else
+    QFETCH(int, kill);
     QFETCH(int, signal);
     QFETCH(bool, stopped);
 
     QProcess starter;
     starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A process group of its own, as ctest gives each test, so that killing it spares this one.
+    starter.setChildProcessModifier([] { ::setpgid(0, 0); });
     starter.start(QStringLiteral(DEMOSERVER_CHILD), stopped ? QStringList {QStringLiteral("stopped")} : QStringList());
     QVERIFY2(starter.waitForStarted(TestWaits::limitMs()), qPrintable(starter.errorString()));
     QTRY_VERIFY(starter.canReadLine() || starter.state() == QProcess::NotRunning);
@@ -135,11 +182,15 @@ void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes()
         QVERIFY(listens(quint16(named.value("port").toInt())));
     QVERIFY(QFileInfo(folder).isDir());
 
-    QVERIFY(::kill(pid_t(starter.processId()), signal) == 0);
+    const pid_t starterPid = pid_t(starter.processId());
+    if (Kill(kill) == Kill::Tree)
+        killTree(starterPid);
+    else
+        QVERIFY(::kill(Kill(kill) == Kill::Group ? -starterPid : starterPid, signal) == 0);
     QVERIFY(starter.waitForFinished(TestWaits::limitMs()));
     QCOMPARE(starter.exitStatus(), QProcess::CrashExit);
 
-    // The server and the folder's guard notice by themselves; nothing here stops them.
+    // The server and whatever keeps the folder notice by themselves; nothing here stops them.
     QTRY_VERIFY2(!serverRuns(pid, folder), qPrintable(QStringLiteral("the server %1 still runs").arg(pid)));
     QTRY_VERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
 #endif

@@ -632,6 +632,8 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise_data()
     const QString atAndHash = QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:<port>/upd/");
     // Read as the fake server's host and port and a path: the request would go out to it.
     const QString slash = QStringLiteral("http://127.0.0.1:<port>/Secr3tP@upd.invalid/upd/");
+    // The host written, but the fake server's port: the request would go out to it, its path the password.
+    const QString otherPort = QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/upd/");
     for (const QString &request : {QStringLiteral("version"), QStringLiteral("size"), QStringLiteral("download")}) {
         QTest::addRow("%s, a bare '@' and a '#' in the password", qPrintable(request))
             << request << atAndHash << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
@@ -639,6 +641,9 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise_data()
         QTest::addRow("%s, a '/' in the password", qPrintable(request))
             << request << slash << QStringLiteral("http://***@upd.invalid/upd/")
             << QStringList {QStringLiteral("Secr3tP")};
+        QTest::addRow("%s, a '/' in the password after another port", qPrintable(request))
+            << request << otherPort << QStringLiteral("http://***@127.0.0.1:9/upd/")
+            << QStringList {QStringLiteral("Pw5dQx")};
     }
 }
 
@@ -660,8 +665,9 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise()
     const QString target
         = request == QLatin1String("version") ? QStringLiteral("version") : QStringLiteral("setup.run");
     QCOMPARE(m_client->getError(),
-        QStringLiteral("Неверный адрес сервера обновлений: имя сервера читается из него не так, как записано. Знаки "
-                       "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral(
+            "Неверный адрес сервера обновлений: имя сервера или порт читаются из него не так, как записаны. Знаки "
+            "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown.replace(QLatin1String("<port>"), port) + target);
     QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + m_client->getError();

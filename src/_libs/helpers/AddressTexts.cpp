@@ -122,29 +122,42 @@ Span credentialsOf(const QString &address)
     return at >= start ? Span {start, at - start} : Span {0, at};
 }
 
-// The host as a person reads it in the address: after the user name and password (see credentialsOf), or
-// from the start of a marked authority, up to the next ':', '/', '?' or '#', or the whole of an IPv6 host
-// in brackets. Null when the address names no host.
-QString writtenHost(const QString &address)
+// Where the host of an address begins as a person reads it: after the user name and password (see
+// credentialsOf), or at the start of a marked authority; -1 when the address names no host.
+qsizetype writtenHostStart(const QString &address)
 {
     const Span credentials = credentialsOf(address);
-    qsizetype start = credentials.start + credentials.length + 1;
+    if (credentials.length >= 0)
+        return credentials.start + credentials.length + 1;
+    const qsizetype start = authorityStart(address);
+    return start == 0 ? -1 : start;
+}
+
+// Where the host written from start ends: at the next ':', '/', '?' or '#', or after the closing bracket of
+// an IPv6 host.
+qsizetype writtenHostEnd(const QString &address, qsizetype start)
+{
+    if (start < address.size() && address.at(start) == QLatin1Char('[')) {
+        const qsizetype close = address.indexOf(QLatin1Char(']'), start);
+        return close < 0 ? address.size() : close + 1;
+    }
+    const qsizetype end = authorityEnd(address, start);
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+    return colon >= 0 && colon < end ? colon : end;
+}
+
+// The address with its user name and password replaced by `shown`, from their start to the '@' after them;
+// an address written into the path or the query ("/upd/@x/ftp://user:pw@host") is masked as well: a person
+// reads its credentials as such.
+QString replacedCredentials(const QString &address, QLatin1String shown)
+{
+    const Span credentials = credentialsOf(address);
     if (credentials.length < 0) {
-        start = authorityStart(address);
-        if (start == 0)
-            return QString();
+        const qsizetype rest = authorityStart(address);
+        return address.left(rest) + Vorel::maskAddresses(address.mid(rest));
     }
-    qsizetype end = start;
-    if (end < address.size() && address.at(end) == QLatin1Char('[')) {
-        const qsizetype close = address.indexOf(QLatin1Char(']'), end);
-        end = close < 0 ? address.size() : close + 1;
-    } else {
-        end = authorityEnd(address, start);
-        const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
-        if (colon >= 0 && colon < end)
-            end = colon;
-    }
-    return address.mid(start, end - start);
+    return address.left(credentials.start) + shown
+        + Vorel::maskAddresses(address.mid(credentials.start + credentials.length + 1));
 }
 
 } // namespace
@@ -153,14 +166,12 @@ namespace Vorel {
 
 QString displayAddress(const QString &address)
 {
-    const Span credentials = credentialsOf(address);
-    const qsizetype rest = credentials.length < 0 ? authorityStart(address) : credentials.start + credentials.length;
-    // An address written into the path or the query ("/upd/@x/ftp://user:pw@host") is masked as well: a
-    // person reads its credentials as such.
-    const QString shownRest = maskAddresses(address.mid(rest));
-    if (credentials.length < 0)
-        return address.left(rest) + shownRest;
-    return address.left(credentials.start) + QStringLiteral("***") + shownRest;
+    return replacedCredentials(address, QLatin1String("***@"));
+}
+
+QString addressWithoutCredentials(const QString &address)
+{
+    return replacedCredentials(address, QLatin1String(""));
 }
 
 QString maskAddresses(const QString &text)
@@ -202,13 +213,20 @@ QString addressCredentials(const QString &address)
 
 bool isHostReadAsWritten(const QString &address)
 {
-    const QString written = writtenHost(address);
-    if (written.isNull())
+    const qsizetype start = writtenHostStart(address);
+    if (start < 0)
         return true;
-    // The written host goes through the same reader on its own, so that letter case, international
-    // names and the numeric forms of an IPv4 address compare as the one host they are.
-    const QUrl alone(QStringLiteral("http://") + written + QLatin1Char('/'), QUrl::TolerantMode);
-    return QUrl(address, QUrl::TolerantMode).host() == alone.host();
+    const qsizetype hostEnd = writtenHostEnd(address, start);
+    // The written host goes through the same reader on its own, so that letter case, international names and
+    // the numeric forms of an IPv4 address compare as the one host they are; with the port written after it,
+    // up to the end of the authority, the port too: "http://127.0.0.1:3473/pw@127.0.0.1:3472/" goes to another
+    // server than the one written.
+    const QString host = address.mid(start, hostEnd - start);
+    const QString port = address.mid(hostEnd, authorityEnd(address, hostEnd) - hostEnd);
+    const QUrl read(address, QUrl::TolerantMode);
+    const QUrl alone(QStringLiteral("http://") + host + QLatin1Char('/'), QUrl::TolerantMode);
+    const QUrl withPort(QStringLiteral("http://") + host + port + QLatin1Char('/'), QUrl::TolerantMode);
+    return read.host() == alone.host() && read.port() == withPort.port();
 }
 
 } // namespace Vorel

@@ -14,12 +14,17 @@ namespace Vorel {
 QString displayAddress(const QString &address);
 /** A text with the user name and password of every "<scheme>://" address in it (up to the next blank) masked. */
 QString maskAddresses(const QString &text);
+/**
+ * The address without the part displayAddress hides and the '@' after it ("http://127.0.0.1:3471/upd/" for
+ * "http://upd:pw@127.0.0.1:3471/upd/"): it names the server, and may name it where others read it.
+ */
+QString addressWithoutCredentials(const QString &address);
 /** The part of the address that displayAddress hides, as written; empty when there is none. */
 QString addressCredentials(const QString &address);
 /**
- * False when a URL reader (QUrl) takes another host from the address than the one written in it: the
- * text after its user name and password (after "://" or a leading "//" when there are none) up to the next
- * ':', '/', '?' or '#'. True when no host is written.
+ * False when a URL reader (QUrl) takes another host or port from the address than the ones written in it:
+ * the text after its user name and password (after "://" or a leading "//" when there are none) up to the
+ * next ':', '/', '?' or '#', and the port after that ':'. True when no host is written.
  */
 bool isHostReadAsWritten(const QString &address);
 }
