@@ -41,9 +41,8 @@ MainHelper::MainHelper(QObject *parent)
 void MainHelper::showInputNotice(int dropped)
 {
     qInfo() << "keys typed during a wait dropped:" << dropped;
-    m_inputNotice = QStringLiteral("Не выполнено нажатий клавиш: %1 — пока шло ожидание сервера, сменилось окно. "
-                                   "Повторите ввод.")
-                        .arg(dropped);
+    // Short, for the foot of a 1024-pixel window; the log has the rest.
+    m_inputNotice = QStringLiteral("Нажатия клавиш не выполнены: %1 (сменилось окно)").arg(dropped);
     emit sgnInputNoticeChanged();
     m_inputNoticeTimer.start();
 }
