@@ -2,7 +2,7 @@
 // reports loaded the program's way (requester, reader, Dao, model) from canned server answers, each against
 // the Qt floor of the same bytes (zlib inflate + QJsonDocument); the memory the loaded catalog holds; the
 // memory of an answer the fast reader leaves to Qt, per record kind, against the same answer read fast; the
-// lookups the screens make.
+// lookups the screens make; an answer of many tiny gzip members; a goods list of numeric barcodes, all refused.
 //
 // Prints what it ran on (the processor, the JSON and gzip kernels picked for it), then one line per figure
 // (the table and the start-up have benchmarks of their own), and fails when a figure misses its goal.
@@ -18,6 +18,7 @@
 #include "Dao.h"
 #include "FastAnswerReader.h"
 #include "GoodsBalanceGroupedPlain.h"
+#include "GoodsFileReader.h"
 #include "GoodsImport.h"
 #include "JCashDocument.h"
 #include "ModelGoods.h"
@@ -638,6 +639,78 @@ void BM_ImportJson(benchmark::State &state)
     timeImportReading(state, true);
 }
 
+// An answer of one-byte gzip members, as a server that compresses each piece it sends on its own makes it.
+constexpr int kFullTinyMembers = 50000;
+constexpr int kSmokeTinyMembers = 5000;
+int tinyMembers()
+{
+    return g_smoke ? kSmokeTinyMembers : kFullTinyMembers;
+}
+
+/** The requester's reading of the answer of tiny members: one pass, not once more for each member. */
+void BM_TinyGzipMembers(benchmark::State &state)
+{
+    WsRequester requester;
+    QByteArray member("x");
+    requester.compress(member);
+    const QByteArray answer = member.repeated(tinyMembers());
+    for (auto _ : state) {
+        const QByteArray text = requester.uncompress(answer);
+        if (text != QByteArray(tinyMembers(), 'x'))
+            state.SkipWithError("the answer of tiny members was not read whole");
+    }
+}
+
+// Goods lists whose barcodes are numbers too long to read exactly: every entry is refused with a message.
+constexpr int kNumericBarcodes = 8000;
+int numericBarcodes(bool many)
+{
+    const int count = g_smoke ? kNumericBarcodes / 8 : kNumericBarcodes;
+    return many ? count : count / 8;
+}
+
+/** Writes the JSON goods list of numericBarcodes(many) numeric barcodes in folder; empty when it cannot. */
+QString writeNumericBarcodes(const QTemporaryDir &folder, bool many)
+{
+    const int count = numericBarcodes(many);
+    QByteArray text = "[";
+    for (int entry = 0; entry < count; ++entry)
+        text += (entry ? ",\n" : "") + QByteArray("{\"Barcode\": 1234567890123456") + QByteArray::number(1000 + entry)
+            + ", \"Name\": \"Сок\"}";
+    const QString path = folder.filePath(QStringLiteral("numbers-%1.json").arg(count));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text + "]") >= 0 ? path : QString();
+}
+
+/** Both lists, written once in a folder that lasts the run. */
+const QString &numericBarcodesFile(bool many)
+{
+    static const QTemporaryDir folder;
+    static const QString paths[2] = {writeNumericBarcodes(folder, false), writeNumericBarcodes(folder, true)};
+    return paths[many ? 1 : 0];
+}
+
+void timeNumericBarcodes(benchmark::State &state, bool many)
+{
+    const QString &path = numericBarcodesFile(many);
+    const int count = numericBarcodes(many);
+    for (auto _ : state) {
+        const GoodsReading reading = GoodsFileReader::readJson(path, {});
+        if (!reading.ready.isEmpty() || reading.messages.count(QStringLiteral("\r\n")) != count)
+            state.SkipWithError("the numeric barcodes were not each refused once");
+    }
+}
+
+void BM_NumericBarcodesFew(benchmark::State &state)
+{
+    timeNumericBarcodes(state, false);
+}
+
+void BM_NumericBarcodesMany(benchmark::State &state)
+{
+    timeNumericBarcodes(state, true);
+}
+
 /** Keeps the fastest repetition of each benchmark, in seconds per iteration; prints nothing. */
 class Collector : public benchmark::BenchmarkReporter
 {
@@ -791,6 +864,9 @@ int main(int argc, char **argv)
     timed("import_csv", BM_ImportCsv, loadTime);
     timed("import_json", BM_ImportJson, loadTime);
     timed("import_saving", BM_ImportSaving, loadTime);
+    timed("tiny_gzip_members", BM_TinyGzipMembers, findTime);
+    timed("numeric_barcodes_few", BM_NumericBarcodesFew, findTime);
+    timed("numeric_barcodes_many", BM_NumericBarcodesMany, findTime);
     timed("journal_floor", BM_JournalFloor, findTime);
     timed("journal_load", BM_JournalLoad, findTime);
     timed("sales_floor", BM_SalesFloor, loadTime);
@@ -913,6 +989,28 @@ int main(int argc, char **argv)
                 .arg(asked.lines)
                 .arg(collector.seconds("import_saving") * 1e3 / asked.lines, 0, 'f', 3),
             "<= 2", perLine <= 2);
+    }
+
+    // An answer of many gzip members is read in one pass: once more per member would take minutes.
+    if (ran("tiny_gzip_members")) {
+        const double ms = collector.seconds("tiny_gzip_members") * 1e3;
+        figure("gzip tiny members",
+            QStringLiteral("%1 ms for %2 one-byte members").arg(ms, 0, 'f', 1).arg(tinyMembers()), "< 100 ms",
+            ms < 100);
+    }
+    // Refusing a numeric barcode costs the same in a long list as in a short one, not a search of the file each.
+    if (ran("numeric_barcodes_few") && ran("numeric_barcodes_many")) {
+        const double few = collector.seconds("numeric_barcodes_few") * 1e3;
+        const double many = collector.seconds("numeric_barcodes_many") * 1e3;
+        const double perEntry = (many / numericBarcodes(true)) / (few / numericBarcodes(false));
+        figure("numeric barcodes",
+            QStringLiteral("%1 times the time per entry at %2 entries as at %3 (%4 ms against %5 ms)")
+                .arg(perEntry, 0, 'f', 2)
+                .arg(numericBarcodes(true))
+                .arg(numericBarcodes(false))
+                .arg(many, 0, 'f', 1)
+                .arg(few, 0, 'f', 1),
+            "<= 3", perEntry <= 3);
     }
 
     // The same goods with other key orders: the fast reader must read them in batches as well.

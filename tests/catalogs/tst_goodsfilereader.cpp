@@ -7,7 +7,6 @@
 #include "GoodsFileText.h"
 #include "PriceLists.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +18,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <limits>
 
 class TestGoodsFileReader : public QObject
 {
@@ -51,7 +49,7 @@ private slots:
     void readJson_barcodes_data();
     void readJson_barcodes();
     void readJson_exportReadsBackUnchanged();
-    void readJson_numericBarcodesRefusedInTimeLinearInTheirNumber();
+    void readJson_manyNumericBarcodesAreEachRefusedOnce();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
     void readJson_entriesCheckedAsTextLines_data();
@@ -778,33 +776,24 @@ void TestGoodsFileReader::readJson_exportReadsBackUnchanged()
     }
 }
 
-void TestGoodsFileReader::readJson_numericBarcodesRefusedInTimeLinearInTheirNumber()
+void TestGoodsFileReader::readJson_manyNumericBarcodesAreEachRefusedOnce()
 {
-    // Each refusal used to search the whole file for the digits as written: 8,000 such entries took
-    // minutes. The quickest of three readings, so that a busy machine slows both sizes alike.
-    const auto quickest = [this](int count) {
-        QByteArray file = "[";
-        for (int entry = 0; entry < count; ++entry)
-            file += (entry ? ",\n" : "") + QByteArray("{\"Barcode\": 1234567890123456")
-                + QByteArray::number(1000 + entry) + ", \"Name\": \"Сок\"}";
-        const QString path = write(file + "]", QStringLiteral("numbers-%1.json").arg(count));
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            const GoodsReading reading = GoodsFileReader::readJson(path, {knownMilk()});
-            best = std::min(best, timer.elapsed());
-            if (reading.ready.size() != 0 || reading.messages.count(QStringLiteral("\r\n")) != count)
-                return qint64(-1);
-        }
-        return best;
-    };
-    const qint64 thousand = quickest(1000);
-    const qint64 eightThousand = quickest(8000);
-    QVERIFY(thousand >= 0 && eightThousand >= 0);
-    // Eight times the entries: about eight times the time, far from the 64 times of a search per entry.
-    QVERIFY2(eightThousand <= 24 * thousand + 250,
-        qPrintable(QStringLiteral("1,000: %1 ms, 8,000: %2 ms").arg(thousand).arg(eightThousand)));
+    // Each refusal used to search the whole file for the digits as written; the benchmark times 8,000 of them.
+    constexpr int kCount = 8000;
+    QByteArray file = "[";
+    QString expected;
+    const QString inexact = QStringLiteral(
+        "Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; запишите штрихкод в кавычках\r\n");
+    for (int entry = 0; entry < kCount; ++entry) {
+        const QByteArray digits = "1234567890123456" + QByteArray::number(1000 + entry);
+        file += (entry ? ",\n" : "") + QByteArray("{\"Barcode\": ") + digits + ", \"Name\": \"Сок\"}";
+        expected += inexact.arg(entry + 1).arg(QString::fromLatin1(digits));
+    }
+    const GoodsReading reading = GoodsFileReader::readJson(write(file + "]", "numbers.json"), {knownMilk()});
+    QCOMPARE(reading.readCount, kCount);
+    QCOMPARE(reading.ready.size(), 0);
+    QCOMPARE(reading.messages.count(QStringLiteral("\r\n")), kCount);
+    QCOMPARE(reading.messages, expected);
 }
 
 void TestGoodsFileReader::readJson_vatRateKeepsItsOwnRule_data()

@@ -4,7 +4,6 @@
 #include "ServerSession.h"
 #include "WsRequester.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1314,8 +1313,6 @@ void TestModelGoods::loadData_thousandsOfGoodsStayExact()
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
 
-    QElapsedTimer timer;
-    timer.start();
     ModelGoods model(&session.dao);
     model.loadData();
     QCOMPARE(model.getLastError(), QString());
@@ -1336,7 +1333,6 @@ void TestModelGoods::loadData_thousandsOfGoodsStayExact()
     }
     QVERIFY(isEmptyRecord(model, model.getItemById("big-0")));
     QCOMPARE(model.findNext("товар 04321", 0), 4320);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()

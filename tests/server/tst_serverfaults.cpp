@@ -851,14 +851,10 @@ void TestServerFaults::uncompress_readsEveryMember()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UnZip error"));
     QVERIFY(requester.uncompress(joined + QByteArray("trailing")).isEmpty());
 
-    // A megabyte of tiny members is read in one pass, not once more for each member.
+    // A megabyte of tiny members is read whole; the benchmark times it (one pass, not once more per member).
     QByteArray tiny("x");
     requester.compress(tiny);
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(requester.uncompress(tiny.repeated(50000)), QByteArray(50000, 'x'));
-    // Once more per member would take minutes; one pass takes well under a second when unloaded.
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestServerFaults::multiMemberAnswer_isReadWhole()
