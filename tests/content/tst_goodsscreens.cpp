@@ -124,7 +124,9 @@ void TestGoodsScreens::typeDuringNextWait(QWindow *window, const QString &keys)
         poll->stop();
         TypedKeys::type(window, keys);
     });
-    poll->start(5);
+    // Every turn of the event loop, the wait's own among them: a refusal the server answers at once waits a moment
+    // only.
+    poll->start(0);
 }
 
 void TestGoodsScreens::cleanup()
