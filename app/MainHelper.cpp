@@ -169,14 +169,14 @@ void MainHelper::showError(QString text)
     QVariantMap initialProperties;
     if (owner && owner->isVisible())
         initialProperties.insert(QStringLiteral("transientParent"), QVariant::fromValue(owner));
+    // No events run here before the form is up: keys typed ahead of the error (a second Enter on the form
+    // whose save failed) would reach that form from inside this call; once the form is up they go nowhere.
     QObject *form = m_qmlBase->load(QString::fromLatin1(kErrorForm), initialProperties);
-    // Events run only once the form is up: keys typed ahead of the error (a second Enter on the form whose
-    // save failed) then no longer reach the form, and never the error itself.
-    QCoreApplication::processEvents();
     if (!form)
         return;
     // Made for one showing: kept, every error of the session would live until the program ends.
-    if (auto *window = qobject_cast<QWindow *>(form)) {
+    auto *window = qobject_cast<QWindow *>(form);
+    if (window) {
         connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
             if (!visible)
                 window->deleteLater();
@@ -184,7 +184,8 @@ void MainHelper::showError(QString text)
     }
     // Inside a running loop (a form's or a server call's) the error form stays open on its own and
     // the call returns at once; only before any loop runs does it wait for the form to close.
-    if (QThread::currentThread()->loopLevel() == 0)
+    // A form already closed again would leave the loop waiting for nothing.
+    if (QThread::currentThread()->loopLevel() == 0 && window && window->isVisible())
         QGuiApplication::exec();
 }
 
