@@ -1220,7 +1220,7 @@ void TestGoodsScreens::typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere()
             stored("Goods", "Id", goods()->getItemByIdx(0).value<Vorel::Goods>().id()).value("Price").toDouble(), 2.75);
     }
     // The notice is there for the operator to see, at the foot of the main window.
-    m_helper->setProperty("inputNotice", QStringLiteral("Не выполнено нажатий клавиш: 3"));
+    m_helper->setProperty("inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 3 (сменилось окно)"));
     QObject *notice = findByName(m_window, "txtInputNotice");
     QVERIFY(notice && notice->property("visible").toBool());
     if (!serverFails)
