@@ -184,9 +184,10 @@ protected:
         // A held key delivered again goes the platform's whole way: its shortcut, then its window.
         if (isReplaying())
             return false;
-        // While keys are held, no key may act as a shortcut: the key itself is held, and its shortcut is tried
-        // when it is delivered. Let through to the items, the question would also overwrite the key event that
-        // a handler above the wait is still answering (Qt Quick's Keys share one), and pass that key on again.
+        // While keys are held the items are not asked whether they take a key before the shortcuts: the question
+        // stays unanswered (Qt starts it so), a key with a shortcut comes as that shortcut and is held as one, any
+        // other as the key. Let through to the items, the question would overwrite the key event that a handler
+        // above the wait is still answering (Qt Quick's Keys share one), and pass that key on again.
         if (event->type() == QEvent::ShortcutOverride && watched->isWindowType())
             return WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Hold;
         // Keys are held where they enter, at the window.
