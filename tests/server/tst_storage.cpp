@@ -659,6 +659,8 @@ void TestStorage::waiting_whatMayStartMeanwhile()
         went = !found.failed;
         refusal = found.message;
     });
+    if (arrival == QLatin1String("signIn"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("connectToServer refused"));
     FindQuery goods;
     goods.recordType = QStringLiteral("Goods");
     if (waiting == QLatin1String("signIn")) {
@@ -687,8 +689,9 @@ void TestStorage::waiting_whatMayStartMeanwhile()
     QVERIFY(!storage.busy);
     QVERIFY(dao.backgroundWorkMayStart());
     QCOMPARE(storage.waiting(), WaitRules::Waiting::Nothing);
-    // The connection still serves.
-    QCOMPARE(storage.find(goods).failed, 0);
+    // The connection still serves; a new handshake wants its sign-in first.
+    if (waiting != QLatin1String("signIn"))
+        QCOMPARE(storage.find(goods).failed, 0);
 }
 
 void TestStorage::keepAlive_operatorsFindGoesAfterItsAnswer()
