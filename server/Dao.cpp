@@ -166,10 +166,16 @@ Dao::~Dao() = default;
 void Dao::startPing()
 {
     m_keepAliveTimer = new QTimer(this);
-    // A keep-alive that has to wait for another action tries again soon rather than a whole period later.
-    connect(m_keepAliveTimer, &QTimer::timeout, this,
-        [this] { m_keepAliveTimer->start(m_storage->keepAlive() ? kKeepAliveMs : kKeepAliveRetryMs); });
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &Dao::keepAlive);
     m_keepAliveTimer->start(kKeepAliveMs);
+}
+
+void Dao::keepAlive()
+{
+    // A keep-alive that has to wait for another action tries again soon rather than a whole period later;
+    // the timer may have gone (stopPing) while it waited.
+    if (!m_storage->keepAlive() && m_keepAliveTimer)
+        QTimer::singleShot(kKeepAliveRetryMs, m_keepAliveTimer, [this] { keepAlive(); });
 }
 
 bool Dao::answerAwaited() const

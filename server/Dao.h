@@ -186,6 +186,8 @@ public:
         const QDate &start, const QDate &end, const QStringList &storageIds);
 
 private:
+    /** One keep-alive by WaitRules; postponed, it tries again a second later. */
+    void keepAlive();
     /**
      * Runs query as a "find" (mode 0) or a "pipeline" action (mode 1) and gives the answer's array, or the
      * reason there is none; fastRows may take the rows instead as they are read (see Storage::find).
