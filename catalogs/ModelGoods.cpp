@@ -651,8 +651,15 @@ double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
 
 double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom)
 {
+    setLastError(QString());
     const QDateTime moment = dtFrom.isValid() ? dtFrom : QDateTime::currentDateTime();
-    return dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment).value;
+    const DaoResult<double> price = dao()->getPeriodicElements(cl.goods().id(), kIncomePrice, moment);
+    // A failure is no "none": the line would take its sale price for the income price without a word.
+    if (!price.ok()) {
+        setLastError(QStringLiteral("Не удалось получить приходную цену товара:\n%1").arg(price.error));
+        logWarning(logTag(), this, QStringLiteral("getPeriodicElementPriceCl error:%1").arg(price.error));
+    }
+    return price.value;
 }
 
 void ModelGoods::initAutoImport()

@@ -86,7 +86,10 @@ public:
     Q_INVOKABLE void doMarkUnmarkAll();
     Q_INVOKABLE int getSelectedCount();
     Q_INVOKABLE QString getLastError();
-    /** The income price of the line's goods at dtFrom (now when invalid); -1 when none is stored. */
+    /**
+     * The income price of the line's goods at dtFrom (now when invalid); -1 when none is stored, and -1 with the
+     * reason in getLastError() when it could not be read.
+     */
     Q_INVOKABLE double getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom);
     /** The income price of the goods item now; -1 when none is stored. */
     Q_INVOKABLE double getPeriodicElementPrice(Vorel::Goods g);

@@ -147,6 +147,15 @@ GoodsLineEditor GoodsLineEditor::withIncomePrice(double incomePrice) const
     return line;
 }
 
+GoodsLineEditor GoodsLineEditor::withIncomePriceUnread() const
+{
+    if (!m_incomePriceWanted)
+        return *this;
+    // The goods' sale price would otherwise be saved as their income price. What goes is what withoutGoods
+    // takes: the figures that came with the goods, never what the operator typed.
+    return withoutGoods();
+}
+
 GoodsLineEditor GoodsLineEditor::withoutGoods() const
 {
     GoodsLineEditor line = withoutGoodsFigures();

@@ -75,6 +75,11 @@ public:
      * the cost following when the price changed. */
     Q_INVOKABLE GoodsLineEditor withIncomePrice(double incomePrice) const;
     /**
+     * The income price was asked for and could not be read (a server error, not "none"): the price is left to
+     * the operator. A price that came with the goods goes, with the cost worked out from it; no initial price.
+     */
+    Q_INVOKABLE GoodsLineEditor withIncomePriceUnread() const;
+    /**
      * Goods gone from the line: no initial price, no mark-ups, and no price where it came with them (their
      * price or their income price); a price the operator typed stays.
      */

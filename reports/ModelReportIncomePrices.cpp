@@ -5,7 +5,6 @@
 #include "vorelutils.h"
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QDate>
 
 namespace {
@@ -95,7 +94,7 @@ void ModelReportIncomePrices::setFilterDocNum(QString docNum)
 
 bool ModelReportIncomePrices::buildReport()
 {
-    QCoreApplication::processEvents();
+    turnLoop();
     const QDate today = QDate::currentDate();
     if (m_dateFrom == unsetDate())
         m_dateFrom = today.addYears(-1);

@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "Goods.h"
+#include "WaitInputGuard.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -77,21 +78,26 @@ void ReportTableModel::loadRows()
     m_builtColumns.reset();
     m_builtDescription.reset();
 
-    const bool built = buildReport();
-    if (built) {
-        emit sgnSetProgress(1.0);
-        QCoreApplication::processEvents();
-    }
+    {
+        // The build is one action of the operator's, its turns of the loop included: what is typed meanwhile
+        // is held as in any wait, and nothing else goes in it. The error form it may open comes after.
+        const WaitInputGuard inputGuard;
+        const bool built = buildReport();
+        if (built) {
+            emit sgnSetProgress(1.0);
+            turnLoop();
+        }
 
-    // Views see one reset around the swap, never the wait for the server; new columns come with it.
-    beginResetModel();
-    if (built || m_keptRowsNotice.isEmpty())
-        takeBuiltRows();
-    if (m_builtColumns)
-        setColumns(*m_builtColumns);
-    if (m_builtDescription)
-        m_filterDescription = *m_builtDescription;
-    endResetModel();
+        // Views see one reset around the swap, never the wait for the server; new columns come with it.
+        beginResetModel();
+        if (built || m_keptRowsNotice.isEmpty())
+            takeBuiltRows();
+        if (m_builtColumns)
+            setColumns(*m_builtColumns);
+        if (m_builtDescription)
+            m_filterDescription = *m_builtDescription;
+        endResetModel();
+    }
 
     // After the reset: the error form this may open must meet a consistent table.
     if (!m_pendingMessage.isEmpty())
@@ -116,15 +122,23 @@ void ReportTableModel::setProgress(double value, const QString &caption)
 {
     emit sgnSetProgress(value);
     emit sgnSetProgressCaption(caption);
-    QCoreApplication::processEvents();
+    turnLoop();
 }
 
 std::function<void(double)> ReportTableModel::progressCallback()
 {
     return [this](double value) {
         emit sgnSetProgress(value);
-        QCoreApplication::processEvents();
+        turnLoop();
     };
+}
+
+void ReportTableModel::turnLoop()
+{
+    if (m_dao)
+        m_dao->turnLoopInAction();
+    else
+        QCoreApplication::processEvents();
 }
 
 void ReportTableModel::showAfterLoad(const QString &text)

@@ -124,6 +124,8 @@ protected:
     void setProgress(double value, const QString &caption);
     /** What the builders report progress through: sgnSetProgress, then the pending events. */
     std::function<void(double)> progressCallback();
+    /** Lets the page repaint inside the build, as the build's own wait (Dao::turnLoopInAction). */
+    void turnLoop();
     /** Shown through sgnShowError once the running load has closed its reset. */
     void showAfterLoad(const QString &text);
     /** The columns from the reset that ends the running load on, for a report whose columns follow a load. */

@@ -4,6 +4,7 @@
 #include "WsRequester.h"
 #include "voreldebug.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@ namespace {
 const QString kLogTag = QStringLiteral("Dao");
 
 constexpr int kKeepAliveMs = 60000;
+constexpr int kKeepAliveRetryMs = 1000;
 constexpr int kJournalDayLimit = 2000;
 constexpr int kWhPeriodLimit = 500;
 constexpr int kUndatedLimit = 100;
@@ -164,13 +166,32 @@ Dao::~Dao() = default;
 void Dao::startPing()
 {
     m_keepAliveTimer = new QTimer(this);
-    connect(m_keepAliveTimer, &QTimer::timeout, &m_storage->tokenAuth, &TokenAuth::PeriodicalPing);
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &Dao::keepAlive);
     m_keepAliveTimer->start(kKeepAliveMs);
+}
+
+void Dao::keepAlive()
+{
+    // A keep-alive that has to wait for another action tries again soon rather than a whole period later;
+    // the timer may have gone (stopPing) while it waited.
+    if (!m_storage->keepAlive() && m_keepAliveTimer)
+        QTimer::singleShot(kKeepAliveRetryMs, m_keepAliveTimer, [this] { keepAlive(); });
 }
 
 bool Dao::answerAwaited() const
 {
-    return storageBusy() || m_storage->tokenAuth.pingWaiting();
+    if (!m_storage)
+        return false;
+    const WaitRules::Waiting waiting = m_storage->waiting();
+    return waiting != WaitRules::Waiting::Nothing && waiting != WaitRules::Waiting::HeldKeysQueued;
+}
+
+void Dao::turnLoopInAction()
+{
+    if (m_storage)
+        m_storage->turnLoopInAction();
+    else
+        QCoreApplication::processEvents();
 }
 
 Dao::Background::Background(Dao *dao)

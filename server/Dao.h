@@ -52,11 +52,19 @@ public:
     explicit Dao(Storage *storage);
     ~Dao() override;
 
-    /** Starts the 60 s keep-alive of the connection (a timer that is a child of the Dao); once, after login. */
+    /**
+     * Starts the 60 s keep-alive of the connection (a timer that is a child of the Dao); once, after login. A
+     * keep-alive that WaitRules postpones tries again a second later.
+     */
     void startPing();
     void stopPing();
-    /** True while an action or a keep-alive waits for the server's answer. */
+    /** True while an action, the sign-in or a keep-alive waits (Storage::waiting). */
     bool answerAwaited() const;
+    /**
+     * Lets the event loop turn once inside an action of the operator's made of several requests (a report's
+     * build showing its progress); see Storage::turnLoopInAction. Without a storage it only turns the loop.
+     */
+    void turnLoopInAction();
     /**
      * While it lives, the actions through the Dao are the program's own work in the background: their waits
      * let the operator's input through, and an action of the operator's that comes during one of them goes
@@ -178,6 +186,8 @@ public:
         const QDate &start, const QDate &end, const QStringList &storageIds);
 
 private:
+    /** One keep-alive by WaitRules; postponed, it tries again a second later. */
+    void keepAlive();
     /**
      * Runs query as a "find" (mode 0) or a "pipeline" action (mode 1) and gives the answer's array, or the
      * reason there is none; fastRows may take the rows instead as they are read (see Storage::find).

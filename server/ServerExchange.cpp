@@ -272,6 +272,26 @@ QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, con
     return reply;
 }
 
+void waitForAnswers(QNetworkAccessManager *manager)
+{
+    // A reply is the manager's child until the sender deletes it; one that finished has its answer.
+    const auto answerAwaited = [manager] {
+        if (!manager)
+            return false;
+        const QList<QNetworkReply *> replies
+            = manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(
+            replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); });
+    };
+    QPointer<QNetworkAccessManager> guard(manager);
+    while (guard && answerAwaited()) {
+        QEventLoop loop;
+        QObject::connect(manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+        QObject::connect(manager, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 int httpStatus(QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

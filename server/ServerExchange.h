@@ -81,6 +81,11 @@ struct Result
  */
 QNetworkReply *send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
     const QByteArray &body, Resend resend, const Limits &limits, Result *result, QString *failure);
+/**
+ * Waits, in an event loop of its own, until every request manager sent has its answer (or failed), though the
+ * sending call has not returned yet; at once when none waits, or when manager is null.
+ */
+void waitForAnswers(QNetworkAccessManager *manager);
 /** The HTTP status of a finished reply; 0 when there is none. */
 int httpStatus(QNetworkReply *reply);
 /** True for a 3xx status, which the protocol never follows. */

@@ -7,6 +7,7 @@
 #include "voreldebug.h"
 #include "vorelutils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +90,8 @@ Storage::Storage(const QJsonObject &settings)
 
 bool Storage::connectToServer(const QString &address)
 {
+    if (!signInMayStart(QStringLiteral("connectToServer")))
+        return false;
     const QScopedValueRollback<bool> signingIn(m_signingIn, true);
     tokenAuth.authorize(address);
     serverKind = serverKindFromVersion(tokenAuth.serverVersion);
@@ -131,9 +134,47 @@ WaitRules::Waiting Storage::waiting() const
 {
     if (m_signingIn)
         return WaitRules::Waiting::SignIn;
-    if (!busy)
-        return WaitRules::Waiting::Nothing;
-    return m_backgroundWaits ? WaitRules::Waiting::BackgroundWork : WaitRules::Waiting::OperatorAction;
+    if (busy)
+        return m_backgroundWaits ? WaitRules::Waiting::BackgroundWork : WaitRules::Waiting::OperatorAction;
+    if (m_actionTurns > 0)
+        return WaitRules::Waiting::OperatorAction;
+    if (tokenAuth.pingWaiting())
+        return WaitRules::Waiting::BackgroundWork;
+    return WaitInputGuard::isHolding() ? WaitRules::Waiting::HeldKeysQueued : WaitRules::Waiting::Nothing;
+}
+
+bool Storage::signInMayStart(const QString &action)
+{
+    if (WaitRules::decide(waiting(), WaitRules::Arrival::SignIn) == WaitRules::Outcome::Go)
+        return true;
+    errorText = QStringLiteral("Вход на сервер невозможен: программа ещё ждёт ответа сервера на предыдущий "
+                               "запрос. Повторите вход, когда он завершится.");
+    logWarning(kLogTag, this, QStringLiteral("%1 refused: an action waits for the server").arg(action));
+    return false;
+}
+
+bool Storage::keepAlive()
+{
+    if (WaitRules::decide(waiting(), WaitRules::Arrival::BackgroundWork) != WaitRules::Outcome::Go) {
+        logDebug(kLogTag, this, QStringLiteral("keepAlive postponed: an action waits for the server"));
+        return false;
+    }
+    tokenAuth.PeriodicalPing();
+    return true;
+}
+
+void Storage::turnLoopInAction()
+{
+    const WaitRules::Arrival arrival
+        = backgroundDepth > 0 ? WaitRules::Arrival::BackgroundWork : WaitRules::Arrival::OperatorAction;
+    const WaitRules::Outcome outcome = WaitRules::decide(waiting(), arrival);
+    // Inside a wait that the action may not go in, a turn would run its events in the middle of that wait.
+    if (outcome != WaitRules::Outcome::Go && outcome != WaitRules::Outcome::GoBetween) {
+        logDebug(kLogTag, this, QStringLiteral("turnLoopInAction skipped: an action waits for the server"));
+        return;
+    }
+    const QScopedValueRollback<int> turning(m_actionTurns, m_actionTurns + 1);
+    QCoreApplication::processEvents();
 }
 
 Storage::Turn Storage::beginAction(const QString &busyText, const QString &action, StorageResult *refused)
@@ -155,6 +196,11 @@ Storage::Turn Storage::beginAction(const QString &busyText, const QString &actio
     if (outcome == WaitRules::Outcome::Go) {
         busy = true;
         return Turn::Free;
+    }
+    if (!busy) {
+        // What waits is the keep-alive, which holds no storage of its own.
+        busy = true;
+        return Turn::AfterKeepAlive;
     }
     logDebug(kLogTag, this, QStringLiteral("%1 goes between two actions of the background work").arg(action));
     m_backgroundWaits = false;
@@ -179,6 +225,8 @@ QJsonObject Storage::exchange(Turn turn, const QJsonObject &request, AnswerRows 
     // time, in the order they were made; the work goes on when this action has returned.
     if (turn == Turn::Between)
         requester->waitForAnswers();
+    else if (turn == Turn::AfterKeepAlive)
+        tokenAuth.waitForAnswers();
     // What the wait lets run is the operator's, even while the background work waits here.
     const QScopedValueRollback<bool> backgroundWaits(m_backgroundWaits, backgroundDepth > 0);
     const QScopedValueRollback<int> foreground(backgroundDepth, 0);
@@ -198,6 +246,12 @@ StorageResult Storage::auth(const QString &login, const QString &password)
 {
     if (!requester)
         return notConnected(QStringLiteral("auth"));
+    if (!signInMayStart(QStringLiteral("auth"))) {
+        StorageResult refused;
+        refused.failed = 1;
+        refused.message = errorText;
+        return refused;
+    }
     const QScopedValueRollback<bool> signingIn(m_signingIn, true);
 
     const QJsonArray conditions {

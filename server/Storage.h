@@ -20,9 +20,12 @@ public:
     /** Takes the configuration section "Storage". */
     explicit Storage(const QJsonObject &settings);
 
-    /** Handshake with the server at address; false with the reason in errorText. */
+    /**
+     * Handshake with the server at address; false with the reason in errorText. Refused while anything waits
+     * for the server: the new connection would replace the one that wait still uses.
+     */
     bool connectToServer(const QString &address);
-    /** Signs a user in; the password goes only as a proof made with the token. */
+    /** Signs a user in; the password goes only as a proof made with the token. Refused as the handshake is. */
     StorageResult auth(const QString &login, const QString &password);
     StorageResult saveInternal(const QString &collection, const QString &recordType, const QJsonObject &record);
     /** mode 0 sends "find", 1 sends "pipeline". */
@@ -37,8 +40,19 @@ public:
      * that stops; later actions wait as usual.
      */
     void stopWaits();
-    /** What waits for the server now, as WaitRules sees it. */
+    /** What waits now, as WaitRules sees it: the one place that works it out. */
     WaitRules::Waiting waiting() const;
+    /**
+     * One keep-alive of the connection, the program's own work: it goes only when nothing else waits, and
+     * while it waits for its answer an action of the operator's goes after that answer. False when postponed.
+     */
+    bool keepAlive();
+    /**
+     * Lets the event loop turn once (a progress shown) inside an action of the operator's made of several
+     * requests, a report's build: meanwhile that action waits, as WaitRules says. The caller holds the operator's
+     * input for the whole action (WaitInputGuard). Skipped when the action could not go now.
+     */
+    void turnLoopInAction();
     /** Writes text into a query dump file when dumping to files is on. */
     void dumpQuery(const QString &name, const QString &text);
 
@@ -87,6 +101,8 @@ private:
         Free,
         /** Between two actions of the background work, whose last answer came meanwhile. */
         Between,
+        /** Once the answer of the keep-alive that waits below has come. */
+        AfterKeepAlive,
     };
     /**
      * Takes the storage for an action as WaitRules says for what waits now: refuses it (a second action of the
@@ -101,10 +117,14 @@ private:
      */
     QJsonObject exchange(Turn turn, const QJsonObject &request, AnswerRows *rows = nullptr);
     StorageResult notConnected(const QString &action);
+    /** Asks WaitRules whether a sign-in may start now; false with the reason in errorText. */
+    bool signInMayStart(const QString &action);
     QString forLog(const QString &text) const;
 
     /** True while the action that holds the storage is the background work's, waiting for its answer. */
     bool m_backgroundWaits = false;
     /** True during the handshake and "auth". */
     bool m_signingIn = false;
+    /** Above 0 while an action of the operator's turns the event loop between its requests. */
+    int m_actionTurns = 0;
 };

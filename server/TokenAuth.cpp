@@ -161,6 +161,11 @@ QNetworkReply *TokenAuth::putToken()
     return exchange("PUT", QUrl(authUrl), &lastFailure);
 }
 
+void TokenAuth::waitForAnswers()
+{
+    ServerExchange::waitForAnswers(networkManager);
+}
+
 void TokenAuth::PeriodicalPing()
 {
     // A tick that comes while the previous keep-alive still waits would only pile up requests.

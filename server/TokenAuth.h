@@ -24,13 +24,18 @@ public:
     QNetworkReply *putToken();
     /** True while a keep-alive waits for its answer. */
     bool pingWaiting() const { return m_pingWaiting; }
+    /** Waits until the keep-alive's answer is in (see ServerExchange::waitForAnswers); at once when none waits. */
+    void waitForAnswers();
     /** The address of the server in the form the handshake uses: trimmed, with a scheme and a final "/". */
     static QString normalizeAddress(const QString &address);
     /** The response to the pre-token's challenge, as the server recomputes it. */
     static QString challengeResponse(const QString &preToken);
 
 public slots:
-    /** One keep-alive; skipped while the previous one still waits for its answer. */
+    /**
+     * One keep-alive; skipped while the previous one still waits for its answer. Storage::keepAlive asks first
+     * whether it may go now.
+     */
     void PeriodicalPing();
 
 public:

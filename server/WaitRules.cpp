@@ -26,6 +26,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         case Arrival::Click:
             return Outcome::Drop;
         case Arrival::OperatorAction:
+        case Arrival::SignIn:
             return Outcome::Refuse;
         case Arrival::BackgroundWork:
             return Outcome::Postpone;
@@ -40,6 +41,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         case Arrival::OperatorAction:
             return Outcome::GoBetween;
         case Arrival::BackgroundWork:
+        case Arrival::SignIn:
             return Outcome::Refuse;
         }
         break;
@@ -49,6 +51,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         case Arrival::Click:
             return Outcome::Pass;
         case Arrival::OperatorAction:
+        case Arrival::SignIn:
             return Outcome::Refuse;
         case Arrival::BackgroundWork:
             return Outcome::Postpone;

@@ -5,18 +5,20 @@
  * table the storage, the input guard and the watched import all ask. The storage knows what waits (see
  * Storage::waiting), the input guard whether an operator's wait holds keys (see WaitInputGuard).
  *
- * | waiting \ arrives        | key, shortcut | click | operator's find or save | the program's own work |
- * |--------------------------|---------------|-------|-------------------------|------------------------|
- * | nothing                  | pass          | pass  | go                      | go                     |
- * | held keys still queued   | hold          | drop  | go                      | go                     |
- * | the operator's action    | hold          | drop  | refuse                  | postpone               |
- * | the program's own work   | pass          | pass  | go between              | refuse                 |
- * | the sign-in              | pass          | pass  | refuse                  | postpone               |
+ * | waiting \ arrives        | key, shortcut | click | operator's find or save | the program's own work | sign-in |
+ * |--------------------------|---------------|-------|-------------------------|------------------------|---------|
+ * | nothing                  | pass          | pass  | go                      | go                     | go      |
+ * | held keys still queued   | hold          | drop  | go                      | go                     | go      |
+ * | the operator's action    | hold          | drop  | refuse                  | postpone               | refuse  |
+ * | the program's own work   | pass          | pass  | go between              | refuse                 | refuse  |
+ * | the sign-in              | pass          | pass  | refuse                  | postpone               | refuse  |
  *
- * The operator's actions are saves, loads, filters, reports and lookups while typing; the program's own work is
- * the watched goods import. Held keys are delivered after the wait, in order, only to the window they were typed
- * in while it keeps the keyboard and no window opened or closed since; otherwise they are dropped with a notice.
- * The sign-in runs with no form open, before anything else can wait.
+ * The operator's actions are saves, loads, filters, reports (their whole build, the turns of the event loop that
+ * show its progress among them) and lookups while typing; the program's own work is the watched goods import and
+ * the keep-alive of the connection. The sign-in replaces the connection that any wait below it still uses: it
+ * goes only when nothing waits. Every place that turns the event loop asks this table first. Held keys are delivered
+ * after the wait, in order, only to the window they were typed in while it keeps the keyboard and no window opened or
+ * closed since; otherwise they are dropped with a notice.
  */
 namespace WaitRules {
 
@@ -27,7 +29,7 @@ enum class Waiting
     HeldKeysQueued,
     /** A save, load, filter, report or lookup the operator started. */
     OperatorAction,
-    /** The program's own work, the watched goods import: nobody waits for it. */
+    /** The program's own work, the watched goods import or the keep-alive: nobody waits for it. */
     BackgroundWork,
     SignIn,
 };
@@ -40,6 +42,8 @@ enum class Arrival
     Click,
     OperatorAction,
     BackgroundWork,
+    /** The handshake with a server and "auth". */
+    SignIn,
 };
 
 enum class Outcome

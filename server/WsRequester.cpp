@@ -8,7 +8,6 @@
 #include "voreldebug.h"
 #include "vorelutils.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -94,21 +93,7 @@ void WsRequester::ensureNetworkManager()
 
 void WsRequester::waitForAnswers()
 {
-    // A reply is the manager's child until the sender deletes it; one that finished has its answer.
-    const auto answerAwaited = [this] {
-        if (!networkManager)
-            return false;
-        const QList<QNetworkReply *> replies
-            = networkManager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
-        return std::any_of(
-            replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); });
-    };
-    while (answerAwaited()) {
-        QEventLoop loop;
-        connect(networkManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
-        connect(networkManager, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    ServerExchange::waitForAnswers(networkManager);
 }
 
 QNetworkRequest WsRequester::actionRequest() const

@@ -65,8 +65,19 @@ EditFormWindow {
     function takeInitialPrice() {
         var line = prpLine.withInitialPrice(modelCheckLines.getCheckLineParam(dataItem, "DiscountSum"),
                                             modelCheckLines.getCheckLineParam(dataItem, "Price"))
-        if (line.incomePriceWanted)
-            line = line.withIncomePrice(typeof modelGoods !== "undefined" ? modelGoods.getPeriodicElementPriceCl(dataItem, prpPosition) : 0)
+        if (line.incomePriceWanted && typeof modelGoods !== "undefined") {
+            var incomePrice = modelGoods.getPeriodicElementPriceCl(dataItem, prpPosition)
+            var failure = modelGoods.getLastError()
+            if (failure !== "") {
+                // The price is the operator's to give: the sale price is no income price.
+                showLine(line.withIncomePriceUnread())
+                main_helper.showError(failure)
+                return
+            }
+            line = line.withIncomePrice(incomePrice)
+        } else if (line.incomePriceWanted) {
+            line = line.withIncomePrice(0)
+        }
         if (line.initialPrice > 0)
             line = modelCheckLines.loadLineMarkups(line, dataItem)
         showLine(line)

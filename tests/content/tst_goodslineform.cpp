@@ -53,6 +53,8 @@ private slots:
     void initialPrice_newLine();
     void initialPrice_editedLine_data();
     void initialPrice_editedLine();
+    void initialPrice_unreadIsToldAndLeftToTheOperator_data();
+    void initialPrice_unreadIsToldAndLeftToTheOperator();
     void save_rules_data();
     void save_rules();
     void lookup_codeThatFindsNothingLeavesTheLineWithoutGoods();
@@ -505,6 +507,52 @@ void TestGoodsLineForm::initialPrice_editedLine()
     QCOMPARE(line.price(), price.toDouble());
     QCOMPARE(line.totalSum(), cost.toDouble());
     QCOMPARE(line.discountSum(), storedInitial);
+}
+
+void TestGoodsLineForm::initialPrice_unreadIsToldAndLeftToTheOperator_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("logged");
+
+    const QJsonObject refused {{"fault", "answer"}, {"action", "find"}, {"type", "PeriodicElements"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Сервер перегружен"}}}};
+    const QJsonObject closed {{"fault", "drop"}, {"action", "find"}, {"type", "PeriodicElements"}, {"times", -1}};
+    QTest::newRow("the server refuses the lookup of a posting line") << "Posting" << refused << "Find result ERROR";
+    QTest::newRow("the connection closes at every lookup of an income line") << "Income" << closed << "";
+}
+
+void TestGoodsLineForm::initialPrice_unreadIsToldAndLeftToTheOperator()
+{
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, logged);
+
+    QQuickWindow *form = open(kind, nullptr, kDocumentDate);
+    QVERIFY(form);
+    QVERIFY2(m_server->addFault(fault), qPrintable(m_server->errorString()));
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("getPeriodicElementPriceCl error:"));
+    setBarcode(form, kMilk);
+
+    // The milk's sale price (2.49) is no income price: the operator hears why and gives the price.
+    QCOMPARE(text(form, "edtName"), kMilkName);
+    QCOMPARE(m_helper->errors.size(), 1);
+    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("Не удалось получить приходную цену товара")),
+        qPrintable(m_helper->errors.first()));
+    QCOMPARE(text(form, "edtPriceField"), QString());
+    QCOMPARE(text(form, "txtInitialPrice"), QStringLiteral("Пред. (исходная) цена: "));
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goodsline_incomeprice_unread_%1.png").arg(kind)));
+
+    m_server->clearFaults();
+    fill(form, {{"edtPriceField", "2.10"}, {"edtQuantityField", "2"}});
+    Vorel::CheckLine line;
+    QVERIFY(confirm(form, &line));
+    QCOMPARE(line.price(), 2.1);
+    QCOMPARE(line.totalSum(), 4.2);
+    QCOMPARE(line.discountSum(), 0.0);
+    QCOMPARE(m_helper->errors.size(), 1);
 }
 
 void TestGoodsLineForm::save_rules_data()

@@ -231,14 +231,19 @@ void TestModelPredCheck::saveItem_unansweredUserGivesEmptyAuthor()
     ModelPredCheck model(&m_session->dao);
     Vorel::PredCheck check = model.getEmpty().value<Vorel::PredCheck>();
     check = model.setPredCheckParam(check, "Barcode", "2900000000059");
-    // The screen may reach the save of the common table surface; it stamps the same way.
+    // The screen may reach the save of the common table surface; it stamps the same way, during the save.
+    const QDateTime before = QDateTime::currentDateTime();
     QVERIFY2(model.RecordTableModel::saveItem(QVariant::fromValue(check)), qPrintable(model.getError()));
+    const QDateTime after = QDateTime::currentDateTime();
     const QJsonObject stored = storedRecord(m_session->server, "PredCheck", check.id());
     QCOMPARE(stored.value("Barcode").toString(), "2900000000059");
     QVERIFY(stored.value("Author").toObject().value("Name").toString().isEmpty());
     const QDateTime position = QDateTime::fromString(stored.value("Position").toString(), Qt::ISODateWithMs);
     QVERIFY(position.isValid());
-    QVERIFY(qAbs(position.secsTo(QDateTime::currentDateTime())) < 5);
+    QVERIFY2(position >= before && position <= after,
+        qPrintable(QStringLiteral("%1 outside %2 .. %3")
+                       .arg(position.toString(Qt::ISODateWithMs), before.toString(Qt::ISODateWithMs),
+                           after.toString(Qt::ISODateWithMs))));
 }
 
 void TestModelPredCheck::saveItem_newPreCheckReloadedAndDeleted()

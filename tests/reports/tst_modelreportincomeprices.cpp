@@ -6,6 +6,7 @@
 #include "ServerSession.h"
 #include "TableCells.h"
 #include "TemporaryHome.h"
+#include "WaitInputGuard.h"
 #include "XlsxReader.h"
 
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -104,6 +106,8 @@ private slots:
     void loadData_rowLimitReachedIsShown_data();
     void loadData_rowLimitReachedIsShown();
     void loadData_serverErrorShownOnce();
+    void loadData_buildIsTheOperatorsWait_data();
+    void loadData_buildIsTheOperatorsWait();
     void resetFilters_bothDatesAndDocument();
     void findNext_nameBarcodeVendorCode();
     void exportExcel_noSubtitleRow();
@@ -287,6 +291,71 @@ void TestModelReportIncomePrices::loadData_serverErrorShownOnce()
     QCOMPARE(model.rowCount(), 7);
 
     checkLoadFromRefusingServer(model, session, "loadData");
+}
+
+void TestModelReportIncomePrices::loadData_buildIsTheOperatorsWait_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::newRow("the turn before the first request") << 0;
+    QTest::newRow("the turn that shows the caption") << 1;
+    QTest::newRow("the turn that shows the build done") << 2;
+}
+
+void TestModelReportIncomePrices::loadData_buildIsTheOperatorsWait()
+{
+    QFETCH(int, turn);
+    ModelReportIncomePrices model(&m_session->dao);
+    Storage &storage = m_session->storage;
+    Dao &dao = m_session->dao;
+
+    // What a watched folder's tick, an operator's find, the keep-alive and a sign-in meet inside the build.
+    bool ran = false;
+    bool importMayStart = true;
+    StorageResult found;
+    bool keptAlive = true;
+    bool signedIn = true;
+    QString signInRefusal;
+    bool inputHeld = false;
+    const auto arrive = [&] {
+        ran = true;
+        importMayStart = dao.backgroundWorkMayStart();
+        FindQuery users;
+        users.recordType = QStringLiteral("User");
+        found = storage.find(users);
+        keptAlive = storage.keepAlive();
+        signedIn = storage.connectToServer(m_session->server.address());
+        signInRefusal = storage.errorText;
+        inputHeld = WaitInputGuard::isHolding();
+    };
+    if (turn == 0)
+        QTimer::singleShot(0, this, arrive);
+    connect(&model, &ReportTableModel::sgnSetProgressCaption, this, [&] {
+        if (turn == 1)
+            QTimer::singleShot(0, this, arrive);
+    });
+    connect(&model, &ReportTableModel::sgnSetProgress, this, [&](double value) {
+        if (turn == 2 && value == 1.0)
+            QTimer::singleShot(0, this, arrive);
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("connectToServer refused"));
+    m_session->server.clearRecords();
+    load(model, QDate(2024, 12, 25), QDate(2025, 1, 7));
+
+    QVERIFY(ran);
+    QVERIFY(!importMayStart);
+    QCOMPARE(found.failed, 1);
+    QCOMPARE(found.message, QStringLiteral("Internal find error: Busy"));
+    QVERIFY(!keptAlive);
+    QVERIFY(!signedIn);
+    QVERIFY2(signInRefusal.startsWith(QStringLiteral("Вход на сервер невозможен")), qPrintable(signInRefusal));
+    QVERIFY(inputHeld);
+    // The report's own requests went, and nothing else reached the server.
+    QCOMPARE(model.rowCount(), 7);
+    QCOMPARE(m_session->server.handshakes().size(), 0);
+    for (const QJsonObject &request : findRequests(m_session->server))
+        QVERIFY(request.value("Type").toString() != QLatin1String("User"));
+    QVERIFY(dao.backgroundWorkMayStart());
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
 }
 
 void TestModelReportIncomePrices::resetFilters_bothDatesAndDocument()

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 class TestStorage : public QObject
@@ -52,6 +53,7 @@ private slots:
     void background_operatorActionsGoBetweenTwoOfItsActions();
     void waiting_whatMayStartMeanwhile_data();
     void waiting_whatMayStartMeanwhile();
+    void keepAlive_operatorsFindGoesAfterItsAnswer();
     void dumps_writeQueryAndResponseFiles();
 
 private:
@@ -571,24 +573,50 @@ void TestStorage::background_operatorActionsGoBetweenTwoOfItsActions()
 void TestStorage::waiting_whatMayStartMeanwhile_data()
 {
     QTest::addColumn<QString>("waiting");
-    QTest::addColumn<bool>("background");
+    QTest::addColumn<QString>("arrival");
     QTest::addColumn<bool>("goes");
 
     // A second action of the operator's is one the first started again; the watched import's tick waits.
-    QTest::newRow("the operator's action waits, the operator's comes") << "operator" << false << false;
-    QTest::newRow("the operator's action waits, the program's own work comes") << "operator" << true << false;
+    QTest::newRow("the operator's action waits, the operator's comes") << "operator"
+                                                                       << "operator" << false;
+    QTest::newRow("the operator's action waits, the program's own work comes") << "operator"
+                                                                               << "background" << false;
+    QTest::newRow("the operator's action waits, the keep-alive comes") << "operator"
+                                                                       << "keepAlive" << false;
     // Nobody waits for the program's own work: the operator's action goes between two of its actions.
-    QTest::newRow("the program's own work waits, the operator's comes") << "background" << false << true;
-    QTest::newRow("the program's own work waits, more of it comes") << "background" << true << false;
+    QTest::newRow("the program's own work waits, the operator's comes") << "background"
+                                                                        << "operator" << true;
+    QTest::newRow("the program's own work waits, more of it comes") << "background"
+                                                                    << "background" << false;
+    QTest::newRow("the program's own work waits, the keep-alive comes") << "background"
+                                                                        << "keepAlive" << false;
+    // The keep-alive is the program's own work too: the operator's action goes once its answer is in.
+    QTest::newRow("the keep-alive waits, the operator's comes") << "keepAlive"
+                                                                << "operator" << true;
+    QTest::newRow("the keep-alive waits, the program's own work comes") << "keepAlive"
+                                                                        << "background" << false;
+    QTest::newRow("the keep-alive waits, another keep-alive comes") << "keepAlive"
+                                                                    << "keepAlive" << false;
     // Signing in again replaces the connection: nothing goes on the old one meanwhile.
-    QTest::newRow("the sign-in waits, the operator's comes") << "signIn" << false << false;
-    QTest::newRow("the sign-in waits, the program's own work comes") << "signIn" << true << false;
+    QTest::newRow("the sign-in waits, the operator's comes") << "signIn"
+                                                             << "operator" << false;
+    QTest::newRow("the sign-in waits, the program's own work comes") << "signIn"
+                                                                     << "background" << false;
+    // ...and it would free the connection a wait below it still sends on.
+    QTest::newRow("the operator's action waits, the sign-in comes") << "operator"
+                                                                    << "signIn" << false;
+    QTest::newRow("the program's own work waits, the sign-in comes") << "background"
+                                                                     << "signIn" << false;
+    QTest::newRow("the keep-alive waits, the sign-in comes") << "keepAlive"
+                                                             << "signIn" << false;
+    QTest::newRow("the sign-in waits, another sign-in comes") << "signIn"
+                                                              << "signIn" << false;
 }
 
 void TestStorage::waiting_whatMayStartMeanwhile()
 {
     QFETCH(QString, waiting);
-    QFETCH(bool, background);
+    QFETCH(QString, arrival);
     QFETCH(bool, goes);
 
     DemoServer server;
@@ -596,25 +624,50 @@ void TestStorage::waiting_whatMayStartMeanwhile()
     Storage storage {QJsonObject()};
     QVERIFY(connectAndLogin(storage, server));
     Dao dao(&storage);
+    const auto puts = [&server] {
+        const QList<QJsonObject> arrivals = server.arrivals();
+        return std::count_if(arrivals.cbegin(), arrivals.cend(),
+            [](const QJsonObject &arrived) { return arrived.value("method").toString() == QLatin1String("PUT"); });
+    };
+    const qsizetype putsBefore = puts();
 
     bool ran = false;
     bool mayStart = false;
-    StorageResult arrived;
+    bool went = false;
+    qsizetype putsBeforeArrival = 0;
+    QString refusal;
     QTimer::singleShot(50, this, [&] {
         ran = true;
+        putsBeforeArrival = puts();
+        if (arrival == QLatin1String("keepAlive")) {
+            went = storage.keepAlive();
+            return;
+        }
+        if (arrival == QLatin1String("signIn")) {
+            went = storage.connectToServer(server.address());
+            refusal = storage.errorText;
+            return;
+        }
         std::optional<Dao::Background> work;
-        if (background) {
+        if (arrival == QLatin1String("background")) {
             mayStart = dao.backgroundWorkMayStart();
             work.emplace(&dao);
         }
         FindQuery users;
         users.recordType = QStringLiteral("User");
-        arrived = storage.find(users);
+        const StorageResult found = storage.find(users);
+        went = !found.failed;
+        refusal = found.message;
     });
+    if (arrival == QLatin1String("signIn"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("connectToServer refused"));
     FindQuery goods;
     goods.recordType = QStringLiteral("Goods");
     if (waiting == QLatin1String("signIn")) {
         QVERIFY(storage.connectToServer(server.address()));
+    } else if (waiting == QLatin1String("keepAlive")) {
+        QVERIFY(storage.keepAlive());
+        QVERIFY(storage.tokenAuth.lastFailure.isEmpty());
     } else if (waiting == QLatin1String("background")) {
         const Dao::Background work(&dao);
         QCOMPARE(storage.find(goods).failed, 0);
@@ -623,11 +676,54 @@ void TestStorage::waiting_whatMayStartMeanwhile()
     }
 
     QVERIFY(ran);
-    QCOMPARE(arrived.failed, goes ? 0 : 1);
-    if (background)
+    QCOMPARE(went, goes);
+    if (arrival == QLatin1String("background"))
         QCOMPARE(mayStart, goes);
+    // A keep-alive that may not go now sends nothing.
+    if (arrival == QLatin1String("keepAlive"))
+        QCOMPARE(puts(), putsBeforeArrival);
+    // The sign-in is refused in words the operator reads.
+    if (arrival == QLatin1String("signIn"))
+        QVERIFY2(refusal.startsWith(QStringLiteral("Вход на сервер невозможен")), qPrintable(refusal));
+    QVERIFY(puts() >= putsBefore);
     QVERIFY(!storage.busy);
     QVERIFY(dao.backgroundWorkMayStart());
+    QCOMPARE(storage.waiting(), WaitRules::Waiting::Nothing);
+    // The connection still serves; a new handshake wants its sign-in first.
+    if (waiting != QLatin1String("signIn"))
+        QCOMPARE(storage.find(goods).failed, 0);
+}
+
+void TestStorage::keepAlive_operatorsFindGoesAfterItsAnswer()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--put-delay", "400"}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject()};
+    QVERIFY(connectAndLogin(storage, server));
+    server.clearRecords();
+
+    // What the server had received when the keep-alive's answer came in.
+    int actionsAtAnswer = -1;
+    connect(storage.tokenAuth.networkManager, &QNetworkAccessManager::finished, this,
+        [&] { actionsAtAnswer = server.arrivalCount("POST", "/tr"); });
+    StorageResult found;
+    bool ran = false;
+    QTimer::singleShot(50, this, [&] {
+        ran = true;
+        FindQuery users;
+        users.recordType = QStringLiteral("User");
+        found = storage.find(users);
+    });
+    QVERIFY(storage.keepAlive());
+
+    QVERIFY(ran);
+    QCOMPARE(found.failed, 0);
+    QVERIFY(!found.data.toArray().isEmpty());
+    // One request at a time: the find went once the keep-alive had its answer.
+    QCOMPARE(actionsAtAnswer, 0);
+    QCOMPARE(server.arrivalCount("POST", "/tr", "find"), 1);
+    QVERIFY(storage.tokenAuth.lastFailure.isEmpty());
+    QVERIFY(!storage.busy);
 }
 
 void TestStorage::dumps_writeQueryAndResponseFiles()
