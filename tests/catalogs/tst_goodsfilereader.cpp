@@ -305,8 +305,10 @@ void TestGoodsFileReader::readCsv_encodings_data()
     QTest::newRow("marked UTF-8 with a stray byte after a name")
         << QByteArray("\xef\xbb\xbf") + QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
         << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
-    QTest::newRow("marked UTF-8 that is windows-1251") << QByteArray("\xef\xbb\xbf")
-            + ansi << "в кодировке UTF-8 повреждён в строке 1; исправьте файл или сохраните его в UTF-8 заново";
+    // Each line at fault is named.
+    QTest::newRow("marked UTF-8 that is windows-1251")
+        << QByteArray("\xef\xbb\xbf") + ansi
+        << "в кодировке UTF-8 повреждён в строках 1, 2, 3, 4 и 5; исправьте файл или сохраните его в UTF-8 заново";
 
     // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
     const QByteArray grocery = PriceLists::read("grocery-1251.csv");
