@@ -323,10 +323,11 @@ QString encodingName(QStringConverter::Encoding encoding)
                                                                                           : QStringLiteral("UTF-16");
 }
 
+constexpr qsizetype kNamedLines = 20;
+
 /** "строке 3", "строках 3 и 5", "строках 3, 5 и 9"; past kNamedLines lines, how many more. */
 QString lineNumbers(const QList<int> &lines)
 {
-    static constexpr qsizetype kNamedLines = 20;
     if (lines.size() == 1)
         return QStringLiteral("строке ") + QString::number(lines.first());
     QStringList numbers;
@@ -351,20 +352,27 @@ QString damaged(const QString &path, const QString &encoding, const QList<int> &
         .arg(path, encoding, lineNumbers(lines), note);
 }
 
-/** The lines, each with its reading in UTF-8 and in windows-1251. */
-QString readsBothWays(const QByteArray &bytes, const QString &path, const QList<int> &lines, QTextCodec *windows1251)
+/** The lines named (as lineNumbers names them), each with its reading in UTF-8 and in windows-1251. */
+QString readings(const QByteArray &bytes, const QList<int> &lines, QTextCodec *windows1251)
 {
-    QString told = QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в "
-                                  "windows-1251, а в них по-разному читается %2; сохраните файл в UTF-8 или заново в "
-                                  "windows-1251")
-                       .arg(path, lineNumbers(lines));
+    QString told;
     const QList<QByteArray> all = bytes.split('\n');
-    for (const int line : lines) {
-        const QByteArray written = all.at(line - 1).trimmed();
+    for (qsizetype index = 0; index < std::min(lines.size(), kNamedLines); ++index) {
+        const int line = lines.at(index);
+        QByteArray written = all.at(line - 1).trimmed();
+        if (line == 1 && written.startsWith("\xef\xbb\xbf"))
+            written.remove(0, 3);
         told += QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
                     .arg(QString::number(line), QString::fromUtf8(written), windows1251->toUnicode(written));
     }
     return told;
+}
+
+QString readsBothWays(const QString &path, const QList<int> &lines)
+{
+    return QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а "
+                          "в них по-разному читается %2; сохраните файл в UTF-8 или заново в windows-1251")
+        .arg(path, lineNumbers(lines));
 }
 
 QString notUtf8NorWindows1251(const QString &path, int line)
@@ -440,7 +448,8 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
             && (found.utf8Lines.size() >= notUtf8.size() || (found.strays > 0 && found.utf8Sequences >= found.strays)));
     if (utf8 || (notUtf8.isEmpty() && found.eitherLines.isEmpty())) {
         if (marked ? !found.strayLines.isEmpty() : !notUtf8.isEmpty()) {
-            *message = damaged(path, QStringLiteral("UTF-8"), marked ? found.strayLines : notUtf8);
+            const QList<int> &lines = marked ? found.strayLines : notUtf8;
+            *message = damaged(path, QStringLiteral("UTF-8"), lines) + readings(bytes, lines, windows1251);
             return false;
         }
         // The decoder drops a leading byte-order mark itself.
@@ -450,12 +459,13 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     // Windows-1251 text leaves a stray byte on almost every line with Cyrillic. A line whose only reading as a
     // name is UTF-8 was written in UTF-8 and would come out in wrong letters.
     if (!found.utf8Lines.isEmpty()) {
-        *message = damaged(path, QStringLiteral("windows-1251"), found.utf8Lines, true);
+        *message = damaged(path, QStringLiteral("windows-1251"), found.utf8Lines, true)
+            + readings(bytes, found.utf8Lines, windows1251);
         return false;
     }
     // Nothing certain: both readings of these lines are names, and no line tells which was written.
     if (notUtf8.isEmpty()) {
-        *message = readsBothWays(bytes, path, found.eitherLines, windows1251);
+        *message = readsBothWays(path, found.eitherLines) + readings(bytes, found.eitherLines, windows1251);
         return false;
     }
     QString decoded = windows1251->toUnicode(bytes);

@@ -372,9 +372,21 @@ void TestGoodsFileReader::readCsv_encodings()
         QCOMPARE(reading.ready.at(2).name(), QStringLiteral("Сметана «Домашняя» 20% 0,4 кг"));
         QCOMPARE(reading.ready.at(3).name(), QStringLiteral("Творог «Я» 9% 0,5 кг"));
     } else {
-        // Never saved as wrong letters: nothing is ready, and the file and the line are named.
+        // Never saved as wrong letters: nothing is ready, and the file and the line are named; a UTF-8 or
+        // windows-1251 line is shown as it reads in each.
         QCOMPARE(reading.ready.size(), 0);
-        QCOMPARE(reading.messages, QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
+        QStringList told = reading.messages.split(QStringLiteral("\r\n"));
+        QCOMPARE(told.takeFirst(), QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
+        for (const QString &line : told)
+            QVERIFY2(line.contains(QStringLiteral(": в UTF-8 [")) && line.contains(QStringLiteral("], в windows-1251 [")),
+                qPrintable(line));
+        const QRegularExpressionMatch named = QRegularExpression(
+            QStringLiteral("^в кодировке (?:UTF-8|windows-1251) повреждён в строк(?:е|ах) ([0-9, и]+)"))
+                                                  .match(message);
+        const QString numbers = named.captured(1);
+        QCOMPARE(told.size(),
+            int(std::count_if(numbers.cbegin(), numbers.cend(), [](QChar c) { return c == QLatin1Char(','); }))
+                + (numbers.contains(QStringLiteral(" и ")) ? 2 : int(named.hasMatch())));
     }
 }
 
@@ -438,8 +450,9 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
     if (refused) {
         QCOMPARE(reading.messages,
             QStringLiteral("Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); "
-                           "исправьте файл или сохраните его в UTF-8 заново")
-                .arg(path));
+                           "исправьте файл или сохраните его в UTF-8 заново\r\nСтрока 152: в UTF-8 [%2], в "
+                           "windows-1251 [%3]")
+                .arg(path, QString::fromUtf8(line), windows1251->toUnicode(line)));
         QCOMPARE(reading.ready.size(), 0);
         return;
     }
