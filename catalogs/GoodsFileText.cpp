@@ -191,7 +191,7 @@ bool isClosingQuote(uchar byte)
  * at lineBegin and ends at lineEnd, is something a goods name holds. Such a pair is a capital В-Я before a byte
  * from 80 to BF: a name writes a sign after a capital ("Е–400", "Н№5", "ЛЁН®"), but not glued to a small Latin
  * letter ("Г–sterreich", "CrГЁme"), not a sign other than Ё right before another capital ("Р°Р»"), after a
- * number only as a unit's blank, degree or closing quote ("50Г—70", "-18В°C" are not), and a closing quote only
+ * number only as a unit's blank or closing quote or as "С°" ("50Г—70", "-18В°" are not), and a closing quote only
  * after an opening one. Three bytes are a small letter before two signs, as a word's end before a blank and a
  * dash; four bytes nothing a name holds.
  */
@@ -211,7 +211,10 @@ bool isWindows1251Name(const QByteArray &bytes, qsizetype at, int length, qsizet
         return false;
     if (sign != 0xA8 && after >= 0xC2 && after <= 0xDF)
         return false;
-    if (isDigit(before) && (!isSignAfterUnit(sign) || (sign == 0xB0 && isAsciiLetter(after))))
+    // Only С (Celsius) takes a degree after a number, and the degree ends the number's unit.
+    if (isDigit(before)
+        && (!isSignAfterUnit(sign)
+            || (sign == 0xB0 && (uchar(bytes.at(at)) != 0xD1 || isAsciiLetter(after) || isDigit(after)))))
         return false;
     if (isClosingQuote(sign)) {
         const QByteArray head = bytes.mid(lineBegin, at - lineBegin);
@@ -371,7 +374,7 @@ QString readings(const QByteArray &bytes, const QList<int> &lines, QTextCodec *w
 QString readsBothWays(const QString &path, const QList<int> &lines)
 {
     return QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а "
-                          "в них по-разному читается %2; сохраните файл в UTF-8 или заново в windows-1251")
+                          "в %2 эти кодировки дают разный текст; сохраните файл в UTF-8 или заново в windows-1251")
         .arg(path, lineNumbers(lines));
 }
 
