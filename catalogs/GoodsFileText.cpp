@@ -233,10 +233,15 @@ enum class LineKind
     Either,
 };
 
-/** The kind of the line bytes[begin, end); sequences counts its well-formed multi-byte sequences. */
-LineKind lineKind(const QByteArray &bytes, qsizetype begin, qsizetype end, int *sequences, int *strays)
+/**
+ * The kind of the line bytes[begin, end); sequences counts its well-formed multi-byte sequences. characters is
+ * only room for the line's characters, kept from line to line.
+ */
+LineKind lineKind(
+    const QByteArray &bytes, qsizetype begin, qsizetype end, int *sequences, int *strays, QList<Unit> *characters)
 {
-    QList<Unit> units;
+    QList<Unit> &units = *characters;
+    units.clear();
     bool stray = false;
     for (qsizetype at = begin; at < end;) {
         const uchar byte = uchar(bytes.at(at));
@@ -388,13 +393,14 @@ QString notUtf8NorWindows1251(const QString &path, int line)
 GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
 {
     Census census;
+    QList<Unit> characters;
     int line = 1;
     for (qsizetype begin = 0; begin <= bytes.size(); ++line) {
         qsizetype end = bytes.indexOf('\n', begin);
         if (end < 0)
             end = bytes.size();
         int sequences = 0;
-        switch (lineKind(bytes, begin, end, &sequences, &census.strays)) {
+        switch (lineKind(bytes, begin, end, &sequences, &census.strays, &characters)) {
         case LineKind::Ascii:
             break;
         case LineKind::Stray:

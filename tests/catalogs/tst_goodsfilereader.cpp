@@ -390,15 +390,16 @@ void TestGoodsFileReader::readCsv_encodings()
         QStringList told = reading.messages.split(QStringLiteral("\r\n"));
         QCOMPARE(told.takeFirst(), QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
         for (const QString &line : told)
-            QVERIFY2(line.contains(QStringLiteral(": в UTF-8 [")) && line.contains(QStringLiteral("], в windows-1251 [")),
+            QVERIFY2(
+                line.contains(QStringLiteral(": в UTF-8 [")) && line.contains(QStringLiteral("], в windows-1251 [")),
                 qPrintable(line));
         const QRegularExpressionMatch named = QRegularExpression(
             QStringLiteral("^в кодировке (?:UTF-8|windows-1251) повреждён в строк(?:е|ах) ([0-9, и]+)"))
                                                   .match(message);
         const QString numbers = named.captured(1);
-        QCOMPARE(told.size(),
-            int(std::count_if(numbers.cbegin(), numbers.cend(), [](QChar c) { return c == QLatin1Char(','); }))
-                + (numbers.contains(QStringLiteral(" и ")) ? 2 : int(named.hasMatch())));
+        QCOMPARE(told.size(), int(std::count_if(numbers.cbegin(), numbers.cend(), [](QChar c) {
+            return c == QLatin1Char(',');
+        })) + (numbers.contains(QStringLiteral(" и ")) ? 2 : int(named.hasMatch())));
     }
 }
 
@@ -509,8 +510,8 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused_data()
             betweenCapitals.append(QStringLiteral("SIZE") + pair + QStringLiteral("XL"));
             if (afterUnit.contains(sign) && QStringLiteral("ВГКЛМСТ").contains(QChar(capital))
                 && (sign != QStringLiteral("°") || capital == u'С')) {
-                afterNumber.append(QStringLiteral("Pepsi %1 can").arg(opening + QStringLiteral("0,5") + QChar(capital)
-                    + sign));
+                afterNumber.append(
+                    QStringLiteral("Pepsi %1 can").arg(opening + QStringLiteral("0,5") + QChar(capital) + sign));
             }
         }
     }
@@ -527,7 +528,8 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused_data()
     QTest::newRow("a windows-1251 capital before a sign, after one Russian line")
         << afterBlank + betweenCapitals + afterNumber << windows1251 << russianLine << "";
     QTest::newRow("a windows-1251 capital before a sign, inside a Russian list")
-        << afterBlank + betweenCapitals + afterNumber << windows1251 << "dairy-1251.csv" << "";
+        << afterBlank + betweenCapitals + afterNumber << windows1251 << "dairy-1251.csv"
+        << "";
 
     QStringList cyrillicAlone;
     QStringList cyrillicInWords;
@@ -553,23 +555,25 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused_data()
     for (char16_t letter = 0xC0; letter <= 0x17F; ++letter) {
         if (letter == 0xD7 || letter == 0xF7)
             continue;
-        for (const QString &form : {QStringLiteral("Caf%1 noir"), QStringLiteral("%1sterreich Kaffee"),
-                 QStringLiteral("Nestl%1 Nesquik")}) {
+        for (const QString &form :
+            {QStringLiteral("Caf%1 noir"), QStringLiteral("%1sterreich Kaffee"), QStringLiteral("Nestl%1 Nesquik")}) {
             latinNames.append(form.arg(QChar(letter)));
         }
     }
     for (const QChar sign : QStringLiteral("×÷°±²³µ·½¼¾®©«»£¥¢")) {
         // Between numbers, after one and after a word; no placeholder, for "%170" reads as "%17" and "0".
-        for (const auto &[head, tail] : {std::pair {"Towel 50", "70 cm"}, std::pair {"Ice cream -18", "C"},
-                 std::pair {"Brand", " cream"}}) {
+        for (const auto &[head, tail] :
+            {std::pair {"Towel 50", "70 cm"}, std::pair {"Ice cream -18", "C"}, std::pair {"Brand", " cream"}}) {
             latinNames.append(QString::fromUtf8(head) + sign + QString::fromUtf8(tail));
         }
     }
     QTest::newRow("Latin names in UTF-8, in a Latin list") << latinNames << utf8 << latinList << "both";
     QTest::newRow("Latin names in UTF-8, inside a UTF-8 list")
-        << latinNames + cyrillicAlone << utf8 << "coffee-utf8.csv" << "";
+        << latinNames + cyrillicAlone << utf8 << "coffee-utf8.csv"
+        << "";
     QTest::newRow("UTF-8 lines pasted into a windows-1251 list")
-        << latinNames + cyrillicInWords << utf8 << "dairy-1251.csv" << "windows-1251";
+        << latinNames + cyrillicInWords << utf8 << "dairy-1251.csv"
+        << "windows-1251";
 }
 
 void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
@@ -603,6 +607,11 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
     }
     const QString end = list == QStringLiteral("coffee-utf8.csv") ? QStringLiteral("\n") : QStringLiteral("\r\n");
 
+    QTextCodec *listCodec = list == QStringLiteral("coffee-utf8.csv") ? QTextCodec::codecForName("UTF-8")
+        : list == QStringLiteral("Latin")                             ? codec
+                                                                      : windows1251;
+    const QString beforeText = listCodec->toUnicode(before);
+    const QString afterText = end + listCodec->toUnicode(after);
     int refused = 0;
     // Every file is read, and every one read otherwise than written or refused otherwise than told is listed.
     QStringList wrong;
@@ -614,10 +623,7 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
         QString message;
         if (GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message)) {
             // Read exactly, the list around it too.
-            QTextCodec *listCodec = list == QStringLiteral("coffee-utf8.csv") ? QTextCodec::codecForName("UTF-8")
-                : list == QStringLiteral("Latin")                             ? codec
-                                                                              : windows1251;
-            if (text != listCodec->toUnicode(before) + codec->toUnicode(line) + end + listCodec->toUnicode(after))
+            if (text != beforeText + codec->toUnicode(line) + afterText)
                 wrong.append(label + " read as " + text.section(QLatin1Char('\n'), lineNumber - 1, lineNumber - 1));
             continue;
         }
@@ -625,7 +631,8 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
         // The line is named with both its readings, and no other line.
         QStringList told = message.split(QStringLiteral("\r\n"));
         const QString cause = told.takeFirst();
-        const QStringList readings {QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
+        const QStringList readings {
+            QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
                 .arg(QString::number(lineNumber), QString::fromUtf8(line), windows1251->toUnicode(line))};
         const bool toldAsAsked = refusal == QStringLiteral("both")
             ? cause.contains(QStringLiteral("не прочитан: по нему не понять, сохранён он в UTF-8 или в "
