@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -612,6 +613,13 @@ void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
                                                                       : windows1251;
     const QString beforeText = listCodec->toUnicode(before);
     const QString afterText = end + listCodec->toUnicode(after);
+    // The debug line of each file read would crowd out the figures: past a count the test prints no more.
+    static QtMessageHandler forward = nullptr;
+    forward = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type != QtDebugMsg)
+            forward(type, context, text);
+    });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(forward); });
     int refused = 0;
     // Every file is read, and every one read otherwise than written or refused otherwise than told is listed.
     QStringList wrong;
