@@ -48,35 +48,118 @@ bool isAsciiLetter(uchar byte)
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
-/**
- * Whether the well-formed sequence of length at bytes[at] reads in UTF-8 as a character a goods name holds: a
- * Russian letter; a sign or letter of Latin-1 (but the diaeresis, cedilla and superscript one, which windows-1251
- * writes as "ВЁ", "Вё" and "В№") or a letter of Latin Extended-A, as imported goods are named; a Greek letter;
- * a combining mark after a letter (afterName: right after a character of a name), as decomposed text writes "é"
- * and "й"; or a character of three or four bytes, which windows-1251 writes only as a small letter followed by
- * two or three signs.
- */
-bool isNameCharacter(const QByteArray &bytes, qsizetype at, int length, bool afterName)
+bool isLowerAsciiLetter(uchar byte)
 {
-    if (length > 2)
+    return byte >= 'a' && byte <= 'z';
+}
+
+bool isDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/** A character of a line with where its bytes begin; c is 0 for a stray byte. */
+struct Unit
+{
+    qsizetype at = 0;
+    int length = 1;
+    char32_t c = 0;
+};
+
+char32_t codePoint(const QByteArray &bytes, qsizetype at, int length)
+{
+    static constexpr uchar kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = uchar(bytes.at(at)) & kLeadBits[length];
+    for (int next = 1; next < length; ++next)
+        c = c << 6 | (uchar(bytes.at(at + next)) & 0x3F);
+    return c;
+}
+
+bool isRussianLetter(char32_t c)
+{
+    return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+}
+
+bool isCyrillicLetter(char32_t c)
+{
+    return (c >= 0x400 && c <= 0x45F) || c == 0x490 || c == 0x491;
+}
+
+/** A letter of Latin-1, Latin Extended-A or the Romanian ș and ț. */
+bool isAccentedLatinLetter(char32_t c)
+{
+    return (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) || (c >= 0x218 && c <= 0x21B);
+}
+
+bool isLetter(char32_t c)
+{
+    return isAsciiLetter(c < 0x80 ? uchar(c) : 0) || isAccentedLatinLetter(c) || isCyrillicLetter(c);
+}
+
+/** Signs of Latin-1 a name holds: a no-break space, ¢ £ ¥ © « ® ° ± ² ³ µ · » ¼ ½ ¾, × and ÷. */
+bool isLatin1Sign(char32_t c)
+{
+    switch (c) {
+    case 0xA0:
+    case 0xA2:
+    case 0xA3:
+    case 0xA5:
+    case 0xA9:
+    case 0xAB:
+    case 0xAE:
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xB3:
+    case 0xB5:
+    case 0xB7:
+    case 0xBB:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+    case 0xD7:
+    case 0xF7:
         return true;
-    const char32_t c = char32_t(uchar(bytes.at(at)) & 0x1F) << 6 | (uchar(bytes.at(at + 1)) & 0x3F);
-    if (c == 0x401 || c == 0x451 || (c >= 0x410 && c <= 0x44F))
-        return true;
-    if (c >= 0xA0 && c <= 0x17F)
-        return c != 0xA8 && c != 0xB8 && c != 0xB9;
-    if (c >= 0x386 && c <= 0x3CE)
-        return true;
-    return c >= 0x300 && c <= 0x36F && (afterName || (at > 0 && isAsciiLetter(uchar(bytes.at(at - 1)))));
+    default:
+        return false;
+    }
 }
 
 /**
- * The signs a name writes in windows-1251 right after a capital letter: – — ™, a no-break space, Ё, ®, °, ё,
- * №. After В, Г, Д, Е or Р they make a pair that UTF-8 reads as a letter or sign too ("Р°" is "а").
+ * Whether the UTF-8 reading of units[index] (a multi-byte character) is a character of a goods name where it
+ * stands: a Russian letter anywhere; a Ukrainian or Belarusian letter inside a Cyrillic word; an accented Latin
+ * letter not glued to a digit or a Cyrillic letter ("Nestlé", "à la", but not "Ŗ400"); a sign of Latin-1, a
+ * Greek letter; a combining mark after a letter, as decomposed text writes "é" and "й"; a character of three or
+ * four bytes but those of private use and the specials.
+ */
+bool isUtf8Name(const QList<Unit> &units, qsizetype index)
+{
+    const char32_t c = units.at(index).c;
+    const char32_t before = index > 0 ? units.at(index - 1).c : 0;
+    const char32_t after = index + 1 < units.size() ? units.at(index + 1).c : 0;
+    if (units.at(index).length > 2)
+        return !(c >= 0xE000 && c <= 0xF8FF) && !(c >= 0xFDD0 && c <= 0xFDEF) && c < 0xFFF0 && c < 0xF0000;
+    if (isRussianLetter(c) || isLatin1Sign(c) || (c >= 0x386 && c <= 0x3CE))
+        return true;
+    if (isCyrillicLetter(c))
+        return isCyrillicLetter(before) || isCyrillicLetter(after);
+    if (isAccentedLatinLetter(c)) {
+        return !isDigit(before) && !isDigit(after) && !isCyrillicLetter(before) && !isCyrillicLetter(after);
+    }
+    return c >= 0x300 && c <= 0x36F && isLetter(before);
+}
+
+/**
+ * The signs a name writes in windows-1251 right after a capital letter: … ’ “ ” – — ™, a no-break space, Ё,
+ * ®, °, №, ». After a capital В-Я each makes a pair that UTF-8 reads too ("Р–" is "Ж").
  */
 bool isSignAfterCapital(uchar byte)
 {
     switch (byte) {
+    case 0x85:
+    case 0x92:
+    case 0x93:
+    case 0x94:
     case 0x96:
     case 0x97:
     case 0x99:
@@ -84,43 +167,120 @@ bool isSignAfterCapital(uchar byte)
     case 0xA8:
     case 0xAE:
     case 0xB0:
-    case 0xB8:
     case 0xB9:
+    case 0xBB:
         return true;
     default:
         return false;
     }
 }
 
-/** Which reading of a well-formed multi-byte sequence among the bytes of a goods list is the likely one. */
-enum class Reading
+/** The signs after a unit written after a number ("0,5Л", "220В", "-18С°"): a blank, a degree, a closing quote. */
+bool isSignAfterUnit(uchar byte)
 {
+    return byte == 0xA0 || byte == 0xB0 || byte == 0x92 || byte == 0x93 || byte == 0x94 || byte == 0xBB;
+}
+
+bool isClosingQuote(uchar byte)
+{
+    return byte == 0x93 || byte == 0x94 || byte == 0xBB;
+}
+
+/**
+ * Whether the windows-1251 reading of the well-formed sequence of length at bytes[at], on the line that begins
+ * at lineBegin and ends at lineEnd, is something a goods name holds. Such a pair is a capital В-Я before a byte
+ * from 80 to BF: a name writes a sign after a capital ("Е–400", "Н№5", "ЛЁН®"), but not glued to a small Latin
+ * letter ("Г–sterreich", "CrГЁme"), not a sign other than Ё right before another capital ("Р°Р»"), after a
+ * number only as a unit's blank or closing quote or as "С°" ("50Г—70", "-18В°" are not), and a closing quote only
+ * after an opening one. Three bytes are a small letter before two signs, as a word's end before a blank and a
+ * dash; four bytes nothing a name holds.
+ */
+bool isWindows1251Name(const QByteArray &bytes, qsizetype at, int length, qsizetype lineBegin, qsizetype lineEnd)
+{
+    const uchar before = at > lineBegin ? uchar(bytes.at(at - 1)) : 0;
+    const uchar after = at + length < lineEnd ? uchar(bytes.at(at + length)) : 0;
+    if (length > 3 || isLowerAsciiLetter(before) || isLowerAsciiLetter(after))
+        return false;
+    const uchar sign = uchar(bytes.at(at + 1));
+    if (length == 3) {
+        const uchar next = uchar(bytes.at(at + 2));
+        return sign != 0xA8 && sign != 0xB9 && next != 0xA8 && next != 0xB9 && isSignAfterCapital(sign)
+            && isSignAfterCapital(next);
+    }
+    if (!isSignAfterCapital(sign))
+        return false;
+    if (sign != 0xA8 && after >= 0xC2 && after <= 0xDF)
+        return false;
+    // Only С (Celsius) takes a degree after a number, and the degree ends the number's unit.
+    if (isDigit(before)
+        && (!isSignAfterUnit(sign)
+            || (sign == 0xB0 && (uchar(bytes.at(at)) != 0xD1 || isAsciiLetter(after) || isDigit(after)))))
+        return false;
+    if (isClosingQuote(sign)) {
+        const QByteArray head = bytes.mid(lineBegin, at - lineBegin);
+        return head.contains('"') || head.contains('\xAB') || head.contains('\x84') || head.contains('\x93');
+    }
+    return true;
+}
+
+/** What a line says of the file's encoding. */
+enum class LineKind
+{
+    Ascii,
+    Stray,
     Utf8,
     Windows1251,
     Either,
 };
 
 /**
- * The likely reading of the sequence of length at bytes[at]; afterName: a sequence that reads as a character of a
- * name ends right before it. In windows-1251 every such pair is a capital В-Я followed by a byte from 80 to BF.
- * UTF-8 is the likely reading where it gives a character of a name that windows-1251 would give as a capital
- * before a sign nobody writes there ("Рі" is "г", "С…" is "х"). A capital before one of the signs written after
- * capitals is windows-1251 unless the pair stands in a run of characters of a name ("кг", "Жи") or inside a Latin
- * word ("Crème"). UTF-8 writes the signs of Latin-1 (a no-break space, °, ®) as C2 and a byte; a list holds them
- * far more often than a lone В before a sign. name tells whether the sequence reads as a character of a name.
+ * The kind of the line bytes[begin, end); sequences counts its well-formed multi-byte sequences. characters is
+ * only room for the line's characters, kept from line to line.
  */
-Reading readingAt(const QByteArray &bytes, qsizetype at, int length, bool afterName, bool *name)
+LineKind lineKind(
+    const QByteArray &bytes, qsizetype begin, qsizetype end, int *sequences, int *strays, QList<Unit> *characters)
 {
-    *name = isNameCharacter(bytes, at, length, afterName);
-    if (!*name)
-        return Reading::Windows1251;
-    if (length > 2 || uchar(bytes.at(at)) == 0xC2 || !isSignAfterCapital(uchar(bytes.at(at + 1))))
-        return Reading::Utf8;
-    const auto byte = [&](qsizetype index) { return index >= 0 && index < bytes.size() ? uchar(bytes.at(index)) : 0; };
-    const int next = byte(at + 2) >= 0x80 ? sequenceAt(bytes, at + 2) : 0;
-    if (afterName || (next > 0 && isNameCharacter(bytes, at + 2, next, true)))
-        return Reading::Utf8;
-    return isAsciiLetter(byte(at - 1)) && isAsciiLetter(byte(at + 2)) ? Reading::Utf8 : Reading::Either;
+    QList<Unit> &units = *characters;
+    units.clear();
+    bool stray = false;
+    for (qsizetype at = begin; at < end;) {
+        const uchar byte = uchar(bytes.at(at));
+        if (byte < 0x80) {
+            units.append({at, 1, byte});
+            ++at;
+            continue;
+        }
+        // A sequence never runs past the line: a line feed is no continuation byte.
+        const int length = sequenceAt(bytes, at);
+        if (length == 0) {
+            stray = true;
+            ++*strays;
+            units.append({at, 1, 0});
+            ++at;
+            continue;
+        }
+        ++*sequences;
+        units.append({at, length, codePoint(bytes, at, length)});
+        at += length;
+    }
+    if (stray)
+        return LineKind::Stray;
+    bool utf8 = true;
+    bool windows1251 = true;
+    bool multiByte = false;
+    for (qsizetype index = 0; index < units.size(); ++index) {
+        const Unit &unit = units.at(index);
+        if (unit.length == 1)
+            continue;
+        multiByte = true;
+        utf8 = utf8 && isUtf8Name(units, index);
+        windows1251 = windows1251 && isWindows1251Name(bytes, unit.at, unit.length, begin, end);
+    }
+    if (!multiByte)
+        return LineKind::Ascii;
+    if (utf8 != windows1251)
+        return utf8 ? LineKind::Utf8 : LineKind::Windows1251;
+    return LineKind::Either;
 }
 
 /** The line, from 1, that the character at offset lies on. */
@@ -171,12 +331,56 @@ QString encodingName(QStringConverter::Encoding encoding)
                                                                                           : QStringLiteral("UTF-16");
 }
 
-/** note follows the line number, as " (строка в UTF-8)". */
-QString damaged(const QString &path, const QString &encoding, int line, const QString &note = {})
+constexpr qsizetype kNamedLines = 20;
+
+/** "строке 3", "строках 3 и 5", "строках 3, 5 и 9"; past kNamedLines lines, how many more. */
+QString lineNumbers(const QList<int> &lines)
 {
-    return QStringLiteral("Ошибка: файл %1 в кодировке %2 повреждён в строке %3%4; исправьте файл или сохраните его в "
+    if (lines.size() == 1)
+        return QStringLiteral("строке ") + QString::number(lines.first());
+    QStringList numbers;
+    for (qsizetype index = 0; index < std::min(lines.size(), kNamedLines); ++index)
+        numbers.append(QString::number(lines.at(index)));
+    if (lines.size() > kNamedLines) {
+        return QStringLiteral("строках %1 и ещё в %2")
+            .arg(numbers.join(QStringLiteral(", ")), QString::number(lines.size() - kNamedLines));
+    }
+    const QString last = numbers.takeLast();
+    return QStringLiteral("строках %1 и %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+/** utf8Lines: the lines are told as lines in UTF-8. */
+QString damaged(const QString &path, const QString &encoding, const QList<int> &lines, bool utf8Lines = false)
+{
+    const QString note = !utf8Lines ? QString()
+        : lines.size() == 1         ? QStringLiteral(" (строка в UTF-8)")
+                                    : QStringLiteral(" (строки в UTF-8)");
+    return QStringLiteral("Ошибка: файл %1 в кодировке %2 повреждён в %3%4; исправьте файл или сохраните его в "
                           "UTF-8 заново")
-        .arg(path, encoding, QString::number(line), note);
+        .arg(path, encoding, lineNumbers(lines), note);
+}
+
+/** The lines named (as lineNumbers names them), each with its reading in UTF-8 and in windows-1251. */
+QString readings(const QByteArray &bytes, const QList<int> &lines, QTextCodec *windows1251)
+{
+    QString told;
+    const QList<QByteArray> all = bytes.split('\n');
+    for (qsizetype index = 0; index < std::min(lines.size(), kNamedLines); ++index) {
+        const int line = lines.at(index);
+        QByteArray written = all.at(line - 1).trimmed();
+        if (line == 1 && written.startsWith("\xef\xbb\xbf"))
+            written.remove(0, 3);
+        told += QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
+                    .arg(QString::number(line), QString::fromUtf8(written), windows1251->toUnicode(written));
+    }
+    return told;
+}
+
+QString readsBothWays(const QString &path, const QList<int> &lines)
+{
+    return QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а "
+                          "в %2 эти кодировки дают разный текст; сохраните файл в UTF-8 или заново в windows-1251")
+        .arg(path, lineNumbers(lines));
 }
 
 QString notUtf8NorWindows1251(const QString &path, int line)
@@ -189,61 +393,33 @@ QString notUtf8NorWindows1251(const QString &path, int line)
 GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
 {
     Census census;
+    QList<Unit> characters;
     int line = 1;
-    int lineStrays = 0;
-    int lineUtf8 = 0;
-    int lineWindows1251 = 0;
-    const auto endLine = [&] {
-        if (lineStrays > 0) {
-            ++census.strayLines;
-            if (census.firstStrayLine == 0)
-                census.firstStrayLine = line;
-        } else if (lineUtf8 > lineWindows1251) {
-            ++census.utf8Lines;
-            if (census.firstUtf8Line == 0)
-                census.firstUtf8Line = line;
-        }
-        ++line;
-        lineStrays = 0;
-        lineUtf8 = 0;
-        lineWindows1251 = 0;
-    };
-    // Where the last sequence that reads as a character of a name ended.
-    qsizetype nameEnd = -1;
-    for (qsizetype at = 0; at < bytes.size();) {
-        const uchar byte = uchar(bytes.at(at));
-        if (byte < 0x80) {
-            if (byte == '\n')
-                endLine();
-            ++at;
-            continue;
-        }
-        const int length = sequenceAt(bytes, at);
-        if (length == 0) {
-            ++census.strays;
-            ++lineStrays;
-            ++at;
-            continue;
-        }
-        ++census.sequences;
-        bool name = false;
-        switch (readingAt(bytes, at, length, nameEnd == at, &name)) {
-        case Reading::Utf8:
-            ++census.utf8Sequences;
-            ++lineUtf8;
+    for (qsizetype begin = 0; begin <= bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        if (end < 0)
+            end = bytes.size();
+        int sequences = 0;
+        switch (lineKind(bytes, begin, end, &sequences, &census.strays, &characters)) {
+        case LineKind::Ascii:
             break;
-        case Reading::Windows1251:
-            ++census.windows1251Sequences;
-            ++lineWindows1251;
+        case LineKind::Stray:
+            census.strayLines.append(line);
             break;
-        case Reading::Either:
+        case LineKind::Utf8:
+            census.utf8Lines.append(line);
+            census.utf8Sequences += sequences;
+            break;
+        case LineKind::Windows1251:
+            census.windows1251Lines.append(line);
+            break;
+        case LineKind::Either:
+            census.eitherLines.append(line);
             break;
         }
-        if (name)
-            nameEnd = at + length;
-        at += length;
+        census.sequences += sequences;
+        begin = end + 1;
     }
-    endLine();
     return census;
 }
 
@@ -255,7 +431,7 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         // last character; the line would then be passed over as a heading without a word.
         const int line = firstDamagedLine(bytes, *marked);
         if (line > 0) {
-            *message = damaged(path, encodingName(*marked), line);
+            *message = damaged(path, encodingName(*marked), {line});
             return false;
         }
         // The mark itself is dropped.
@@ -263,33 +439,42 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         return true;
     }
     const Census found = census(bytes);
-    // Bytes that hold no stray are UTF-8 unless most of their pairs read better as windows-1251: a list of Latin
-    // names whose only Cyrillic is capitals before signs ("Vitamin С–1000", "Honey МЁД", "Box Н№5").
-    if (found.strays == 0 && (marked || found.windows1251Sequences <= found.utf8Sequences)) {
-        // The decoder drops a leading byte-order mark itself.
-        *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
-        return true;
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    if (!windows1251) {
+        *message = notUtf8NorWindows1251(path, 1);
+        return false;
     }
+    // A line with a stray byte is not UTF-8; one of well-formed UTF-8 is windows-1251 for certain only where its
+    // UTF-8 reading is nothing a name holds.
+    QList<int> notUtf8 = found.strayLines + found.windows1251Lines;
+    std::sort(notUtf8.begin(), notUtf8.end());
     // A marked file says it is UTF-8. A UTF-8 list with a stray byte, cut short inside a letter or with a
     // line pasted from a windows-1251 file is damaged: read as windows-1251 it would rename every goods item
     // with a Cyrillic name. Lines decide as well as bytes, for a list of Latin names with a Cyrillic letter
     // here and there holds few sequences.
-    if (found.strays > 0 && (marked || found.utf8Sequences >= found.strays || found.utf8Lines >= found.strayLines)) {
-        *message = damaged(path, QStringLiteral("UTF-8"), found.firstStrayLine);
+    const bool utf8 = marked
+        || (!found.utf8Lines.isEmpty()
+            && (found.utf8Lines.size() >= notUtf8.size() || (found.strays > 0 && found.utf8Sequences >= found.strays)));
+    if (utf8 || (notUtf8.isEmpty() && found.eitherLines.isEmpty())) {
+        if (marked ? !found.strayLines.isEmpty() : !notUtf8.isEmpty()) {
+            const QList<int> &lines = marked ? found.strayLines : notUtf8;
+            *message = damaged(path, QStringLiteral("UTF-8"), lines) + readings(bytes, lines, windows1251);
+            return false;
+        }
+        // The decoder drops a leading byte-order mark itself.
+        *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
+        return true;
+    }
+    // Windows-1251 text leaves a stray byte on almost every line with Cyrillic. A line whose only reading as a
+    // name is UTF-8 was written in UTF-8 and would come out in wrong letters.
+    if (!found.utf8Lines.isEmpty()) {
+        *message = damaged(path, QStringLiteral("windows-1251"), found.utf8Lines, true)
+            + readings(bytes, found.utf8Lines, windows1251);
         return false;
     }
-    // Windows-1251 text leaves a stray byte on almost every line with Cyrillic, and the pairs it makes by
-    // chance (a capital before a sign) read better as windows-1251. A line with no stray whose pairs read
-    // better as UTF-8 was written in UTF-8 and would come out in wrong letters.
-    if (found.utf8Lines > 0) {
-        *message
-            = damaged(path, QStringLiteral("windows-1251"), found.firstUtf8Line, QStringLiteral(" (строка в UTF-8)"));
-        return false;
-    }
-    // A file between the two is not read on a guess.
-    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
-    if ((found.strays > 0 && found.strays + found.windows1251Sequences < 4 * found.utf8Sequences) || !windows1251) {
-        *message = notUtf8NorWindows1251(path, found.firstStrayLine);
+    // Nothing certain: both readings of these lines are names, and no line tells which was written.
+    if (notUtf8.isEmpty()) {
+        *message = readsBothWays(path, found.eitherLines) + readings(bytes, found.eitherLines, windows1251);
         return false;
     }
     QString decoded = windows1251->toUnicode(bytes);

@@ -1,43 +1,38 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 /**
  * The text of a goods list from its bytes. A byte-order mark decides for itself: UTF-16 and UTF-32 are read
- * when every code unit forms a character, marked UTF-8 when every byte does. Otherwise the bytes decide: a
- * file whose non-ASCII bytes all form UTF-8 is UTF-8, unless its pairs read better as windows-1251 capitals
- * before signs; one whose bytes or lines mostly are UTF-8 is UTF-8 with damage; one whose bytes mostly are not
- * is windows-1251, as spreadsheet programs on Russian systems save CSV unless told otherwise, unless a line of
- * it is UTF-8 for certain. A file that is not one encoding for certain is refused, naming the first line at
- * fault, rather than read into wrong letters that would rename goods.
+ * when every code unit forms a character, marked UTF-8 when every byte does. Otherwise each line is judged by
+ * what its two readings would give a goods name: a line with a byte UTF-8 does not have is windows-1251; a line
+ * of well-formed UTF-8 is UTF-8 when only that reading is a name ("Nestlé" against "NestlГ©"), windows-1251 when
+ * only that one is ("Е–400" against "Ŗ400"), and either when both are ("Р–48" against "Ж48"). Lines that are
+ * one encoding for certain decide the file; a line that reads as a name both ways, in a file nothing decides, is
+ * refused with both readings rather than read into letters its writer may not have written.
  */
 class GoodsFileText
 {
 public:
-    /** How the non-ASCII bytes of a text fall into UTF-8 sequences; lines count from 1. */
+    /** What the lines of a text say of its encoding; lines count from 1, in order. */
     struct Census
     {
-        /** Well-formed multi-byte sequences. */
+        /** Well-formed multi-byte UTF-8 sequences. */
         int sequences = 0;
-        /**
-         * Of them, those more likely written in UTF-8 than in windows-1251 (a Russian letter "Рі" that no
-         * windows-1251 text writes), and those more likely in windows-1251 (a capital before a sign, "С–",
-         * that UTF-8 reads as no character of a name); the rest may be either ("Р°" is "а").
-         */
-        int utf8Sequences = 0;
-        int windows1251Sequences = 0;
         /** Bytes that begin no well-formed sequence. */
         int strays = 0;
-        /** Lines holding a stray byte, and the first of them (0 when none). */
-        int strayLines = 0;
-        int firstStrayLine = 0;
-        /**
-         * Lines with no stray byte and more sequences likely UTF-8 than likely windows-1251, and the first of
-         * them (0 when none).
-         */
-        int utf8Lines = 0;
-        int firstUtf8Line = 0;
+        /** Of the sequences, those on lines that are UTF-8 for certain. */
+        int utf8Sequences = 0;
+        /** Lines holding a stray byte. */
+        QList<int> strayLines;
+        /** Lines of well-formed UTF-8 whose only reading as a name is windows-1251. */
+        QList<int> windows1251Lines;
+        /** Lines of well-formed UTF-8 whose only reading as a name is UTF-8. */
+        QList<int> utf8Lines;
+        /** Lines of well-formed UTF-8 whose readings are both names, or neither. */
+        QList<int> eitherLines;
     };
 
     static Census census(const QByteArray &bytes);

@@ -43,6 +43,8 @@ private slots:
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
     void tick_windows1251ListOfLatinNamesWithCapitalsIsRead();
+    void tick_latinListWithCapitalsBeforeSignsIsReadAsWritten();
+    void tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings();
     void tick_damagedTextFileIsKeptAndNamedAsKept_data();
     void tick_damagedTextFileIsKeptAndNamedAsKept();
     void tick_waitsWhileAnotherProgramImports();
@@ -462,6 +464,50 @@ void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsRead()
         QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
 }
 
+void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
+{
+    m_goods->initAutoImport();
+    // Saved in windows-1251 with no byte UTF-8 lacks. UTF-8 would read "Ŗ400", "Ė3" and "ŗ60W", nothing a name
+    // holds; that settles the file, and with it "Р–48", which UTF-8 would read as "Ж48".
+    QVERIFY(drop("goods.csv",
+        "Barcode;Name;Price\r\n4600000000704;Vitamin \xc5\x96"
+        "400 caps 60;4.20\r\n"
+        "4600000000711;Vitamin \xc4\x96"
+        "3 drops 10ml;4.20\r\n4600000000728;Lamp E27 \xc5\x97"
+        "60W;4.20\r\n"
+        "4600000000735;Shirt size \xd0\x96"
+        "48 white;4.20\r\n"));
+    const QList<QPair<QString, QString>> names {{"4600000000704", QStringLiteral("Vitamin Е–400 caps 60")},
+        {"4600000000711", QStringLiteral("Vitamin Д–3 drops 10ml")},
+        {"4600000000728", QStringLiteral("Lamp E27 Е—60W")},
+        {"4600000000735", QStringLiteral("Shirt size Р–48 white")}};
+    tick();
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    for (const auto &[barcode, name] : names)
+        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
+}
+
+void TestGoodsAutoImport::tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings()
+{
+    m_goods->initAutoImport();
+    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8.
+    QVERIFY(drop("goods.csv",
+        "Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n4600000000735;Shirt size \xd0\x96"
+        "48 white;9.90\r\n"));
+    m_session->server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
+                                          "не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
+                                          "строке 3 эти кодировки дают разный текст; сохраните файл в UTF-8 или заново "
+                                          "в windows-1251\r\nСтрока 3: в UTF-8 \\[4600000000735;Shirt size Ж48 "
+                                          "white;9\\.90\\], в windows-1251 \\[4600000000735;Shirt size Р–48 "
+                                          "white;9\\.90\\]$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    tick();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
+}
+
 void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -477,6 +523,11 @@ void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
         << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)";
     QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
         << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120";
+    QByteArray fourPasted = PriceLists::read(QStringLiteral("dairy-1251.csv"));
+    for (const int line : {40, 90, 151, 260})
+        fourPasted = PriceLists::withLine(fourPasted, line, "4810000000017;Towel 50×70 cm;1.20");
+    QTest::newRow("a windows-1251 list with four UTF-8 lines")
+        << fourPasted << "в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8)";
     QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode") << PriceLists::wide(
         QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
             + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -26,6 +27,7 @@ class TestGoodsFileReader : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void readCsv_line_data();
     void readCsv_line();
@@ -37,6 +39,8 @@ private slots:
     void readCsv_encodings();
     void readCsv_lineAmongWindows1251Lines_data();
     void readCsv_lineAmongWindows1251Lines();
+    void decode_everyLineReadsAsWrittenOrIsRefused_data();
+    void decode_everyLineReadsAsWrittenOrIsRefused();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -71,6 +75,9 @@ private:
     static QString priceList();
 
     QTemporaryDir m_dir;
+    /** Files of the generated encoding table read, and of them refused. */
+    int m_tableFiles = 0;
+    int m_tableRefused = 0;
 };
 
 void TestGoodsFileReader::initTestCase()
@@ -79,6 +86,12 @@ void TestGoodsFileReader::initTestCase()
     Vorel::retailServerMode = true;
     // As the program sets it at start-up.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestGoodsFileReader::cleanupTestCase()
+{
+    if (m_tableFiles > 0)
+        qInfo("encoding table: %d of %d files refused", m_tableRefused, m_tableFiles);
 }
 
 void TestGoodsFileReader::init()
@@ -305,8 +318,10 @@ void TestGoodsFileReader::readCsv_encodings_data()
     QTest::newRow("marked UTF-8 with a stray byte after a name")
         << QByteArray("\xef\xbb\xbf") + QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
         << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
-    QTest::newRow("marked UTF-8 that is windows-1251") << QByteArray("\xef\xbb\xbf")
-            + ansi << "в кодировке UTF-8 повреждён в строке 1; исправьте файл или сохраните его в UTF-8 заново";
+    // Each line at fault is named.
+    QTest::newRow("marked UTF-8 that is windows-1251")
+        << QByteArray("\xef\xbb\xbf") + ansi
+        << "в кодировке UTF-8 повреждён в строках 1, 2, 3, 4 и 5; исправьте файл или сохраните его в UTF-8 заново";
 
     // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
     const QByteArray grocery = PriceLists::read("grocery-1251.csv");
@@ -370,9 +385,22 @@ void TestGoodsFileReader::readCsv_encodings()
         QCOMPARE(reading.ready.at(2).name(), QStringLiteral("Сметана «Домашняя» 20% 0,4 кг"));
         QCOMPARE(reading.ready.at(3).name(), QStringLiteral("Творог «Я» 9% 0,5 кг"));
     } else {
-        // Never saved as wrong letters: nothing is ready, and the file and the line are named.
+        // Never saved as wrong letters: nothing is ready, and the file and the line are named; a UTF-8 or
+        // windows-1251 line is shown as it reads in each.
         QCOMPARE(reading.ready.size(), 0);
-        QCOMPARE(reading.messages, QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
+        QStringList told = reading.messages.split(QStringLiteral("\r\n"));
+        QCOMPARE(told.takeFirst(), QStringLiteral("Ошибка: файл %1 %2").arg(path, message));
+        for (const QString &line : told)
+            QVERIFY2(
+                line.contains(QStringLiteral(": в UTF-8 [")) && line.contains(QStringLiteral("], в windows-1251 [")),
+                qPrintable(line));
+        const QRegularExpressionMatch named = QRegularExpression(
+            QStringLiteral("^в кодировке (?:UTF-8|windows-1251) повреждён в строк(?:е|ах) ([0-9, и]+)"))
+                                                  .match(message);
+        const QString numbers = named.captured(1);
+        QCOMPARE(told.size(), int(std::count_if(numbers.cbegin(), numbers.cend(), [](QChar c) {
+            return c == QLatin1Char(',');
+        })) + (numbers.contains(QStringLiteral(" и ")) ? 2 : int(named.hasMatch())));
     }
 }
 
@@ -436,8 +464,9 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
     if (refused) {
         QCOMPARE(reading.messages,
             QStringLiteral("Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); "
-                           "исправьте файл или сохраните его в UTF-8 заново")
-                .arg(path));
+                           "исправьте файл или сохраните его в UTF-8 заново\r\nСтрока 152: в UTF-8 [%2], в "
+                           "windows-1251 [%3]")
+                .arg(path, QString::fromUtf8(line), windows1251->toUnicode(line)));
         QCOMPARE(reading.ready.size(), 0);
         return;
     }
@@ -452,6 +481,183 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
         const QString second = windows1251->toUnicode(PriceLists::read(list)).section(QLatin1Char('\n'), 1, 1);
         QCOMPARE(reading.ready.first().name(), second.section(QLatin1Char(';'), 1, 1).trimmed());
     }
+}
+
+void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused_data()
+{
+    // Each file holds one line under test, written in one encoding; how a refusal may speak of it: "" never
+    // refused, "both" refused as reading both ways (nothing in the file tells its encoding), or the encoding the
+    // rest of the file is in.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("refusal");
+
+    const QString noBreak(QChar(0xA0));
+    // The signs a name holds after a capital; a closing quote comes after its opening one.
+    const QList<QPair<QString, QString>> signs {{"…", ""}, {"’", ""}, {"“", "„"}, {"”", "“"}, {"–", ""}, {"—", ""},
+        {"™", ""}, {noBreak, ""}, {"Ё", ""}, {"®", ""}, {"°", ""}, {"№", ""}, {"»", "«"}};
+    // After a number a capital is a unit (volts, grams, kilo, litres, metres, Celsius, tonnes), followed by a blank
+    // or a closing quote; a degree follows only С.
+    const QStringList afterUnit {noBreak, "°", "’", "“", "”", "»"};
+    QStringList afterBlank;
+    QStringList betweenCapitals;
+    QStringList afterNumber;
+    for (char16_t capital = u'А'; capital <= u'Я'; ++capital) {
+        for (const auto &[sign, opening] : signs) {
+            const QString pair = opening + QChar(capital) + sign;
+            for (const QString &after : {QStringLiteral("400 caps"), QStringLiteral(" cotton"), QString()})
+                afterBlank.append(QStringLiteral("Item ") + pair + after);
+            betweenCapitals.append(QStringLiteral("SIZE") + pair + QStringLiteral("XL"));
+            if (afterUnit.contains(sign) && QStringLiteral("ВГКЛМСТ").contains(QChar(capital))
+                && (sign != QStringLiteral("°") || capital == u'С')) {
+                afterNumber.append(
+                    QStringLiteral("Pepsi %1 can").arg(opening + QStringLiteral("0,5") + QChar(capital) + sign));
+            }
+        }
+    }
+    const QByteArray windows1251("Windows-1251");
+    const QByteArray utf8("UTF-8");
+    const QString latinList = QStringLiteral("Latin");
+    const QString russianLine = QStringLiteral("Russian");
+    QTest::newRow("a windows-1251 capital before a sign after a blank, in a Latin list")
+        << afterBlank << windows1251 << latinList << "both";
+    QTest::newRow("a windows-1251 capital before a sign between Latin capitals, in a Latin list")
+        << betweenCapitals << windows1251 << latinList << "both";
+    QTest::newRow("a windows-1251 unit after a number, in a Latin list")
+        << afterNumber << windows1251 << latinList << "both";
+    QTest::newRow("a windows-1251 capital before a sign, after one Russian line")
+        << afterBlank + betweenCapitals + afterNumber << windows1251 << russianLine << "";
+    QTest::newRow("a windows-1251 capital before a sign, inside a Russian list")
+        << afterBlank + betweenCapitals + afterNumber << windows1251 << "dairy-1251.csv"
+        << "";
+
+    QStringList cyrillicAlone;
+    QStringList cyrillicInWords;
+    for (char16_t letter = u'А'; letter <= u'я'; ++letter) {
+        for (const QString &other : {QString(QChar(letter)), QStringLiteral("Ё"), QStringLiteral("ё")}) {
+            if (other.size() == 1 && other.at(0) != QChar(letter) && letter != u'А')
+                continue;
+            for (const QString &form : {QStringLiteral("Shirt size %148 white"), QStringLiteral("Tom %1 Jerry cookies"),
+                     QStringLiteral("COCA%1COLA"), QStringLiteral("Item %1")}) {
+                cyrillicAlone.append(form.arg(other));
+            }
+            cyrillicInWords.append(QStringLiteral("Tom %1ерри cookies").arg(other));
+        }
+    }
+    cyrillicAlone.removeDuplicates();
+    cyrillicInWords.removeDuplicates();
+    QTest::newRow("every UTF-8 Cyrillic letter alone, in a Latin list") << cyrillicAlone << utf8 << latinList << "both";
+
+    QStringList latinNames {QStringLiteral("Towel 50×70 cm"), QStringLiteral("Nails 3×40 mm"),
+        QStringLiteral("Box 10×20×30"), QStringLiteral("Österreich Kaffee"), QStringLiteral("Tom и Jerry cookies"),
+        QStringLiteral("Nestlé Nesquik"), QStringLiteral("Crème brûlée 100g"), QStringLiteral("Juice «Rich» 1l"),
+        QStringLiteral("Milk 1½ l"), QStringLiteral("Ice cream -18°C"), QStringLiteral("Nivea® Soft cream")};
+    for (char16_t letter = 0xC0; letter <= 0x17F; ++letter) {
+        if (letter == 0xD7 || letter == 0xF7)
+            continue;
+        for (const QString &form :
+            {QStringLiteral("Caf%1 noir"), QStringLiteral("%1sterreich Kaffee"), QStringLiteral("Nestl%1 Nesquik")}) {
+            latinNames.append(form.arg(QChar(letter)));
+        }
+    }
+    for (const QChar sign : QStringLiteral("×÷°±²³µ·½¼¾®©«»£¥¢")) {
+        // Between numbers, after one and after a word; no placeholder, for "%170" reads as "%17" and "0".
+        for (const auto &[head, tail] :
+            {std::pair {"Towel 50", "70 cm"}, std::pair {"Ice cream -18", "C"}, std::pair {"Brand", " cream"}}) {
+            latinNames.append(QString::fromUtf8(head) + sign + QString::fromUtf8(tail));
+        }
+    }
+    QTest::newRow("Latin names in UTF-8, in a Latin list") << latinNames << utf8 << latinList << "both";
+    QTest::newRow("Latin names in UTF-8, inside a UTF-8 list")
+        << latinNames + cyrillicAlone << utf8 << "coffee-utf8.csv"
+        << "";
+    QTest::newRow("UTF-8 lines pasted into a windows-1251 list")
+        << latinNames + cyrillicInWords << utf8 << "dairy-1251.csv"
+        << "windows-1251";
+}
+
+void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, list);
+    QFETCH(QString, refusal);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    QVERIFY(codec && windows1251);
+
+    const QString heading = QStringLiteral("Barcode;Name;Price\r\n4600000000017;Soap Dove 100g;1.20\r\n");
+    QByteArray before;
+    QByteArray after = "4600000000024;Shampoo Head & Shoulders;3.40\r\n";
+    int lineNumber = 3;
+    if (list == QStringLiteral("Russian")) {
+        before = windows1251->fromUnicode(QStringLiteral("Штрихкод;Наименование;Цена\r\n"));
+        lineNumber = 2;
+    } else if (list == QStringLiteral("Latin")) {
+        before = heading.toLatin1();
+    } else {
+        const QByteArray whole = PriceLists::read(list);
+        QVERIFY(!whole.isEmpty());
+        lineNumber = 152;
+        qsizetype at = 0;
+        for (int passed = 1; passed < lineNumber; ++passed)
+            at = whole.indexOf('\n', at) + 1;
+        before = whole.left(at);
+        after = whole.mid(at);
+    }
+    const QString end = list == QStringLiteral("coffee-utf8.csv") ? QStringLiteral("\n") : QStringLiteral("\r\n");
+
+    QTextCodec *listCodec = list == QStringLiteral("coffee-utf8.csv") ? QTextCodec::codecForName("UTF-8")
+        : list == QStringLiteral("Latin")                             ? codec
+                                                                      : windows1251;
+    const QString beforeText = listCodec->toUnicode(before);
+    const QString afterText = end + listCodec->toUnicode(after);
+    // The debug line of each file read would crowd out the figures: past a count the test prints no more.
+    static QtMessageHandler forward = nullptr;
+    forward = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type != QtDebugMsg)
+            forward(type, context, text);
+    });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(forward); });
+    int refused = 0;
+    // Every file is read, and every one read otherwise than written or refused otherwise than told is listed.
+    QStringList wrong;
+    for (const QString &name : names) {
+        const QByteArray line = codec->fromUnicode(QStringLiteral("4810000000999;%1;1.00").arg(name));
+        const QByteArray bytes = before + line + end.toLatin1() + after;
+        const QString label = QStringLiteral("[%1]").arg(name);
+        QString text;
+        QString message;
+        if (GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message)) {
+            // Read exactly, the list around it too.
+            if (text != beforeText + codec->toUnicode(line) + afterText)
+                wrong.append(label + " read as " + text.section(QLatin1Char('\n'), lineNumber - 1, lineNumber - 1));
+            continue;
+        }
+        ++refused;
+        // The line is named with both its readings, and no other line.
+        QStringList told = message.split(QStringLiteral("\r\n"));
+        const QString cause = told.takeFirst();
+        const QStringList readings {
+            QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
+                .arg(QString::number(lineNumber), QString::fromUtf8(line), windows1251->toUnicode(line))};
+        const bool toldAsAsked = refusal == QStringLiteral("both")
+            ? cause.contains(QStringLiteral("не прочитан: по нему не понять, сохранён он в UTF-8 или в "
+                                            "windows-1251, а в строке %1 эти кодировки дают разный текст; сохраните "
+                                            "файл в UTF-8 или заново в windows-1251")
+                                 .arg(lineNumber))
+            : !refusal.isEmpty()
+                && cause.contains(
+                    QStringLiteral(" в кодировке %1 повреждён в строке %2 ").arg(refusal, QString::number(lineNumber)));
+        if (told != readings || !toldAsAsked)
+            wrong.append(label + " refused as " + message);
+    }
+    QVERIFY2(wrong.isEmpty(),
+        qPrintable(QString::number(wrong.size()) + " wrong:\n" + wrong.mid(0, 40).join(QLatin1Char('\n'))));
+    qInfo("%s: %d of %lld refused", QTest::currentDataTag(), refused, qlonglong(names.size()));
+    m_tableFiles += int(names.size());
+    m_tableRefused += refused;
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
