@@ -478,7 +478,7 @@ void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredIte
     // No second milk: the server holds one goods item of that code, and a scan of either form finds only it.
     int milks = 0;
     for (const QJsonObject &record : bench.session.server.storedRecords("Goods"))
-        milks += Vorel::Goods::sameCode(record.value("Barcode").toString(), "4810000000017") ? 1 : 0;
+        milks += Vorel::Goods::codeOfBarcode(record.value("Barcode").toString()) == "4810000000017" ? 1 : 0;
     QCOMPARE(milks, 1);
     QVERIFY(!wasSaved(bench.session.server, kMilkId));
     for (const QString &scanned : {QStringLiteral("4810000000017"), QStringLiteral("04810000000017")}) {
