@@ -36,6 +36,10 @@ const QString kWrongPrice = QStringLiteral("Строка %1: неверно ук
 const QString kExponentBarcode
     = QStringLiteral("Строка %1: штрихкод [%2] записан в экспоненциальной форме, как длинное число показывает "
                      "электронная таблица, и его цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
+const QString kNoCodeNumber
+    = QStringLiteral("Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не бывает штрихкодом\r\n");
+const QString kNotCodeValue
+    = QStringLiteral("Строка %1: неверный штрихкод [%2]: штрихкод записывается текстом или числом\r\n");
 /** The namespace of the stable Ids of goods-file entries. */
 const QUuid kStableIdSpace(QStringLiteral("{6b1f3c2e-8d4a-4f57-9a0e-2c7d5b9e41a3}"));
 constexpr int kCsvFields = 17;
@@ -459,8 +463,7 @@ private:
             for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it) {
                 // The known item's code written otherwise stays as the catalog has it.
                 if (it.key() == Vorel::Goods::kBarcode
-                    && Vorel::Goods::codeOfBarcode(it.value().toString())
-                        == Vorel::Goods::codeOfBarcode(known.barcode()))
+                    && Vorel::Goods::sameCode(it.value().toString(), known.barcode()))
                     continue;
                 record.insert(it.key(), it.value());
             }
@@ -521,6 +524,17 @@ private:
     QHash<double, int> m_taken;
 };
 
+/** A JSON value as the message about it shows it: text as it stands, anything else as JSON. */
+QString shownJson(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return shortest(value.toDouble());
+    const QByteArray json = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
 /**
  * A spreadsheet's form of a long number, "4,60700111003E+12": it shows a dozen digits of a code, the rest are
  * lost. A text of the shop's own such as "12E5" has no sign after its E.
@@ -532,25 +546,43 @@ bool isSpreadsheetExponent(const QString &text)
 }
 
 /**
+ * Why a barcode written as text is no code, in both kinds of goods file alike; empty when it may be one. A
+ * number in a spreadsheet's exponent form lost its digits; a negative or fractional number ("-4607001110233",
+ * "4607001110240.0", "4607001110240,5") is no code whatever its digits. Other texts are left to each reader.
+ */
+QString refusedBarcodeText(const QString &barcode, int line)
+{
+    static const QRegularExpression negativeOrFraction(
+        QStringLiteral(R"(^(?=.*[0-9])(?:-[0-9]*(?:[.,][0-9]*)?|\+?[0-9]*[.,][0-9]*)$)"));
+    if (isSpreadsheetExponent(barcode))
+        return kExponentBarcode.arg(QString::number(line), barcode);
+    if (negativeOrFraction.match(barcode).hasMatch())
+        return kNoCodeNumber.arg(QString::number(line), barcode);
+    return {};
+}
+
+/**
  * A barcode as a file gives it: text trimmed, a number as its digits (files made by scripts write numbers),
  * or false with the message that refuses line. written is how the file writes a number. A number is no code
  * when it is negative or fractional, or written with an exponent, as a spreadsheet shows a long number and a
  * script keeps it; it is taken only below 2^53, where a double holds every whole number exactly: past that the
- * digits read back are not those written (12345678901234567890 comes back as 12345678901234567000). A text in
- * a spreadsheet's exponent form is refused as well; any other text is taken, letters and short codes of the
- * shop's own among them, so that an export reads back unchanged.
+ * digits read back are not those written (12345678901234567890 comes back as 12345678901234567000). A text is
+ * refused as a text line refuses it (refusedBarcodeText); any other text is taken, letters and short codes of
+ * the shop's own among them, so that an export reads back unchanged. An array, an object or a flag is no code;
+ * null is none.
  */
 bool barcodeOf(const QJsonValue &value, const QString &written, int line, QString *barcode, QString *message)
 {
     const QString lineText = QString::number(line);
+    if (value.isArray() || value.isObject() || value.isBool()) {
+        *message = kNotCodeValue.arg(lineText, shownJson(value));
+        return false;
+    }
     if (!value.isDouble()) {
         // Trimmed as a text line's fields are: " 4607001110042 " is the known item's code.
         *barcode = value.toString().trimmed();
-        if (isSpreadsheetExponent(*barcode)) {
-            *message = kExponentBarcode.arg(lineText, *barcode);
-            return false;
-        }
-        return true;
+        *message = refusedBarcodeText(*barcode, line);
+        return message->isEmpty();
     }
     constexpr double kExactLimit = 9007199254740992.0; // 2^53
     const double number = value.toDouble();
@@ -559,9 +591,7 @@ bool barcodeOf(const QJsonValue &value, const QString &written, int line, QStrin
         return false;
     }
     if (number < 0 || written.startsWith(QLatin1Char('-')) || std::floor(number) != number) {
-        *message = QStringLiteral(
-            "Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не бывает штрихкодом\r\n")
-                       .arg(lineText, written);
+        *message = kNoCodeNumber.arg(lineText, written);
         return false;
     }
     if (number >= kExactLimit) {
@@ -572,17 +602,6 @@ bool barcodeOf(const QJsonValue &value, const QString &written, int line, QStrin
     }
     *barcode = QString::number(qint64(number));
     return true;
-}
-
-/** A JSON value as the message about it shows it: text as it stands, anything else as JSON. */
-QString shownJson(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return shortest(value.toDouble());
-    const QByteArray json = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
 /** A number of a JSON field: a number, or a text that is exactly a finite number. */
@@ -666,14 +685,16 @@ void appendSummary(GoodsReading *reading)
 FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, GoodsEntry *entry, QString *message)
 {
     const QString barcode = fields.at(0).trimmed();
+    // A number that is no code is no heading either.
+    *message = refusedBarcodeText(barcode, line);
+    if (!message->isEmpty())
+        return FieldOutcome::Wrong;
     bool isNumber = false;
     const qulonglong code = barcode.toULongLong(&isNumber);
     if (!isNumber || code <= 99) {
         if (!goodsSeen)
             return FieldOutcome::Heading;
-        *message = (isSpreadsheetExponent(barcode) ? kExponentBarcode
-                                                   : QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n"))
-                       .arg(QString::number(line), barcode);
+        *message = QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n").arg(QString::number(line), barcode);
         return FieldOutcome::Wrong;
     }
     QString name = fields.at(1).trimmed();

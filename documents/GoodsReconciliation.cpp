@@ -72,7 +72,8 @@ int GoodsReconciliation::chooseName(bool waybillName)
 
     // The answer belongs to the line the question was about; if the lines were edited meanwhile
     // it must not land on another goods item.
-    if (row >= m_lines->getRowsCount() || m_lines->getGoodsByIdx(row).barcode() != waybill.barcode())
+    if (row >= m_lines->getRowsCount()
+        || !Vorel::Goods::sameCode(m_lines->getGoodsByIdx(row).barcode(), waybill.barcode()))
         return fail("chooseName", kLineChanged.arg(QString::number(row + 1), waybill.barcode(), waybill.name()));
 
     const QString barcode = waybill.barcode().toHtmlEscaped();
@@ -132,21 +133,27 @@ int GoodsReconciliation::walkFrom(int row)
 {
     // The count is read on every pass: nothing past the last line is ever asked for.
     for (; row < m_lines->getRowsCount(); ++row) {
-        const Vorel::Goods waybill = m_lines->getGoodsByIdx(row);
-        const QString barcode = waybill.barcode();
-        Vorel::Goods catalog = m_goods->findGoodsByBarcode(barcode);
-        const QString reportBarcode = barcode.toHtmlEscaped();
+        Vorel::Goods waybill = m_lines->getGoodsByIdx(row);
+        Vorel::Goods catalog = m_goods->findGoodsByBarcode(waybill.barcode());
         const QString reportName = waybill.name().toHtmlEscaped();
 
         // The catalog's search also answers with an article whose barcode merely contains this
         // one; that is another article, and taking its Id (or renaming it) would mix the two up.
-        if (catalog.name().isEmpty() || catalog.barcode() != barcode) {
+        if (catalog.name().isEmpty() || !Vorel::Goods::sameCode(catalog.barcode(), waybill.barcode())) {
             if (!saveGoods(waybill, row, waybill, "walk new"))
                 return Failed;
-            m_report += kAdded.arg(reportBarcode, reportName);
+            m_report += kAdded.arg(waybill.barcode().toHtmlEscaped(), reportName);
             continue;
         }
 
+        // The same code written otherwise (the GTIN-14 of a stored EAN-13) is the stored item: the line
+        // and the report name it by its barcode as the catalog has it.
+        if (waybill.barcode() != catalog.barcode()) {
+            waybill.setBarcode(catalog.barcode());
+            m_lines->setGoodsBarcodeByIdx(row, catalog.barcode());
+            m_lines->refresh();
+        }
+        const QString reportBarcode = catalog.barcode().toHtmlEscaped();
         m_lines->setGoodsIdByIdx(row, catalog.id());
         const bool sameName = waybill.name() == catalog.name();
         if (waybill.vendorCode() != catalog.vendorCode() || waybill.markType() != catalog.markType()) {
@@ -174,7 +181,8 @@ int GoodsReconciliation::walkFrom(int row)
         m_questionWaybill = waybill;
         m_questionCatalog = catalog;
         m_outcome = Question;
-        logDebug(kLogTag, this, QStringLiteral("walk question row:%1 barcode:%2").arg(QString::number(row), barcode));
+        logDebug(kLogTag, this,
+            QStringLiteral("walk question row:%1 barcode:%2").arg(QString::number(row), waybill.barcode()));
         return Question;
     }
     m_outcome = Done;

@@ -235,19 +235,26 @@ QString ModelCheckLines::getGoodsId(Vorel::CheckLine item)
 
 void ModelCheckLines::setGoodsIdByIdx(int idx, QString newId)
 {
-    if (!isLoadedRow(idx, "setGoodsIdByIdx"))
-        return;
-    Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
-    goods.setId(newId);
-    replaceGoodsKeepingSums(m_lines[idx], goods);
+    changeGoodsByIdx(idx, "setGoodsIdByIdx", [&newId](Vorel::Goods &goods) { goods.setId(newId); });
 }
 
 void ModelCheckLines::setGoodsNameByIdx(int idx, QString newName)
 {
-    if (!isLoadedRow(idx, "setGoodsNameByIdx"))
+    changeGoodsByIdx(idx, "setGoodsNameByIdx", [&newName](Vorel::Goods &goods) { goods.setName(newName); });
+}
+
+void ModelCheckLines::setGoodsBarcodeByIdx(int idx, const QString &barcode)
+{
+    changeGoodsByIdx(idx, "setGoodsBarcodeByIdx", [&barcode](Vorel::Goods &goods) { goods.setBarcode(barcode); });
+}
+
+void ModelCheckLines::changeGoodsByIdx(
+    int idx, const char *operation, const std::function<void(Vorel::Goods &)> &change)
+{
+    if (!isLoadedRow(idx, operation))
         return;
     Vorel::Goods goods(m_lines.at(idx).goods().toJson(false));
-    goods.setName(newName);
+    change(goods);
     replaceGoodsKeepingSums(m_lines[idx], goods);
 }
 

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Dao;
 
 /**
@@ -107,6 +109,8 @@ public:
     Q_INVOKABLE void setGoodsIdByIdx(int idx, QString newId);
     /** Line idx's goods item gets that name; the line's numbers stay. Other indexes are ignored. */
     Q_INVOKABLE void setGoodsNameByIdx(int idx, QString newName);
+    /** Line idx's goods item gets that barcode; the line's numbers stay. Other indexes are ignored. */
+    void setGoodsBarcodeByIdx(int idx, const QString &barcode);
     /**
      * Fills the lines and the internal document from an electronic waybill (a path or a "file:" URL): item with
      * the waybill's date, number, shipper (found or created through sgnGetOrCreateContractorByName) and lines,
@@ -180,6 +184,8 @@ private:
     void recalcLine(Vorel::CheckLine &line) const;
     /** Puts a changed copy of the line's own goods item back, keeping every number of the line. */
     static void replaceGoodsKeepingSums(Vorel::CheckLine &line, const Vorel::Goods &goods);
+    /** Line idx's goods item changed by change, the line's numbers kept; other indexes are ignored. */
+    void changeGoodsByIdx(int idx, const char *operation, const std::function<void(Vorel::Goods &)> &change);
     QString priceText(double price) const;
 
     int m_pricePrecision = 2;

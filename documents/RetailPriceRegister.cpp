@@ -62,7 +62,8 @@ bool RetailPriceRegister::collectRows(const Vorel::WhDocument &setPrice, const V
     for (int i = 0; i < setPrice.lines().size(); ++i) {
         const Vorel::CheckLine &priced = setPrice.lines().at(i);
         const Vorel::CheckLine &received = income.lines().at(i);
-        if (priced.goods().barcode() != received.goods().barcode()) {
+        // One goods item however its code is written in either document.
+        if (!Vorel::Goods::sameCode(priced.goods().barcode(), received.goods().barcode())) {
             return fail(
                 QStringLiteral("Несовпадение товаров в позиции %3 документов установки цены %1 и поступления %2")
                     .arg(setPrice.number(), income.number(), QString::number(i + 1)));

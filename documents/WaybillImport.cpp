@@ -49,9 +49,11 @@ Vorel::CheckLine WaybillImport::importedLine(
     const WaybillLine &source, const GoodsByBarcode &goodsByBarcode, const QString &logTag)
 {
     // The catalog may answer with an article whose barcode merely holds the GTIN: that is another
-    // article, and taking it would put this line's code and prices on it.
+    // article, and taking it would put this line's code and prices on it. The item that holds the same
+    // code written otherwise (the GTIN-14 04810000000017 of a stored 4810000000017) is this one, and keeps
+    // its barcode as the catalog has it.
     Vorel::Goods goods = goodsByBarcode(source.gtin);
-    if (goods.barcode() != source.gtin) {
+    if (goods.barcode().isEmpty() || !Vorel::Goods::sameCode(goods.barcode(), source.gtin)) {
         // A new goods item with an Id of its own, whatever the answer carried.
         goods = Vorel::Goods();
         goods.setBarcode(source.gtin);

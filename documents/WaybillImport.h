@@ -19,7 +19,10 @@ struct WaybillLine;
 class WaybillImport
 {
 public:
-    /** The goods item whose barcode is the GTIN, or an item that is not it (an empty one when there is none). */
+    /**
+     * The goods item whose barcode holds the GTIN's code however it is written, or an item that is not it (an
+     * empty one when there is none).
+     */
     using GoodsByBarcode = std::function<Vorel::Goods(const QString &gtin)>;
     /** The contractor of that name, created when missing. */
     using ContractorByName

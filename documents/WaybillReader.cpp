@@ -2,6 +2,7 @@
 
 #include "DataObject.h"
 #include "FileTexts.h"
+#include "Goods.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtMath>
+
+#include <functional>
 
 namespace {
 const QString kLoadFailed = QStringLiteral("Не удалось загрузить XML");
@@ -73,29 +76,28 @@ QString measureOf(const QString &unitCode)
     return {};
 }
 
-/** Removes every occurrence of word that stands between blanks or the ends of the text, with the blanks before it. */
-void removeWord(QString &name, const QString &word)
+/** Removes every word (a run between blanks or the ends of the text) that matches, with the blanks before it. */
+void removeWords(QString &name, const std::function<bool(QStringView word)> &matches)
 {
-    if (word.isEmpty())
-        return;
     // Whole words only: a code "5" must leave "2.5%" alone, a GTIN inside a longer number too.
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = name.indexOf(word, from);
-        if (at < 0)
-            return;
-        const qsizetype end = at + word.size();
-        const bool wordStart = at == 0 || name.at(at - 1).isSpace();
-        const bool wordEnd = end == name.size() || name.at(end).isSpace();
-        if (!wordStart || !wordEnd) {
-            from = at + 1;
+    qsizetype at = 0;
+    while (at < name.size()) {
+        if (name.at(at).isSpace()) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < name.size() && !name.at(end).isSpace())
+            ++end;
+        if (!matches(QStringView(name).mid(at, end - at))) {
+            at = end;
             continue;
         }
         qsizetype cut = at;
         while (cut > 0 && name.at(cut - 1).isSpace())
             --cut;
         name.remove(cut, end - cut);
-        from = cut;
+        at = cut;
     }
 }
 
@@ -240,8 +242,11 @@ QString WaybillReader::cleanName(const QString &name, const QString &vendorCode,
     static const QRegularExpression piecesPerBox(QStringLiteral("\\d+\\s?шт/кор$"));
     QString cleaned = name;
     cleaned.remove(piecesPerBox);
-    removeWord(cleaned, vendorCode);
-    removeWord(cleaned, gtin);
+    if (!vendorCode.isEmpty())
+        removeWords(cleaned, [&vendorCode](QStringView word) { return word == vendorCode; });
+    // The GTIN however the name writes it: 4810000000017 in the name of a line of 04810000000017.
+    if (!gtin.isEmpty())
+        removeWords(cleaned, [&gtin](QStringView word) { return Vorel::Goods::sameCode(word.toString(), gtin); });
     cleaned = cleaned.trimmed();
     // A name made of the codes alone still names the goods better than nothing.
     return cleaned.isEmpty() ? name.trimmed() : cleaned;

@@ -74,7 +74,8 @@ public:
     static WaybillReading readData(const QByteArray &data);
     /**
      * The goods name without a "<n> шт/кор" tail and without every occurrence of the article code and
-     * the GTIN that stands as a word of its own (bounded by blanks or the ends), trimmed. When nothing
+     * the GTIN (its code however written: 4810000000017 for 04810000000017) that stands as a word of its own
+     * (bounded by blanks or the ends), trimmed. When nothing
      * would be left, the trimmed name as given.
      */
     static QString cleanName(const QString &name, const QString &vendorCode, const QString &gtin);

@@ -26,6 +26,11 @@ QString Goods::codeOfBarcode(const QString &barcode)
     return start == 0 ? barcode : barcode.mid(start);
 }
 
+bool Goods::sameCode(const QString &one, const QString &other)
+{
+    return one == other || codeOfBarcode(one) == codeOfBarcode(other);
+}
+
 Goods::Goods()
     : Goods(QJsonObject())
 {

@@ -58,6 +58,8 @@ public:
      * 4607001110059, a spreadsheet's 12345678905 is 0012345678905). Any other code is itself, in any case.
      */
     static QString codeOfBarcode(const QString &barcode);
+    /** True when both barcodes stand for one code (codeOfBarcode), however each is written. */
+    static bool sameCode(const QString &one, const QString &other);
 
     /** The record read from {}, with a fresh Id. */
     Goods();

@@ -53,6 +53,8 @@ private slots:
     void readJson_barcodes_data();
     void readJson_barcodes();
     void readJson_exportReadsBackUnchanged();
+    void read_barcodeTextsOneRuleForBothReaders_data();
+    void read_barcodeTextsOneRuleForBothReaders();
     void readJson_manyNumericBarcodesAreEachRefusedOnce();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
@@ -144,6 +146,15 @@ void TestGoodsFileReader::readCsv_line_data()
         << QByteArray("Штрихкод;Наименование;Цена") << "" << 0 << 0;
     QTest::newRow("a code of 99 is passed over") << QByteArray("99;Молоко;1.00") << "" << 0 << 0;
     QTest::newRow("a code with letters is passed over") << QByteArray("48A1;Молоко;1.00") << "" << 0 << 0;
+    // A number that is no code is no heading either: the line is refused by its number.
+    QTest::newRow("a negative code first")
+        << QByteArray("-4810000000017;Молоко;1.00")
+        << "Строка 1: неверный штрихкод [-4810000000017]: отрицательное или дробное число не бывает штрихкодом\r\n"
+        << 1 << 0;
+    QTest::newRow("a code with a fraction first")
+        << QByteArray("4810000000017.0;Молоко;1.00")
+        << "Строка 1: неверный штрихкод [4810000000017.0]: отрицательное или дробное число не бывает штрихкодом\r\n"
+        << 1 << 0;
     QTest::newRow("fewer than three fields")
         << QByteArray("4810000000017;Молоко")
         << "Строка 1 строка не соответствует минимальному набору полей (штрихкод ; наименов ; цена)\r\n"
@@ -934,6 +945,19 @@ void TestGoodsFileReader::readJson_barcodes_data()
                                               << "";
     QTest::newRow("a code of the shop's own with an E") << QByteArray("\"12E5\"") << "12E5"
                                                         << "";
+    // A text refused by a text line is refused here alike.
+    QTest::newRow("a negative number as text")
+        << QByteArray("\"-4607001110233\"") << "" << noCode.arg("-4607001110233");
+    QTest::newRow("a number with a zero fraction as text")
+        << QByteArray("\"4607001110240.0\"") << "" << noCode.arg("4607001110240.0");
+    // No code at all: the entry is refused, never made a goods item without a code.
+    const QString noValue = QStringLiteral("неверный штрихкод [%1]: штрихкод записывается текстом или числом\r\n");
+    QTest::newRow("an array") << QByteArray("[\"4810000000031\"]") << "" << noValue.arg("[\"4810000000031\"]");
+    QTest::newRow("an empty array") << QByteArray("[]") << "" << noValue.arg("[]");
+    QTest::newRow("an object") << QByteArray("{\"code\": \"4810000000031\"}") << ""
+                               << noValue.arg("{\"code\":\"4810000000031\"}");
+    QTest::newRow("true") << QByteArray("true") << "" << noValue.arg("true");
+    QTest::newRow("false") << QByteArray("false") << "" << noValue.arg("false");
 }
 
 void TestGoodsFileReader::readJson_barcodes()
@@ -954,6 +978,59 @@ void TestGoodsFileReader::readJson_barcodes()
     QCOMPARE(reading.messages, QStringLiteral("Строка 1: ") + refusal);
     QCOMPARE(reading.ready.size(), 1);
     QCOMPARE(reading.ready.first().barcode(), QStringLiteral("1234"));
+}
+
+void TestGoodsFileReader::read_barcodeTextsOneRuleForBothReaders_data()
+{
+    QTest::addColumn<QString>("written");
+    // Every way a number may be written in a barcode's field: a sign, leading zeros, a fraction with a point or a
+    // comma, a spreadsheet's exponent, blanks around. Only a whole number without a minus is a code.
+    const QString code = QStringLiteral("4607001110233");
+    const QStringList bodies {code, code + ".0", code + ",0", code + ".", code + ".5", code + ".00",
+        QStringLiteral("4.607001110233E+12"), QStringLiteral("4,607001110233E+12"),
+        QStringLiteral("4.60700111023e+12")};
+    for (const QString &blank : {QString(), QStringLiteral(" ")}) {
+        for (const QString &sign : {QString(), QStringLiteral("+"), QStringLiteral("-")}) {
+            for (const QString &zeros : {QString(), QStringLiteral("0"), QStringLiteral("00")}) {
+                for (const QString &body : bodies) {
+                    const QString written = blank + sign + zeros + body + blank;
+                    QTest::newRow(qPrintable(QStringLiteral("[%1]").arg(written))) << written;
+                }
+            }
+        }
+    }
+}
+
+void TestGoodsFileReader::read_barcodeTextsOneRuleForBothReaders()
+{
+    QFETCH(QString, written);
+    const QString trimmed = written.trimmed();
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\+?[0-9]+$"));
+    const bool isCode = wholeNumber.match(trimmed).hasMatch();
+
+    // The same entry second in a text file and in a JSON file.
+    const QByteArray csv = "4810000000017;Молоко;2.69\n" + written.toUtf8() + ";Сок яблочный;1.5\n";
+    QJsonObject juice {{"Barcode", written}, {"Name", QStringLiteral("Сок яблочный")}, {"Price", 1.5}};
+    const QByteArray json
+        = QJsonDocument(QJsonArray {QJsonObject {{"Barcode", "4810000000017"}, {"Name", "Молоко"}}, juice}).toJson();
+    const GoodsReading text = GoodsFileReader::readCsv(write(csv, "rule.csv"), {});
+    const GoodsReading fromJson = GoodsFileReader::readJson(write(json, "rule.json"), {});
+    QCOMPARE(text.readCount, 2);
+    QCOMPARE(fromJson.readCount, 2);
+    if (isCode) {
+        QCOMPARE(fromJson.messages, QString());
+        QCOMPARE(text.ready.size(), 2);
+        QCOMPARE(fromJson.ready.size(), 2);
+        QCOMPARE(Vorel::Goods::codeOfBarcode(text.ready.at(1).barcode()), QStringLiteral("4607001110233"));
+        QCOMPARE(fromJson.ready.at(1).barcode(), text.ready.at(1).barcode());
+        return;
+    }
+    // Refused by its line, with the same message from either reader.
+    QCOMPARE(text.ready.size(), 1);
+    QCOMPARE(fromJson.ready.size(), 1);
+    const QString refusal = fromJson.messages.section(QStringLiteral("\r\n"), 0, 0);
+    QVERIFY2(refusal.startsWith(QStringLiteral("Строка 2: ")) && refusal.contains(trimmed), qPrintable(refusal));
+    QCOMPARE(text.messages.section(QStringLiteral("\r\n"), 0, 0), refusal);
 }
 
 void TestGoodsFileReader::readJson_exportReadsBackUnchanged()

@@ -243,6 +243,7 @@ private slots:
     void getPeriodicElementPriceCl_latestAtOrBeforeMoment();
     void loadData_thousandsOfGoodsStayExact();
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
+    void doImport_namesKeepTheirOwnQuotesAndCodesAreReadAlike();
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange_data();
@@ -1360,6 +1361,64 @@ void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
     QCOMPARE(model.getCountImportReaded(), 4);
     QCOMPARE(actionCount(m_session->server, "find"), 1);
     QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+void TestModelGoods::doImport_namesKeepTheirOwnQuotesAndCodesAreReadAlike()
+{
+    // A server of its own: the goods added here must not reach the other tests.
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto import = [&](const QString &name, const QByteArray &content) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("not written");
+        file.write(content);
+        file.close();
+        ModelGoods model(&session.dao);
+        if (!model.reloadForImport())
+            return model.getLastError();
+        const QString messages = model.loadImportFile(QUrl::fromLocalFile(file.fileName()).toString());
+        model.doImport();
+        return messages + model.getLastError();
+    };
+    const auto storedName = [&](const QString &barcode) {
+        const DaoResult<QList<Vorel::Goods>> found = session.dao.getGoodsByBarcodes({barcode});
+        return found.value.size() == 1 ? found.value.first().name()
+                                       : QStringLiteral("%1 found").arg(found.value.size());
+    };
+
+    // The names as the file writes them, but for the quotes a spreadsheet puts around a field.
+    QCOMPARE(import("quotes.csv",
+                 "4810000000801;\"Zorka\" паста 450 г;3.5\n"
+                 "4810000000802;Конфеты \"Мишка\";4.2\n"
+                 "4810000000803;\"Конфеты \"\"Мишка\"\"\";4.3\n"),
+        QString());
+    QCOMPARE(storedName("4810000000801"), QStringLiteral("\"Zorka\" паста 450 г"));
+    QCOMPARE(storedName("4810000000802"), QStringLiteral("Конфеты \"Мишка\""));
+    QCOMPARE(storedName("4810000000803"), QStringLiteral("Конфеты \"Мишка\""));
+    const int before = session.server.storedRecords("Goods").size();
+
+    // The codes a text line cannot take are refused by their line, and by their entry in JSON alike, as is a
+    // barcode that is no text or number; a file with a refusal saves nothing.
+    const QString noCode
+        = QStringLiteral("Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не бывает штрихкодом\r\n");
+    QCOMPARE(import("codes.csv", "-4810000000804;Сок;1\n4810000000805.0;Сок;1\n4810000000814;Чай;1\n"),
+        noCode.arg("1", "-4810000000804") + noCode.arg("2", "4810000000805.0")
+            + QStringLiteral("Прочитано 3 строк, из них готово к загрузке 1 строк"));
+    const QString noValue
+        = QStringLiteral("Строка %1: неверный штрихкод [%2]: штрихкод записывается текстом или числом\r\n");
+    QCOMPARE(import("codes.json",
+                 R"([{"Barcode": ["4810000000811"], "Name": "Сок в массиве"},
+                     {"Barcode": {"code": "4810000000812"}, "Name": "Сок в объекте"},
+                     {"Barcode": true, "Name": "Сок с флагом"},
+                     {"Barcode": "-4810000000804", "Name": "Сок"},
+                     {"Barcode": "4810000000805.0", "Name": "Сок"},
+                     {"Barcode": "4810000000814", "Name": "Чай"}])"),
+        noValue.arg("1", "[\"4810000000811\"]") + noValue.arg("2", "{\"code\":\"4810000000812\"}")
+            + noValue.arg("3", "true") + noCode.arg("4", "-4810000000804") + noCode.arg("5", "4810000000805.0"));
+    QCOMPARE(session.server.storedRecords("Goods").size(), before);
 }
 
 void TestModelGoods::reloadForImport_goodsNotReadMeansNothingReady()

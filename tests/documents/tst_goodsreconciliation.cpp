@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -190,6 +192,9 @@ private slots:
     void start_duringTheQuestionBeginsAnew();
     void start_withoutLinesIsDone();
     void start_barcodeThatOnlyContainsThisOneIsAnotherItem();
+    void start_sameCodeWrittenOtherwiseIsTheStoredItem_data();
+    void start_sameCodeWrittenOtherwiseIsTheStoredItem();
+    void waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem();
     void start_catalogNotLoadedSavesNothing();
     void saveFailure_stopsAtTheLine_data();
     void saveFailure_stopsAtTheLine();
@@ -400,6 +405,87 @@ void TestGoodsReconciliation::start_barcodeThatOnlyContainsThisOneIsAnotherItem(
     QCOMPARE(lineIds(bench.lines), QStringList({"w-1234"}));
     QCOMPARE(storedGoods(bench.session.server, "w-1234").value("Name").toString(), QString("Пакет-майка"));
     QVERIFY(!wasSaved(bench.session.server, kBiscuitsId));
+}
+
+void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("the GTIN-14 of the stored EAN-13") << "04810000000017";
+    QTest::newRow("with a sign") << "+4810000000017";
+    QTest::newRow("with a sign and leading zeros") << "+004810000000017";
+}
+
+void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem()
+{
+    // A line the import could not match (the catalog was not loaded then) meets the stored milk here.
+    QFETCH(QString, barcode);
+    Bench bench;
+    QVERIFY2(bench.start({waybillGoods(barcode, kMilk, "A-001", 0, 2.3)}), qPrintable(bench.session.error));
+    QCOMPARE(bench.reconciliation.start(), int(Outcome::Done));
+    QCOMPARE(bench.reconciliation.report(), existed("4810000000017", kMilk));
+    QCOMPARE(lineIds(bench.lines), QStringList({kMilkId}));
+    QCOMPARE(bench.lines.getGoodsByIdx(0).barcode(), QStringLiteral("4810000000017"));
+    QCOMPARE(bench.lines.getItemByIdx(0).quantity(), 2.0);
+    QCOMPARE(actionCount(bench.session.server, "save"), 0);
+    QCOMPARE(bench.session.server.storedRecords("Goods").size(), kCatalogSize);
+}
+
+void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem()
+{
+    // The waybill writes the milk's GTIN-14 as its code (its name still carries the EAN-13); the catalog
+    // holds the milk as 4810000000017.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QString path = dir.filePath("gtin14.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QString::fromUtf8(sample.readAll())
+                   .replace("<LineItemID>4810000000017<", "<LineItemID>04810000000017<")
+                   .toUtf8());
+    file.close();
+
+    Bench bench;
+    QVERIFY2(bench.start({}), qPrintable(bench.session.error));
+    QObject::connect(
+        &bench.lines, &ModelCheckLines::sgnGetGoodsByBarcode, &bench.goods, &ModelGoods::findGoodsByBarcode);
+    bench.goods.loadData();
+    Vorel::WhDocument document;
+    document.setType("Income");
+    QVERIFY2(bench.lines.importEtn(document, QUrl::fromLocalFile(path).toString()), qPrintable(bench.lines.getError()));
+
+    // The line points to the stored milk and names it by its barcode as the catalog has it.
+    const QString waybillMilk = QStringLiteral("Молоко питьевое 3,2% 1 л");
+    Vorel::Goods milk = bench.lines.getGoodsByIdx(0);
+    QCOMPARE(milk.id(), kMilkId);
+    QCOMPARE(milk.barcode(), QStringLiteral("4810000000017"));
+    QCOMPARE(milk.name(), waybillMilk);
+
+    // Only the names differ: the question is about the stored milk.
+    QCOMPARE(bench.reconciliation.start(), int(Outcome::Question));
+    QCOMPARE(bench.reconciliation.questionTitle(), kQuestionTitle.arg("4810000000017"));
+    QCOMPARE(bench.reconciliation.report(), QString());
+    QCOMPARE(bench.reconciliation.chooseName(false), int(Outcome::Done));
+    QVERIFY2(bench.reconciliation.report().startsWith(nameFromCatalog("4810000000017", waybillMilk)),
+        qPrintable(bench.reconciliation.report()));
+    QVERIFY(!bench.reconciliation.report().contains("04810000000017"));
+    milk = bench.lines.getGoodsByIdx(0);
+    QCOMPARE(milk.id(), kMilkId);
+    QCOMPARE(milk.barcode(), QStringLiteral("4810000000017"));
+    QCOMPARE(milk.name(), kMilk);
+
+    // No second milk: the server holds one goods item of that code, and a scan of either form finds only it.
+    int milks = 0;
+    for (const QJsonObject &record : bench.session.server.storedRecords("Goods"))
+        milks += Vorel::Goods::codeOfBarcode(record.value("Barcode").toString()) == "4810000000017" ? 1 : 0;
+    QCOMPARE(milks, 1);
+    QVERIFY(!wasSaved(bench.session.server, kMilkId));
+    for (const QString &scanned : {QStringLiteral("4810000000017"), QStringLiteral("04810000000017")}) {
+        const DaoResult<QList<Vorel::Goods>> found = bench.session.dao.getGoodsByBarcodes({scanned});
+        QCOMPARE(found.value.size(), 1);
+        QCOMPARE(found.value.first().id(), kMilkId);
+    }
 }
 
 void TestGoodsReconciliation::start_catalogNotLoadedSavesNothing()

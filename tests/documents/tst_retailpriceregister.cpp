@@ -102,14 +102,16 @@ void TestRetailPriceRegister::write_positionsAndTotals_data()
     QTest::addColumn<Rows>("rows");
 
     // Names and mark-ups come from the goods catalog, not from the lines.
+    const Rows cookiesAndWafers {kTitles,
+        {"Печенье «Юбилейное» 400 г", "4810000000201", "1.500", "2.22", "3.333", "25.0", "10.0", "10.00", "15.00"},
+        {"Вафли «Артек»", "4810000000218", "2.000", "2.00", "4.000", "17.5", "0.0", "20.00", "40.00"},
+        {"И Т О Г О:", "", "3.500", "", "7.330", "", "", "", "55.00"}};
     QTest::newRow("retail sums of the quantities at the new prices; the income total rounded to 2")
         << "sp-2"
-        << "in-2"
-        << Rows {kTitles,
-               {"Печенье «Юбилейное» 400 г", "4810000000201", "1.500", "2.22", "3.333", "25.0", "10.0", "10.00",
-                   "15.00"},
-               {"Вафли «Артек»", "4810000000218", "2.000", "2.00", "4.000", "17.5", "0.0", "20.00", "40.00"},
-               {"И Т О Г О:", "", "3.500", "", "7.330", "", "", "", "55.00"}};
+        << "in-2" << cookiesAndWafers;
+    // One goods item however each document writes its code; the register names it as the catalog does.
+    QTest::newRow("the set-price lines write the codes otherwise") << "sp-gtin"
+                                                                   << "in-2" << cookiesAndWafers;
     // 0.347 + 1.125 = 1.472; rounded to 2 after each addition it would read 1.480.
     QTest::newRow("weighed goods keep grams in the quantity total")
         << "sp-w"

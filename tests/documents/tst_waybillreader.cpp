@@ -410,6 +410,19 @@ void TestWaybillReader::cleanName_removesCodesAsWholeWordsOnly_data()
                                                     << ""
                                                     << "4810000000017"
                                                     << "Коробка 12 шт/кор большая";
+    QTest::newRow("a GTIN-14 line whose name writes the EAN-13") << "Молоко 3,2% 1 л 4810000000017"
+                                                                 << ""
+                                                                 << "04810000000017"
+                                                                 << "Молоко 3,2% 1 л";
+    QTest::newRow("an EAN-13 line whose name writes the GTIN-14 or a sign")
+        << "Молоко 04810000000017 3,2% +4810000000017 1 л"
+        << ""
+        << "4810000000017"
+        << "Молоко 3,2% 1 л";
+    QTest::newRow("another code of the same digits stays") << "Набор 4810000000017 48100000000170"
+                                                           << ""
+                                                           << "04810000000017"
+                                                           << "Набор 48100000000170";
     QTest::newRow("a name of codes alone stays a name") << "4810000000017 A-001"
                                                         << "A-001"
                                                         << "4810000000017"

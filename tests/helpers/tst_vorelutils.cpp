@@ -14,6 +14,8 @@ class TestVorelUtils : public QObject
 private slots:
     void dequote_cases_data();
     void dequote_cases();
+    void dequote_readsWhatASpreadsheetWritesAndLeavesANamesOwnQuotes_data();
+    void dequote_readsWhatASpreadsheetWritesAndLeavesANamesOwnQuotes();
     void formatNumber_decimals_data();
     void formatNumber_decimals();
     void fixedToText_theValueAsItIs_data();
@@ -48,10 +50,59 @@ void TestVorelUtils::dequote_cases_data()
                                 << "";
     QTest::newRow("lone quote") << "\""
                                 << "";
+    // A name's own quotes are no field's quotes: each stays as written.
     QTest::newRow("closing quote only") << "abc\""
-                                        << "abc";
+                                        << "abc\"";
+    QTest::newRow("a brand in quotes in front")
+        << QStringLiteral("\"Zorka\" паста 450 г") << QStringLiteral("\"Zorka\" паста 450 г");
+    QTest::newRow("a brand in quotes at the end")
+        << QStringLiteral("Конфеты \"Мишка\"") << QStringLiteral("Конфеты \"Мишка\"");
+    QTest::newRow("quotes at both ends that enclose no field")
+        << QStringLiteral("\"Zorka\" паста \"Мишка\"") << QStringLiteral("\"Zorka\" паста \"Мишка\"");
+    QTest::newRow("a spreadsheet's field with a brand at the end")
+        << QStringLiteral("\"Конфеты \"\"Мишка\"\"\"") << QStringLiteral("Конфеты \"Мишка\"");
     QTest::newRow("cyrillic untouched") << QStringLiteral("\"Молоко \"\"Свежее\"\"\"")
                                         << QStringLiteral("Молоко \"Свежее\"");
+}
+
+void TestVorelUtils::dequote_readsWhatASpreadsheetWritesAndLeavesANamesOwnQuotes_data()
+{
+    QTest::addColumn<QString>("name");
+    // Every text of quotes, letters and blanks up to 7 characters long.
+    const QString letters = QStringLiteral("\"a ");
+    QStringList texts {QString()};
+    for (qsizetype from = 0, length = 0; length < 7; ++length) {
+        const qsizetype to = texts.size();
+        for (qsizetype index = from; index < to; ++index) {
+            for (const QChar c : letters)
+                texts.append(texts.at(index) + c);
+        }
+        from = to;
+    }
+    for (const QString &text : std::as_const(texts))
+        QTest::newRow(qPrintable(QStringLiteral("[%1]").arg(text))) << text;
+}
+
+void TestVorelUtils::dequote_readsWhatASpreadsheetWritesAndLeavesANamesOwnQuotes()
+{
+    QFETCH(QString, name);
+    // The name as a spreadsheet writes it into a field: enclosed in quotes, its own quotes doubled.
+    QString field = QStringLiteral("\"%1\"").arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
+    dequote(field);
+    QCOMPARE(field, name);
+
+    // The name as it stands: one with a quote of its own that is no doubling (an odd run of quotes) and no
+    // spreadsheet's field keeps every quote; a lone quote is no name.
+    static const QRegularExpression oddRun(QStringLiteral("(?:^|[^\"])(?:\"\")*\"(?:[^\"]|$)"));
+    static const QRegularExpression spreadsheetField(QStringLiteral("^\"(?:[^\"]|\"\")*\"$"));
+    QString asItStands = name;
+    dequote(asItStands);
+    if (name == QStringLiteral("\""))
+        QCOMPARE(asItStands, QString());
+    else if (!name.contains(QLatin1Char('"')))
+        QCOMPARE(asItStands, name);
+    else if (oddRun.match(name).hasMatch() && !spreadsheetField.match(name).hasMatch())
+        QCOMPARE(asItStands, name);
 }
 
 void TestVorelUtils::dequote_cases()

@@ -66,18 +66,41 @@ QString formatNumber1(double value)
     return fixedToText(value, 1);
 }
 
+namespace {
+/** Every run of quotes in text is of even length, as a spreadsheet writes the quotes inside a quoted field. */
+bool quotesDoubled(QStringView text, QChar quote)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == quote) {
+            ++run;
+        } else if (run % 2 != 0) {
+            return false;
+        } else {
+            run = 0;
+        }
+    }
+    return run % 2 == 0;
+}
+} // namespace
+
 void dequote(QString &text)
 {
     const QChar quote = QLatin1Char('"');
-    if (text.isEmpty())
+    // A lone quote is no name.
+    if (text.size() == 1 && text.at(0) == quote) {
+        text.clear();
         return;
-    if (text.startsWith(quote))
-        text.remove(0, 1);
-    if (text.isEmpty())
+    }
+    // Only quotes that enclose the whole field go, as a spreadsheet writes one, with the quotes inside doubled:
+    // a name's own quotes ("Zorka" паста, Конфеты "Мишка") stay as written. Quotes all doubled without
+    // enclosing ones are still a writer's doubling; a single quote is the name's own, and then all stay.
+    if (text.size() >= 2 && text.startsWith(quote) && text.endsWith(quote)
+        && quotesDoubled(QStringView(text).mid(1, text.size() - 2), quote)) {
+        text = text.mid(1, text.size() - 2);
+    } else if (!quotesDoubled(text, quote)) {
         return;
-    if (text.endsWith(quote))
-        text.chop(1);
-    text.replace(QStringLiteral("\"\"\""), QStringLiteral("\""));
+    }
     text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
 

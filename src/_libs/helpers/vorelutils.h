@@ -24,7 +24,12 @@ QString formatNumber1(double value);
 /** What the operator is told after a file was written: its name and its folder, one a line. */
 QString savedFileText(const QString &filePath);
 
-/** Strips one surrounding pair of double quotes and collapses doubled quotes, in place. */
+/**
+ * Reads a field as a spreadsheet quotes it, in place: quotes that enclose the whole field, with every quote
+ * inside doubled, are stripped and the doubled ones made single ("Конфеты ""Мишка""" reads Конфеты "Мишка").
+ * Other quotes stay as written, but for a text whose quotes are all doubled, which are made single; a lone
+ * quote gives the empty text.
+ */
 void dequote(QString &text);
 
 /**
