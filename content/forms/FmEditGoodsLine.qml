@@ -173,7 +173,10 @@ EditFormWindow {
         onActivated: root.openGoodsForm(false)
     }
 
-    Row {
+    // The goods buttons go under the barcode where the form is too narrow for both (a large font on a
+    // small screen): the rows never scroll sideways.
+    Flow {
+        width: parent.width
         spacing: 10
         z: 10
 
@@ -197,18 +200,23 @@ EditFormWindow {
                     root.showGoods(true)
             }
         }
-        SButton {
-            objectName: "btnNewGoods"
+        Row {
+            spacing: 10
+            // Under the barcode field when they go down a line.
+            leftPadding: x > 0 ? 0 : edtBarcode.field.x
             visible: root.prpNewAndEditEnabled
-            text: "Новый Ins"
-            onClicked: root.openGoodsForm(true)
-        }
-        SButton {
-            objectName: "btnEditGoods"
-            visible: root.prpNewAndEditEnabled
-            enabled: edtBarcode.text !== ""
-            text: "Редакт F2"
-            onClicked: root.openGoodsForm(false)
+
+            SButton {
+                objectName: "btnNewGoods"
+                text: "Новый Ins"
+                onClicked: root.openGoodsForm(true)
+            }
+            SButton {
+                objectName: "btnEditGoods"
+                enabled: edtBarcode.text !== ""
+                text: "Редакт F2"
+                onClicked: root.openGoodsForm(false)
+            }
         }
     }
     FormTextRow {
