@@ -176,6 +176,7 @@ EditFormWindow {
     // The goods buttons go under the barcode where the form is too narrow for both (a large font on a
     // small screen): the rows never scroll sideways.
     Flow {
+        id: flowBarcode
         width: parent.width
         spacing: 10
         z: 10
@@ -203,15 +204,18 @@ EditFormWindow {
         Row {
             spacing: 10
             // Under the barcode field when they go down a line.
-            leftPadding: x > 0 ? 0 : edtBarcode.field.x
+            leftPadding: edtBarcode.width + flowBarcode.spacing + btnNewGoods.width + spacing + btnEditGoods.width
+                         > flowBarcode.width ? edtBarcode.field.x : 0
             visible: root.prpNewAndEditEnabled
 
             SButton {
+                id: btnNewGoods
                 objectName: "btnNewGoods"
                 text: "Новый Ins"
                 onClicked: root.openGoodsForm(true)
             }
             SButton {
+                id: btnEditGoods
                 objectName: "btnEditGoods"
                 enabled: edtBarcode.text !== ""
                 text: "Редакт F2"

@@ -429,6 +429,7 @@ void TestFormsOnSmallScreen::predCheckForm_tabReachesTemplate()
     // Space ticks it.
     QTest::keyClick(form, Qt::Key_Tab);
     QCOMPARE(form->activeFocusItem()->objectName(), QStringLiteral("chkTemplate"));
+    QVERIFY(grabShown(form).save(shotName(16.0f, QStringLiteral("PredChecks tab to chkTemplate"))));
     QTest::keyClick(form, Qt::Key_Space);
     QVERIFY(findByName(form, QStringLiteral("chkTemplate"))->property("checked").toBool());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
