@@ -12,6 +12,7 @@ Rectangle {
     property string prpRoles: "??"
     property string prpServerName: ""
     property bool prpRetail: false
+    readonly property bool prpNoticeShown: txtInputNotice.text !== ""
 
     // Read once: the user, the server and its kind stay fixed for the whole run.
     function fill() {
@@ -27,11 +28,14 @@ Rectangle {
         console.log(log_id, "fill", prpServerName)
     }
 
-    height: Sizes.px(20)
+    // One line; more only while a notice too long for one line at a very large font is shown.
+    height: Math.max(Sizes.px(20), prpNoticeShown ? txtInputNotice.implicitHeight + 4 : 0)
     color: Colors.checkBackColor
 
     Row {
         id: rowSession
+        // The notice takes the whole bar while it is shown.
+        visible: !root.prpNoticeShown
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.leftMargin: 5
@@ -71,14 +75,17 @@ Rectangle {
     }
 
     // Keys typed while the program waited for the server that went nowhere, because a window opened or
-    // closed meanwhile: the operator types them again.
+    // closed meanwhile: the operator types them again. The operator's only sign of it, so it is shown
+    // whole in place of the user and the server, at any font.
     Text {
+        id: txtInputNotice
         objectName: "txtInputNotice"
         anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
         anchors.right: parent.right
+        anchors.leftMargin: 5
         anchors.rightMargin: 5
-        width: Math.min(implicitWidth, root.width - rowSession.width - 30)
-        elide: Text.ElideRight
+        wrapMode: Text.WordWrap
         text: typeof main_helper !== "undefined" ? main_helper.inputNotice : ""
         visible: text !== ""
         textFormat: Text.PlainText

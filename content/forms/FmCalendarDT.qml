@@ -61,74 +61,82 @@ DialogFrame {
         }
     }
 
-    RowLayout {
+    // The buttons keep a row of their own under the month and the time: at a large font the month's
+    // grid fills all the height it is given.
+    ColumnLayout {
         anchors.fill: parent
         anchors.margins: 10
         anchors.topMargin: 40
-        spacing: 20
+        spacing: 6
 
-        MonthPicker {
-            id: picker
-            Layout.preferredWidth: 380
+        RowLayout {
+            Layout.fillWidth: true
             Layout.fillHeight: true
-            selectedDate: root.selectedDate
-            prpFontPointSize: root.prpFontPointSize
-            onPicked: (day) => root.fnOnDateChange(day)
+            spacing: 20
+
+            MonthPicker {
+                id: picker
+                Layout.preferredWidth: 380
+                Layout.fillHeight: true
+                selectedDate: root.selectedDate
+                prpFontPointSize: root.prpFontPointSize
+                onPicked: (day) => root.fnOnDateChange(day)
+            }
+
+            GridLayout {
+                Layout.alignment: Qt.AlignTop
+                columns: 2
+                rowSpacing: 10
+                columnSpacing: 10
+
+                OText { text: "Час"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spHour
+                    objectName: "spHour"
+                    from: 0
+                    to: 23
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+                OText { text: "Мин"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spMin
+                    objectName: "spMin"
+                    from: 0
+                    to: 59
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+                OText { text: "Сек"; prpFontPointSize: root.prpFontPointSize }
+                SpinBox {
+                    id: spSec
+                    objectName: "spSec"
+                    from: 0
+                    to: 59
+                    editable: true
+                    font.pointSize: root.prpFontPointSize
+                    onValueModified: root.fnOnDateChange(root.selectedDate)
+                }
+            }
         }
 
-        GridLayout {
-            Layout.alignment: Qt.AlignTop
-            columns: 2
-            rowSpacing: 10
-            columnSpacing: 10
-
-            OText { text: "Час"; prpFontPointSize: root.prpFontPointSize }
-            SpinBox {
-                id: spHour
-                objectName: "spHour"
-                from: 0
-                to: 23
-                editable: true
-                font.pointSize: root.prpFontPointSize
-                onValueModified: root.fnOnDateChange(root.selectedDate)
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Layout.rightMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 20
+            SButton {
+                objectName: "btnOk"
+                text: "OK"
+                onClicked: root.accept()
             }
-            OText { text: "Мин"; prpFontPointSize: root.prpFontPointSize }
-            SpinBox {
-                id: spMin
-                objectName: "spMin"
-                from: 0
-                to: 59
-                editable: true
-                font.pointSize: root.prpFontPointSize
-                onValueModified: root.fnOnDateChange(root.selectedDate)
+            SButton {
+                objectName: "btnCancel"
+                text: "Отмена"
+                onClicked: root.close()
             }
-            OText { text: "Сек"; prpFontPointSize: root.prpFontPointSize }
-            SpinBox {
-                id: spSec
-                objectName: "spSec"
-                from: 0
-                to: 59
-                editable: true
-                font.pointSize: root.prpFontPointSize
-                onValueModified: root.fnOnDateChange(root.selectedDate)
-            }
-        }
-    }
-
-    RowLayout {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
-        spacing: 20
-        SButton {
-            objectName: "btnOk"
-            text: "OK"
-            onClicked: root.accept()
-        }
-        SButton {
-            objectName: "btnCancel"
-            text: "Отмена"
-            onClicked: root.close()
         }
     }
 }

@@ -184,7 +184,11 @@ EditFormWindow {
         onActivated: root.openGoodsForm(false)
     }
 
-    Row {
+    // The goods buttons go under the barcode where the form is too narrow for both (a large font on a
+    // small screen): the rows never scroll sideways.
+    Flow {
+        id: flowBarcode
+        width: parent.width
         spacing: 10
         z: 10
 
@@ -208,18 +212,26 @@ EditFormWindow {
                     root.showGoods(true)
             }
         }
-        SButton {
-            objectName: "btnNewGoods"
+        Row {
+            spacing: 10
+            // Under the barcode field when they go down a line.
+            leftPadding: edtBarcode.width + flowBarcode.spacing + btnNewGoods.width + spacing + btnEditGoods.width
+                         > flowBarcode.width ? edtBarcode.field.x : 0
             visible: root.prpNewAndEditEnabled
-            text: "Новый Ins"
-            onClicked: root.openGoodsForm(true)
-        }
-        SButton {
-            objectName: "btnEditGoods"
-            visible: root.prpNewAndEditEnabled
-            enabled: edtBarcode.text !== ""
-            text: "Редакт F2"
-            onClicked: root.openGoodsForm(false)
+
+            SButton {
+                id: btnNewGoods
+                objectName: "btnNewGoods"
+                text: "Новый Ins"
+                onClicked: root.openGoodsForm(true)
+            }
+            SButton {
+                id: btnEditGoods
+                objectName: "btnEditGoods"
+                enabled: edtBarcode.text !== ""
+                text: "Редакт F2"
+                onClicked: root.openGoodsForm(false)
+            }
         }
     }
     FormTextRow {

@@ -103,7 +103,6 @@ EditFormWindow {
             objectName: "chkTemplate"
             anchors.verticalCenter: parent.verticalCenter
             text: "Шаблонный"
-            focusPolicy: Qt.ClickFocus
             contentItem: OText {
                 leftPadding: chkTemplate.indicator.width + chkTemplate.spacing
                 verticalAlignment: Text.AlignVCenter

@@ -104,6 +104,34 @@ Window {
         return true
     }
 
+    // Scrolls the document by dx, dy within its bounds.
+    function scrollContent(dx, dy) {
+        var right = Math.max(0, flickContent.contentWidth - flickContent.width)
+        var bottom = Math.max(0, flickContent.contentHeight + flickContent.bottomMargin - flickContent.height)
+        flickContent.contentX = Math.max(0, Math.min(right, flickContent.contentX + dx))
+        flickContent.contentY = Math.max(0, Math.min(bottom, flickContent.contentY + dy))
+    }
+    // The view's keys, as in a browser: the arrows by a line, PageUp/PageDown and Space by the view's
+    // height less a line, Home/End to the start and the end. A read-only text area moves no view itself.
+    function scrollKey(event) {
+        var line = txtContent.font.pixelSize > 0 ? txtContent.font.pixelSize * 2
+                                                 : Math.round(root.prpTextFontSize * 2.6)
+        var page = Math.max(line, flickContent.height - flickContent.bottomMargin - line)
+        var infinite = Number.POSITIVE_INFINITY
+        switch (event.key) {
+        case Qt.Key_Up: scrollContent(0, -line); break
+        case Qt.Key_Down: scrollContent(0, line); break
+        case Qt.Key_Left: scrollContent(-line, 0); break
+        case Qt.Key_Right: scrollContent(line, 0); break
+        case Qt.Key_PageUp: scrollContent(0, -page); break
+        case Qt.Key_PageDown: scrollContent(0, page); break
+        case Qt.Key_Home: scrollContent(-infinite, -infinite); break
+        case Qt.Key_End: scrollContent(0, infinite); break
+        default: return
+        }
+        event.accepted = true
+    }
+
     // The first time the window comes centred over the window it belongs to; later where the operator
     // left it. 0,0 is where earlier versions put every window they never placed: it counts as no place.
     function restorePlace() {
@@ -308,7 +336,10 @@ Window {
             background: Rectangle {
                 color: "white"
             }
+            // Tab comes back to the document from the buttons, and its keys scroll it.
+            activeFocusOnTab: true
             Keys.onEscapePressed: root.close()
+            Keys.onPressed: (event) => root.scrollKey(event)
         }
     }
 

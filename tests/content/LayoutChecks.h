@@ -190,6 +190,75 @@ inline QStringList overlapping(QQuickItem *root)
     return problems;
 }
 
+/** Each text under root shown cut: elided, or wider than the room it is given (a word longer than a
+ *  wrapped label's line runs past it). */
+inline QStringList cutTexts(QQuickItem *root)
+{
+    QList<QQuickItem *> controls;
+    QList<QQuickItem *> texts;
+    collect(root, controls, texts);
+    QStringList problems;
+    for (const QQuickItem *text : qAsConst(texts)) {
+        const bool wraps = text->property("wrapMode").toInt() != 0;
+        const qreal needed = wraps ? text->property("contentWidth").toReal() : text->implicitWidth();
+        if (text->property("truncated").toBool() || needed > text->width() + 1)
+            problems << QStringLiteral("%1 cut: needs %2 of %3").arg(nameOf(text)).arg(needed).arg(text->width());
+    }
+    return problems;
+}
+
+/** Where a text's letters are drawn in the scene, within its item as it aligns them. */
+inline QRectF letterRect(const QQuickItem *text)
+{
+    const qreal width = std::min(text->property("contentWidth").toReal(), text->width());
+    const qreal height = std::min(text->property("contentHeight").toReal(), text->height());
+    const int align = text->property("horizontalAlignment").toInt();
+    const int valign = text->property("verticalAlignment").toInt();
+    const qreal x = (align & Qt::AlignRight) ? text->width() - width
+        : (align & Qt::AlignHCenter)         ? (text->width() - width) / 2
+                                             : 0;
+    const qreal y = (valign & Qt::AlignBottom) ? text->height() - height
+        : (valign & Qt::AlignVCenter)          ? (text->height() - height) / 2
+                                               : 0;
+    QRectF drawn = text->mapRectToScene(QRectF(x, y, width, height));
+    for (const QQuickItem *above = text->parentItem(); above; above = above->parentItem()) {
+        if (above->clip())
+            drawn = drawn.intersected(sceneRect(above));
+    }
+    return drawn;
+}
+
+/** Whether the item lies in a popup, drawn over the window's own items. */
+inline bool inPopup(const QQuickItem *item)
+{
+    for (const QQuickItem *above = item; above; above = above->parentItem()) {
+        if (above->inherits("QQuickOverlay"))
+            return true;
+    }
+    return false;
+}
+
+/** Each text under root (not a control's own caption) that a control is drawn over; a popup's texts
+ *  cover the window's controls. */
+inline QStringList textsUnderControls(QQuickItem *root)
+{
+    QList<QQuickItem *> controls;
+    QList<QQuickItem *> texts;
+    collect(root, controls, texts);
+    QStringList problems;
+    for (const QQuickItem *control : qAsConst(controls)) {
+        const QRectF over = drawnRect(control);
+        for (const QQuickItem *text : qAsConst(texts)) {
+            if (inPopup(control) != inPopup(text))
+                continue;
+            const QRectF common = over.intersected(letterRect(text));
+            if (common.width() > 1 && common.height() > 1)
+                problems << QStringLiteral("%1 over %2 at %3").arg(nameOf(control), nameOf(text), placeText(common));
+        }
+    }
+    return problems;
+}
+
 } // namespace LayoutChecks
 
 /**

@@ -25,6 +25,8 @@ private slots:
     void forms_everyControlInside_data();
     void forms_everyControlInside();
     void documentView_placeOfASmallerFontGrowsToTheFont();
+    void calendars_buttonsUnderTheDays();
+    void inputNotice_whole();
 };
 
 void TestFormsAtLargeFont::initTestCase()
@@ -83,8 +85,9 @@ void TestFormsAtLargeFont::forms_everyControlInside()
     const QRect screenPlace = form->screen()->availableGeometry();
     QVERIFY2(form->width() <= screenPlace.width() && form->height() <= screenPlace.height(),
         qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
-    const QStringList problems
-        = LayoutChecks::outOfReach(form->contentItem()) + LayoutChecks::overlapping(form->contentItem());
+    QQuickItem *root = form->contentItem();
+    const QStringList problems = LayoutChecks::outOfReach(root) + LayoutChecks::overlapping(root)
+        + LayoutChecks::textsUnderControls(root) + LayoutChecks::cutTexts(root);
     QVERIFY(grabShown(form).save(screenshotDir()
         + QStringLiteral("/form16-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
@@ -132,6 +135,45 @@ void TestFormsAtLargeFont::documentView_placeOfASmallerFontGrowsToTheFont()
     QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_w")).toInt(), shown.width());
     QCOMPARE(userStore.value(QStringLiteral("FmReport/stngs_h")).toInt(), shown.height());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+// The calendars' buttons lie clear of the days and of the link to today.
+void TestFormsAtLargeFont::calendars_buttonsUnderTheDays()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QVERIFY(load());
+    for (const char *file : {"FmCalendar", "FmCalendarDT"}) {
+        auto *window = qobject_cast<QQuickWindow *>(
+            create(QUrl(QStringLiteral("qrc:/content/forms/%1.qml").arg(QLatin1String(file)))));
+        QVERIFY2(window, file);
+        window->setTransientParent(m_window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::limitMs()));
+        WindowFit::fitNow(window);
+        QQuickItem *root = window->contentItem();
+        const QStringList problems = LayoutChecks::overlapping(root) + LayoutChecks::textsUnderControls(root);
+        QVERIFY(grabShown(window).save(screenshotDir() + QStringLiteral("/form16-%1.png").arg(QLatin1String(file))));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        window->close();
+    }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+// The notice of keys that went nowhere reads whole beside nothing else.
+void TestFormsAtLargeFont::inputNotice_whole()
+{
+    QVERIFY(load());
+    QObject *bar = find(QStringLiteral("statusBar"));
+    QVERIFY(bar);
+    QMetaObject::invokeMethod(bar, "fill");
+    m_helper->setProperty("inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 12 (сменилось окно)"));
+    auto *notice = item(QStringLiteral("txtInputNotice"));
+    QVERIFY(notice && notice->isVisible());
+    const QStringList problems = LayoutChecks::cutTexts(qobject_cast<QQuickItem *>(bar));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/mainWindow16-input-notice.png")));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    // In place of the user and the server while it is shown.
+    QVERIFY(!item(QStringLiteral("txtServerName"))->isVisible());
 }
 
 int main(int argc, char *argv[])

@@ -86,10 +86,17 @@ private slots:
     void dialogs_wholeOrScrolling();
     void documentView_scrollsToTheRightEdge_data();
     void documentView_scrollsToTheRightEdge();
+    void documentView_keysScrollIt_data();
+    void documentView_keysScrollIt();
     void goodsForm_tabBringsEachControlIntoSight();
+    void predCheckForm_tabReachesTemplate();
+    void inputNotice_wholeAtEveryFontSize_data();
+    void inputNotice_wholeAtEveryFontSize();
 
 private:
     static void addFontSizes();
+    /** The object names of what takes the keyboard, Tab after Tab, until it comes back where it began. */
+    static QStringList tabOrder(QQuickWindow *window);
     /** Why the window does not read whole; empty when it does. Leaves its picture as what. */
     QStringList windowProblems(QQuickWindow *window, const QString &what);
 };
@@ -117,6 +124,20 @@ void TestFormsOnSmallScreen::addFontSizes()
         QTest::addRow("at %d points", size) << float(size);
 }
 
+QStringList TestFormsOnSmallScreen::tabOrder(QQuickWindow *window)
+{
+    QStringList order;
+    QQuickItem *first = window->activeFocusItem();
+    for (int press = 0; first && press < 60; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || focused == first)
+            break;
+        order << LayoutChecks::nameOf(focused);
+    }
+    return order;
+}
+
 QStringList TestFormsOnSmallScreen::windowProblems(QQuickWindow *window, const QString &what)
 {
     if (!QTest::qWaitForWindowExposed(window, TestWaits::limitMs()))
@@ -132,14 +153,24 @@ QStringList TestFormsOnSmallScreen::windowProblems(QQuickWindow *window, const Q
                         .arg(window->height())
                         .arg(window->x())
                         .arg(window->y());
-    for (const QString &problem :
-        LayoutChecks::outOfReach(window->contentItem()) + LayoutChecks::overlapping(window->contentItem()))
+    QQuickItem *root = window->contentItem();
+    for (const QString &problem : LayoutChecks::outOfReach(root) + LayoutChecks::overlapping(root)
+            + LayoutChecks::textsUnderControls(root) + LayoutChecks::cutTexts(root))
         problems << QStringLiteral("%1: %2").arg(what, problem);
     const float fontSize = m_helper->baseSize;
     if (!grabShown(window).save(shotName(fontSize, what)))
         problems << QStringLiteral("%1: no picture").arg(what);
-    // A form whose rows scroll, scrolled to their end as well.
+    // A form whose rows scroll, scrolled to their end as well. They scroll down only: a row wider than the
+    // form would open with its labels or its buttons out of sight.
     QQuickItem *rows = findItemInTree(window->contentItem(), QStringLiteral("flickFields"));
+    if (rows && rows->property("contentX").toReal() > 0)
+        problems
+            << QStringLiteral("%1: opens scrolled sideways by %2").arg(what).arg(rows->property("contentX").toReal());
+    if (rows && rows->property("contentWidth").toReal() > rows->width() + 1)
+        problems << QStringLiteral("%1: rows %2 wide in a view of %3")
+                        .arg(what)
+                        .arg(rows->property("contentWidth").toReal())
+                        .arg(rows->width());
     if (rows && rows->property("contentHeight").toReal() > rows->property("height").toReal()) {
         rows->setProperty("contentY", rows->property("contentHeight").toReal() - rows->property("height").toReal());
         problems << LayoutChecks::overlapping(window->contentItem());
@@ -263,6 +294,76 @@ void TestFormsOnSmallScreen::documentView_scrollsToTheRightEdge()
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
+void TestFormsOnSmallScreen::documentView_keysScrollIt_data()
+{
+    addFontSizes();
+}
+
+// The document view takes the keyboard as it opens, and again from its buttons by Tab: the arrows, PageUp,
+// PageDown, Home and End scroll a document larger than the view, each within its bounds.
+void TestFormsOnSmallScreen::documentView_keysScrollIt()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QQuickWindow *view = nullptr;
+    openFirstCashDocument(view);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view, TestWaits::limitMs()));
+    auto *flick = qobject_cast<QQuickItem *>(findByName(view, QStringLiteral("flickContent")));
+    auto *text = qobject_cast<QQuickItem *>(findByName(view, QStringLiteral("txtContent")));
+    QVERIFY(flick && text);
+    QTRY_VERIFY(text->hasActiveFocus());
+    const auto x = [flick] { return flick->property("contentX").toReal(); };
+    const auto y = [flick] { return flick->property("contentY").toReal(); };
+    const qreal right = flick->property("contentWidth").toReal() - flick->width();
+    const qreal bottom
+        = flick->property("contentHeight").toReal() + flick->property("bottomMargin").toReal() - flick->height();
+    // The largest fonts do not fit: the keys are what the operator has.
+    if (fontSize >= 16)
+        QVERIFY2(right > 1 && bottom > 1, qPrintable(QStringLiteral("%1 %2").arg(right).arg(bottom)));
+
+    // Over there and back by Tab: the buttons, then the document again.
+    QStringList order = tabOrder(view);
+    QVERIFY2(order.contains(QLatin1String("btnPdf")) && order.contains(QLatin1String("btnPrint")),
+        qPrintable(order.join(' ')));
+    QVERIFY(text->hasActiveFocus());
+
+    if (bottom > 1) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY2(y() > 0, "Down");
+        const qreal line = y();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QVERIFY2(y() > line * 2 || qAbs(y() - bottom) < 1, qPrintable(QStringLiteral("PageDown to %1").arg(y())));
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(qRound(y()), qRound(bottom));
+        QVERIFY(grabShown(view).save(shotName(fontSize, QStringLiteral("document view end"))));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(qRound(y()), qRound(bottom));
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QVERIFY2(y() < bottom, "PageUp");
+        QTest::keyClick(view, Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(y(), 0.0);
+    }
+    if (right > 1) {
+        QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY2(x() > 0, "Right");
+        for (int press = 0; press < 200 && x() < right - 1; ++press)
+            QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(qRound(x()), qRound(right));
+        QVERIFY(grabShown(view).save(shotName(fontSize, QStringLiteral("document view right by keys"))));
+        QTest::keyClick(view, Qt::Key_Left);
+        QVERIFY2(x() < right, "Left");
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(x(), 0.0);
+    }
+    // Escape still closes it.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
 // At 16 points the goods form's rows scroll: Tab takes the operator through every field, box and button,
 // each scrolled into sight as it takes the keyboard, and back to the first field.
 void TestFormsOnSmallScreen::goodsForm_tabBringsEachControlIntoSight()
@@ -305,6 +406,79 @@ void TestFormsOnSmallScreen::goodsForm_tabBringsEachControlIntoSight()
     QCOMPARE(form->activeFocusItem(), first);
     for (const char *name : {"edtMemoField", "chkWeighed", "chkMark2", "btnAddPrice", "btnResetPrice", "btnCancel"})
         QVERIFY2(visited.contains(QLatin1String(name)), qPrintable(visited.join(' ')));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+// Tab takes the operator from the pre-check's code to its "Шаблонный" box and on.
+void TestFormsOnSmallScreen::predCheckForm_tabReachesTemplate()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    m_helper->baseSize = 16.0f;
+    QObject *page = openScreen(QStringLiteral("PredChecks"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    QMetaObject::invokeMethod(page, "newDocument");
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
+    QTRY_VERIFY(form->activeFocusItem());
+    QCOMPARE(form->activeFocusItem()->objectName(), QStringLiteral("edtBarcodeField"));
+    const QStringList order = tabOrder(form);
+    QVERIFY2(order.value(0) == QLatin1String("chkTemplate"), qPrintable(order.join(' ')));
+    QVERIFY2(order.contains(QLatin1String("btnCancel")), qPrintable(order.join(' ')));
+    // Space ticks it.
+    QTest::keyClick(form, Qt::Key_Tab);
+    QCOMPARE(form->activeFocusItem()->objectName(), QStringLiteral("chkTemplate"));
+    QVERIFY(grabShown(form).save(shotName(16.0f, QStringLiteral("PredChecks tab to chkTemplate"))));
+    QTest::keyClick(form, Qt::Key_Space);
+    QVERIFY(findByName(form, QStringLiteral("chkTemplate"))->property("checked").toBool());
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize_data()
+{
+    addFontSizes();
+}
+
+// The notice of keys that went nowhere, the operator's only sign of them, reads whole at the foot of the
+// main window, nothing else drawn over it.
+void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    m_core->userName = QStringLiteral("Администратор магазина");
+    m_core->serverName = QStringLiteral("CS-локальный (основной сервер магазина)");
+    QVERIFY(load());
+    auto *bar = qobject_cast<QQuickItem *>(find(QStringLiteral("statusBar")));
+    QVERIFY(bar);
+    QMetaObject::invokeMethod(bar, "fill");
+    m_helper->setProperty("inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 12 (сменилось окно)"));
+    auto *notice = item(QStringLiteral("txtInputNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QStringList problems = LayoutChecks::cutTexts(bar);
+    const QString why = LayoutChecks::whyOutOfReach(notice);
+    if (!why.isEmpty())
+        problems << why;
+    QList<QQuickItem *> controls;
+    QList<QQuickItem *> texts;
+    LayoutChecks::collect(bar, controls, texts);
+    const QRectF place = LayoutChecks::letterRect(notice);
+    for (const QQuickItem *other : qAsConst(texts)) {
+        const QRectF common = place.intersected(LayoutChecks::letterRect(other));
+        if (other != notice && common.width() > 1 && common.height() > 1)
+            problems << QStringLiteral("%1 over the notice").arg(LayoutChecks::nameOf(other));
+    }
+    // The screens above it keep their room.
+    auto *screens = item(QStringLiteral("mainWindow"));
+    QVERIFY(screens);
+    QVERIFY(LayoutChecks::sceneRect(screens).bottom() <= LayoutChecks::sceneRect(bar).top() + 1);
+    QVERIFY(grabShown(m_window).save(shotName(fontSize, QStringLiteral("input notice"))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    // Gone when it has been shown long enough: the user and the server again.
+    m_helper->setProperty("inputNotice", QString());
+    QVERIFY(!notice->isVisible());
+    QVERIFY(item(QStringLiteral("txtServerName"))->isVisible());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
