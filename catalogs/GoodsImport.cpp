@@ -242,13 +242,16 @@ DaoResult<bool> unchangedSince(const QString &id, const GoodsById &read, Dao *da
 }
 
 /**
- * Whether the goods item an entry adds (ready) can still be added, by a reading of its Id and its code just before
- * its save: nothing holds either now. False with the server's error when it could not be read.
+ * Whether the goods item an entry adds (ready, under target when the file names its Id) can still be added, by a
+ * reading of that Id and of its code just before its save: nothing holds either now. False with the server's error
+ * when it could not be read.
  */
-DaoResult<bool> stillNew(const Vorel::Goods &ready, Dao *dao)
+DaoResult<bool> stillNew(const Vorel::Goods &ready, const QString &target, Dao *dao)
 {
+    // An Id of the program's own making is nobody else's: only the code is asked for then.
+    const QStringList ids = target.isEmpty() ? QStringList() : QStringList {target};
     const QStringList barcodes = ready.barcode().isEmpty() ? QStringList() : QStringList {ready.barcode()};
-    const DaoResult<QList<Vorel::Goods>> now = dao->getGoodsByIdsOrBarcodes({ready.id()}, barcodes);
+    const DaoResult<QList<Vorel::Goods>> now = dao->getGoodsByIdsOrBarcodes(ids, barcodes);
     if (!now.ok())
         return {false, now.error};
     return {now.value.isEmpty(), QString()};
@@ -337,8 +340,9 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
             // its save: a save made elsewhere in between is overwritten, or adds a second item of that code, only
             // within that moment, the server having no save on a condition.
             const QString &target = laid.now.targets.at(index);
-            const DaoResult<bool> unchanged = laid.byId.contains(target) ? unchangedSince(target, laid.byId, dao)
-                                                                         : stillNew(laid.now.ready.at(index), dao);
+            const DaoResult<bool> unchanged = laid.byId.contains(target)
+                ? unchangedSince(target, laid.byId, dao)
+                : stillNew(laid.now.ready.at(index), target, dao);
             if (!unchanged.ok())
                 return end(End::NotRead, unchanged.error);
             if (!unchanged.value || !stands(dao->lastAnswered())) {

@@ -28,7 +28,7 @@ public:
     static constexpr int kBatchSize = 100;
     /**
      * A reading of the goods older than this, counted from its answer, is made again for the entries of its batch
-     * not saved yet, the first one too.
+     * not saved yet after the first one since the reading (which is read again by itself just before its save).
      */
     static constexpr int kFreshMs = 5000;
     /** The age a reading is made again at: kFreshMs unless set (tests shorten it against a server made late). */

@@ -678,11 +678,11 @@ bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
     }
     const GoodsChanges::Laid laid
         = GoodsChanges::layEdited(read.toJson(false), edited.toJson(false), now.value.toJson(false));
-    if (!saveItem(QVariant::fromValue(Vorel::Goods(laid.record))))
+    const Vorel::Goods saved(laid.record);
+    if (!saveItem(QVariant::fromValue(saved)))
         return false;
     if (!laid.lines.isEmpty()) {
-        m_saveNotice
-            = QStringLiteral("Товар [%1] сохранён. После открытия формы он был изменён:\n").arg(now.value.name())
+        m_saveNotice = QStringLiteral("Товар [%1] сохранён. После открытия формы он был изменён:\n").arg(saved.name())
             + laid.lines.join(QLatin1Char('\n'));
         logInfo(logTag(), this,
             QStringLiteral("saveItem over changes made since the form was read: ")
