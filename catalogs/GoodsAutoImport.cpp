@@ -291,6 +291,10 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
         });
     switch (saving.end) {
     case GoodsImport::End::Saved:
+        if (!saving.kept.isEmpty()) {
+            logWarning(kGoodsLogTag, this,
+                QStringLiteral("AutoImport - values saved since the file was read kept:\r\n") + saving.kept);
+        }
         QFile::remove(taken);
         logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - file removed"));
         return Outcome::Finished;

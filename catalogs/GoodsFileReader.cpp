@@ -903,13 +903,21 @@ QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
         reading->messages += QStringLiteral("Ошибка проверки удалённых товаров: ") + found.error;
         return found.error;
     }
+    refuseDeleted(reading, found.value);
+    return QString();
+}
+
+void GoodsFileReader::refuseDeleted(GoodsReading *reading, const QList<Vorel::Goods> &found)
+{
+    if (reading->unknownIds.isEmpty() || reading->ready.isEmpty())
+        return;
     QHash<QString, QString> deletedNames;
-    for (const Vorel::Goods &goods : found.value) {
+    for (const Vorel::Goods &goods : found) {
         if (goods.deleted())
             deletedNames.insert(goods.id(), goods.name());
     }
     if (deletedNames.isEmpty())
-        return QString();
+        return;
     const bool summarize = reading->messages.isEmpty();
     QSet<QString> refused;
     for (const UnknownId &entry : std::as_const(reading->unknownIds)) {
@@ -929,5 +937,4 @@ QString GoodsFileReader::refuseDeleted(GoodsReading *reading, Dao *dao)
     reading->ready.removeIf([&](const Vorel::Goods &goods) { return refused.contains(goods.id()); });
     if (summarize && !refused.isEmpty())
         appendSummary(reading);
-    return QString();
 }

@@ -95,6 +95,8 @@ public:
      * the empty text.
      */
     static QString refuseDeleted(GoodsReading *reading, Dao *dao);
+    /** As refuseDeleted, by the goods found of the reading's unknown Ids, deleted ones among them, asking nobody. */
+    static void refuseDeleted(GoodsReading *reading, const QList<Vorel::Goods> &found);
     /** The local path of a "file:" URL; any other text as it stands. */
     static QString localPath(const QString &fileNameUrl);
 };

@@ -1,6 +1,7 @@
 #include "GoodsImport.h"
 
 #include "Dao.h"
+#include "GoodsChanges.h"
 #include "GoodsLogTag.h"
 #include "voreldebug.h"
 
@@ -16,6 +17,7 @@ struct Batch
 {
     GoodsReading reading;
     QStringList updated;
+    QList<QJsonObject> asRead;
 };
 
 Batch batchOf(const GoodsImport::Offer &offer, int first)
@@ -24,6 +26,7 @@ Batch batchOf(const GoodsImport::Offer &offer, int first)
     batch.reading.text = offer.reading.text;
     batch.reading.entries = offer.reading.entries.mid(first, GoodsImport::kBatchSize);
     batch.updated = offer.updated.mid(first, GoodsImport::kBatchSize);
+    batch.asRead = offer.asRead.mid(first, GoodsImport::kBatchSize);
     return batch;
 }
 
@@ -74,6 +77,8 @@ struct Laid
     GoodsById byId;
     /** Started by the answer of the reading (see readAgain). */
     QElapsedTimer answered;
+    /** Per entry ready, the lines about its fields that kept a value saved since the file was read. */
+    QStringList kept;
 };
 
 /**
@@ -139,8 +144,43 @@ Batch without(const Batch &batch, const QList<int> &places)
             continue;
         rest.reading.entries.append(batch.reading.entries.at(index));
         rest.updated.append(batch.updated.at(index));
+        rest.asRead.append(batch.asRead.value(index));
     }
     return rest;
+}
+
+/**
+ * A value saved to a goods item since the file was read is newer than the file's: each entry's field changed since
+ * keeps it, with a line that says so, in laid's kept.
+ */
+void keepNewer(const Batch &batch, Laid *laid)
+{
+    GoodsReading &now = laid->now;
+    laid->kept = QStringList(now.ready.size());
+    for (int index = 0; index < now.ready.size(); ++index) {
+        const QJsonObject &asRead = batch.asRead.value(index);
+        const Vorel::Goods *current = laid->byId.value(now.targets.at(index));
+        if (asRead.isEmpty() || !current)
+            continue;
+        const QJsonObject saved = current->toJson(false);
+        // The server stamps every save: an item not saved since holds nothing newer than the file.
+        if (saved.value(kModified) == asRead.value(kModified))
+            continue;
+        QJsonObject ready = now.ready.at(index).toJson(false);
+        const QJsonObject fileGives = ready;
+        const QStringList keys = GoodsChanges::keepNewer(asRead, saved, &ready);
+        if (keys.isEmpty())
+            continue;
+        const GoodsEntry &entry = batch.reading.entries.at(index);
+        for (const QString &key : keys) {
+            laid->kept[index]
+                += QStringLiteral("Строка %1: у товара [%2] поле «%3» изменено после чтения файла, "
+                                  "оставлено [%4], значение файла [%5] не записано\r\n")
+                       .arg(QString::number(entry.line), current->name(), GoodsChanges::caption(key),
+                           GoodsChanges::valueText(saved.value(key)), GoodsChanges::valueText(fileGives.value(key)));
+        }
+        now.ready[index] = Vorel::Goods(ready);
+    }
 }
 
 /**
@@ -174,15 +214,15 @@ GoodsImport::End layAgain(const Batch &batch, Dao *dao, Laid *laid, QString *rea
         *reason = changedMessages + GoodsFileReader::resolve(without(batch, changed).reading, known).messages;
         return GoodsImport::End::Changed;
     }
-    if (now.messages.isEmpty()) {
-        const QString notChecked = GoodsFileReader::refuseDeleted(&now, dao);
-        if (!notChecked.isEmpty()) {
-            *reason = notChecked;
-            return GoodsImport::End::NotRead;
-        }
-    }
+    // The goods of the entries' Ids were read above, deleted ones too: asked again, a late server would make the
+    // reading old before its first save, round after round.
+    if (now.messages.isEmpty())
+        GoodsFileReader::refuseDeleted(&now, laid->read);
     *reason = now.messages;
-    return reason->isEmpty() ? GoodsImport::End::Saved : GoodsImport::End::Changed;
+    if (!reason->isEmpty())
+        return GoodsImport::End::Changed;
+    keepNewer(batch, laid);
+    return GoodsImport::End::Saved;
 }
 
 /**
@@ -201,6 +241,22 @@ DaoResult<bool> unchangedSince(const QString &id, const GoodsById &read, Dao *da
     return {now.value.first().toJson(false).value(kModified) == before->toJson(false).value(kModified), QString()};
 }
 
+/**
+ * Whether the goods item an entry adds (ready, under target when the file names its Id) can still be added, by a
+ * reading of that Id and of its code just before its save: nothing holds either now. False with the server's error
+ * when it could not be read.
+ */
+DaoResult<bool> stillNew(const Vorel::Goods &ready, const QString &target, Dao *dao)
+{
+    // An Id of the program's own making is nobody else's: only the code is asked for then.
+    const QStringList ids = target.isEmpty() ? QStringList() : QStringList {target};
+    const QStringList barcodes = ready.barcode().isEmpty() ? QStringList() : QStringList {ready.barcode()};
+    const DaoResult<QList<Vorel::Goods>> now = dao->getGoodsByIdsOrBarcodes(ids, barcodes);
+    if (!now.ok())
+        return {false, now.error};
+    return {now.value.isEmpty(), QString()};
+}
+
 } // namespace
 
 GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::Goods> &known)
@@ -213,10 +269,13 @@ GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::G
         for (int index = 0; index < reading.ready.size(); ++index)
             entryOfId.insert(reading.ready.at(index).id(), index);
         offer.updated = QStringList(reading.entries.size());
+        offer.asRead = QList<QJsonObject>(reading.entries.size());
         for (const Vorel::Goods &item : known) {
             const auto entry = entryOfId.constFind(item.id());
-            if (entry != entryOfId.constEnd())
+            if (entry != entryOfId.constEnd()) {
                 offer.updated[entry.value()] = item.id();
+                offer.asRead[entry.value()] = item.toJson(false);
+            }
         }
     }
     offer.reading = std::move(reading);
@@ -255,7 +314,7 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
         int written = dao->savesDone();
         // What the reading gave stands while nothing of this program's went between and it is fresh.
         const auto stands = [&](const QElapsedTimer &answered) {
-            return dao->savesDone() == written && !answered.hasExpired(kFreshMs);
+            return dao->savesDone() == written && !answered.hasExpired(freshMs());
         };
         Laid laid;
         QString reason;
@@ -268,17 +327,29 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
         for (int index = 0; index < laid.now.ready.size(); ++index) {
             if (stopped())
                 return end(End::Stopped);
-            // The rest of the batch is laid again over goods read anew, the first entry's too.
-            if (!stands(laid.answered))
+            // The rest of the batch is laid again over goods read anew. The first entry of a reading is read again
+            // just before its save whatever the reading's age: a server slower than a reading stays fresh still
+            // saves an entry a round.
+            if (dao->savesDone() != written || (index > 0 && laid.answered.hasExpired(freshMs()))) {
+                logInfo(kGoodsLogTag, nullptr,
+                    QStringLiteral("doImport - reading old or a save went between before item %1, read again")
+                        .arg(saving.saved + 1));
                 break;
-            // The goods item an entry names is read once more just before its save: a save made elsewhere in
-            // between is overwritten only within that moment, the server having no save on a condition.
-            if (const QString &target = laid.now.targets.at(index); !target.isEmpty()) {
-                const DaoResult<bool> unchanged = unchangedSince(target, laid.byId, dao);
-                if (!unchanged.ok())
-                    return end(End::NotRead, unchanged.error);
-                if (!unchanged.value || !stands(dao->lastAnswered()))
-                    break;
+            }
+            // The goods item an entry names, or the Id and code of the one it adds, is read once more just before
+            // its save: a save made elsewhere in between is overwritten, or adds a second item of that code, only
+            // within that moment, the server having no save on a condition.
+            const QString &target = laid.now.targets.at(index);
+            const DaoResult<bool> unchanged = laid.byId.contains(target)
+                ? unchangedSince(target, laid.byId, dao)
+                : stillNew(laid.now.ready.at(index), target, dao);
+            if (!unchanged.ok())
+                return end(End::NotRead, unchanged.error);
+            if (!unchanged.value || !stands(dao->lastAnswered())) {
+                logInfo(kGoodsLogTag, nullptr,
+                    QStringLiteral("doImport - item %1 changed or a save went between, its batch is read again")
+                        .arg(saving.saved + 1));
+                break;
             }
             QJsonObject json = laid.now.ready.at(index).toJson(false);
             const QString rule = json.take(GoodsFileReader::kUpdateRuleKey).toString();
@@ -291,6 +362,7 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
                 return end(End::NotSaved);
             ++written;
             ++saving.saved;
+            saving.kept += laid.kept.value(index);
             logInfo(kGoodsLogTag, nullptr, QStringLiteral("Import success: #%1").arg(saving.saved));
             if (progress)
                 progress(saving.saved, saving.total);

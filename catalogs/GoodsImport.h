@@ -28,9 +28,12 @@ public:
     static constexpr int kBatchSize = 100;
     /**
      * A reading of the goods older than this, counted from its answer, is made again for the entries of its batch
-     * not saved yet, the first one too.
+     * not saved yet after the first one since the reading (which is read again by itself just before its save).
      */
     static constexpr int kFreshMs = 5000;
+    /** The age a reading is made again at: kFreshMs unless set (tests shorten it against a server made late). */
+    static int freshMs() { return s_freshMs; }
+    static void setFreshMs(int ms) { s_freshMs = ms; }
 
     /** Saves one record through the Dao given to save; false when the server refused it (the caller keeps why). */
     using Store = std::function<bool(const QJsonObject &record)>;
@@ -43,6 +46,8 @@ public:
         GoodsReading reading;
         /** Per entry, the Id of the known goods item it updated; empty for an entry that added one. */
         QStringList updated;
+        /** Per entry, the goods item it updated as the file was read; empty for an entry that added one. */
+        QList<QJsonObject> asRead;
     };
 
     /** How a saving ended. */
@@ -64,6 +69,11 @@ public:
         int saved = 0;
         int total = 0;
         QString reason;
+        /**
+         * A line for each field of a saved entry that kept the value saved since the file was read: the file's,
+         * older, was not written over it.
+         */
+        QString kept;
     };
 
     /** A reading against known, offered for saving; a reading with messages offers its entries to nobody. */
@@ -86,9 +96,10 @@ public:
      * Saves what offer gives, in file order, a batch at a time: the goods the batch's entries name (by Id or
      * barcode) are read again through dao, the entries laid over them, and the batch saved only when the goods
      * read now give every entry the goods item it updated when the file was read (or none, when it added one).
-     * The goods item an entry names is read once more just before its save. The rest of a batch is laid again
-     * over goods read anew once its reading is kFreshMs old, however slowly the server saves, when such an item
-     * changed, and when a save of this program's went between two of the import's actions.
+     * The goods item an entry names, or the code of the one it adds, is read once more just before its save. The
+     * rest of a batch is laid again over goods read anew once its reading is freshMs() old, however slowly the
+     * server saves, when such an item changed, and when a save of this program's went between two of the import's
+     * actions. A field of a goods item saved since the file was read keeps that value (see Saving::kept).
      * Stops at the first failure or refusal, or before a save or a reading when stopRequested (when given)
      * says so; a failure while it says so (its wait was cut short) counts as the stop. progress (when given)
      * hears of each save.
@@ -97,6 +108,7 @@ public:
         const std::function<bool()> &stopRequested);
 
 private:
+    static inline int s_freshMs = kFreshMs;
     Offer m_offer;
     bool m_running = false;
 };

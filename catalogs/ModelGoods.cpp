@@ -2,6 +2,7 @@
 
 #include "Dao.h"
 #include "GoodsAutoImport.h"
+#include "GoodsChanges.h"
 #include "GoodsFileReader.h"
 #include "GoodsLogTag.h"
 #include "voreldebug.h"
@@ -456,11 +457,11 @@ bool ModelGoods::reloadForImport()
     return false;
 }
 
-void ModelGoods::doImport()
+QString ModelGoods::doImport()
 {
     if (m_import.readyCount() == 0
         || refuseWhileFolderImports(QStringLiteral("import not saved, the folder imports: ")))
-        return;
+        return QString();
     m_import.setRunning(true);
     const auto done = qScopeGuard([this] { m_import.setRunning(false); });
     // The goods are not read again here: each batch reads its own just before it is saved.
@@ -474,8 +475,13 @@ void ModelGoods::doImport()
     case GoodsImport::End::Changed:
         failure = QStringLiteral("товары изменились после чтения файла\r\n") + saving.reason;
         break;
+    case GoodsImport::End::Saved:
+        if (!saving.kept.isEmpty())
+            logInfo(
+                logTag(), this, QStringLiteral("doImport - values saved since the file was read kept: ") + saving.kept);
+        return saving.kept;
     default:
-        return;
+        return QString();
     }
     // Part of the file may be saved already: the operator learns how far the import got.
     const QString head = saving.saved == 0 ? QStringLiteral("Импорт не выполнен: ")
@@ -485,6 +491,7 @@ void ModelGoods::doImport()
     logWarning(logTag(), this,
         QStringLiteral("doImport - stopped after %1 items: %2").arg(QString::number(saving.saved), failure));
     emit sgnShowError(getError());
+    return QString();
 }
 
 GoodsImport::Saving ModelGoods::saveImported(
@@ -647,6 +654,41 @@ double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
 {
     // A price that cannot be read shows as none (-1): no income price is offered then.
     return dao()->getPeriodicElements(g.id(), kIncomePrice, QDateTime::currentDateTime()).value;
+}
+
+bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
+{
+    m_saveNotice.clear();
+    const QString failed = QStringLiteral("Ошибка сохранения данных ");
+    // The item as it is now: an import or another workplace may have saved it while the form was open.
+    const DaoResult<Vorel::Goods> now = dao()->getGoodsById(edited.id());
+    if (!now.ok()) {
+        setLastError(failed + now.error);
+        logWarning(logTag(), this, QStringLiteral("saveItem error:%1").arg(now.error));
+        return false;
+    }
+    // Not on the server (any more): nothing newer to keep.
+    if (now.value.id() != edited.id())
+        return saveItem(QVariant::fromValue(edited));
+    if (now.value.deleted()) {
+        // Saved, it would come back into the catalog.
+        setLastError(failed + QStringLiteral("(товар [%1] удалён после открытия формы)").arg(now.value.name()));
+        logWarning(logTag(), this, QStringLiteral("saveItem refused, deleted since:%1").arg(edited.id()));
+        return false;
+    }
+    const GoodsChanges::Laid laid
+        = GoodsChanges::layEdited(read.toJson(false), edited.toJson(false), now.value.toJson(false));
+    const Vorel::Goods saved(laid.record);
+    if (!saveItem(QVariant::fromValue(saved)))
+        return false;
+    if (!laid.lines.isEmpty()) {
+        m_saveNotice = QStringLiteral("Товар [%1] сохранён. После открытия формы он был изменён:\n").arg(saved.name())
+            + laid.lines.join(QLatin1Char('\n'));
+        logInfo(logTag(), this,
+            QStringLiteral("saveItem over changes made since the form was read: ")
+                + laid.lines.join(QStringLiteral("; ")));
+    }
+    return true;
 }
 
 double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom)

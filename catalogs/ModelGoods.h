@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class GoodsAutoImport;
 
@@ -93,6 +94,15 @@ public:
     Q_INVOKABLE double getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom);
     /** The income price of the goods item now; -1 when none is stored. */
     Q_INVOKABLE double getPeriodicElementPrice(Vorel::Goods g);
+    /**
+     * Saves a goods item edited in the form over the item as it is now on the server: only the fields in which
+     * edited differs from read (the item the form was filled from) are written, so a field saved since elsewhere
+     * keeps its value unless the operator changed it too. What changed since waits in takeSaveNotice. A goods item
+     * deleted since is not saved.
+     */
+    Q_INVOKABLE bool saveEditedItem(Vorel::Goods read, Vorel::Goods edited);
+    /** What the last saveEditedItem has to tell the operator, taken out; "" when nothing. */
+    Q_INVOKABLE QString takeSaveNotice() { return std::exchange(m_saveNotice, QString()); }
 
     // The import of a goods file (GoodsImport).
 
@@ -115,9 +125,10 @@ public:
      * read again just before it is saved, so a goods item changed since the file was read (by the watched
      * folder, at another workplace) keeps what the file does not give. Stops at the first failure, or at a
      * batch whose goods now refuse an entry, saying why and how far it got. Refused while the watched folder
-     * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded.
+     * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded. A field of a goods item
+     * saved since the file was read keeps that value: the lines that say so are returned ("" when none).
      */
-    Q_INVOKABLE void doImport();
+    Q_INVOKABLE QString doImport();
 
     // Exports of the marked goods, or of every loaded goods item when none is marked, in table order (GoodsExporter).
     // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
@@ -247,4 +258,6 @@ private:
     bool m_fetchedWhole = false;
     /** findNext's line of every row, upper-cased; made by the first search after a load or a save. */
     LineSearch m_search;
+    /** What changed on the server since the form was read, told after its save. */
+    QString m_saveNotice;
 };

@@ -129,11 +129,19 @@ FocusScope {
 
     // The form stays open with what was typed until its record is saved: a refused save shows why
     // and leaves everything in place to be put right.
-    // A new record is checked against every record of the server: its Id must be free.
+    // A new record is checked against every record of the server: its Id must be free. A form that keeps the
+    // record it was filled from saves only what was changed in it, over the record as the server holds it, where
+    // the model can; what changed on the server meanwhile is told once the form is closed.
     function modelSaveToDatabase() {
         var item = editForm.dataItem
-        var saved = editForm.modeNew && typeof prpModel.saveNewItem === "function" ? prpModel.saveNewItem(item)
-                                                                                  : prpModel.saveItem(item)
+        var saved
+        if (editForm.modeNew && typeof prpModel.saveNewItem === "function")
+            saved = prpModel.saveNewItem(item)
+        else if (!editForm.modeNew && editForm.prpReadItem !== undefined && typeof prpModel.saveEditedItem === "function")
+            saved = prpModel.saveEditedItem(editForm.prpReadItem, item)
+        else
+            saved = prpModel.saveItem(item)
+        var notice = saved && typeof prpModel.takeSaveNotice === "function" ? prpModel.takeSaveNotice() : ""
         if (saved) {
             editForm.close()
         } else {
@@ -141,6 +149,8 @@ FocusScope {
             showError(prpModel.getError())
         }
         afterChange()
+        if (notice !== "")
+            Dialogs.showInfo(root, notice)
     }
 
     function afterChange() {

@@ -61,10 +61,12 @@ Item {
         runWithProgress("Производится импорт...", saveImport)
     }
     function saveImport() {
-        prpModel.doImport()
+        var kept = prpModel.doImport()
         fmProgress.progress = 1
         reload()
         fmProgress.hide()
+        if (kept !== "")
+            showReport("Импорт товаров: оставлены значения, сохранённые после чтения файла", kept)
     }
 
     Connections {

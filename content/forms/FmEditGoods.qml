@@ -19,6 +19,9 @@ EditFormWindow {
     property int prpLoadedVatIndex: -1
     // The expiry date as the server holds it, "" for a new item: taken whatever its year while left as it is.
     property string prpLoadedExpDate: ""
+    // The goods item as the form was filled from it, undefined for a new one: the save writes only what the
+    // operator changed against it, over the item as the server holds it then.
+    property var prpReadItem: undefined
     readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
 
     // Parsed fields, rounded: NaN while a number field holds no finite number; empty mark-ups and mass are 0.
@@ -156,6 +159,7 @@ EditFormWindow {
         modelSalesGroup.resetFilters()
         modelSalesGroupLst.refresh()
         fmGroups.model = modelSalesGroupLst
+        prpReadItem = modeNew || modeClone ? undefined : dataItem
         if (modeNew && !modeClone) {
             dataItem = modelGoods.getEmpty()
             clearFields()

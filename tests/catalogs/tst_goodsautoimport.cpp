@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +60,9 @@ private slots:
     void tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave();
     void tick_readingMadeOldByALongOperatorActionIsMadeAgain_data();
     void tick_readingMadeOldByALongOperatorActionIsMadeAgain();
+    void tick_importAgainstALateServerEndsSavingInEveryRound();
+    void tick_codeAddedElsewhereDuringTheBatchIsNotAddedTwice();
+    void tick_valueTheOperatorSavedSinceTheFileWasReadIsKept();
     void doImport_ofTheTabWaitsWhileTheFolderImports();
     void stop_cutsTheWaitForTheSaveInFlight();
 
@@ -101,6 +106,7 @@ void TestGoodsAutoImport::init()
 
 void TestGoodsAutoImport::cleanup()
 {
+    GoodsImport::setFreshMs(GoodsImport::kFreshMs);
     delete m_goods;
     delete m_session;
 }
@@ -972,6 +978,120 @@ void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain()
         QCOMPARE(actionCount(m_session->server, "save"), 1);
         QCOMPARE(goodsNamed(QStringLiteral("Ряженка 4% 0,5 л")), 0);
     }
+}
+
+void TestGoodsAutoImport::tick_importAgainstALateServerEndsSavingInEveryRound()
+{
+    // Every answer comes later than a reading of the goods stays fresh (both scaled down from 6 s and 5 s): a JSON list
+    // whose new goods carry Ids of their own, whose deleted goods are looked for among them.
+    GoodsImport::setFreshMs(300);
+    QVERIFY2(m_session->start({"--delay", "400"}), qPrintable(m_session->error));
+    m_goods->initAutoImport();
+    QJsonArray list;
+    for (int entry = 0; entry < 3; ++entry) {
+        list.append(QJsonObject {{"Id", QStringLiteral("own-%1").arg(entry)},
+            {"Barcode", QStringLiteral("481000095%1").arg(entry, 4, 10, QLatin1Char('0'))},
+            {"Name", QStringLiteral("Кефир №%1").arg(entry)}, {"Price", 1.5}});
+    }
+    QVERIFY(drop("goods.json", QJsonDocument(list).toJson()));
+    tick(1);
+    // An import that turns without saving is stopped after this many requests, so that the test ends.
+    bool endless = false;
+    QTimer bound;
+    whenCounted(
+        &bound, [this] { return m_session->server.arrivalCount("POST", "/tr"); }, 60,
+        [&] {
+            endless = true;
+            m_goods->autoImport()->stop();
+        });
+    m_session->server.clearRecords();
+    tick(1);
+    QVERIFY(!endless);
+    for (int entry = 0; entry < 3; ++entry)
+        QCOMPARE(goodsNamed(QStringLiteral("Кефир №%1").arg(entry)), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // After the first save, each round (a reading of the rest of the list by Ids and codes, then of the entry's Id
+    // and code just before its save) saves.
+    int findsBefore = -1;
+    for (const QJsonObject &record : m_session->server.records()) {
+        const QString action = record.value("request").toObject().value("Action").toString();
+        if (action == QLatin1String("save")) {
+            QVERIFY2(findsBefore <= 4, qPrintable(QString::number(findsBefore)));
+            findsBefore = 0;
+        } else if (action == QLatin1String("find") && findsBefore >= 0) {
+            ++findsBefore;
+        }
+    }
+    QCOMPARE(actionCount(m_session->server, "save"), 3);
+}
+
+void TestGoodsAutoImport::tick_codeAddedElsewhereDuringTheBatchIsNotAddedTwice()
+{
+    // While the list's new goods are saved, another workplace adds a goods item of the code of the fourth line.
+    m_goods->initAutoImport();
+    const QByteArray list = yoghurts(5);
+    const QString code = QStringLiteral("4810000900003");
+    QVERIFY(list.contains(code.toUtf8()));
+    QVERIFY(drop("goods.csv", list));
+    tick(1);
+    ServerSession other;
+    QVERIFY2(other.attachTo(m_session->server), qPrintable(other.error));
+    bool added = false;
+    QTimer elsewhere;
+    atSave(&elsewhere, 2, [&] {
+        added = other.dao
+                    .save("Goods", "Goods",
+                        Vorel::Goods(QJsonObject {{"Id", "g-elsewhere"}, {"Barcode", code},
+                                         {"Name", QStringLiteral("Йогурт чужой")}, {"Price", 1.7}})
+                            .toJson(false))
+                    .failed
+            == 0;
+    });
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("(?s)AutoImport - loaded with error товары изменились после чтения файла, "
+                                          "сохранено 3 из 5 позиций\r\nСтрока 4: штрихкод \\[%1\\] после чтения "
+                                          "файла получил товар \\[Йогурт чужой\\] с идентификатором \\[g-elsewhere\\]")
+                               .arg(code)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    tick(1);
+    QVERIFY(added);
+    int holders = 0;
+    for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
+        holders += record.value("Barcode").toString() == code ? 1 : 0;
+    QCOMPARE(holders, 1);
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №3")), 0);
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №2")), 1);
+    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
+}
+
+void TestGoodsAutoImport::tick_valueTheOperatorSavedSinceTheFileWasReadIsKept()
+{
+    // The list's last line gives the milk a price; while the lines before it are saved, the operator saves the milk
+    // with a price of their own and a country.
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", yoghurts(3) + "4810000000017;Молоко 3,2% 1 л;2.69\n"));
+    tick(1);
+    StorageResult saved {1, {}, QStringLiteral("not run")};
+    QTimer operatorAction;
+    atSave(&operatorAction, 2, [&] {
+        QJsonObject milk = storedGoods("4810000000017");
+        milk.remove("_id");
+        milk.remove("Modified");
+        milk.insert("Price", 3.33);
+        milk.insert("Country", QStringLiteral("Польша"));
+        saved = m_session->dao.save("Goods", "Goods", milk);
+    });
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression("AutoImport - values saved since the file was read kept:\r\nСтрока 4: у товара \\[Молоко "
+                           "3,2% 1 л\\] поле «Цена» изменено после чтения файла, оставлено \\[3\\.33\\], значение "
+                           "файла \\[2\\.69\\] не записано\r\n"));
+    tick(1);
+    QVERIFY2(!saved.failed, qPrintable(saved.message));
+    const QJsonObject milk = storedGoods("4810000000017");
+    QCOMPARE(milk.value("Price").toDouble(), 3.33);
+    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Польша"));
+    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №2")), 1);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestGoodsAutoImport::doImport_ofTheTabWaitsWhileTheFolderImports()

@@ -235,6 +235,9 @@ private slots:
     void findNext_forwardWithoutWrap();
     void saveItem_newGoodsInsertedThenReplaced();
     void saveItem_refusedKeepsServerMessage();
+    void saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow_data();
+    void saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow();
+    void saveEditedItem_goodsItemDeletedSinceIsNotSaved();
     void getGoodsParam_fields_data();
     void getGoodsParam_fields();
     void setGoodsParam_fields_data();
@@ -246,6 +249,7 @@ private slots:
     void doImport_namesKeepTheirOwnQuotesAndCodesAreReadAlike();
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
+    void doImport_valueSavedSinceTheFileWasReadIsKeptAndToldByLine();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange_data();
     void doImport_goodsChangedDuringTheSaveKeepTheirChange();
     void doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries_data();
@@ -1128,6 +1132,102 @@ void TestModelGoods::saveItem_newGoodsInsertedThenReplaced()
     QCOMPARE(model.rowCount(), 6);
 }
 
+void TestModelGoods::saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow_data()
+{
+    // What is saved elsewhere while the form is open, what the operator changes in it, what the server then holds.
+    QTest::addColumn<QJsonObject>("elsewhere");
+    QTest::addColumn<QJsonObject>("mine");
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<QString>("notice");
+
+    const QJsonObject importPrice {{"Price", 99.99}};
+    QTest::newRow("the operator changes the country of an item whose price was saved since")
+        << importPrice << QJsonObject {{"Country", QStringLiteral("Польша")}}
+        << QJsonObject {{"Price", 99.99}, {"Country", QStringLiteral("Польша")}, {"VendorCode", "A12"}}
+        << QStringLiteral("Товар [Milk 1 l] сохранён. После открытия формы он был изменён:\n"
+                          "Цена: было 2.5, стало 99.99 (оставлено новое значение)");
+    QTest::newRow("the operator changes the price saved since: theirs, and what it replaced is told")
+        << importPrice << QJsonObject {{"Price", 3.1}}
+        << QJsonObject {{"Price", 3.1}, {"Country", QStringLiteral("Беларусь")}}
+        << QStringLiteral("Товар [Milk 1 l] сохранён. После открытия формы он был изменён:\n"
+                          "Цена: было 2.5, стало 99.99 (заменено вашим: 3.1)");
+    QTest::newRow("the operator gives the value saved since: nothing to tell")
+        << importPrice << QJsonObject {{"Price", 99.99}} << QJsonObject {{"Price", 99.99}} << QString();
+    QTest::newRow("several fields saved since, one of them changed by the operator too")
+        << QJsonObject {{"Price", 99.99}, {"VendorCode", "IMP-1"}, {"Name", QStringLiteral("Молоко ФЕРМА")}}
+        << QJsonObject {{"VendorCode", "OP-2"}, {"Memo", QStringLiteral("у кассы")}}
+        << QJsonObject {{"Price", 99.99}, {"VendorCode", "OP-2"}, {"Name", QStringLiteral("Молоко ФЕРМА")},
+               {"Memo", QStringLiteral("у кассы")}}
+        << QStringLiteral("Товар [Молоко ФЕРМА] сохранён. После открытия формы он был изменён:\n"
+                          "Наименование: было Milk 1 l, стало Молоко ФЕРМА (оставлено новое значение)\n"
+                          "Цена: было 2.5, стало 99.99 (оставлено новое значение)\n"
+                          "Артикул: было A12, стало IMP-1 (заменено вашим: OP-2)");
+    QTest::newRow("nothing saved since") << QJsonObject() << QJsonObject {{"Country", QStringLiteral("Польша")}}
+                                         << QJsonObject {{"Price", 2.5}, {"Country", QStringLiteral("Польша")}}
+                                         << QString();
+}
+
+void TestModelGoods::saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow()
+{
+    QFETCH(QJsonObject, elsewhere);
+    QFETCH(QJsonObject, mine);
+    QFETCH(QJsonObject, stored);
+    QFETCH(QString, notice);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    // The form is filled from the loaded milk.
+    const Vorel::Goods read = model.getItemById(kMilk);
+    QCOMPARE(read.price(), 2.5);
+
+    if (!elsewhere.isEmpty()) {
+        // The watched import, or another workplace, saves the milk while the form is open.
+        ServerSession other;
+        QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
+        QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+        for (auto it = elsewhere.constBegin(); it != elsewhere.constEnd(); ++it)
+            milk.insert(it.key(), it.value());
+        QVERIFY(saveElsewhere(other.dao, milk));
+    }
+    Vorel::Goods edited = read;
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it)
+        edited = model.setGoodsParam(edited, it.key(), it.value().toVariant());
+
+    QVERIFY2(model.saveEditedItem(read, edited), qPrintable(model.getLastError()));
+    const QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        QCOMPARE(milk.value(it.key()), it.value());
+    QCOMPARE(model.takeSaveNotice(), notice);
+    QCOMPARE(model.takeSaveNotice(), QString());
+    // The row shows what the server holds.
+    QCOMPARE(model.getItemById(kMilk).toJson(false).value("Price"), milk.value("Price"));
+}
+
+void TestModelGoods::saveEditedItem_goodsItemDeletedSinceIsNotSaved()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    const Vorel::Goods read = model.getItemById(kMilk);
+    ServerSession other;
+    QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
+    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    milk.insert("Deleted", true);
+    QVERIFY(saveElsewhere(other.dao, milk));
+
+    const Vorel::Goods edited = model.setGoodsParam(read, "Country", QStringLiteral("Польша"));
+    session.server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, deleted since:g-milk"));
+    QVERIFY(!model.saveEditedItem(read, edited));
+    QCOMPARE(model.getLastError(),
+        QStringLiteral("Ошибка сохранения данных (товар [Milk 1 l] удалён после открытия формы)"));
+    QCOMPARE(actionCount(session.server, "save"), 0);
+    QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted").toBool(), true);
+    QCOMPARE(model.takeSaveNotice(), QString());
+}
+
 void TestModelGoods::saveItem_refusedKeepsServerMessage()
 {
     ServerSession session;
@@ -1512,6 +1612,42 @@ void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
                                                        "Строка 2: штрихкод [4810000000990] уже есть у товара")),
         qPrintable(model.getLastError()));
     QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+void TestModelGoods::doImport_valueSavedSinceTheFileWasReadIsKeptAndToldByLine()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    QTemporaryDir dir;
+    const QString url = writeImportFile(dir, "prices.json",
+        R"([{"Barcode": "4810000000017", "Price": 2.79, "Country": "Литва"}, {"Barcode": "4810000000024", "Price": 1300}])");
+    QVERIFY(!url.isEmpty());
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(url), QString());
+
+    // While the question waits, the operator saves the milk's price, and the country of the baked milk, which the
+    // file does not give.
+    ServerSession other;
+    QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
+    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    milk.insert("Price", 3.33);
+    QVERIFY(saveElsewhere(other.dao, milk));
+    QJsonObject baked = storedRecord(session.server, "Goods", kBaked);
+    baked.insert("Country", QStringLiteral("Россия"));
+    QVERIFY(saveElsewhere(other.dao, baked));
+
+    const QString kept = model.doImport();
+    QCOMPARE(model.getLastError(), QString());
+    milk = storedRecord(session.server, "Goods", kMilk);
+    QCOMPARE(milk.value("Price").toDouble(), 3.33);
+    QCOMPARE(milk.value("Country").toString(), QStringLiteral("Литва"));
+    baked = storedRecord(session.server, "Goods", kBaked);
+    QCOMPARE(baked.value("Price").toDouble(), 1300.0);
+    QCOMPARE(baked.value("Country").toString(), QStringLiteral("Россия"));
+    QCOMPARE(kept,
+        QStringLiteral("Строка 1: у товара [Milk 1 l] поле «Цена» изменено после чтения файла, оставлено [3.33], "
+                       "значение файла [2.79] не записано\r\n"));
 }
 
 void TestModelGoods::doImport_goodsChangedDuringTheSaveKeepTheirChange_data()

@@ -5,6 +5,7 @@
 
 #include "FileOpenRecorder.h"
 #include "Goods.h"
+#include "GoodsAutoImport.h"
 #include "ModelGoods.h"
 #include "ModelSalesGroup.h"
 #include "PriceLists.h"
@@ -58,6 +59,7 @@ private slots:
     void form_refusesWhatIsNoNumberOrNoGroup_data();
     void form_refusesWhatIsNoNumberOrNoGroup();
     void form_rateInNoRowSurvivesASave();
+    void form_savesOverWhatTheWatchedImportSavedMeanwhile();
     void form_storedExpiryDateOfAnyYearKeptAsItIs_data();
     void form_storedExpiryDateOfAnyYearKeptAsItIs();
     void form_specialPricesOfTheItem();
@@ -69,6 +71,7 @@ private slots:
     void tab_failedReloadCountsTheRowsShown();
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
+    void import_valueSavedWhileTheQuestionWaitedIsKeptAndShown();
     void import_rejectedLinesShownAndNothingSaved_data();
     void import_rejectedLinesShownAndNothingSaved();
     void import_goodsNotReadStopsWithTheLoadError();
@@ -540,6 +543,53 @@ void TestGoodsScreens::form_specialPricesOfTheItem()
     QCOMPARE(stored.at(2).toObject().value("Price").toDouble(), 12.5);
 }
 
+void TestGoodsScreens::form_savesOverWhatTheWatchedImportSavedMeanwhile()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    const QString powder = QStringLiteral("Порошок стиральный «Лотос» 3 кг");
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfName(powder)));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(findByName(form, "edtPriceField")->property("text").toString(), QStringLiteral("12.5"));
+
+    // While the form is open, the watched folder's import saves the item with the list's price.
+    goods()->initAutoImport();
+    const QString folder = Vorel::getDataFolder() + QStringLiteral("AutoImportGoods");
+    QFile list(QDir(folder).filePath("goods.csv"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("4810000000109;%1;99.99\n").arg(powder).toUtf8());
+    list.close();
+    QVERIFY(list.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    goods()->autoImport()->onTimer();
+    goods()->autoImport()->onTimer();
+    QVERIFY(!QFile::exists(list.fileName()));
+    QCOMPARE(stored("Goods", "Name", powder).value("Price").toDouble(), 99.99);
+
+    // The operator changes only the country and saves.
+    fill(form, {{"edtCountryField", QStringLiteral("Польша")}});
+    save(form);
+    QTRY_VERIFY(!form->isVisible());
+    const QJsonObject record = stored("Goods", "Name", powder);
+    QCOMPARE(record.value("Price").toDouble(), 99.99);
+    QCOMPARE(record.value("Country").toString(), QStringLiteral("Польша"));
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(page, "fmInfo")));
+    QCOMPARE(info->property("text").toString(),
+        QStringLiteral("Товар [%1] сохранён. После открытия формы он был изменён:\n"
+                       "Цена: было 12.5, стало 99.99 (оставлено новое значение)")
+            .arg(powder));
+    auto *infoWindow = qobject_cast<QQuickWindow *>(info);
+    QVERIFY(infoWindow);
+    QTRY_VERIFY(infoWindow->isVisible());
+    QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goods_form_saved_over_import.png")));
+    // The table shows what the server holds.
+    QCOMPARE(goods()->itemAt(rowOfName(powder)).price(), 99.99);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
 void TestGoodsScreens::tab_marksAttachAPriceKindAndDeleteWithACheckNumber()
 {
     QObject *page = goodsPage();
@@ -753,6 +803,41 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QCOMPARE(stored("Goods", "Barcode", "4810000000300").value("Name").toString(), QStringLiteral("Ряженка 4% 0,5 л"));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+}
+
+void TestGoodsScreens::import_valueSavedWhileTheQuestionWaitedIsKeptAndShown()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко 3,2% 1 л;2.59\n");
+    QVERIFY(!list.isEmpty());
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+
+    // While the question waits, the milk's price is saved through its form (or at another workplace).
+    QJsonObject milk = stored("Goods", "Barcode", "4810000000017");
+    milk.remove("_id");
+    milk.insert("Price", 2.75);
+    QCOMPARE(m_dao->save("Goods", "Goods", milk).failed, 0);
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = findByName(page, "fmReport")));
+    QCOMPARE(report->property("title").toString(),
+        QStringLiteral("Импорт товаров: оставлены значения, сохранённые после чтения файла"));
+    QCOMPARE(report->property("content").toString(),
+        QStringLiteral(
+            "Строка 1: у товара [Молоко 3,2% 1 л] поле «Цена» изменено после чтения файла, оставлено [2.75], "
+            "значение файла [2.59] не записано\n"));
+    QCOMPARE(stored("Goods", "Barcode", "4810000000017").value("Price").toDouble(), 2.75);
+    auto *window = qobject_cast<QQuickWindow *>(report);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(grabShown(window).save(screenshotDir() + QStringLiteral("/goods_import_kept_values.png")));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+/**
+ * What changed in a goods item between two readings of it, in the operator's words: the goods form's save lays the
+ * operator's changes over the item as it is now, an import keeps a value saved since its file was read.
+ */
+class GoodsChanges
+{
+public:
+    /** The operator's changes laid over the item as it is now, and what was told about it. */
+    struct Laid
+    {
+        QJsonObject record;
+        /** One line per field changed on the server since the form was read; empty when none. */
+        QStringList lines;
+    };
+
+    /** The caption of a goods field as the goods form shows it; the key itself for a field the form has not. */
+    static QString caption(const QString &key);
+    /** A field's value as the operator reads it ("" shows as "пусто"). */
+    static QString valueText(const QJsonValue &value);
+    /** The fields whose values differ, in key order; the server's save stamp ("Modified") is no field. */
+    static QStringList changedKeys(const QJsonObject &before, const QJsonObject &after);
+    /**
+     * The fields edited changes against read, laid over now; a field changed in now since read keeps its new value
+     * unless the operator changed it too, and each such field gets a line.
+     */
+    static Laid layEdited(const QJsonObject &read, const QJsonObject &edited, const QJsonObject &now);
+    /**
+     * Puts back into laid each field that changed in now since asRead and that laid would change again: the fields
+     * kept, in key order.
+     */
+    static QStringList keepNewer(const QJsonObject &asRead, const QJsonObject &now, QJsonObject *laid);
+};
