@@ -5,17 +5,23 @@
  * table the storage, the input guard and the watched import all ask. The storage knows what waits (see
  * Storage::waiting), the input guard whether an operator's wait holds keys (see WaitInputGuard).
  *
- * | waiting \ arrives        | key, shortcut | click | operator's find or save | the program's own work |
- * |--------------------------|---------------|-------|-------------------------|------------------------|
- * | nothing                  | pass          | pass  | go                      | go                     |
- * | held keys still queued   | hold          | drop  | go                      | go                     |
- * | the operator's action    | hold          | drop  | refuse                  | postpone               |
- * | the program's own work   | pass          | pass  | go between              | refuse                 |
- * | the sign-in              | pass          | pass  | refuse                  | postpone               |
+ * | waiting \ arrives                  | key, shortcut | click | operator's find or save | the program's own work |
+ * |------------------------------------|---------------|-------|-------------------------|------------------------|
+ * | nothing                            | pass          | pass  | go                      | go                     |
+ * | held keys still queued             | hold          | drop  | go                      | go                     |
+ * | the operator's action              | hold          | drop  | refuse                  | postpone               |
+ * | the operator's action, click taken | drop          | drop  | refuse                  | postpone               |
+ * | a box not yet readable             | drop          | pass  | go                      | go                     |
+ * | the program's own work             | pass          | pass  | go between              | refuse                 |
+ * | the sign-in                        | pass          | pass  | refuse                  | postpone               |
  *
  * The operator's actions are saves, loads, filters, reports and lookups while typing; the program's own work is
  * the watched goods import. Held keys are delivered after the wait, in order, only to the window they were typed
- * in while it keeps the keyboard and no window opened or closed since; otherwise they are dropped with a notice.
+ * in while it keeps the keyboard and no window, box, question or list opened or closed since; otherwise they are
+ * dropped with a notice. Keys that follow a click a wait dropped were meant for where the click pointed: they go
+ * with it, and both are told. A box, question or list is not readable for its first moments (see
+ * WaitInputGuard::noteBoxShown): a key then, and the rest of the burst it belongs to, was typed before the box
+ * could be read, and is dropped with the notice rather than answer it or go into the form beneath.
  * The sign-in runs with no form open, before anything else can wait.
  */
 namespace WaitRules {
@@ -27,6 +33,11 @@ enum class Waiting
     HeldKeysQueued,
     /** A save, load, filter, report or lookup the operator started. */
     OperatorAction,
+    /** An operator's action waits, and a click that came meanwhile was dropped. */
+    OperatorActionClickDropped,
+    /** A box, question or list has just shown and cannot have been read yet, or a burst of keys that reached one
+     * before then goes on. */
+    UnreadBox,
     /** The program's own work, the watched goods import: nobody waits for it. */
     BackgroundWork,
     SignIn,
