@@ -86,6 +86,8 @@ private slots:
     void typedAhead_keysDoNotAnswerAListQuestion();
     void typedAhead_keysAfterAClickIntoTheFilterGoWithIt();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt_data();
+    void escapeInsert_burstOpensTheFormOrTells_data();
+    void escapeInsert_burstOpensTheFormOrTells();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt();
 
 protected:
@@ -1277,7 +1279,7 @@ void TestGoodsScreens::typedAhead_keysDoNotAnswerAListQuestion()
     WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
     const int saves = m_server->arrivalCount("POST", "/tr", "save");
     QObject *list = nullptr;
-    QWindow *window = m_window;
+    QQuickWindow *window = m_window;
     auto *pricesOfItem = qobject_cast<QAbstractItemModel *>(model("modelPricesInGoodLst"));
     if (question == QLatin1String("fmPriceKind")) {
         goods()->doMarkUnmark(rowOfName(QStringLiteral("Мыло хозяйственное 72%")));
@@ -1380,6 +1382,7 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
     QQuickWindow *form = editForm(page);
     QPointer<QQuickWindow> error;
     showErrorsAsTheProgram(form, &error);
+    const auto errorShown = [&error] { return error && error->isVisible(); };
     int dropped = 0;
     WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
     const int row = rowOfName(QStringLiteral("Батон «Нарочанский»"));
@@ -1402,10 +1405,11 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
 
     QTest::keyClick(form, Qt::Key_Return);
     QTRY_VERIFY(error && error->isVisible());
-    // The scanner types where the keyboard is, as the platform sends it.
+    // The scanner types where the keyboard is: the error while it is up, else the form under it.
+    const auto keyboard = [&]() -> QWindow * { return errorShown() ? static_cast<QWindow *>(error.data()) : form; };
     const QString code = QStringLiteral("4810000000017\r");
     for (const QChar key : code)
-        TypedKeys::typeAt(QGuiApplication::focusWindow(), key, msApart);
+        TypedKeys::typeAt(keyboard(), key, msApart);
     QTRY_VERIFY(!WaitInputGuard::isHolding());
 
     // The error is up to be read; the name is as it was; one save; the operator is told of the code.
@@ -1418,11 +1422,54 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
 
     // Read, it closes on the operator's key.
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
-    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 600);
     QTRY_VERIFY(!error || !error->isVisible());
     QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
     QVERIFY(form->isVisible());
     m_helper->alsoShow = nullptr;
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells_data()
+{
+    QTest::addColumn<bool>("edited");
+
+    // Unchanged, the form closes at once and Insert opens a new one from the list.
+    QTest::newRow("the form unchanged") << false;
+    // Changed, the form asks first: Insert came before the question could be read.
+    QTest::newRow("the form changed") << true;
+}
+
+void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells()
+{
+    QFETCH(bool, edited);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
+    QTRY_VERIFY(form->isVisible());
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isReadingBox());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    if (edited)
+        typeInto(form, QStringLiteral("edtCountryField"), QStringLiteral("BY"));
+
+    // Escape and Insert at 10 ms: each goes where the keyboard is, the form while it is up, else the list.
+    TypedKeys::typeAt(form, QStringLiteral("\x1b"), 10, 1000);
+    if (!form->isVisible()) {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    QWindow *keyboard = QGuiApplication::focusWindow();
+    QVERIFY(keyboard);
+    TypedKeys::typeAt(keyboard, QStringLiteral("\x01"), 10);
+    QTRY_VERIFY(!WaitInputGuard::isHolding() && !m_storage->busy);
+
+    const bool opened = form->isVisible() && form->property("modeNew").toBool();
+    QVERIFY2(opened != (dropped > 0), qPrintable(QStringLiteral("opened %1, dropped %2").arg(opened).arg(dropped)));
+    QCOMPARE(opened, !edited);
     WaitInputGuard::setDropNotice(nullptr);
 }
 
