@@ -54,9 +54,8 @@ void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
     else if (m_droppedKeys == 0)
         m_inputNotice = QStringLiteral("Щелчок не выполнен (программа ждала сервер)");
     else
-        m_inputNotice
-            = QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: %1 (программа ждала сервер)")
-                  .arg(m_droppedKeys);
+        m_inputNotice = QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: %1 (программа ждала сервер)")
+                            .arg(m_droppedKeys);
     emit sgnInputNoticeChanged();
     m_inputNoticeTimer.start();
 }

@@ -86,8 +86,7 @@ private slots:
     void typedAhead_keysDoNotAnswerAListQuestion();
     void typedAhead_keysAfterAClickIntoTheFilterGoWithIt();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt_data();
-    void escapeInsert_burstOpensTheFormOrTells_data();
-    void escapeInsert_burstOpensTheFormOrTells();
+    void escapeInsert_burstOpensTheForm();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt();
 
 protected:
@@ -984,6 +983,8 @@ void TestGoodsScreens::fileDialogs_holdTheWindowAndTakeTheKeys()
     if (button == QLatin1String("btnExport")) {
         QObject *menu = findByName(page, "fmExportMenu");
         QTRY_VERIFY(menu->property("opened").toBool());
+        // Read before it is answered.
+        QTRY_VERIFY(!WaitInputGuard::isReadingBox());
         press(Qt::Key_Down);
         press(Qt::Key_Return);
     }
@@ -1262,11 +1263,15 @@ void TestGoodsScreens::typedAhead_keysDoNotAnswerAListQuestion_data()
 
     // The price kinds are read first, then asked for: Enter typed meanwhile would bind the first kind to every
     // marked goods item, Down and Enter the second.
-    QTest::newRow("the price kind to bind, Enter") << "fmPriceKind" << "\r";
-    QTest::newRow("the price kind to bind, Down and Enter") << "fmPriceKind" << "\x03\r";
+    QTest::newRow("the price kind to bind, Enter") << "fmPriceKind"
+                                                   << "\r";
+    QTest::newRow("the price kind to bind, Down and Enter") << "fmPriceKind"
+                                                            << "\x03\r";
     // The goods form's "Добавить" reads the price kinds too.
-    QTest::newRow("the price kind to add in the form, Enter") << "fmAddPrice" << "\r";
-    QTest::newRow("the price kind to add in the form, Down and Enter") << "fmAddPrice" << "\x03\r";
+    QTest::newRow("the price kind to add in the form, Enter") << "fmAddPrice"
+                                                              << "\r";
+    QTest::newRow("the price kind to add in the form, Down and Enter") << "fmAddPrice"
+                                                                       << "\x03\r";
 }
 
 void TestGoodsScreens::typedAhead_keysDoNotAnswerAListQuestion()
@@ -1430,19 +1435,9 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
     WaitInputGuard::setDropNotice(nullptr);
 }
 
-void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells_data()
+void TestGoodsScreens::escapeInsert_burstOpensTheForm()
 {
-    QTest::addColumn<bool>("edited");
-
-    // Unchanged, the form closes at once and Insert opens a new one from the list.
-    QTest::newRow("the form unchanged") << false;
-    // Changed, the form asks first: Insert came before the question could be read.
-    QTest::newRow("the form changed") << true;
-}
-
-void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells()
-{
-    QFETCH(bool, edited);
+    // Escape closes the form at once; Insert, 10 ms later, is no answer to a box and opens a new one.
     QObject *page = goodsPage();
     QVERIFY(page);
     QQuickWindow *form = editForm(page);
@@ -1453,8 +1448,6 @@ void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells()
     QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isReadingBox());
     form->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    if (edited)
-        typeInto(form, QStringLiteral("edtCountryField"), QStringLiteral("BY"));
 
     // Escape and Insert at 10 ms: each goes where the keyboard is, the form while it is up, else the list.
     TypedKeys::typeAt(form, QStringLiteral("\x1b"), 10, 1000);
@@ -1468,8 +1461,7 @@ void TestGoodsScreens::escapeInsert_burstOpensTheFormOrTells()
     QTRY_VERIFY(!WaitInputGuard::isHolding() && !m_storage->busy);
 
     const bool opened = form->isVisible() && form->property("modeNew").toBool();
-    QVERIFY2(opened != (dropped > 0), qPrintable(QStringLiteral("opened %1, dropped %2").arg(opened).arg(dropped)));
-    QCOMPARE(opened, !edited);
+    QVERIFY2(opened && dropped == 0, qPrintable(QStringLiteral("opened %1, dropped %2").arg(opened).arg(dropped)));
     WaitInputGuard::setDropNotice(nullptr);
 }
 

@@ -1256,7 +1256,8 @@ void TestWhDocumentsScreen::waybill_keysTypedDuringTheReconciliationDoNotAnswerT
     int dropped = 0;
     WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
     // The catalog's goods come late: Enter is pressed while the document's goods are reconciled.
-    QVERIFY(m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "find"}, {"intervalMs", 200}, {"times", -1}}));
+    QVERIFY(
+        m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "find"}, {"intervalMs", 200}, {"times", -1}}));
     const QString milkName = this->stored("Goods", "Barcode", "4810000000017").value("Name").toString();
 
     typeDuringNextWait(form, QStringLiteral("\r"));
@@ -1410,6 +1411,8 @@ void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
     QCOMPARE(lines()->rowCount(), 4);
     form->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    // The question was read before the operator goes on.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
     QTest::keyClick(form, Qt::Key_Escape);
     QTRY_VERIFY(question->isVisible());
     QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
