@@ -38,13 +38,31 @@ MainHelper::MainHelper(QObject *parent)
     });
 }
 
-void MainHelper::showInputNotice(int dropped)
+void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
 {
-    qInfo() << "keys typed during a wait dropped:" << dropped;
+    qInfo() << "input dropped: keys" << keys << "clicks" << clicks;
+    // A burst dropped key by key is told as one: its count grows.
+    if (!sameRun) {
+        m_droppedKeys = 0;
+        m_droppedClicks = 0;
+    }
+    m_droppedKeys += keys;
+    m_droppedClicks += clicks;
     // Short, for the foot of a 1024-pixel window; the log has the rest.
-    m_inputNotice = QStringLiteral("Нажатия клавиш не выполнены: %1 (сменилось окно)").arg(dropped);
+    if (m_droppedClicks == 0)
+        m_inputNotice = QStringLiteral("Нажатия клавиш не выполнены: %1 (сменилось окно)").arg(m_droppedKeys);
+    else if (m_droppedKeys == 0)
+        m_inputNotice = QStringLiteral("Щелчок не выполнен (программа ждала сервер)");
+    else
+        m_inputNotice = QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: %1 (программа ждала сервер)")
+                            .arg(m_droppedKeys);
     emit sgnInputNoticeChanged();
     m_inputNoticeTimer.start();
+}
+
+void MainHelper::noteBoxShown()
+{
+    WaitInputGuard::noteBoxShown();
 }
 
 QStringList MainHelper::warnFilterList()
@@ -72,9 +90,9 @@ void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
     m_application = application;
     m_qmlBase = qmlBase;
     // The helper that shows the program's forms tells of keys that went nowhere.
-    WaitInputGuard::setDropNotice([helper = QPointer<MainHelper>(this)](int dropped) {
+    WaitInputGuard::setDropNotice([helper = QPointer<MainHelper>(this)](int keys, int clicks, bool sameRun) {
         if (helper)
-            helper->showInputNotice(dropped);
+            helper->showInputNotice(keys, clicks, sameRun);
     });
 }
 

@@ -19,7 +19,7 @@ class MainHelper : public QObject
     Q_PROPERTY(float fontToolbar READ fontToolbar CONSTANT)
     Q_PROPERTY(float fontList READ fontList CONSTANT)
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
-    /** Says for a while that keys typed during a wait for the server went nowhere; "" otherwise. */
+    /** Says for a while that keys or a click went nowhere (typed during a wait or before a box could be read). */
     Q_PROPERTY(QString inputNotice READ inputNotice NOTIFY sgnInputNoticeChanged)
 
 public:
@@ -61,6 +61,8 @@ public slots:
     void showError(QString text);
 
 public:
+    /** Every box, question and list calls this as it shows (see WaitInputGuard::noteBoxShown). */
+    Q_INVOKABLE void noteBoxShown();
     Q_INVOKABLE QString getAppName();
     Q_INVOKABLE QString getAppVersion();
     Q_INVOKABLE QString getBuildDate();
@@ -86,7 +88,7 @@ public:
 
 private:
     bool runForm(const char *url);
-    void showInputNotice(int dropped);
+    void showInputNotice(int keys, int clicks, bool sameRun);
 
     QGuiApplication *m_application = nullptr;
     QmlBase *m_qmlBase = nullptr;
@@ -102,5 +104,7 @@ private:
     float m_fontList = 0.0f;
     bool m_excelAvail = false;
     QString m_inputNotice;
+    int m_droppedKeys = 0;
+    int m_droppedClicks = 0;
     QTimer m_inputNoticeTimer;
 };

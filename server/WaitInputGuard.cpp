@@ -3,6 +3,7 @@
 #include "WaitRules.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,6 +22,43 @@ Q_DECL_IMPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int
     const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
+
+/**
+ * How long a box, question or list is not yet readable once it shows. Seeing that something appeared takes a
+ * simple reaction of 200-250 ms; reading what it asks and choosing an answer takes longer still (a choice between
+ * two keys some 350-500 ms). A key pressed in the first 400 ms was on its way before the box was read: an Enter
+ * typed ahead, the first digit of the next scan. An operator who waits for the box and answers at once is just
+ * above it; one who presses too soon is told and presses again.
+ */
+constexpr qint64 kUnreadMs = 400;
+/**
+ * Keys that follow one another this closely are one burst: a scanner types 5-30 ms a key, a typist rarely under
+ * 100 ms, and nobody reads a box between two keys this close. A burst that met a box before it could be read is
+ * dropped as a whole, its Enter included, rather than its tail answering the box and going into the form.
+ */
+constexpr qint64 kBurstGapMs = 150;
+/**
+ * What is typed after a click a wait dropped goes with it until the typist pauses: "4607" and Enter after a
+ * click into a filter were meant for the filter at any typing speed.
+ */
+constexpr qint64 kTypingPauseMs = 1000;
+
+/**
+ * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
+ * late the program gets to its keys, and the program's clock.
+ */
+struct PressTime
+{
+    qint64 clockMs = -1;
+    ulong stamp = 0;
+
+    qint64 since(const PressTime &earlier) const
+    {
+        if (stamp != 0 && earlier.stamp != 0 && stamp >= earlier.stamp)
+            return qint64(stamp - earlier.stamp);
+        return clockMs - earlier.clockMs;
+    }
+};
 
 /** A key as far as a repeat of it is concerned. */
 struct KeyStroke
@@ -127,6 +165,7 @@ public:
     explicit InputHolder(QCoreApplication *application)
         : QObject(application)
     {
+        m_clock.start();
         application->installEventFilter(this);
     }
 
@@ -141,11 +180,42 @@ public:
 
     bool isHolding() const { return m_waits > 0 || !m_held.empty(); }
 
-    WaitRules::Waiting waiting() const
+    PressTime now(ulong stamp = 0) const { return {m_clock.elapsed(), stamp}; }
+
+    /** A box shown is not yet readable at that time, or a burst that met one goes on. */
+    bool isUnread(const PressTime &time) const
     {
+        if (m_boxShownAt >= 0 && time.clockMs - m_boxShownAt < kUnreadMs)
+            return true;
+        return m_runGapMs > 0 && time.since(m_lastPress) < m_runGapMs;
+    }
+
+    /** What waits as far as input of that kind that comes at that time is concerned. */
+    WaitRules::Waiting waiting(const PressTime &time, WaitRules::Arrival arrival) const
+    {
+        const bool waits = m_waits > 0 || !m_held.empty();
+        if (waits && m_clickDropped)
+            return WaitRules::Waiting::OperatorActionClickDropped;
+        // What the operator points at is what they see: a click is judged by the wait alone.
+        if (isUnread(time) && (arrival == WaitRules::Arrival::Key || !waits))
+            return WaitRules::Waiting::UnreadBox;
         if (m_waits > 0)
             return WaitRules::Waiting::OperatorAction;
-        return m_held.empty() ? WaitRules::Waiting::Nothing : WaitRules::Waiting::HeldKeysQueued;
+        return waits ? WaitRules::Waiting::HeldKeysQueued : WaitRules::Waiting::Nothing;
+    }
+
+    /** What the table says of input of that kind that comes at that time. */
+    WaitRules::Outcome outcomeOf(WaitRules::Arrival arrival, const PressTime &time) const
+    {
+        return WaitRules::decide(waiting(time, arrival), arrival);
+    }
+
+    void noteBoxShown()
+    {
+        // Whatever was typed before it goes nowhere: it was not meant for the box.
+        ++m_windowChanges;
+        m_boxShownAt = m_clock.elapsed();
+        m_telling = false;
     }
 
     void beginWait()
@@ -158,8 +228,11 @@ public:
 
     void endWait()
     {
-        if (--m_waits == 0)
-            scheduleDelivery();
+        if (--m_waits > 0)
+            return;
+        if (m_held.empty())
+            m_clickDropped = false;
+        scheduleDelivery();
     }
 
     void runInOrder(QObject *context, std::function<void()> work)
@@ -174,7 +247,7 @@ public:
         hold(std::move(input));
     }
 
-    void setDropNotice(std::function<void(int)> notice) { m_dropNotice = std::move(notice); }
+    void setDropNotice(std::function<void(int, int, bool)> notice) { m_dropNotice = std::move(notice); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -188,15 +261,18 @@ protected:
         // stays unanswered (Qt starts it so), a key with a shortcut comes as that shortcut and is held as one, any
         // other as the key. Let through to the items, the question would overwrite the key event that a handler
         // above the wait is still answering (Qt Quick's Keys share one), and pass that key on again.
-        if (event->type() == QEvent::ShortcutOverride && watched->isWindowType())
-            return WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Hold;
+        if (event->type() == QEvent::ShortcutOverride && watched->isWindowType()) {
+            // The shortcut that may follow has no time of its own.
+            m_shortcutStamp = static_cast<QKeyEvent *>(event)->timestamp();
+            return outcomeOf(WaitRules::Arrival::Key, now(m_shortcutStamp)) != WaitRules::Outcome::Pass;
+        }
         // Keys are held where they enter, at the window.
         if (isKeyAtWindow(watched, event))
             return onKey(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::Shortcut)
             return onShortcut(watched, static_cast<QShortcutEvent *>(event));
         if (WaitInputGuard::isDropped(event->type()))
-            return WaitRules::decide(waiting(), WaitRules::Arrival::Click) == WaitRules::Outcome::Drop;
+            return onClick(event);
         return false;
     }
 
@@ -207,12 +283,26 @@ private:
         // A new press ends what was dropped of the key before: its release was the last to swallow.
         if (press && !key->isAutoRepeat())
             m_droppedReleases.remove(key->key());
-        if (WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Pass) {
+        const PressTime time = now(key->timestamp());
+        const WaitRules::Outcome outcome = outcomeOf(WaitRules::Arrival::Key, time);
+        if (press && !isModifierOnly(key->key()))
+            notePress(outcome, time);
+        if (outcome == WaitRules::Outcome::Drop) {
+            // Shift on the way to a capital is dropped with it: a box that closes on any key would take it.
+            if (press) {
+                m_droppedReleases.insert(key->key());
+                if (!isModifierOnly(key->key()) && !key->isAutoRepeat())
+                    tellDropped(1, 0);
+                return true;
+            }
+            return m_droppedReleases.remove(key->key()) || key->isAutoRepeat();
+        }
+        if (outcome == WaitRules::Outcome::Pass) {
             // Typed just after its window closed (the platform had not yet moved the keyboard): it would go
             // nowhere without a word.
             if (press && !window->isVisible() && !isModifierOnly(key->key())) {
                 m_droppedReleases.insert(key->key());
-                tellDropped(1);
+                tellDropped(1, 0);
                 return true;
             }
             if (!press && !key->isAutoRepeat() && m_droppedReleases.remove(key->key()))
@@ -235,11 +325,51 @@ private:
         return true;
     }
 
+    /**
+     * A key pressed: when it is dropped as typed before a box could be read, or after a dropped click, the burst
+     * it belongs to goes with it; any other key ends such a burst.
+     */
+    void notePress(WaitRules::Outcome outcome, const PressTime &time)
+    {
+        m_lastPress = time;
+        if (outcome == WaitRules::Outcome::Pass)
+            m_telling = false;
+        if (outcome != WaitRules::Outcome::Drop)
+            m_runGapMs = 0;
+        else if (m_clickDropped)
+            m_runGapMs = kTypingPauseMs;
+        else
+            m_runGapMs = qMax(m_runGapMs, kBurstGapMs);
+    }
+
+    bool onClick(QEvent *event)
+    {
+        if (outcomeOf(WaitRules::Arrival::Click, now()) != WaitRules::Outcome::Drop)
+            return false;
+        const bool pointsSomewhere = event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::TouchBegin
+            || event->type() == QEvent::TabletPress;
+        // One click of a wait is told; its double-click and a second one add nothing the operator needs.
+        if (pointsSomewhere && !m_clickDropped) {
+            m_clickDropped = true;
+            m_telling = false;
+            tellDropped(0, 1);
+        }
+        return true;
+    }
+
     bool onShortcut(QObject *receiver, QShortcutEvent *shortcut)
     {
-        if (WaitRules::decide(waiting(), WaitRules::Arrival::Key) == WaitRules::Outcome::Pass) {
+        const PressTime time = now(m_shortcutStamp);
+        const WaitRules::Outcome outcome = outcomeOf(WaitRules::Arrival::Key, time);
+        notePress(outcome, time);
+        if (outcome == WaitRules::Outcome::Pass) {
             noteDelivered(strokeOf(shortcut), nullptr);
             return false;
+        }
+        if (outcome == WaitRules::Outcome::Drop) {
+            tellDropped(1, 0);
+            return true;
         }
         if (m_waits > 0 && isRepeatOfStartKey(strokeOf(shortcut), nullptr))
             return true;
@@ -339,9 +469,16 @@ private:
                 input.work();
                 continue;
             }
+            m_telling = false;
             replay(input);
         }
-        tellDropped(dropped);
+        if (dropped > 0) {
+            // What is still on its way of the same burst goes with what was dropped.
+            m_runGapMs = qMax(m_runGapMs, kBurstGapMs);
+            tellDropped(dropped, 0);
+        }
+        if (m_waits == 0 && m_held.empty())
+            m_clickDropped = false;
         if (m_waits == 0)
             scheduleDelivery();
     }
@@ -366,10 +503,17 @@ private:
         QCoreApplication::sendEvent(input.window, key);
     }
 
-    void tellDropped(int dropped)
+    /** Tells what more was dropped, and whether it goes with what was told last: the same burst, box or click. */
+    void tellDropped(int keys, int clicks)
     {
-        if (dropped > 0 && m_dropNotice)
-            m_dropNotice(dropped);
+        if (keys == 0 && clicks == 0)
+            return;
+        const qint64 now = m_clock.elapsed();
+        const bool sameRun = m_telling && now - m_lastToldAt < kTypingPauseMs;
+        m_telling = true;
+        m_lastToldAt = now;
+        if (m_dropNotice)
+            m_dropNotice(keys, clicks, sameRun);
     }
 
     void drop(const HeldInput &input, int *dropped)
@@ -392,7 +536,19 @@ private:
     /** The count of waits while held input is delivered; -1 otherwise. */
     int m_replayWaits = -1;
     bool m_deliveryScheduled = false;
-    std::function<void(int)> m_dropNotice;
+    std::function<void(int, int, bool)> m_dropNotice;
+    /** Drops are being told, one after another: nothing reached the program between them. */
+    bool m_telling = false;
+    qint64 m_lastToldAt = -1;
+    /** Milliseconds since the holder was made: when boxes showed and keys came. */
+    QElapsedTimer m_clock;
+    qint64 m_boxShownAt = -1;
+    PressTime m_lastPress;
+    ulong m_shortcutStamp = 0;
+    /** While keys are being dropped as a burst: how close the next key has to follow to go with them; 0 otherwise. */
+    qint64 m_runGapMs = 0;
+    /** A click was dropped during the wait running now or whose keys are still queued. */
+    bool m_clickDropped = false;
 };
 
 } // namespace
@@ -438,7 +594,19 @@ bool WaitInputGuard::isDropped(int eventType)
     }
 }
 
-void WaitInputGuard::setDropNotice(std::function<void(int dropped)> notice)
+void WaitInputGuard::noteBoxShown()
+{
+    if (InputHolder *holder = InputHolder::instance())
+        holder->noteBoxShown();
+}
+
+bool WaitInputGuard::isReadingBox()
+{
+    InputHolder *holder = InputHolder::instance();
+    return holder && holder->isUnread(holder->now());
+}
+
+void WaitInputGuard::setDropNotice(std::function<void(int keys, int clicks, bool sameRun)> notice)
 {
     if (InputHolder *holder = InputHolder::instance())
         holder->setDropNotice(std::move(notice));

@@ -18,9 +18,13 @@
  *   same command again;
  * - a key's auto-repeat is dropped: a key held down during the wait counts once;
  * - presses of mouse buttons and wheels are dropped; mouse releases, moves, timers and painting go
- *   on, so an overlay shown before the wait is drawn.
+ *   on, so an overlay shown before the wait is drawn. A dropped click is told, and the keys typed after
+ *   it, meant for where it pointed, are dropped with it until the typist pauses.
  * Keys that come after the wait while held ones are still waiting to be delivered queue behind them,
  * under the same rule. Guards nest; without an application object a guard does nothing.
+ *
+ * Boxes, questions and lists say when they show (noteBoxShown), with or without a wait: keys typed before
+ * they could be read never answer them nor go into the form beneath.
  */
 class WaitInputGuard
 {
@@ -40,6 +44,20 @@ public:
     static void runInOrder(QObject *context, std::function<void()> work);
     /** True for the events a wait drops: presses of mouse buttons and wheels. */
     static bool isDropped(int eventType);
-    /** Hears how many keys or codes held during a wait were dropped rather than delivered. */
-    static void setDropNotice(std::function<void(int dropped)> notice);
+    /**
+     * A box, question or list the operator has to read has just shown. Keys typed before it (held by a wait, or
+     * still on their way) are dropped; so is every key of its first moments, with the rest of the burst it
+     * belongs to (a scanner's code and its Enter), until keys stop coming that close. Each drop is told.
+     */
+    static void noteBoxShown();
+    /**
+     * True during the first moments of the box shown last, when no key can be meant for it, and while keys are
+     * being dropped as one burst with those (or as typed after a dropped click).
+     */
+    static bool isReadingBox();
+    /**
+     * Hears how many more keys or codes, and clicks, were dropped rather than delivered, as they go; sameRun when
+     * they go with those told last (one burst, one box, one click and what followed it).
+     */
+    static void setDropNotice(std::function<void(int keys, int clicks, bool sameRun)> notice);
 };

@@ -32,6 +32,31 @@ Outcome decide(Waiting waiting, Arrival arrival)
             return Outcome::Postpone;
         }
         break;
+    case Waiting::OperatorActionClickDropped:
+        // The click meant to move the keyboard (into a filter, another field): what is typed after it was meant
+        // for there, and would act where the keyboard still is.
+        switch (arrival) {
+        case Arrival::Key:
+        case Arrival::Click:
+            return Outcome::Drop;
+        case Arrival::OperatorAction:
+        case Arrival::SignIn:
+            return Outcome::Refuse;
+        case Arrival::BackgroundWork:
+            return Outcome::Postpone;
+        }
+        break;
+    case Waiting::UnreadBox:
+        // Keys typed before the box could be read never answer it, nor go on into the form beneath; a click is
+        // aimed at what the operator sees.
+        switch (arrival) {
+        case Arrival::Key:
+            return Outcome::Drop;
+        case Arrival::Click:
+            return Outcome::Pass;
+        default:
+            return Outcome::Go;
+        }
     case Waiting::BackgroundWork:
         // Nobody waits for the work: the operator goes on, and the work's own actions follow one another.
         switch (arrival) {

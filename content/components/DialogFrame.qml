@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import "ColorsMain.js" as Colors
+import "Dialogs.js" as Dialogs
 import "Params.js" as Params
 
 // The frame of the dialogs: a window of the dialog's fixed width and height, the title drawn on top,
@@ -22,6 +23,9 @@ Window {
     // The drawn title, for the dialog's items to be placed below it.
     readonly property alias titleItem: txtTitle
     default property alias body: frame.data
+    // A box, question or chooser, read before it is answered; an edit form, which the operator opens to type
+    // into at once, says false.
+    property bool prpReadFirst: true
 
     // Return or Enter that no item of the dialog took for itself.
     signal enterPressed()
@@ -33,6 +37,16 @@ Window {
     // The keyboard to the frame itself, where Escape, Return and Enter work though no field has it.
     function takeKeys() {
         frame.forceActiveFocus()
+    }
+
+    // A box made visible from the start says so once it is complete: no change of "visible" comes then.
+    onVisibleChanged: {
+        if (visible && prpReadFirst)
+            Dialogs.boxShown()
+    }
+    Component.onCompleted: {
+        if (visible && prpReadFirst)
+            Dialogs.boxShown()
     }
 
     flags: Qt.Dialog | Qt.FramelessWindowHint

@@ -3,6 +3,13 @@
 .import "Params.js" as Params
 .import "Sizes.js" as Sizes
 
+// Every box, question and list the operator has to read before answering calls this as it shows: keys typed
+// before it could be read are dropped with the notice rather than answer it or go into the form beneath.
+function boxShown() {
+    if (typeof main_helper !== "undefined" && typeof main_helper.noteBoxShown === "function")
+        main_helper.noteBoxShown()
+}
+
 // A window made for one showing goes once it is closed: kept, every one shown in a session would live
 // until the program ends, and be taken apart when it does.
 function dropWhenClosed(window) {

@@ -12,6 +12,8 @@ DialogFrame {
     id: root
 
     property string log_id: "EDIT_FORM"
+    // A form to type into as soon as it opens.
+    prpReadFirst: false
     property bool modeNew: false
     property var dataItem
     property string prpTitleNew: ""

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../components/Dialogs.js" as Dialogs
 import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
 
@@ -39,6 +40,7 @@ Popup {
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
+    onAboutToShow: Dialogs.boxShown()
     onOpened: runtimeInit()
 
     background: Image {

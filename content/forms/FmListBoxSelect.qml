@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Window
 import "../components"
 import "../components/ColorsMain.js" as Colors
+import "../components/Dialogs.js" as Dialogs
 import "../components/Sizes.js" as Sizes
 
 // Chooses one row of a list; the caller reads currentIndex, selectedText and selectedValue.
@@ -64,8 +65,10 @@ Popup {
         prpFocusBefore = null
     }
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
+            Dialogs.boxShown()
             prepare()
+        }
     }
 
     background: Rectangle {

@@ -10,6 +10,8 @@ DialogFrame {
     id: root
 
     readonly property string log_id: "FM_LOGIN    "
+    // A form to type into as soon as it opens.
+    prpReadFirst: false
     readonly property int prpMaxServers: 10
     // Address whose stored password is awaited; an answer for any other address is stale.
     property string prpPendingPasswordAddr: ""

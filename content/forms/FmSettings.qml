@@ -9,6 +9,8 @@ DialogFrame {
     id: root
 
     readonly property string log_id: "QFM_SETTINGS"
+    // A form to type into as soon as it opens.
+    prpReadFirst: false
     // A blank name would leave the firm nameless on every printed document, so it is never saved.
     readonly property bool prpCanSave: edtFirmName.text.trim() !== ""
     // Why the name shown is not the server's: it could not be read. Empty when it was read.

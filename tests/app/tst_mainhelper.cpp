@@ -2,6 +2,7 @@
 
 #include "QmlBase.h"
 #include "SettingsManager.h"
+#include "TypedKeys.h"
 #include "WaitInputGuard.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,9 @@ private slots:
     void showError_inFrontOfTheModalForm();
     void showError_formGoesOnceClosed();
     void showError_keysTypedAheadReachNeitherTheFormNorTheError();
+    void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm_data();
+    void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm();
+    void inputNotice_clickAndKeysAfterItToldTogether();
     void showError_storageRefusalsInRussian_data();
     void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
@@ -45,6 +49,23 @@ private:
     QmlBase *m_qmlBase = nullptr;
     MainHelper m_helper;
 };
+
+namespace {
+
+/** The form whose save failed: it writes down what reaches it. */
+class TypedForm : public QQuickWindow
+{
+public:
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        typed += event->key() == Qt::Key_Return ? "<Enter>" : event->text();
+    }
+};
+
+} // namespace
 
 void TestMainHelper::initTestCase()
 {
@@ -197,18 +218,7 @@ void TestMainHelper::showError_inFrontOfTheModalForm()
 void TestMainHelper::showError_keysTypedAheadReachNeitherTheFormNorTheError()
 {
     // A form whose save failed: Enter started the save, "12" and Enter were typed while it waited.
-    class Form : public QQuickWindow
-    {
-    public:
-        QString typed;
-
-    protected:
-        void keyPressEvent(QKeyEvent *event) override
-        {
-            typed += event->key() == Qt::Key_Return ? "<Enter>" : event->text();
-        }
-    };
-    Form form;
+    TypedForm form;
     form.setModality(Qt::ApplicationModal);
     form.show();
     form.requestActivate();
@@ -235,6 +245,66 @@ void TestMainHelper::showError_keysTypedAheadReachNeitherTheFormNorTheError()
     QVERIFY(errors.first()->isVisible());
     QVERIFY2(m_helper.inputNotice().contains(QStringLiteral(": 3 ")), qPrintable(m_helper.inputNotice()));
     errors.first()->close();
+}
+
+void TestMainHelper::showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("a scanner at 5 ms a key") << 5;
+    QTest::newRow("a scanner at 30 ms a key") << 30;
+}
+
+void TestMainHelper::showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm()
+{
+    // The error form says it shows through main_helper, as every box does.
+    QFETCH(int, msApart);
+    m_qmlBase->registerContext(QStringLiteral("main_helper"), &m_helper);
+    TypedForm form;
+    form.setModality(Qt::ApplicationModal);
+    form.show();
+    form.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox() && !WaitInputGuard::isHolding());
+
+    // The server's refusal came at once; the operator scans the next code right after the Enter.
+    showInsideALoop(QStringLiteral("Запись не выполнена"));
+    const QList<QQuickWindow *> errors = visibleWindows("fmError");
+    QCOMPARE(errors.size(), 1);
+    const QPointer<QQuickWindow> error(errors.first());
+    const QString code = QStringLiteral("4810000000017\r");
+    for (const QChar key : code)
+        TypedKeys::typeAt(QGuiApplication::focusWindow(), key, msApart);
+
+    QVERIFY(error && error->isVisible());
+    QCOMPARE(form.typed, QString());
+    // One burst, told as one.
+    QCOMPARE(m_helper.inputNotice(), QStringLiteral("Нажатия клавиш не выполнены: 14 (сменилось окно)"));
+
+    // Read, it closes on the operator's key.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 600);
+    QTRY_VERIFY(!error || !error->isVisible());
+    QCOMPARE(form.typed, QString());
+}
+
+void TestMainHelper::inputNotice_clickAndKeysAfterItToldTogether()
+{
+    TypedForm form;
+    form.resize(200, 100);
+    form.show();
+    form.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox() && !WaitInputGuard::isHolding());
+    {
+        const WaitInputGuard wait;
+        QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(10, 10));
+        TypedKeys::typeAt(&form, QStringLiteral("4607\r"), 120, 2000);
+    }
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(form.typed, QString());
+    QCOMPARE(m_helper.inputNotice(),
+        QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: 5 (программа ждала сервер)"));
 }
 
 void TestMainHelper::showError_formGoesOnceClosed()

@@ -49,6 +49,12 @@ public:
         if (alsoShow)
             alsoShow(text);
     }
+    Q_INVOKABLE void noteBoxShown()
+    {
+        ++boxesShown;
+        if (onBoxShown)
+            onBoxShown();
+    }
     Q_INVOKABLE QString getAppName() { return QStringLiteral("VorelRetail"); }
     Q_INVOKABLE QString getAppVersion() { return QStringLiteral("2.0.109"); }
     Q_INVOKABLE QString getBuildDate() { return QStringLiteral("2026-10-14"); }
@@ -75,6 +81,9 @@ public:
     QString inputNotice;
     /** When set, shows each error as the program does too (a test with the program's own MainHelper). */
     std::function<void(const QString &)> alsoShow;
+    int boxesShown = 0;
+    /** When set, hears each box shown as the program's input guard does (a test with the program's guard). */
+    std::function<void()> onBoxShown;
     float baseSize = 9.0f;
 
 signals:

@@ -34,6 +34,7 @@ protected:
         const QStringList &serverArguments = QStringList())
     {
         initShell();
+        m_helper->onBoxShown = [] { WaitInputGuard::noteBoxShown(); };
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;
@@ -130,6 +131,22 @@ protected:
             });
         }
         QTRY_VERIFY(*sent == keys.size() && !WaitInputGuard::isHolding());
+    }
+
+    /** Types keys into window once the next wait for the server has begun, while it runs. */
+    void typeDuringNextWait(QWindow *window, const QString &keys)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, window, keys] {
+            if (!m_storage->busy)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            TypedKeys::type(window, keys);
+        });
+        // Every turn of the event loop, the wait's own among them: a refusal the server answers at once waits a
+        // moment only.
+        poll->start(0);
     }
 
     void save(QQuickWindow *form)

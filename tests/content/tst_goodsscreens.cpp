@@ -85,6 +85,12 @@ private slots:
     void typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere_data();
     void typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere();
     void typedAhead_enterDoesNotAnswerTheImportQuestion();
+    void typedAhead_keysDoNotAnswerAListQuestion_data();
+    void typedAhead_keysDoNotAnswerAListQuestion();
+    void typedAhead_keysAfterAClickIntoTheFilterGoWithIt();
+    void errorBox_scannerBurstRightAfterItNeverAnswersIt_data();
+    void escapeInsert_burstOpensTheForm();
+    void errorBox_scannerBurstRightAfterItNeverAnswersIt();
 
 protected:
     void beforeLoad(QQmlContext *context) override;
@@ -96,8 +102,8 @@ private:
     /** Writes a goods list for an import; its "file:" URL, empty when it could not be written. */
     static QString writeList(const QString &path, const QByteArray &content);
     ModelGoods *goods() const { return m_models->goods(); }
-    /** Types keys into window once the next wait for the server has begun, while it runs. */
-    void typeDuringNextWait(QWindow *window, const QString &keys);
+    /** Shows each error over owner with the program's own error form, as the program does; error is the form shown. */
+    void showErrorsAsTheProgram(QWindow *owner, QPointer<QQuickWindow> *error);
 
     // The tab names the files it saves through "print_helper", as in the program; nothing is really opened.
     PrintHelper m_printHelper;
@@ -117,19 +123,17 @@ void TestGoodsScreens::init()
     initScreens(true, QJsonObject(), slowServer ? QStringList {"--delay", "400"} : QStringList());
 }
 
-void TestGoodsScreens::typeDuringNextWait(QWindow *window, const QString &keys)
+void TestGoodsScreens::showErrorsAsTheProgram(QWindow *owner, QPointer<QQuickWindow> *error)
 {
-    auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll, window, keys] {
-        if (!m_storage->busy)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        TypedKeys::type(window, keys);
-    });
-    // Every turn of the event loop, the wait's own among them: a refusal the server answers at once waits a moment
-    // only.
-    poll->start(0);
+    // The form first, then whatever events came meanwhile.
+    m_helper->alsoShow = [this, error, owner](const QString &text) {
+        *error = qobject_cast<QQuickWindow *>(create(
+            QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{"transientParent", QVariant::fromValue(owner)}}));
+        QVERIFY(*error);
+        (*error)->setProperty("text", text);
+        (*error)->show();
+        QCoreApplication::processEvents();
+    };
 }
 
 void TestGoodsScreens::cleanup()
@@ -1100,6 +1104,8 @@ void TestGoodsScreens::fileDialogs_holdTheWindowAndTakeTheKeys()
     if (button == QLatin1String("btnExport")) {
         QObject *menu = findByName(page, "fmExportMenu");
         QTRY_VERIFY(menu->property("opened").toBool());
+        // Read before it is answered.
+        QTRY_VERIFY(!WaitInputGuard::isReadingBox());
         press(Qt::Key_Down);
         press(Qt::Key_Return);
     }
@@ -1286,17 +1292,10 @@ void TestGoodsScreens::typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere()
     // The program's own error form, over the form whose save failed, shown as the program shows it: the form
     // first, then whatever events came meanwhile.
     QPointer<QQuickWindow> error;
-    m_helper->alsoShow = [this, &error, form](const QString &text) {
-        error = qobject_cast<QQuickWindow *>(create(
-            QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{"transientParent", QVariant::fromValue(form)}}));
-        QVERIFY(error);
-        error->setProperty("text", text);
-        error->show();
-        QCoreApplication::processEvents();
-    };
+    showErrorsAsTheProgram(form, &error);
     const auto errorShown = [&error] { return error && error->isVisible() ? error.data() : nullptr; };
     int dropped = 0;
-    WaitInputGuard::setDropNotice([&dropped](int count) { dropped += count; });
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
 
     QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
     QTRY_VERIFY(form->isVisible());
@@ -1359,7 +1358,7 @@ void TestGoodsScreens::typedAhead_enterDoesNotAnswerTheImportQuestion()
         "Штрихкод;Наименование;Цена\n"
         "4810000000017;Молоко 3,2% 1 л;2.59\n");
     int dropped = 0;
-    WaitInputGuard::setDropNotice([&dropped](int count) { dropped += count; });
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     const int saves = m_server->arrivalCount("POST", "/tr", "save");
@@ -1375,6 +1374,215 @@ void TestGoodsScreens::typedAhead_enterDoesNotAnswerTheImportQuestion()
     QCOMPARE(dropped, 1);
     QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), saves);
     QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::typedAhead_keysDoNotAnswerAListQuestion_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("keys");
+
+    // The price kinds are read first, then asked for: Enter typed meanwhile would bind the first kind to every
+    // marked goods item, Down and Enter the second.
+    QTest::newRow("the price kind to bind, Enter") << "fmPriceKind"
+                                                   << "\r";
+    QTest::newRow("the price kind to bind, Down and Enter") << "fmPriceKind"
+                                                            << "\x03\r";
+    // The goods form's "Добавить" reads the price kinds too.
+    QTest::newRow("the price kind to add in the form, Enter") << "fmAddPrice"
+                                                              << "\r";
+    QTest::newRow("the price kind to add in the form, Down and Enter") << "fmAddPrice"
+                                                                       << "\x03\r";
+}
+
+void TestGoodsScreens::typedAhead_keysDoNotAnswerAListQuestion()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, keys);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    const int saves = m_server->arrivalCount("POST", "/tr", "save");
+    QObject *list = nullptr;
+    QQuickWindow *window = m_window;
+    auto *pricesOfItem = qobject_cast<QAbstractItemModel *>(model("modelPricesInGoodLst"));
+    if (question == QLatin1String("fmPriceKind")) {
+        goods()->doMarkUnmark(rowOfName(QStringLiteral("Мыло хозяйственное 72%")));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        typeDuringNextWait(m_window, keys);
+        QMetaObject::invokeMethod(page, "onGoodsOperation", Q_ARG(QVariant, 6));
+        list = findByName(page, question);
+    } else {
+        QQuickWindow *form = editForm(page);
+        QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfName(QStringLiteral("Кефир 2,5% 0,9 л"))));
+        QTRY_VERIFY(form->isVisible());
+        QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox());
+        form->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        window = form;
+        typeDuringNextWait(form, keys);
+        QMetaObject::invokeMethod(findByName(form, "btnAddPrice"), "clicked");
+        list = findByName(form, question);
+    }
+    QVERIFY(list);
+    const int pricesBefore = pricesOfItem->rowCount();
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding());
+
+    // The question is there to be read, unanswered; nothing was bound or added; the operator is told.
+    QVERIFY(list->property("visible").toBool());
+    QCOMPARE(list->property("currentIndex").toInt(), 0);
+    QCOMPARE(dropped, keys.size());
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), saves);
+    QCOMPARE(pricesOfItem->rowCount(), pricesBefore);
+    QVERIFY(!findByName(page, "fmInfo"));
+    QVERIFY(grabShown(window).save(screenshotDir() + QStringLiteral("/goods_typed_ahead_%1.png").arg(question)));
+
+    // Read, it is answered by the keyboard as before.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!list->property("visible").toBool());
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save"), saves);
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::typedAhead_keysAfterAClickIntoTheFilterGoWithIt()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    int droppedKeys = 0;
+    int droppedClicks = 0;
+    WaitInputGuard::setDropNotice([&](int keys, int clicks, bool) {
+        droppedKeys += keys;
+        droppedClicks += clicks;
+    });
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *filter = qobject_cast<QQuickItem *>(findByName(page, "edtBarcodeField"));
+    QVERIFY(filter);
+    QQuickWindow *form = editForm(page);
+    // The table has the keyboard, on its first goods item.
+    QMetaObject::invokeMethod(findByName(page, "table"), "forceActiveFocus");
+    QVERIFY(!filter->hasActiveFocus());
+
+    // The tab reloads; the operator clicks into the barcode filter and types a code's beginning and Enter.
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [&, poll] {
+        if (!m_storage->busy)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, filter->mapToScene(QPointF(10, 10)).toPoint());
+        TypedKeys::typeAt(m_window, QStringLiteral("4607\r"), 120, 1000);
+    });
+    poll->start(0);
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding());
+
+    // Neither the table's item opened nor anything filtered; both are told.
+    QVERIFY(!form->isVisible());
+    QCOMPARE(filter->property("text").toString(), QString());
+    QCOMPARE(droppedKeys, 5);
+    QCOMPARE(droppedClicks, 1);
+    m_helper->setProperty(
+        "inputNotice", QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: 5 (программа ждала сервер)"));
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_click_dropped_notice.png")));
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("the next code at 5 ms a key") << 5;
+    QTest::newRow("the next code at 30 ms a key") << 30;
+}
+
+void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
+{
+    // The save fails with an answer that comes at once; the operator scans the next code right after the Enter.
+    QFETCH(int, msApart);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    QPointer<QQuickWindow> error;
+    showErrorsAsTheProgram(form, &error);
+    const auto errorShown = [&error] { return error && error->isVisible(); };
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    const int row = rowOfName(QStringLiteral("Батон «Нарочанский»"));
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+    QTRY_VERIFY(form->isVisible());
+    QTRY_VERIFY(findByName(form, "btnSave")->property("enabled").toBool());
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isReadingBox());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *name = qobject_cast<QQuickItem *>(findByName(form, "edtNameField"));
+    QVERIFY(name);
+    QTRY_VERIFY([name] {
+        name->forceActiveFocus();
+        return name->hasActiveFocus();
+    }());
+    QVERIFY(m_server->addFault({{"fault", "answer"}, {"action", "save"}, {"type", "Goods"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись не выполнена"}}}}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
+    const int saves = m_server->arrivalCount("POST", "/tr", "save");
+
+    QTest::keyClick(form, Qt::Key_Return);
+    QTRY_VERIFY(error && error->isVisible());
+    // The scanner types where the keyboard is: the error while it is up, else the form under it.
+    const auto keyboard = [&]() -> QWindow * { return errorShown() ? static_cast<QWindow *>(error.data()) : form; };
+    const QString code = QStringLiteral("4810000000017\r");
+    for (const QChar key : code)
+        TypedKeys::typeAt(keyboard(), key, msApart);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+
+    // The error is up to be read; the name is as it was; one save; the operator is told of the code.
+    QVERIFY(error && error->isVisible());
+    QCOMPARE(name->property("text").toString(), QStringLiteral("Батон «Нарочанский»"));
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
+    QCOMPARE(m_helper->errors.size(), 1);
+    QCOMPARE(dropped, code.size());
+    QVERIFY(grabShown(error).save(screenshotDir() + QStringLiteral("/goods_error_after_burst.png")));
+
+    // Read, it closes on the operator's key.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 600);
+    QTRY_VERIFY(!error || !error->isVisible());
+    QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
+    QVERIFY(form->isVisible());
+    m_helper->alsoShow = nullptr;
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::escapeInsert_burstOpensTheForm()
+{
+    // Escape closes the form at once; Insert, 10 ms later, is no answer to a box and opens a new one.
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, 0));
+    QTRY_VERIFY(form->isVisible());
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isReadingBox());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+    // Escape and Insert at 10 ms: each goes where the keyboard is, the form while it is up, else the list.
+    TypedKeys::typeAt(form, QStringLiteral("\x1b"), 10, 1000);
+    if (!form->isVisible()) {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    QWindow *keyboard = QGuiApplication::focusWindow();
+    QVERIFY(keyboard);
+    TypedKeys::typeAt(keyboard, QStringLiteral("\x01"), 10);
+    QTRY_VERIFY(!WaitInputGuard::isHolding() && !m_storage->busy);
+
+    const bool opened = form->isVisible() && form->property("modeNew").toBool();
+    QVERIFY2(opened && dropped == 0, qPrintable(QStringLiteral("opened %1, dropped %2").arg(opened).arg(dropped)));
     WaitInputGuard::setDropNotice(nullptr);
 }
 

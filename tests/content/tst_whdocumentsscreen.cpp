@@ -91,6 +91,7 @@ private slots:
     void form_enterSavesFromAnyField_data();
     void form_enterSavesFromAnyField();
     void waybill_importedReconciledThenSaved();
+    void waybill_keysTypedDuringTheReconciliationDoNotAnswerTheNameQuestion();
     void waybill_escapeClosesAfterTheFileDialog_data();
     void waybill_escapeClosesAfterTheFileDialog();
     void goods_oneLoadServesTheTabTheFormAndThePicker();
@@ -1239,6 +1240,48 @@ void TestWhDocumentsScreen::form_deletingTheOnlyLineLeavesNothing()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
+void TestWhDocumentsScreen::waybill_keysTypedDuringTheReconciliationDoNotAnswerTheNameQuestion()
+{
+    const QString waybills = QDir::cleanPath(QStringLiteral(VR_TEST_DATA_DIR "/../../documents/data/waybills")) + '/';
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Income"));
+    QVERIFY(form);
+    QMetaObject::invokeMethod(
+        form, "importWaybill", Q_ARG(QVariant, QUrl::fromLocalFile(waybills + QStringLiteral("waybill-utf8.xml"))));
+    QCOMPARE(lines()->rowCount(), 4);
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+    // The catalog's goods come late: Enter is pressed while the document's goods are reconciled.
+    QVERIFY(
+        m_server->addFault(QJsonObject {{"fault", "slow"}, {"action", "find"}, {"intervalMs", 200}, {"times", -1}}));
+    const QString milkName = this->stored("Goods", "Barcode", "4810000000017").value("Name").toString();
+
+    typeDuringNextWait(form, QStringLiteral("\r"));
+    save(form);
+    QObject *question = findByName(form, "fmNameQuestion");
+    QTRY_VERIFY(question->property("visible").toBool());
+    QTRY_VERIFY(!m_storage->busy && !WaitInputGuard::isHolding());
+
+    // The question waits to be read: the milk keeps its catalog name and the document is not saved.
+    QVERIFY(question->property("visible").toBool());
+    QVERIFY2(question->property("title").toString().contains(QStringLiteral("4810000000017")),
+        qPrintable(question->property("title").toString()));
+    QCOMPARE(dropped, 1);
+    QVERIFY(form->isVisible());
+    QVERIFY(this->stored("WhDocuments", "Number", "АБ 0012345").isEmpty());
+    QCOMPARE(this->stored("Goods", "Barcode", "4810000000017").value("Name").toString(), milkName);
+    QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/whdocument_name_question_typed_ahead.png")));
+    // Read, it is answered by the keyboard as before.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY(!question->property("visible").toBool());
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
 void TestWhDocumentsScreen::waybill_importedReconciledThenSaved()
 {
     // The sample waybills of the line editor's own tests.
@@ -1368,6 +1411,8 @@ void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
     QCOMPARE(lines()->rowCount(), 4);
     form->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    // The question was read before the operator goes on.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
     QTest::keyClick(form, Qt::Key_Escape);
     QTRY_VERIFY(question->isVisible());
     QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");

@@ -2,6 +2,7 @@
 #include "Storage.h"
 #include "TypedKeys.h"
 #include "WaitInputGuard.h"
+#include "WaitRules.h"
 #include "vorelutils.h"
 
 #include <QDir>
@@ -38,6 +39,8 @@ protected:
             typed += QStringLiteral("<Ins>");
         else if (event->key() == Qt::Key_Right)
             typed += QStringLiteral("<Right>");
+        else if (event->key() == Qt::Key_Down)
+            typed += QStringLiteral("<Down>");
         else
             typed += event->text();
         if (onKey.contains(event->key()))
@@ -49,6 +52,10 @@ protected:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(WaitRules::Waiting)
+Q_DECLARE_METATYPE(WaitRules::Arrival)
+Q_DECLARE_METATYPE(WaitRules::Outcome)
 
 class TestWaitInputGuard : public QObject
 {
@@ -74,6 +81,14 @@ private slots:
     void backgroundWait_leavesInputAlone();
     void runInOrder_keepsItsPlaceAmongHeldKeys();
     void runInOrder_droppedOnceAWindowOpened();
+    void inputRows_asTheTableSays_data();
+    void inputRows_asTheTableSays();
+    void box_keysTypedDuringTheWaitNeverAnswerIt_data();
+    void box_keysTypedDuringTheWaitNeverAnswerIt();
+    void box_burstThatMeetsItDroppedWhole_data();
+    void box_burstThatMeetsItDroppedWhole();
+    void click_keysAfterItDroppedWithIt_data();
+    void click_keysAfterItDroppedWithIt();
 
 private:
     /** Runs a find that the server answers late; during is called once the wait has begun. */
@@ -84,8 +99,9 @@ private:
     DemoServer *m_server = nullptr;
     Storage *m_storage = nullptr;
     TypingWindow *m_window = nullptr;
-    /** How many keys the guard said it dropped since the test began. */
+    /** How many keys, and clicks, the guard said it dropped since the test began. */
     int m_dropped = 0;
+    int m_clicksDropped = 0;
 };
 
 void TestWaitInputGuard::initTestCase()
@@ -113,13 +129,17 @@ void TestWaitInputGuard::init()
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_dropped = 0;
-    WaitInputGuard::setDropNotice([this](int dropped) { m_dropped += dropped; });
+    m_clicksDropped = 0;
+    WaitInputGuard::setDropNotice([this](int keys, int clicks, bool) {
+        m_dropped += keys;
+        m_clicksDropped += clicks;
+    });
 }
 
 void TestWaitInputGuard::cleanup()
 {
     // Nothing a test typed may still wait to be delivered into the next one.
-    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QTRY_VERIFY(!WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox());
     delete m_window;
     m_window = nullptr;
 }
@@ -361,6 +381,8 @@ void TestWaitInputGuard::pressesDroppedButMouseReleasesPass()
     }));
     QCOMPARE(m_window->mousePresses, 0);
     QVERIFY(m_window->mouseReleases >= 1);
+    // Told once: its double-click is the same click.
+    QCOMPARE(m_clicksDropped, 1);
 
     // After the wait every press passes again.
     QTest::mouseClick(m_window, Qt::LeftButton, {}, inside);
@@ -416,6 +438,188 @@ void TestWaitInputGuard::runInOrder_droppedOnceAWindowOpened()
     QTRY_VERIFY(!WaitInputGuard::isHolding());
     QVERIFY(!ran);
     QCOMPARE(m_dropped, 1);
+}
+
+void TestWaitInputGuard::inputRows_asTheTableSays_data()
+{
+    using WaitRules::Arrival;
+    using WaitRules::Outcome;
+    using WaitRules::Waiting;
+    QTest::addColumn<Waiting>("waiting");
+    QTest::addColumn<Arrival>("arrival");
+    QTest::addColumn<Outcome>("outcome");
+
+    QTest::newRow("nothing waits, a key passes") << Waiting::Nothing << Arrival::Key << Outcome::Pass;
+    QTest::newRow("nothing waits, a click passes") << Waiting::Nothing << Arrival::Click << Outcome::Pass;
+    QTest::newRow("held keys queued, a key is held behind them")
+        << Waiting::HeldKeysQueued << Arrival::Key << Outcome::Hold;
+    QTest::newRow("held keys queued, a click is dropped") << Waiting::HeldKeysQueued << Arrival::Click << Outcome::Drop;
+    QTest::newRow("the operator's action waits, a key is held")
+        << Waiting::OperatorAction << Arrival::Key << Outcome::Hold;
+    QTest::newRow("the operator's action waits, a click is dropped")
+        << Waiting::OperatorAction << Arrival::Click << Outcome::Drop;
+    QTest::newRow("a click was dropped during the wait, a key after it goes with it")
+        << Waiting::OperatorActionClickDropped << Arrival::Key << Outcome::Drop;
+    QTest::newRow("a click was dropped during the wait, a second click too")
+        << Waiting::OperatorActionClickDropped << Arrival::Click << Outcome::Drop;
+    QTest::newRow("a box not yet readable, a key is dropped") << Waiting::UnreadBox << Arrival::Key << Outcome::Drop;
+    QTest::newRow("a box not yet readable, a click passes") << Waiting::UnreadBox << Arrival::Click << Outcome::Pass;
+}
+
+void TestWaitInputGuard::inputRows_asTheTableSays()
+{
+    using WaitRules::Arrival;
+    using WaitRules::Outcome;
+    using WaitRules::Waiting;
+    QFETCH(Waiting, waiting);
+    QFETCH(Arrival, arrival);
+    QFETCH(Outcome, outcome);
+    QCOMPARE(WaitRules::decide(waiting, arrival), outcome);
+
+    // The guard in that state, given a "5" or a click.
+    const QPoint inside(10, 10);
+    bool atOnce = false;
+    const auto arrive = [&] {
+        if (arrival == Arrival::Key)
+            type("5");
+        else
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, inside);
+        atOnce = m_window->typed.contains(QLatin1Char('5')) || m_window->mousePresses > 0;
+    };
+    switch (waiting) {
+    case Waiting::Nothing:
+        arrive();
+        break;
+    case Waiting::HeldKeysQueued:
+        QVERIFY(waitForServer([&] { type("1"); }));
+        arrive();
+        break;
+    case Waiting::OperatorAction:
+        QVERIFY(waitForServer(arrive));
+        break;
+    case Waiting::OperatorActionClickDropped:
+        QVERIFY(waitForServer([&] {
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, inside);
+            arrive();
+        }));
+        break;
+    case Waiting::UnreadBox:
+        WaitInputGuard::noteBoxShown();
+        arrive();
+        break;
+    default:
+        QFAIL("the input guard leaves the program's own work and the sign-in to the storage");
+    }
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    const bool reached = m_window->typed.contains(QLatin1Char('5')) || m_window->mousePresses > 0;
+    switch (outcome) {
+    case Outcome::Pass:
+        QVERIFY(atOnce);
+        break;
+    case Outcome::Hold:
+        // After the wait, behind what was held before it.
+        QVERIFY(waiting == Waiting::HeldKeysQueued || !atOnce);
+        QCOMPARE(m_window->typed, waiting == Waiting::HeldKeysQueued ? QStringLiteral("15") : QStringLiteral("5"));
+        break;
+    case Outcome::Drop:
+        QVERIFY(!reached);
+        // Told: the key itself, or the click.
+        QVERIFY(arrival == Arrival::Key ? m_dropped == 1 : m_clicksDropped == 1);
+        break;
+    default:
+        QFAIL("no such outcome for input");
+    }
+}
+
+void TestWaitInputGuard::box_keysTypedDuringTheWaitNeverAnswerIt_data()
+{
+    QTest::addColumn<QString>("keys");
+
+    // The question is a list drawn inside the window the keys were typed in: no window opens.
+    QTest::newRow("Enter chooses no entry") << "\r";
+    QTest::newRow("Down and Enter choose no entry") << "\x03\r";
+    QTest::newRow("a code and its Enter") << "4810000000017\r";
+}
+
+void TestWaitInputGuard::box_keysTypedDuringTheWaitNeverAnswerIt()
+{
+    QFETCH(QString, keys);
+    QVERIFY(waitForServer([&] { TypedKeys::typeAt(m_window, keys, 30); }));
+    // The wait's answer asks at once, as a form asks after its read.
+    WaitInputGuard::noteBoxShown();
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_window->released, QString());
+    QCOMPARE(m_dropped, keys.size());
+}
+
+void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole_data()
+{
+    QTest::addColumn<int>("msApart");
+    QTest::addColumn<int>("typedBefore");
+
+    for (const int ms : {5, 30}) {
+        QTest::addRow("a scanner at %d ms a key starts right after the box shows", ms) << ms << 0;
+        QTest::addRow("a scanner at %d ms a key started before the box showed", ms) << ms << 3;
+    }
+}
+
+void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
+{
+    QFETCH(int, msApart);
+    QFETCH(int, typedBefore);
+    const QString code = QStringLiteral("4810000000017\r");
+
+    TypedKeys::typeAt(m_window, code.left(typedBefore), msApart, 1000);
+    WaitInputGuard::noteBoxShown();
+    // The box's first moments: its first key would close an error box, the rest go into the form under it.
+    TypedKeys::typeAt(m_window, code.mid(typedBefore, 3), msApart);
+    QCOMPARE(m_window->typed, code.left(typedBefore));
+    // The burst goes on after the box could have been read: still the same code, its Enter included.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::typeAt(m_window, code.mid(typedBefore + 3), msApart);
+    QCOMPARE(m_window->typed, code.left(typedBefore));
+    QCOMPARE(m_window->released, code.left(typedBefore));
+    QCOMPARE(m_dropped, code.size() - typedBefore);
+
+    // The operator reads the box and answers it.
+    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, 600);
+    QCOMPARE(m_window->typed, code.left(typedBefore) + QStringLiteral("<Enter>"));
+    QCOMPARE(m_dropped, code.size() - typedBefore);
+}
+
+void TestWaitInputGuard::click_keysAfterItDroppedWithIt_data()
+{
+    QTest::addColumn<QString>("typedBeforeClick");
+    QTest::addColumn<int>("msApart");
+
+    // A click into the goods filter while the tab reloads, and "4607" and Enter typed after it.
+    QTest::newRow("typed at once") << "" << 30;
+    QTest::newRow("typed by hand") << "" << 250;
+    // What was typed before the click was meant for where the keyboard was.
+    QTest::newRow("keys before the click stay") << "1" << 250;
+}
+
+void TestWaitInputGuard::click_keysAfterItDroppedWithIt()
+{
+    QFETCH(QString, typedBeforeClick);
+    QFETCH(int, msApart);
+    QVERIFY(waitForServer([&] {
+        TypedKeys::typeAt(m_window, typedBeforeClick, msApart, 1000);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(10, 10));
+        TypedKeys::typeAt(m_window, QStringLiteral("46"), msApart);
+    }));
+    // The reload ends while the operator types on.
+    TypedKeys::typeAt(m_window, QStringLiteral("07\r"), msApart);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, typedBeforeClick);
+    QCOMPARE(m_window->mousePresses, 0);
+    QCOMPARE(m_dropped, 5);
+    QCOMPARE(m_clicksDropped, 1);
+
+    // Once the typist has paused, keys go where the keyboard is.
+    TypedKeys::typeAt(m_window, QStringLiteral("5"), 0, 1500);
+    QCOMPARE(m_window->typed, typedBeforeClick + QStringLiteral("5"));
 }
 
 QTEST_MAIN(TestWaitInputGuard)
