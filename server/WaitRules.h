@@ -5,15 +5,15 @@
  * table the storage, the input guard and the watched import all ask. The storage knows what waits (see
  * Storage::waiting), the input guard whether an operator's wait holds keys (see WaitInputGuard).
  *
- * | waiting \ arrives                  | key, shortcut | click | operator's find or save | the program's own work | sign-in |
- * |------------------------------------|---------------|-------|-------------------------|------------------------|---------|
- * | nothing                            | pass          | pass  | go                      | go                     | go      |
- * | held keys still queued             | hold          | drop  | go                      | go                     | go      |
- * | the operator's action              | hold          | drop  | refuse                  | postpone               | refuse  |
- * | the operator's action, click taken | drop          | drop  | refuse                  | postpone               | refuse  |
- * | a box not yet readable             | drop          | pass  | go                      | go                     | go      |
- * | the program's own work             | pass          | pass  | go between              | refuse                 | refuse  |
- * | the sign-in                        | pass          | pass  | refuse                  | postpone               | refuse  |
+ * | waiting \ arrives              | key, shortcut | click | operator's find, save | program's work | sign-in |
+ * |--------------------------------|---------------|-------|-----------------------|----------------|---------|
+ * | nothing                        | pass          | pass  | go                    | go             | go      |
+ * | held keys still queued         | hold          | drop  | go                    | go             | go      |
+ * | the operator's action          | hold          | drop  | refuse                | postpone       | refuse  |
+ * | operator's action, click taken | drop          | drop  | refuse                | postpone       | refuse  |
+ * | a box not yet readable         | drop          | pass  | go                    | go             | go      |
+ * | the program's own work         | pass          | pass  | go between            | refuse         | refuse  |
+ * | the sign-in                    | pass          | pass  | refuse                | postpone       | refuse  |
  *
  * The operator's actions are saves, loads, filters, reports (their whole build, the turns of the event loop that
  * show its progress among them) and lookups while typing; the program's own work is the watched goods import and
