@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
 class QGuiApplication;
+class QWindow;
 class QmlBase;
 class SettingsManager;
 
@@ -103,4 +105,6 @@ private:
     bool m_excelAvail = false;
     QString m_inputNotice;
     QTimer m_inputNoticeTimer;
+    /** The window of the form that runs (the login form, the main window), while it lives. */
+    QPointer<QWindow> m_formWindow;
 };
