@@ -168,17 +168,31 @@ bool CoreApplication::login()
     return true;
 }
 
-void CoreApplication::afterLogin()
+bool CoreApplication::afterLogin()
 {
+    m_errorText.clear();
     Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
     // A user the server cannot give is an empty one, without any role: nothing is allowed then.
-    m_modelServers->setCurrentUser(m_dao->getUserById(userPart(m_modelServers->login())).value);
+    const QString userId = userPart(m_modelServers->login());
+    const DaoResult<Vorel::User> user = m_dao->getUserById(userId);
+    m_modelServers->setCurrentUser(user.value);
+    if (!user.ok()) {
+        // The operator learns why the program has none of the user's rights, rather than meeting a nameless user.
+        m_errorText = QStringLiteral("Не удалось прочитать с сервера данные пользователя «%1»:\n%2\n\n"
+                                     "Программа открыта без прав пользователя: разделы администратора недоступны, "
+                                     "загрузка товаров из папки обмена не запущена. Войдите в программу заново.")
+                          .arg(userId, user.error);
+        logWarning(kLogTag, nullptr, QStringLiteral("afterLogin user not read: %1").arg(user.error));
+    }
     // The watched folder imports goods as the goods tab does, which only an administrator may.
     if (isAdmin())
         m_screenModels->goods()->initAutoImport();
+    else if (!user.ok())
+        logInfo(kLogTag, nullptr, QStringLiteral("AutoImport not started: the user's record was not read"));
     else
         logInfo(kLogTag, nullptr, QStringLiteral("AutoImport not started: the user is no administrator"));
     m_dao->startPing();
+    return user.ok();
 }
 
 void CoreApplication::requestExit()

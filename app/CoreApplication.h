@@ -36,8 +36,12 @@ public:
     bool startScanner();
     /** Handshake and "auth" with the choice of the login form; false with the reason in errorText(). */
     bool login();
-    /** Signed-in state: server kind, current user, goods import folder and keep-alive. */
-    void afterLogin();
+    /**
+     * Signed-in state: server kind, current user, goods import folder and keep-alive. False, with the reason in
+     * errorText(), when the user's record could not be read: the program then goes on without any of the user's
+     * rights, the watched goods import among them.
+     */
+    bool afterLogin();
     /**
      * Stops the keep-alive and the goods import folder, gives an answer still awaited up to one second,
      * closes the scanner and the log files.

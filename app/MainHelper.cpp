@@ -7,6 +7,7 @@
 #include "StorageTypes.h"
 #include "TypedDates.h"
 #include "WaitInputGuard.h"
+#include "vorelutils.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -25,6 +26,9 @@ constexpr double kMinFontSize = 4.0;
 constexpr double kMaxFontSize = 72.0;
 // Long enough to be read after the box or form that made the keys miss is dealt with.
 constexpr int kInputNoticeMs = 15000;
+// What the error form can show at its size; a longer text (a server's message of megabytes) would be laid out
+// for a long while and drawn over the form's edges, and fill the logs.
+constexpr qsizetype kShownErrorChars = 600;
 } // namespace
 
 MainHelper::MainHelper(QObject *parent)
@@ -157,8 +161,10 @@ void MainHelper::closeSplash()
 
 bool MainHelper::runForm(const char *url)
 {
-    if (!m_qmlBase->load(QString::fromLatin1(url)))
+    QObject *form = m_qmlBase->load(QString::fromLatin1(url));
+    if (!form)
         return false;
+    m_formWindow = qobject_cast<QWindow *>(form);
     QGuiApplication::exec();
     return true;
 }
@@ -176,14 +182,17 @@ bool MainHelper::showApplication()
 void MainHelper::showError(QString text)
 {
     // The storage's refusals are for the logs; the operator reads them in words.
-    text = operatorText(text);
+    text = readableText(operatorText(text), kShownErrorChars);
     emit sgnDoCloseSplash();
     qCritical() << "show error " << text;
     m_qmlBase->registerContext(QStringLiteral("soErrorText"), QVariant(text));
     // Owned by the window the operator works in, the form opens in front of it: a window of its own
     // may open behind a form that fills the screen. Set as the form is made, before it shows; a hidden
     // owner would keep it from showing.
+    // Before any window has the focus (just as the main window opens), that of the running form.
     QWindow *owner = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow();
+    if (!owner)
+        owner = m_formWindow;
     QVariantMap initialProperties;
     if (owner && owner->isVisible())
         initialProperties.insert(QStringLiteral("transientParent"), QVariant::fromValue(owner));

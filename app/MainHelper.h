@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
 class QGuiApplication;
+class QWindow;
 class QmlBase;
 class SettingsManager;
 
@@ -107,4 +109,6 @@ private:
     int m_droppedKeys = 0;
     int m_droppedClicks = 0;
     QTimer m_inputNoticeTimer;
+    /** The window of the form that runs (the login form, the main window), while it lives. */
+    QPointer<QWindow> m_formWindow;
 };

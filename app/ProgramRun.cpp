@@ -7,6 +7,7 @@
 #include "WindowFit.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 
@@ -44,7 +45,11 @@ int runProgram(QGuiApplication &application, QmlBase &qmlBase, MainHelper &mainH
             continue;
         }
         if (core.login()) {
-            core.afterLogin();
+            // A user's record the server did not give leaves the program without the user's rights: said in
+            // front of the main window, once it runs.
+            if (!core.afterLogin())
+                QTimer::singleShot(
+                    0, &mainHelper, [&mainHelper, text = core.errorText()] { mainHelper.showError(text); });
             if (!mainHelper.showApplication())
                 return finishWith(core, 1);
             break;

@@ -61,12 +61,13 @@ QString xmlText(const QString &text)
 }
 
 // A spreadsheet program reads "_xHHHH_" in a cell as the character HHHH. Text that merely looks like
-// that keeps its own letters when its underscore is written as the escape "_x005F_".
+// that keeps its own letters when its underscore is written as the escape "_x005F_". libxlsxwriter
+// writes a carriage return as "_x000D_", so "_xHHHH" before one becomes such a text in the file too.
 QString withEscapedLookalikes(const QString &text)
 {
     if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
         return text;
-    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}[_\\r])"));
     QString escaped = text;
     escaped.replace(lookalike, QStringLiteral("_x005F_"));
     return escaped;

@@ -17,8 +17,12 @@ extern const QString errorAdviceText;
 constexpr int defaultAnswerTimeoutSec = 300;
 /** How long one whole exchange (request out, answer in) may take, unless configured otherwise. */
 constexpr int defaultExchangeTimeoutSec = 1800;
-/** The largest answer taken, counted after expansion, unless configured otherwise. */
-constexpr qint64 defaultMaxAnswerBytes = qint64(1024) * 1024 * 1024;
+/**
+ * The largest answer taken, counted after expansion, unless configured otherwise. Read whole, an answer takes about
+ * twice its size while it is read; the largest the program meets (a catalog of 100,000 goods, some 70 MiB, or 260
+ * MiB with long Cyrillic names and memos) stay well under it.
+ */
+constexpr qint64 defaultMaxAnswerBytes = qint64(512) * 1024 * 1024;
 
 /**
  * One HTTP exchange of the protocol, shared by the handshake and the actions: the request is sent

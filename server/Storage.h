@@ -89,7 +89,7 @@ public:
     int answerTimeoutMs = defaultAnswerTimeoutSec * 1000;
     /** Key "ExchangeTimeoutSec" (seconds, default 1800): one exchange that goes on for this long fails. */
     int exchangeTimeoutMs = defaultExchangeTimeoutSec * 1000;
-    /** Key "MaxAnswerSizeMB" (mebibytes, default 1024): the largest answer taken, counted after expansion. */
+    /** Key "MaxAnswerSizeMB" (mebibytes, default 512): the largest answer taken, counted after expansion. */
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
 private:

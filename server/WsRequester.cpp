@@ -34,6 +34,8 @@ constexpr int kLoggedAnswerBytes = 100;
 // The excerpt of an answer in the log is masked before it is cut, over this much more text, so that
 // a secret that begins inside the excerpt is found whole.
 constexpr int kMaskedExcerptMargin = 4096;
+// A server's message goes to the operator and into log lines: one of megabytes is cut to what can be read.
+constexpr qsizetype kMessageChars = 500;
 
 // A find or a pipeline only reads (the program's pipelines never write), so it may go out again on a fresh
 // connection when a kept-alive one closes unanswered: a server closes idle connections on its own timer,
@@ -168,7 +170,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     logDebug(kLogTag, this,
         QStringLiteral("Received answer: ") + QString::fromUtf8(leftWholeUtf8(excerpt.toUtf8(), kLoggedAnswerBytes)));
 
-    QJsonObject parsed = readRaw;
+    QJsonObject parsed = std::move(readRaw);
     QJsonParseError parseError {};
     // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer
     // holds several times its text. Rows that are records no longer hold their text in memory where the fast
@@ -203,39 +205,54 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     fastReader.reset();
     // A server's message may echo what it was sent, the token or the proof among it; it goes on to the operator and
     // into log lines everywhere, so the secrets are masked once, here.
-    const QJsonValue message = parsed.value(QLatin1String("Message"));
-    if (message.isString())
-        parsed.insert(QStringLiteral("Message"), maskSecrets(message.toString(), secrets));
+    // Masked before it is cut to what can be read, as the excerpt is. A value taken out of the answer refers to the
+    // answer's data: none lives on as the answer changes, which would copy the whole answer, its "Data" too.
+    if (parsed.value(QLatin1String("Message")).isString()) {
+        const QString message = parsed.value(QLatin1String("Message")).toString();
+        const qsizetype masked = kMessageChars + kMaskedExcerptMargin;
+        parsed.insert(QStringLiteral("Message"),
+            readableText(maskSecrets(leftWholeUtf16(message, masked), secrets), kMessageChars,
+                message.size() > masked ? message.size() : -1));
+    }
     outcome.failure = failure;
     outcome.parsed = std::move(parsed);
-    return answerOf(outcome);
+    return answerOf(std::move(outcome));
 }
 
-QJsonObject WsRequester::answerOf(const Outcome &outcome)
+QJsonObject WsRequester::answerOf(Outcome outcome)
 {
     const auto error = [](const QString &message) {
         return QJsonObject {{QStringLiteral("Status"), QStringLiteral("ERR")}, {QStringLiteral("Message"), message}};
     };
-    const QJsonValue message = outcome.parsed.value(QLatin1String("Message"));
+    // A value taken out of the answer refers to the answer's data, so none is kept: the answer is made of the one
+    // read, not copied (its "Data" may be hundreds of megabytes), and a value that lived on would make the change
+    // copy it all.
+    const auto textOf = [&outcome](QLatin1String key, const QString &otherwise) {
+        const QJsonValue value = outcome.parsed.value(key);
+        return value.isString() ? value.toString() : otherwise;
+    };
     if (!outcome.failure.isEmpty())
         return error(outcome.failure);
     if (outcome.networkFailed)
-        return error(message.isString() ? message.toString() : outcome.networkErrorText);
+        return error(textOf(QLatin1String("Message"), outcome.networkErrorText));
     if (!outcome.unreadable.isEmpty())
         return error(outcome.unreadable);
-    const QJsonValue status = outcome.parsed.value(QLatin1String("Status"));
-    if (!status.isString())
+    if (!outcome.parsed.value(QLatin1String("Status")).isString())
         return error(QStringLiteral("Ответ сервера не содержит статуса") + errorAdviceText);
-    const QString statusText = status.toString().toUpper();
+    const QString statusText = textOf(QLatin1String("Status"), QString()).toUpper();
     if (statusText == QLatin1String("ERR"))
-        return error(message.isString() ? message.toString() : QStringLiteral("Текст ошибки отсутствует"));
+        return error(textOf(QLatin1String("Message"), QStringLiteral("Текст ошибки отсутствует")));
     if (statusText != QLatin1String("OK"))
         return error(QStringLiteral("Неизвестный статус ответа сервера") + errorAdviceText);
-    QJsonObject answer {{QStringLiteral("Status"), QStringLiteral("OK")}};
-    if (outcome.parsed.contains(QLatin1String("Message")))
-        answer.insert(QStringLiteral("Message"), message);
-    const QJsonValue data = outcome.parsed.value(QLatin1String("Data"));
-    answer.insert(QStringLiteral("Data"), data.isUndefined() ? QJsonValue(QJsonValue::Null) : data);
+    QJsonObject answer = std::move(outcome.parsed);
+    const QStringList keys = answer.keys();
+    for (const QString &key : keys) {
+        if (key != QLatin1String("Message") && key != QLatin1String("Data"))
+            answer.remove(key);
+    }
+    answer.insert(QStringLiteral("Status"), QStringLiteral("OK"));
+    if (!answer.contains(QLatin1String("Data")))
+        answer.insert(QStringLiteral("Data"), QJsonValue::Null);
     return answer;
 }
 

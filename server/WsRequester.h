@@ -48,7 +48,7 @@ public:
      * The answer {"Status": "OK" or "ERR", "Message", "Data"} an exchange gives: the first of a failure of
      * the protocol, of the network, an unreadable answer, and the answer's own status decides.
      */
-    static QJsonObject answerOf(const Outcome &outcome);
+    static QJsonObject answerOf(Outcome outcome);
     /** Replaces body with its gzip form; an empty body stays empty. */
     void compress(QByteArray &body);
     /**

@@ -214,7 +214,8 @@ private:
                 // A wrong password is refused by the server, a malformed login or an address whose host
                 // reads otherwise by the program itself.
                 const bool refused = m_scenario == QLatin1String("wrongPassword")
-                    || m_scenario == QLatin1String("badLogin") || m_scenario == QLatin1String("refusedAddress");
+                    || m_scenario == QLatin1String("badLogin") || m_scenario == QLatin1String("refusedAddress")
+                    || m_scenario == QLatin1String("hugeMessage");
                 m_state = refused ? 10 : 1;
             }
             return;
@@ -222,6 +223,19 @@ private:
             if (QQuickWindow *main = visibleWindowWith("mainWindow")) {
                 if (++m_waits < 5)
                     return; // let it lay out and paint
+                // The server gave no record of the user: the error comes in front of the main window.
+                if (m_scenario == QLatin1String("userUnread") && !m_errorClosed) {
+                    QQuickWindow *error = visibleWindowNamed("fmError");
+                    if (!error)
+                        return;
+                    report(QStringLiteral("errorText"), shownChild(error, "txtError")->property("text").toString());
+                    report(QStringLiteral("errorOwner"), error->transientParent() == main);
+                    screenshot(error, QStringLiteral("userError"));
+                    click(error, "btnOk");
+                    m_errorClosed = true;
+                    m_waits = 0;
+                    return;
+                }
                 if (m_scenario == QLatin1String("manyForms") && !m_formsOpened) {
                     openEveryForm(main);
                     m_formsOpened = true;
@@ -253,7 +267,11 @@ private:
             return;
         case 10: // the error form after a refused login
             if (QQuickWindow *error = visibleWindowNamed("fmError")) {
+                if (++m_waits < 3)
+                    return; // let it lay out and paint
+                m_waits = 0;
                 report(QStringLiteral("errorText"), shownChild(error, "txtError")->property("text").toString());
+                screenshot(error, QStringLiteral("error"));
                 click(error, "btnOk");
                 m_state = 11;
             }
@@ -280,6 +298,7 @@ private:
     int m_state = 0;
     int m_waits = 0;
     bool m_formsOpened = false;
+    bool m_errorClosed = false;
     /** The document views and notices shown and closed again; each goes once closed. */
     QList<QPointer<QQuickWindow>> m_closedViews;
 

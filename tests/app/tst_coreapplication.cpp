@@ -45,6 +45,7 @@ private slots:
     void init_configuration();
     // The cashier signs in first: the watched goods folder must not start for a non-administrator.
     void afterLogin_nonAdministrator();
+    void afterLogin_userUnreadIsReported();
     void login_sendsLoginByServerKind_data();
     void login_sendsLoginByServerKind();
     void login_wrongPasswordShowsServerMessage();
@@ -254,6 +255,31 @@ void TestCoreApplication::afterLogin_nonAdministrator()
     QVERIFY(!m_core->isAdmin());
     QVERIFY(!m_core->screenModels()->goods()->autoImport());
     QVERIFY(!QDir(Vorel::getDataFolder() + QStringLiteral("AutoImportGoods")).exists());
+}
+
+// The server takes the sign-in but does not give the user's record: no user, no rights, and the reason said.
+void TestCoreApplication::afterLogin_userUnreadIsReported()
+{
+    DemoServer server;
+    QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
+    QVERIFY2(signIn(server, "admin", "admin123"), qPrintable(m_core->errorText()));
+    const QString cause = QStringLiteral("Коллекция пользователей недоступна");
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", cause}}}}));
+
+    QVERIFY(!m_core->afterLogin());
+    QVERIFY2(m_core->errorText().startsWith(
+                 QStringLiteral("Не удалось прочитать с сервера данные пользователя «admin»:\n") + cause),
+        qPrintable(m_core->errorText()));
+    QVERIFY(m_core->errorText().contains(QStringLiteral("загрузка товаров из папки обмена не запущена")));
+    QCOMPARE(m_core->getUserName(), QString());
+    QVERIFY(!m_core->isAdmin());
+    QVERIFY(!m_core->screenModels()->goods()->autoImport());
+
+    // Read, the same user signs in whole, and nothing stays of the failure.
+    QVERIFY(m_core->afterLogin());
+    QCOMPARE(m_core->errorText(), QString());
+    QCOMPARE(m_core->getUserName(), QStringLiteral("Петрова Анна Викторовна"));
 }
 
 void TestCoreApplication::setFirmName_blankIsRefused()

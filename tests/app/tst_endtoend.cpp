@@ -43,6 +43,8 @@ private slots:
     void manyForms_quitEndsInOrder();
     void credentialsInTheServerAddress_reachNoLog_data();
     void credentialsInTheServerAddress_reachNoLog();
+    void hugeSignInMessage_isCutOnTheFormAndInTheLogs();
+    void userRecordUnread_saysSoInFrontOfTheMainWindow();
 
 private:
     QJsonObject runChild(const QString &scenario, const QString &login, const QString &password, QString *logText,
@@ -210,6 +212,56 @@ void TestEndToEnd::credentialsInTheServerAddress_reachNoLog()
         QVERIFY2(!file.value().contains(secret), qPrintable(file.key() + QLatin1Char('\n') + file.value()));
         QVERIFY2(!file.value().contains(QStringLiteral("admin123")), qPrintable(file.key()));
     }
+}
+
+// A server whose refusal of the sign-in runs to megabytes: the operator reads its start and that it was cut, at once,
+// and a try writes kilobytes to the logs, not the message three times over.
+void TestEndToEnd::hugeSignInMessage_isCutOnTheFormAndInTheLogs()
+{
+    QVERIFY(m_server.addFault({{"fault", "big-message"}, {"action", "auth"}, {"sizeMB", 10}}));
+    QString log;
+    QHash<QString, QString> logs;
+    const QJsonObject result = ScenarioRun::run(QCoreApplication::applicationFilePath(), QStringLiteral("hugeMessage"),
+        {m_server.url(), QStringLiteral("admin"), QStringLiteral("admin123"), m_shots, QString(), false}, &log, &logs);
+    QVERIFY(m_server.clearFaults());
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    const QString errorText = result.value("errorText").toString();
+    QVERIFY2(errorText.startsWith(QStringLiteral("Ошибка логина к серверу:\nСервер не смог выполнить запрос")),
+        qPrintable(errorText.left(300)));
+    QVERIFY2(errorText.size() < 1000, qPrintable(QString::number(errorText.size())));
+    QVERIFY2(errorText.contains(QStringLiteral("текст сокращён")), qPrintable(errorText.right(200)));
+    QVERIFY(result.value("loginAgain").toBool());
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    qint64 logged = 0;
+    for (auto file = logs.cbegin(); file != logs.cend(); ++file)
+        logged += file.value().toUtf8().size();
+    QVERIFY2(logged < 256 * 1024, qPrintable(QStringLiteral("%1 bytes logged").arg(logged)));
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
+}
+
+// The sign-in passes but the user's record does not come: the main window opens without the user's rights, and
+// the operator is told why, the goods import of the watched folder among them.
+void TestEndToEnd::userRecordUnread_saysSoInFrontOfTheMainWindow()
+{
+    const QString cause = QStringLiteral("Коллекция пользователей недоступна");
+    QVERIFY(m_server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", cause}}}}));
+    QString log;
+    const QJsonObject result
+        = runChild(QStringLiteral("userUnread"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
+    QVERIFY(m_server.clearFaults());
+    QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
+    const QString errorText = result.value("errorText").toString();
+    QVERIFY2(errorText.contains(QStringLiteral("«admin»")) && errorText.contains(cause), qPrintable(errorText));
+    QVERIFY2(errorText.contains(QStringLiteral("загрузка товаров из папки обмена не запущена")), qPrintable(errorText));
+    QVERIFY(result.value("errorOwner").toBool());
+    QVERIFY(QFile::exists(QDir(m_shots).filePath("userUnread/userError.png")));
+    // Without the user's record, nothing of an administrator's.
+    QVERIFY(!result.value("settingsEnabled").toBool(true));
+    QVERIFY(result.value("confirmAsked").toBool());
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QVERIFY2(log.contains(QStringLiteral("AutoImport not started: the user's record was not read")), qPrintable(log));
+    QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 
 int main(int argc, char *argv[])

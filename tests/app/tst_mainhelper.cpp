@@ -34,6 +34,7 @@ private slots:
     void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm_data();
     void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm();
     void inputNotice_clickAndKeysAfterItToldTogether();
+    void showError_textOfMegabytesIsCut();
     void showError_storageRefusalsInRussian_data();
     void showError_storageRefusalsInRussian();
     void load_brokenFormFails();
@@ -316,6 +317,38 @@ void TestMainHelper::showError_formGoesOnceClosed()
     const QPointer<QQuickWindow> shown(errors.first());
     errors.first()->close();
     QTRY_VERIFY(!shown);
+}
+
+namespace {
+QStringList g_shownErrorLines;
+void keepShownErrorLines(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("show error")))
+        g_shownErrorLines << message;
+}
+} // namespace
+
+// A server's message of megabytes: the form gets what it can show and a word that the text was cut, at once, and
+// the log a line of that size.
+void TestMainHelper::showError_textOfMegabytesIsCut()
+{
+    const QString sentence = QStringLiteral("Сервер не смог выполнить запрос. ");
+    const QString text = QStringLiteral("Ошибка логина к серверу:\n") + sentence.repeated(300000);
+    g_shownErrorLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepShownErrorLines);
+    showInsideALoop(text);
+    qInstallMessageHandler(previous);
+
+    const QList<QQuickWindow *> forms = visibleWindows("fmError");
+    QCOMPARE(forms.size(), 1);
+    const QString shown = forms.first()->property("shownText").toString();
+    forms.first()->close();
+    QVERIFY2(shown.size() < 700, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith(text.left(590)));
+    QVERIFY2(shown.endsWith(QStringLiteral("…\n(текст сокращён: показаны первые 600 из %1 знаков)").arg(text.size())),
+        qPrintable(shown.right(100)));
+    QCOMPARE(g_shownErrorLines.size(), 1);
+    QVERIFY2(g_shownErrorLines.first().size() < 1000, qPrintable(QString::number(g_shownErrorLines.first().size())));
 }
 
 void TestMainHelper::showError_storageRefusalsInRussian_data()

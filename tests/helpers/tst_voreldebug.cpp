@@ -54,6 +54,7 @@ private slots:
     void handler_lineShape();
     void handler_filters_data();
     void handler_filters();
+    void handler_lineOfMegabytesIsCut();
     void rotateLogFile_threshold_data();
     void rotateLogFile_threshold();
     void rotateLogFile_onlyFirstGeneration();
@@ -227,6 +228,24 @@ void TestVorelDebug::handler_filters()
     for (const QString &text : dropped) {
         QVERIFY2(!all.contains(text), qPrintable(text));
         QVERIFY2(!run.stderrText.contains(text), qPrintable(text));
+    }
+}
+
+// A text of megabytes in a message (a server's refusal, a dump) reaches each log file as its first mebibyte and the
+// length it had, not whole at every try.
+void TestVorelDebug::handler_lineOfMegabytesIsCut()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("long/"));
+    initLogs(folder);
+    const QString sentence = QStringLiteral("Сервер не смог выполнить запрос. ");
+    const QString message = sentence.repeated(10 * 1024 * 1024 / sentence.size());
+    debugMessagesHandler(QtCriticalMsg, QMessageLogContext(), message);
+    for (const QString &file : {QStringLiteral("debug.log"), QStringLiteral("info.log"), QStringLiteral("error.log")}) {
+        const QString text = readFile(folder + QStringLiteral("logs/") + file);
+        QVERIFY2(text.contains(sentence), qPrintable(file));
+        QVERIFY2(text.size() < 1100 * 1024, qPrintable(QStringLiteral("%1: %2").arg(file).arg(text.size())));
+        QVERIFY2(text.contains(QStringLiteral(" ... [line cut: %1 characters in all] ").arg(message.size())),
+            qPrintable(text.right(200)));
     }
 }
 

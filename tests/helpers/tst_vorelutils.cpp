@@ -30,6 +30,8 @@ private slots:
     void leftWholeUtf8_neverSplitsACharacter();
     void leftWholeUtf16_neverSplitsASurrogatePair_data();
     void leftWholeUtf16_neverSplitsASurrogatePair();
+    void readableText_cutWithAWordThatItWas_data();
+    void readableText_cutWithAWordThatItWas();
 };
 
 void TestVorelUtils::dequote_cases_data()
@@ -338,6 +340,34 @@ void TestVorelUtils::leftWholeUtf16_neverSplitsASurrogatePair()
     QFETCH(int, maxLength);
     QFETCH(QString, kept);
     QCOMPARE(leftWholeUtf16(text, maxLength), kept);
+}
+
+void TestVorelUtils::readableText_cutWithAWordThatItWas_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("wholeLength");
+    QTest::addColumn<QString>("shown");
+
+    const QString cut = QStringLiteral("…\n(текст сокращён: показаны первые %1 из %2 знаков)");
+    QTest::newRow("fits") << QStringLiteral("Нет связи") << 9 << -1 << QStringLiteral("Нет связи");
+    QTest::newRow("one character over") << QStringLiteral("Нет связи!") << 9 << -1
+                                        << QStringLiteral("Нет связи") + cut.arg(9).arg(10);
+    QTest::newRow("a surrogate pair at the cut goes whole")
+        << QStringLiteral("ab\U0001F600cd") << 3 << -1 << QStringLiteral("ab") + cut.arg(2).arg(6);
+    QTest::newRow("the start of a longer text that fits")
+        << QStringLiteral("Нет") << 5 << 100 << QStringLiteral("Нет") + cut.arg(3).arg(100);
+    QTest::newRow("the start of a longer text, cut again")
+        << QStringLiteral("Нет связи") << 3 << 100 << QStringLiteral("Нет") + cut.arg(3).arg(100);
+}
+
+void TestVorelUtils::readableText_cutWithAWordThatItWas()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(int, wholeLength);
+    QFETCH(QString, shown);
+    QCOMPARE(readableText(text, maxLength, wholeLength), shown);
 }
 
 QTEST_GUILESS_MAIN(TestVorelUtils)

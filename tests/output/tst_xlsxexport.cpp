@@ -62,6 +62,8 @@ private slots:
     void sheet_tooLongTextIsCutAndTheFileSaved();
     void write_charactersXmlCannotHoldAreDropped_data();
     void write_charactersXmlCannotHoldAreDropped();
+    void sheet_escapeLookalikesReadBackAsWritten_data();
+    void sheet_escapeLookalikesReadBackAsWritten();
     void write_nullModelFails();
     void export_createsDocumentsFolderAndOpensFile();
     void export_sameTitleReplacesFile();
@@ -326,6 +328,72 @@ void TestXlsxExport::write_charactersXmlCannotHoldAreDropped()
     // The column is as wide as the longest text that went in.
     const int widest = int(QStringLiteral("Описание").size() + kept.size());
     QVERIFY(qAbs(sheet.widths.value(2) - storedWidth(widest + 1)) < 0.01);
+}
+
+void TestXlsxExport::sheet_escapeLookalikesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // Each row writes every code 0000 to FFFF as "_x" + 4 hex digits, between what stands before and after it.
+    const QList<QPair<QString, QString>> around = {{QStringLiteral("nothing"), QString()},
+        {QStringLiteral("underscore"), QStringLiteral("_")}, {QStringLiteral("carriage return"), QStringLiteral("\r")},
+        {QStringLiteral("line feed"), QStringLiteral("\n")}, {QStringLiteral("tab"), QStringLiteral("\t")},
+        {QStringLiteral("CR LF"), QStringLiteral("\r\n")},
+        {QStringLiteral("CR then underscore"), QStringLiteral("\r_")},
+        {QStringLiteral("a letter"), QStringLiteral("a")}};
+    for (const auto &before : around) {
+        for (const auto &after : around) {
+            QTest::addRow("%s, _xHHHH, %s", qPrintable(before.first), qPrintable(after.first))
+                << before.second << after.second;
+        }
+    }
+}
+
+// "_xHHHH_" in a stored text stands for the character HHHH, and libxlsxwriter stores a carriage return as
+// "_x000D_": whatever a text holds, a spreadsheet program reads it back as it was written.
+void TestXlsxExport::sheet_escapeLookalikesReadBackAsWritten()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    constexpr int kCodes = 0x10000;
+    constexpr int kFormsPerCell = 512;
+    // Upper- and lower-case digits and "X" take turns, so that every code is written in one of the forms.
+    const auto form = [](int code) {
+        QString digits = QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0'));
+        if (code % 2 == 1)
+            digits = digits.toUpper();
+        return (code % 3 == 2 ? QStringLiteral("_X") : QStringLiteral("_x")) + digits;
+    };
+    QList<QString> written;
+    const QString file = m_dir.filePath(QStringLiteral("escapes.xlsx"));
+    QFile::remove(file);
+    {
+        XlsxSheet sheet(file);
+        // One cell of a form alone, and cells of forms one after another, where one form's end meets the next.
+        QString joined;
+        for (int code = 0; code < kCodes; ++code) {
+            const QString text = before + form(code) + after;
+            if (code < 256) {
+                written << text;
+                sheet.writeText(int(written.size() - 1), 0, text);
+            }
+            joined += text;
+            if ((code + 1) % kFormsPerCell == 0) {
+                written << joined;
+                sheet.writeText(int(written.size() - 1), 0, joined);
+                joined.clear();
+            }
+        }
+        QVERIFY2(sheet.save(), qPrintable(sheet.failureReason()));
+    }
+    const Sheet sheet = readSheet(file);
+    for (int row = 0; row < written.size(); ++row) {
+        const QString read = sheet.cells.value(QStringLiteral("A%1").arg(row + 1)).value;
+        QVERIFY2(read == written.at(row),
+            qPrintable(QStringLiteral("row %1 wrote [%2] read [%3]")
+                           .arg(row + 1)
+                           .arg(written.at(row).left(80), read.left(80))));
+    }
 }
 
 void TestXlsxExport::write_nullModelFails()

@@ -69,6 +69,11 @@ private slots:
     void bigAnswer_takesNoMoreMemoryThanTheLimit();
     void bigAnswer_memoryStaysNearItsSize_data();
     void bigAnswer_memoryStaysNearItsSize();
+    void bigAnswer_readWholeIsHeldOnce_data();
+    void bigAnswer_readWholeIsHeldOnce();
+    void bigMessage_isCutForTheOperatorAndTheLog_data();
+    void bigMessage_isCutForTheOperatorAndTheLog();
+    void bigMessage_maskedBeforeItIsCut();
     void uncompress_stopsAtTheLimitWhileExpanding();
     void uncompress_readsEveryMember();
     void multiMemberAnswer_isReadWhole();
@@ -812,6 +817,111 @@ void TestServerFaults::bigAnswer_memoryStaysNearItsSize()
     QCOMPARE(all.last().name().endsWith(QChar(0xD83D)), brokenName);
 }
 
+void TestServerFaults::bigAnswer_readWholeIsHeldOnce_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("the sign-in") << "auth";
+    QTest::newRow("a find read as JSON") << "find";
+}
+
+// An answer read whole, not as rows (the sign-in's, a save's, a find's read as JSON), within the limit: its text
+// and what Qt's parser makes of it are held at once, but no copy of its data besides, nor of its message.
+void TestServerFaults::bigAnswer_readWholeIsHeldOnce()
+{
+    QFETCH(QString, action);
+    if (statusKiB("VmHWM:") < 0 || !resetPeak())
+        QSKIP("the peak memory of a process is read on Linux only");
+    if (kSanitized)
+        QSKIP("the sanitizer keeps freed memory for a while, so the peak says nothing of the program's own");
+    constexpr long kTextKiB = 64 * 1024;
+
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {}};
+    QVERIFY(storage.connectToServer(server.address()));
+    if (action == QLatin1String("find"))
+        QVERIFY(signIn(storage, server));
+    // A few hundred KiB on the wire, 64 MiB of an "OK" answer whose "Data" is one long text.
+    QVERIFY(server.addFault({{"fault", "gzip-bomb"}, {"sizeMB", 64}, {"action", action}}));
+
+    releaseFreeMemory();
+    QVERIFY(resetPeak());
+    const long before = statusKiB("VmRSS:");
+    FindQuery query;
+    query.recordType = QStringLiteral("Goods");
+    StorageResult result
+        = action == QLatin1String("auth") ? storage.auth(QStringLiteral("admin"), "admin123") : storage.find(query);
+    const long peakKiB = statusKiB("VmHWM:") - before;
+    QCOMPARE(result.failed, 0);
+    // As a text of the program, the data is twice its size: taken once the memory is measured.
+    QCOMPARE(result.data.toString().size(), kTextKiB * 1024 - 25);
+    const QString measured = QStringLiteral("peak %1 MiB, text %2 MiB").arg(peakKiB / 1024).arg(kTextKiB / 1024);
+    qDebug("%s", qPrintable(measured));
+    QVERIFY2(peakKiB <= 5 * kTextKiB / 2, qPrintable(measured));
+}
+
+void TestServerFaults::bigMessage_isCutForTheOperatorAndTheLog_data()
+{
+    QTest::addColumn<QString>("gzipAnswers");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("the sign-in refused, plain") << "never"
+                                                << "auth";
+    QTest::newRow("the sign-in refused, gzip") << "always"
+                                               << "auth";
+    QTest::newRow("a save refused, gzip") << "always"
+                                          << "save";
+}
+
+// A refusal of megabytes reaches the operator and the log as its start and a word that it was cut, with its length.
+void TestServerFaults::bigMessage_isCutForTheOperatorAndTheLog()
+{
+    QFETCH(QString, gzipAnswers);
+    QFETCH(QString, action);
+    DemoServer server;
+    QVERIFY2(server.start({"--gzip-answers", gzipAnswers}), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {{"DumpQuery", true}, {"DumpResp", true}}};
+    QVERIFY(storage.connectToServer(server.address()));
+    if (action != QLatin1String("auth"))
+        QVERIFY(signIn(storage, server));
+    QVERIFY(server.addFault({{"fault", "big-message"}, {"action", action}, {"sizeMB", 10}}));
+
+    LogCapture log;
+    if (action == QLatin1String("save"))
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
+    const StorageResult result = action == QLatin1String("auth")
+        ? storage.auth(QStringLiteral("admin"), QStringLiteral("admin123"))
+        : storage.saveInternal("Contractors", "Contractors", QJsonObject {{"Id", "c-big"}, {"Name", "Поставщик"}});
+    QCOMPARE(result.failed, 1);
+    QVERIFY2(result.message.startsWith(QStringLiteral("Сервер не смог выполнить запрос: внутренняя ошибка")),
+        qPrintable(result.message.left(200)));
+    QVERIFY2(result.message.size() < 600, qPrintable(QString::number(result.message.size())));
+    const QRegularExpressionMatch cut
+        = QRegularExpression(QStringLiteral("\\(текст сокращён: показаны первые 500 из (\\d+) знаков\\)$"))
+              .match(result.message);
+    QVERIFY2(cut.hasMatch(), qPrintable(result.message.right(200)));
+    QVERIFY(cut.captured(1).toLongLong() > 5 * 1000 * 1000);
+    for (const QString &line : log.messages())
+        QVERIFY2(line.size() < 4096, qPrintable(line.left(200)));
+}
+
+// The message is cut where a secret it echoes begins: the secret is masked first, so no piece of it is shown.
+void TestServerFaults::bigMessage_maskedBeforeItIsCut()
+{
+    DemoServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Storage storage {QJsonObject {}};
+    QVERIFY(signIn(storage, server));
+    const QString before(497, QLatin1Char('x'));
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"},
+        {"json",
+            QJsonObject {{"Status", "ERR"}, {"Message", before + "{token}" + QString(20000, QLatin1Char('y'))}}}}));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Find result ERROR"));
+    const StorageResult result = findGoods(storage);
+    QCOMPARE(result.failed, 1);
+    QVERIFY2(result.message.startsWith(before + QStringLiteral("***…\n(текст сокращён: показаны первые 500 из ")),
+        qPrintable(result.message));
+}
+
 void TestServerFaults::uncompress_stopsAtTheLimitWhileExpanding()
 {
     WsRequester requester;
@@ -880,8 +990,8 @@ void TestServerFaults::settings_limits_data()
     QTest::addColumn<int>("exchangeMs");
     QTest::addColumn<qint64>("maxBytes");
 
-    const qint64 gib = qint64(1024) * 1024 * 1024;
-    QTest::newRow("defaults") << QJsonObject() << 300000 << 1800000 << gib;
+    const qint64 defaultBytes = qint64(512) * 1024 * 1024;
+    QTest::newRow("defaults") << QJsonObject() << 300000 << 1800000 << defaultBytes;
     QTest::newRow("given") << QJsonObject {{"AnswerTimeoutSec", 2}, {"ExchangeTimeoutSec", 60}, {"MaxAnswerSizeMB", 5}}
                            << 2000 << 60000 << qint64(5 * 1024 * 1024);
     QTest::newRow("fractions") << QJsonObject {{"AnswerTimeoutSec", 1.5}, {"ExchangeTimeoutSec", 2.5},
@@ -889,10 +999,10 @@ void TestServerFaults::settings_limits_data()
                                << 1500 << 2500 << qint64(512 * 1024);
     QTest::newRow("zero and negative keep the defaults")
         << QJsonObject {{"AnswerTimeoutSec", 0}, {"ExchangeTimeoutSec", -1}, {"MaxAnswerSizeMB", -3}} << 300000
-        << 1800000 << gib;
+        << 1800000 << defaultBytes;
     QTest::newRow("texts keep the defaults")
         << QJsonObject {{"AnswerTimeoutSec", "10"}, {"ExchangeTimeoutSec", "long"}, {"MaxAnswerSizeMB", "big"}}
-        << 300000 << 1800000 << gib;
+        << 300000 << 1800000 << defaultBytes;
 }
 
 void TestServerFaults::settings_limits()

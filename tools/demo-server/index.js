@@ -400,7 +400,7 @@ function readAnswers(file) {
 // "times" requests in a row (default 1; -1 for every one), then it is spent.
 
 const FAULT_KINDS = ['drop', 'drop-mid', 'hang', 'slow', 'garbage', 'gzip-bomb', 'multi-gzip', 'damaged-gzip',
-    'big-goods', 'redirect', 'answer'];
+    'big-goods', 'big-message', 'redirect', 'answer'];
 // The faults that break the real answer; the others replace it, and the action is then not carried
 // out unless the rule says "run".
 const ANSWER_FAULTS = ['drop-mid', 'slow', 'multi-gzip', 'damaged-gzip'];
@@ -450,6 +450,22 @@ function gzipBomb(sizeMB) {
         bombCache.set(sizeMB, zlib.gzipSync(body, { level: 9 }));
     }
     return bombCache.get(sizeMB);
+}
+
+const bigMessageCache = new Map();
+// An answer whose "Message" is sizeMB mebibytes of Russian text (and its last sentence cut), with the given
+// status, gzipped or not; the last one made is kept for the next request.
+function bigMessage(sizeMB, status, gzipped) {
+    const key = `${sizeMB}/${status}/${gzipped}`;
+    if (!bigMessageCache.has(key)) {
+        bigMessageCache.clear();
+        const sentence = 'Сервер не смог выполнить запрос: внутренняя ошибка базы данных. ';
+        const bytes = Math.max(1, Math.round(sizeMB * 1024 * 1024));
+        const message = sentence.repeat(Math.ceil(bytes / Buffer.byteLength(sentence)) + 1);
+        const text = Buffer.from(JSON.stringify({ Status: status, Message: message }), 'utf8');
+        bigMessageCache.set(key, gzipped ? zlib.gzipSync(text, { level: 1 }) : text);
+    }
+    return bigMessageCache.get(key);
 }
 
 const bigGoodsCache = new Map();
@@ -574,6 +590,12 @@ class DemoServer {
         }
         case 'big-goods': {
             const body = bigGoods(rule.rows === undefined ? 1000 : rule.rows, answer && answer.gzipped, rule.brokenName);
+            res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+            return res.end(body);
+        }
+        case 'big-message': {
+            const body = bigMessage(rule.sizeMB === undefined ? 10 : rule.sizeMB, rule.status || 'ERR',
+                Boolean(answer && answer.gzipped));
             res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
             return res.end(body);
         }

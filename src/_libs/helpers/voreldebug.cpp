@@ -25,6 +25,8 @@ const QtMessageHandler previousHandler = qInstallMessageHandler(nullptr);
 
 constexpr qint64 kRotateAboveBytes = 1999999;
 constexpr int kGenerations = 5;
+// A line of megabytes (a server's text, a dump of a huge answer) would fill the disk a few tries at a time.
+constexpr qsizetype kMaxLineChars = qsizetype(1) << 20;
 
 QStringList &messageFilters()
 {
@@ -214,7 +216,13 @@ void debugMessagesHandler(QtMsgType type, const QMessageLogContext &context, con
 
     if (fileLogger && level != spdlog::level::off) {
         // The trailing blank separates the items of a log line.
-        const QByteArray text = message.toUtf8() + ' ';
+        QByteArray text;
+        if (message.size() <= kMaxLineChars)
+            text = message.toUtf8() + ' ';
+        else
+            text = (leftWholeUtf16(message, kMaxLineChars)
+                + QStringLiteral(" ... [line cut: %1 characters in all] ").arg(message.size()))
+                       .toUtf8();
         fileLogger->log(spdlog::source_loc {__FILE__, __LINE__, static_cast<const char *>(__func__)}, level,
             spdlog::string_view_t(text.constData(), size_t(text.size())));
     }

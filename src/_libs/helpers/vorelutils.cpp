@@ -131,6 +131,17 @@ QString leftWholeUtf16(const QString &text, qsizetype maxLength)
     return text.left(splitsPair ? maxLength - 1 : maxLength);
 }
 
+QString readableText(const QString &text, qsizetype maxLength, qsizetype wholeLength)
+{
+    const qsizetype whole = qMax(wholeLength, text.size());
+    if (whole <= maxLength)
+        return text;
+    const QString shown = leftWholeUtf16(text, maxLength);
+    return shown
+        + QStringLiteral("…\n(текст сокращён: показаны первые %1 из %2 знаков)")
+              .arg(QString::number(shown.size()), QString::number(whole));
+}
+
 QString savedFileText(const QString &filePath)
 {
     const QFileInfo file(filePath);

@@ -39,6 +39,11 @@ void dequote(QString &text);
 QByteArray leftWholeUtf8(const QByteArray &utf8, qsizetype maxBytes);
 /** The start of text, at most maxLength UTF-16 units long, never ending between the halves of a surrogate pair. */
 QString leftWholeUtf16(const QString &text, qsizetype maxLength);
+/**
+ * A text for the operator, at most maxLength UTF-16 units of it (whole characters), and when it was cut a line
+ * saying so, with its whole length: wholeLength when given (the text is already the start of a longer one).
+ */
+QString readableText(const QString &text, qsizetype maxLength, qsizetype wholeLength = -1);
 
 namespace Vorel {
 /** The program's data folder, ending with a separator so that file names can be appended. */
