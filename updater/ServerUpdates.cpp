@@ -90,13 +90,13 @@ QUrl ServerUpdates::installerUrl() const
 
 bool ServerUpdates::checkHost(const QString &address)
 {
-    if (Vorel::isHostReadAsWritten(address))
+    if (Vorel::isReadAsWritten(address))
         return true;
     // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
     // part of them for the host: the request would go elsewhere, and its error would name that part.
-    m_error = QStringLiteral(
-        "Неверный адрес сервера обновлений: имя сервера или порт читаются из него не так, как записаны. "
-        "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+    m_error = QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль "
+                             "читаются из него не так, как записаны. "
+                             "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
                   .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
                       Vorel::displayAddress(address));
     return false;

@@ -15,8 +15,8 @@ private slots:
     void addressWithoutCredentials_namesTheServer();
     void maskAddresses_hidesCredentialsInTexts_data();
     void maskAddresses_hidesCredentialsInTexts();
-    void isHostReadAsWritten_data();
-    void isHostReadAsWritten();
+    void isReadAsWritten_data();
+    void isReadAsWritten();
 };
 
 void TestAddressTexts::displayAddress_hidesCredentials_data()
@@ -175,7 +175,7 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
     QCOMPARE(Vorel::maskAddresses(text), shown);
 }
 
-void TestAddressTexts::isHostReadAsWritten_data()
+void TestAddressTexts::isReadAsWritten_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("asWritten");
@@ -217,11 +217,11 @@ void TestAddressTexts::isHostReadAsWritten_data()
     QTest::newRow("a port with a leading zero") << QStringLiteral("http://upd.example:03472/") << true;
 }
 
-void TestAddressTexts::isHostReadAsWritten()
+void TestAddressTexts::isReadAsWritten()
 {
     QFETCH(QString, address);
     QFETCH(bool, asWritten);
-    QCOMPARE(Vorel::isHostReadAsWritten(address), asWritten);
+    QCOMPARE(Vorel::isReadAsWritten(address), asWritten);
 }
 
 QTEST_GUILESS_MAIN(TestAddressTexts)

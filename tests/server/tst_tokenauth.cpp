@@ -207,12 +207,12 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
 
     TokenAuth auth;
     LogCapture log;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the host is read otherwise: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the address is read otherwise: "));
     auth.authorize(address.replace(QLatin1String("<port>"), port));
     QCOMPARE(auth.errorText,
-        QStringLiteral(
-            "Неверный адрес сервера: имя сервера или порт читаются из него не так, как записаны. Знаки @, #, ? и / "
-            "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из него не "
+                       "так, как записаны. Знаки @, #, ? и / "
+                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown);
     QVERIFY(!auth.gotPreToken);
     QVERIFY(server.handshakes().isEmpty());

@@ -597,8 +597,8 @@ void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged_data()
 }
 
 // A password of digits and then '#', '?' or '/' makes "user:digits" read as host and port. The user
-// here is the fake server's host and the digits its port, so the requests go out and fail, and every
-// text the network library makes of the address is seen.
+// here is the fake server's host and the digits its port: the network library would send the requests to
+// it without the password, with a part of it in the path. They are refused before they go out.
 void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
 {
     QFETCH(QString, separator);
@@ -612,7 +612,7 @@ void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
     errors << m_client->getError();
     QVERIFY(!m_client->downloadInstaller());
     errors << m_client->getError();
-    QVERIFY(!m_server->requests().isEmpty());
+    QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + errors.join(QLatin1Char('\n'));
     QVERIFY2(!all.contains(QStringLiteral("S3cretPart")), qPrintable(all));
     // Each address shown, the digits of the password too, is hidden up to the server's own host.
@@ -665,9 +665,9 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise()
     const QString target
         = request == QLatin1String("version") ? QStringLiteral("version") : QStringLiteral("setup.run");
     QCOMPARE(m_client->getError(),
-        QStringLiteral(
-            "Неверный адрес сервера обновлений: имя сервера или порт читаются из него не так, как записаны. Знаки "
-            "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль читаются из "
+                       "него не так, как записаны. Знаки "
+                       "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown.replace(QLatin1String("<port>"), port) + target);
     QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + m_client->getError();
