@@ -62,8 +62,9 @@ qsizetype enclosingLevel(qsizetype backslashes, qsizetype level)
 
 bool endsValue(QChar c, qsizetype level)
 {
+    // A bare value holds no quote: one there closes the text that holds the JSON.
     return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']')
-        || (level > 0 && c == QLatin1Char('\\'));
+        || c == QLatin1Char('"') || (level > 0 && c == QLatin1Char('\\'));
 }
 
 // The index after the text whose opening quote is at `at`, of the given level; where the text holding it
@@ -255,44 +256,28 @@ class EscapeForms
 public:
     explicit EscapeForms(const QString &text)
     {
-        if (!text.contains(QLatin1String("\\u")))
-            return;
-        m_scanned.reserve(text.size());
-        const qsizetype size = text.size();
-        qsizetype i = 0;
-        while (i < size) {
-            if (text.at(i) != QLatin1Char('\\')) {
-                m_scanned.append(text.at(i++));
-                continue;
-            }
-            qsizetype after = i;
-            while (after < size && text.at(after) == QLatin1Char('\\'))
-                ++after;
-            QChar c;
-            if (after >= size || text.at(after) != QLatin1Char('u') || !codeAt(text, after + 1, &c)) {
-                m_scanned.append(QStringView(text).mid(i, after - i));
-                i = after;
-                continue;
-            }
-            Piece piece;
-            piece.scannedStart = m_scanned.size();
-            piece.writtenStart = i;
-            piece.writtenEnd = after + 5;
-            m_scanned.append(escapeOfCode(after - i, c));
-            piece.scannedEnd = m_scanned.size();
-            m_pieces.append(piece);
-            i = piece.writtenEnd;
+        // A backslash written "\\u005c" stands before the "u" of another code ("\\u005cu0050" is "\\\\u0050",
+        // a letter one level in): the text is read again until no code is left, a few levels at most.
+        const QString *from = &text;
+        for (int pass = 0; pass < kPasses && from->contains(QLatin1String("\\u")); ++pass) {
+            Pass read = readCodes(*from);
+            if (read.pieces.isEmpty())
+                break;
+            m_passes.append(std::move(read));
+            from = &m_passes.last().scanned;
         }
     }
 
     /** The text to scan: the text itself when it holds no such character. */
-    const QString &scanned(const QString &text) const { return m_pieces.isEmpty() ? text : m_scanned; }
+    const QString &scanned(const QString &text) const { return m_passes.isEmpty() ? text : m_passes.last().scanned; }
     /** Where a place of the scanned text is in the text as written; inside a piece, where the piece begins. */
     qsizetype writtenStart(qsizetype at) const { return written(at, false); }
     /** Where an end at a place of the scanned text is in the text as written; inside a piece, after it. */
     qsizetype writtenEnd(qsizetype at) const { return written(at, true); }
 
 private:
+    static constexpr int kPasses = 4;
+
     struct Piece
     {
         qsizetype scannedStart = 0;
@@ -300,13 +285,57 @@ private:
         qsizetype writtenStart = 0;
         qsizetype writtenEnd = 0;
     };
+    struct Pass
+    {
+        QString scanned;
+        QList<Piece> pieces;
+    };
+
+    static Pass readCodes(const QString &text)
+    {
+        Pass pass;
+        pass.scanned.reserve(text.size());
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size) {
+            if (text.at(i) != QLatin1Char('\\')) {
+                pass.scanned.append(text.at(i++));
+                continue;
+            }
+            qsizetype after = i;
+            while (after < size && text.at(after) == QLatin1Char('\\'))
+                ++after;
+            QChar c;
+            if (after >= size || text.at(after) != QLatin1Char('u') || !codeAt(text, after + 1, &c)) {
+                pass.scanned.append(QStringView(text).mid(i, after - i));
+                i = after;
+                continue;
+            }
+            Piece piece;
+            piece.scannedStart = pass.scanned.size();
+            piece.writtenStart = i;
+            piece.writtenEnd = after + 5;
+            pass.scanned.append(escapeOfCode(after - i, c));
+            piece.scannedEnd = pass.scanned.size();
+            pass.pieces.append(piece);
+            i = piece.writtenEnd;
+        }
+        return pass;
+    }
 
     qsizetype written(qsizetype at, bool end) const
     {
+        for (auto pass = m_passes.crbegin(); pass != m_passes.crend(); ++pass)
+            at = writtenIn(pass->pieces, at, end);
+        return at;
+    }
+
+    static qsizetype writtenIn(const QList<Piece> &pieces, qsizetype at, bool end)
+    {
         // The last piece that begins at or before `at`.
-        auto after = std::upper_bound(m_pieces.cbegin(), m_pieces.cend(), at,
+        auto after = std::upper_bound(pieces.cbegin(), pieces.cend(), at,
             [](qsizetype place, const Piece &piece) { return place < piece.scannedStart; });
-        if (after == m_pieces.cbegin())
+        if (after == pieces.cbegin())
             return at;
         const Piece &piece = *(after - 1);
         if (at == piece.scannedStart)
@@ -316,8 +345,7 @@ private:
         return piece.writtenEnd + (at - piece.scannedEnd);
     }
 
-    QString m_scanned;
-    QList<Piece> m_pieces;
+    QList<Pass> m_passes;
 };
 
 QString maskSecretValues(const QString &written)
