@@ -188,6 +188,12 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise_data()
     QTest::newRow("a '/' in the password, read as the server's host and a path")
         << QStringLiteral("127.0.0.1:<port>/Secr3tP@cash.invalid") << QStringLiteral("http://***@cash.invalid/")
         << QStringList {QStringLiteral("Secr3tP")};
+    QTest::newRow("a password ending in '/', read as host \"upd\"")
+        << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:<port>/") << QStringLiteral("http://***@127.0.0.1:<port>/")
+        << QStringList {QStringLiteral("Pw13sl")};
+    QTest::newRow("host and port written twice, read as the server without the user name and password")
+        << QStringLiteral("http://127.0.0.1:<port>/PwSameQ@127.0.0.1:<port>/")
+        << QStringLiteral("http://***@127.0.0.1:<port>/") << QStringList {QStringLiteral("PwSameQ")};
     QTest::newRow("a '/' in the password, read as the host written on the server's port")
         << QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/") << QStringLiteral("http://***@127.0.0.1:9/")
         << QStringList {QStringLiteral("Pw5dQx")};

@@ -634,7 +634,17 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise_data()
     const QString slash = QStringLiteral("http://127.0.0.1:<port>/Secr3tP@upd.invalid/upd/");
     // The host written, but the fake server's port: the request would go out to it, its path the password.
     const QString otherPort = QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/upd/");
+    // Read as host "upd".
+    const QString slashAtTheEnd = QStringLiteral("http://upd:Pw13sl/@127.0.0.1:<port>/upd/");
+    // Read as the fake server without the user name and password, which go into the path.
+    const QString twice = QStringLiteral("http://127.0.0.1:<port>/PwSameQ@127.0.0.1:<port>/upd/");
     for (const QString &request : {QStringLiteral("version"), QStringLiteral("size"), QStringLiteral("download")}) {
+        QTest::addRow("%s, a password ending in '/'", qPrintable(request))
+            << request << slashAtTheEnd << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
+            << QStringList {QStringLiteral("Pw13sl")};
+        QTest::addRow("%s, host and port written twice", qPrintable(request))
+            << request << twice << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
+            << QStringList {QStringLiteral("PwSameQ")};
         QTest::addRow("%s, a bare '@' and a '#' in the password", qPrintable(request))
             << request << atAndHash << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
             << QStringList {QStringLiteral("MyP"), QStringLiteral("ssw0rd"), QStringLiteral("2024")};
