@@ -33,9 +33,13 @@ QString CredentialStore::getError() const
 
 // One '/' ends every key: the keys of earlier versions end without one, so that no entry they left is taken
 // for an entry of this one (without a user name, "http://host:1" was the key of every entry of that server).
+// A user name written without a password is often a token ("https://<token>@host/"): it stays out too.
 QString CredentialStore::keyForAddress(const QString &addr)
 {
-    const QString key = trimmedAddress(Vorel::addressWithoutPassword(addr.trimmed()));
+    const QString trimmed = addr.trimmed();
+    const bool withPassword = Vorel::addressCredentials(trimmed).contains(QLatin1Char(':'));
+    const QString key = trimmedAddress(
+        withPassword ? Vorel::addressWithoutPassword(trimmed) : Vorel::addressWithoutCredentials(trimmed));
     return key.isEmpty() ? QString() : key + QLatin1Char('/');
 }
 

@@ -60,8 +60,9 @@ protected:
 
     /**
      * The key the secret is kept under, as it names the entry in the platform store, which others may read:
-     * the address with its user name but without its password, so that entries of one server under other
-     * user names keep their own; one '/' ends it. Empty when the address is unusable.
+     * the address with the user name written before its password, but without the password, so that entries
+     * of one server under other user names keep their own; a user name written alone stays out, as it may be
+     * a token. One '/' ends it. Empty when the address is unusable.
      */
     static QString keyForAddress(const QString &addr);
 

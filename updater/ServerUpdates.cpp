@@ -173,13 +173,14 @@ bool ServerUpdates::getServerVersion()
     if (!startRequest())
         return false;
     const QString address = m_serverAddr + QStringLiteral("version");
+    // First what the address reads as: a password with a bare sign makes it unreadable too.
+    if (!checkHost(address))
+        return false;
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1").arg(Vorel::displayAddress(address));
         return false;
     }
-    if (!checkHost(address))
-        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -219,14 +220,14 @@ bool ServerUpdates::getServerContentSize()
 {
     if (!startRequest())
         return false;
+    if (!checkHost(installerAddress()))
+        return false;
     const QUrl url = installerUrl();
     if (!url.isValid()) {
         m_error
             = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1").arg(Vorel::displayAddress(installerAddress()));
         return false;
     }
-    if (!checkHost(installerAddress()))
-        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);

@@ -97,11 +97,12 @@ void TestCredentialStore::memory_addressFormsShareOneKey_data()
                                    << "http://127.0.0.1:3332"
                                    << "http://127.0.0.1:3332/";
     // The key names the entry in the platform store, where others may read it: no password in it.
-    QTest::newRow("user and password in the address") << kWithCredentials << "http://upd@127.0.0.1:3471/upd" << kKey;
+    QTest::newRow("user and password in the address")
+        << kWithCredentials << "http://upd:other@127.0.0.1:3471/upd" << kKey;
     QTest::newRow("'#' and '/' in the password") << "http://upd:12#Se/cr3t@127.0.0.1:3471/upd/"
                                                  << "http://upd:other@127.0.0.1:3471/upd" << kKey;
     QTest::newRow("a password ending in '/'") << "http://upd:Pw13sl/@127.0.0.1:3471/upd/"
-                                              << "http://upd@127.0.0.1:3471/upd/" << kKey;
+                                              << "http://upd:@127.0.0.1:3471/upd/" << kKey;
 }
 
 void TestCredentialStore::memory_addressFormsShareOneKey()
@@ -248,8 +249,7 @@ void TestCredentialStore::memory_entriesDifferingInCredentialsKeepTheirOwn_data(
     QTest::addColumn<bool>("sharedBefore");
     const QString base = QStringLiteral("http://%1127.0.0.1:3471/upd/");
     const QStringList forms {QString(), QStringLiteral("upd:Pw1@"), QStringLiteral("kassa:Pw2@"),
-        QStringLiteral("upd:Pw13sl/@"), QStringLiteral("127.0.0.1:3471/PwSameQ@"), QStringLiteral("u%40pd:Pw3@"),
-        QStringLiteral("kassa@")};
+        QStringLiteral("upd:Pw13sl/@"), QStringLiteral("127.0.0.1:3471/PwSameQ@"), QStringLiteral("u%40pd:Pw3@")};
     for (qsizetype i = 0; i < forms.size(); ++i) {
         for (qsizetype j = 0; j < forms.size(); ++j) {
             const QString first = base.arg(forms.at(i));
@@ -297,7 +297,7 @@ void TestCredentialStore::memory_everyAddressFormKeyedWithoutItsPassword()
 {
     const QStringList users {QStringLiteral("upd"), QStringLiteral("kassa"), QStringLiteral("u%40pd"),
         QStringLiteral("u#pd"), QStringLiteral("u/pd"), QStringLiteral("127.0.0.1")};
-    QStringList passwords {QString()};
+    QStringList passwords {QStringLiteral("")};
     for (const QString &sign : {QStringLiteral("/"), QStringLiteral("@"), QStringLiteral(":"), QStringLiteral("?"),
              QStringLiteral("#"), QStringLiteral("%"), QStringLiteral("%2F"), QStringLiteral("%40")})
         passwords << sign + QStringLiteral("PwQz9") << QStringLiteral("Pw") + sign + QStringLiteral("Qz9")
@@ -307,7 +307,7 @@ void TestCredentialStore::memory_everyAddressFormKeyedWithoutItsPassword()
     for (const QString &user : users) {
         const int before = store.count();
         for (const QString &password : std::as_const(passwords)) {
-            const QString credentials = password.isEmpty() ? user : user + QLatin1Char(':') + password;
+            const QString credentials = user + QLatin1Char(':') + password;
             const QString addr = QStringLiteral("http://%1@127.0.0.1:3471/upd/").arg(credentials);
             run(&store, QStringLiteral("write"), addr, password);
             QCOMPARE(store.storedPassword(addr), password);
@@ -316,6 +316,9 @@ void TestCredentialStore::memory_everyAddressFormKeyedWithoutItsPassword()
     }
     for (const QString &key : store.keys())
         QVERIFY2(!key.contains(QStringLiteral("Qz9")), qPrintable(key));
+    // A user name written alone may be a token: it is not in the key.
+    run(&store, QStringLiteral("write"), QStringLiteral("https://TokQz9@127.0.0.1:3471/upd/"), QStringLiteral("p"));
+    QVERIFY(store.keys().contains(QStringLiteral("https://127.0.0.1:3471/upd/")));
 }
 
 void TestCredentialStore::memory_emptyAddressIsRefused()

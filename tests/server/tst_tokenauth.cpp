@@ -191,6 +191,9 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise_data()
     QTest::newRow("a password ending in '/', read as host \"upd\"")
         << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:<port>/") << QStringLiteral("http://***@127.0.0.1:<port>/")
         << QStringList {QStringLiteral("Pw13sl")};
+    QTest::newRow("a bare '@' in the path, which may end a password")
+        << QStringLiteral(" 127.0.0.1:<port>/upd/@x/ ") << QStringLiteral("http://***@x/")
+        << QStringList {QStringLiteral("/upd/")};
     QTest::newRow("host and port written twice, read as the server without the user name and password")
         << QStringLiteral("http://127.0.0.1:<port>/PwSameQ@127.0.0.1:<port>/")
         << QStringLiteral("http://***@127.0.0.1:<port>/") << QStringList {QStringLiteral("PwSameQ")};
@@ -238,9 +241,10 @@ void TestTokenAuth::authorize_errorNamesTheAddressAsShown_data()
     QTest::newRow("the password masked") << QStringLiteral("http://user:Pw0rdZ@127.0.0.1:<port>/elsewhere/")
                                          << QStringLiteral("http://***@127.0.0.1:<port>/elsewhere/auth")
                                          << QStringLiteral("Pw0rdZ");
-    // An '@' of the path ends no user name: the handshake goes to the host written, blanks around aside.
+    // An '@' of the path written as a code ends no user name: the handshake goes to the host written, blanks
+    // around aside.
     QTest::newRow("an '@' in the path shown whole")
-        << QStringLiteral(" 127.0.0.1:<port>/upd/@x/ ") << QStringLiteral("http://127.0.0.1:<port>/upd/@x/auth")
+        << QStringLiteral(" 127.0.0.1:<port>/upd/%40x/ ") << QStringLiteral("http://127.0.0.1:<port>/upd/%40x/auth")
         << QString();
 }
 

@@ -581,9 +581,12 @@ void TestServerUpdates::credentials_withBareAtSignsNeverShownOrLogged()
     for (const QString &piece :
         {QStringLiteral("bobuser"), QStringLiteral("Pw9"), QStringLiteral("s3cr"), QStringLiteral("t9x")})
         QVERIFY2(!all.contains(piece), qPrintable(all));
-    QCOMPARE(m_client->getError(),
-        QStringLiteral("Неверный адрес информации о версии\n\nhttp://***@127.0.0.1:%1/upd/version")
-            .arg(m_server->port()));
+    // The network library reads no user name and password from it: refused before any request.
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY2(m_client->getError().startsWith(QStringLiteral("Неверный адрес сервера обновлений: ")),
+        qPrintable(m_client->getError()));
+    QVERIFY2(m_client->getError().endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/version").arg(m_server->port())),
+        qPrintable(m_client->getError()));
     QVERIFY2(sizeError.endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/setup.run").arg(m_server->port())),
         qPrintable(sizeError));
 }
