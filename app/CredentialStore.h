@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,8 +20,8 @@ public:
 
     /**
      * Answers through sgnPasswordRead; found is false when nothing is kept for the address or reading failed.
-     * A password kept under the address with its user name and password, as earlier versions kept it, is
-     * found too, and moved under the address without them.
+     * A password kept as earlier versions kept it, under the address with its user name and password or
+     * under the address without either, is found too, and kept under the key.
      */
     Q_INVOKABLE void readPassword(const QString &addr);
     /** Answers through sgnPasswordWritten. */
@@ -58,18 +59,27 @@ protected:
     virtual void deleteEntry(const QString &key, const ReplyHandler &done) = 0;
 
     /**
-     * The key the secret is kept under: the address without its user name and password, as it names the entry
-     * in the platform store, which others may read; empty when the address is unusable.
+     * The key the secret is kept under, as it names the entry in the platform store, which others may read:
+     * the address with the user name written before its password, but without the password, so that entries
+     * of one server under other user names keep their own; a user name written alone stays out, as it may be
+     * a token. One '/' ends it. Empty when the address is unusable.
      */
     static QString keyForAddress(const QString &addr);
 
 private:
-    /** The key of earlier versions: the address with its user name and password as written. */
-    static QString formerKeyForAddress(const QString &addr);
+    /**
+     * The keys of earlier versions, oldest last: the address without its user name and password, then (when
+     * it has them) the address as written.
+     */
+    static QStringList formerKeysForAddress(const QString &addr);
     /** Sets the error text of a failed reply and logs it under the key, which names no password. */
     void failed(const QString &operation, const QString &key, const Reply &reply);
-    /** Keeps a password found under the former key under the key and drops the former entry. */
-    void moveEntry(const QString &formerKey, const QString &key, const QString &password);
+    /** Looks for the password under the former keys from idx on, and answers the read. */
+    void readFormer(const QString &addr, const QString &key, const QStringList &formerKeys, int idx);
+    /** Keeps a password found under a former key under the key; drop: the former entry goes. */
+    void moveEntry(const QString &formerKey, const QString &key, const QString &password, bool drop);
+    /** Deletes the entries of keys one after another, then answers the delete of the key. */
+    void deleteEntries(const QString &addr, const QString &key, const QStringList &keys);
 
     QString m_lastError;
 };

@@ -23,34 +23,12 @@ void checkStep(bool ok, const UpdaterConfig &config, const char *step)
         VrFuzz::fail(step, QStringLiteral("the result and the error text disagree: ") + config.m_error);
 }
 
-// Whether the '@' at `at` may end a user name and password whose authority begins at start and ends, as
-// a URL reader ends it, at hostEnd (the first '/', '?' or '#'). Any '@' may but one of the path: an '@'
-// that begins a segment of the path, or stands in a later one, is the path's.
-bool mayEndCredentials(const QString &address, qsizetype hostEnd, qsizetype at)
-{
-    if (at < hostEnd || address.at(hostEnd) != QLatin1Char('/'))
-        return true;
-    return at > hostEnd + 1 && !QStringView(address).mid(hostEnd + 1, at - hostEnd - 1).contains(QLatin1Char('/'));
-}
-
 qsizetype authorityEnd(const QString &address, qsizetype start)
 {
     qsizetype hostEnd = start;
     while (hostEnd < address.size() && !QStringLiteral("/?#").contains(address.at(hostEnd)))
         ++hostEnd;
     return hostEnd;
-}
-
-// The last '@' that may end the user name and password of an authority beginning at start; -1 when none.
-qsizetype lastCredentialsEnd(const QString &address, qsizetype start)
-{
-    const qsizetype hostEnd = authorityEnd(address, start);
-    qsizetype at = -1;
-    for (qsizetype i = address.indexOf(QLatin1Char('@'), start); i >= 0; i = address.indexOf(QLatin1Char('@'), i + 1)) {
-        if (mayEndCredentials(address, hostEnd, i))
-            at = i;
-    }
-    return at;
 }
 
 // Where the authority of an address marked as such begins, as the masker takes it: after "<scheme>://" or a
@@ -66,9 +44,9 @@ qsizetype markedAuthorityStart(const QString &address)
 
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
-// ends at an '@' after it that may end it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a
-// fragment). What stands before and after the user name and password is shown: where it repeats the text of
-// a password, the text stays there.
+// ends at any '@' after it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a fragment, and
+// "upd:Pw/@host" as host "upd"). What stands before and after the user name and password is shown: where it repeats the
+// text of a password, the text stays there.
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -84,31 +62,41 @@ void checkShownAddress(const QString &address, const QString &shown)
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
     const QString shownPart = address.left(start) + QLatin1Char('\n')
-        + address.mid(qMax<qsizetype>(start, lastCredentialsEnd(address, start)));
+        + address.mid(qMax<qsizetype>(start, address.lastIndexOf(QLatin1Char('@'))));
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {
-        if (!mayEndCredentials(address, hostEnd, at))
-            continue;
         const QString password = address.mid(colon, at + 1 - colon);
         if (password.size() > 2 && shown.count(password) > shownPart.count(password))
             VrFuzz::fail("the shown address keeps a password", shown);
     }
 }
 
-// After "<scheme>://" or a leading "//" a person reads all up to the last '@' that may end them as a user
-// name and password, whichever '#', '?' or '/' stands in them: none of it is shown, and the host after
-// them is (the rest may mask an address written into the path as well).
+// After "<scheme>://" or a leading "//" a person reads all up to the last '@' as a user name and password,
+// whichever '#', '?' or '/' stands in them: none of it is shown, and all after them is.
 void checkShownUserPart(const QString &address, const QString &shown)
 {
     const qsizetype start = markedAuthorityStart(address);
     if (start < 0)
         return;
-    const qsizetype at = lastCredentialsEnd(address, start);
-    const QString expected = at < 0
-        ? address.left(authorityEnd(address, start))
-        : address.left(start) + QStringLiteral("***") + address.mid(at, authorityEnd(address, at) - at);
-    if (!shown.startsWith(expected))
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const QString expected = at < start ? address : address.left(start) + QStringLiteral("***") + address.mid(at);
+    if (shown != expected)
         VrFuzz::fail("the shown address keeps a part of its user name or password, or not its host", shown);
+}
+
+// An address the program takes goes where its shown form says: the request without its user name and
+// password is the one the shown address makes, so that no piece of the password goes into the path, the
+// query or the fragment.
+void checkTakenAddress(const QString &address)
+{
+    if (!Vorel::isReadAsWritten(address))
+        return;
+    const QString sent = QUrl(address, QUrl::TolerantMode).adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
+    const QString shown = QUrl(Vorel::displayAddress(address), QUrl::TolerantMode)
+                              .adjusted(QUrl::RemoveUserInfo)
+                              .toString(QUrl::FullyEncoded);
+    if (sent != shown)
+        VrFuzz::fail("a taken address goes elsewhere than its shown form says", sent + QLatin1Char('\n') + shown);
 }
 
 } // namespace
@@ -135,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString address = config.m_config.value(QStringLiteral("UpdateServerAddr")).toString();
     checkShownAddress(address, Vorel::displayAddress(address));
     checkShownUserPart(address, Vorel::displayAddress(address));
+    checkTakenAddress(address);
     // The same address in a text of the network library, where it ends at a blank.
     static const QRegularExpression oneAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://\\S*$"));
     if (oneAddress.match(address).hasMatch())

@@ -48,16 +48,31 @@ bool isQuoteOfLevel(qsizetype backslashes, qsizetype level)
     return backslashes % (2 * (level + 1)) == level;
 }
 
-bool endsValue(QChar c, qsizetype level)
+// The level of the text holding the one of `level` that a quote with these backslashes before it closes;
+// -1 when it closes none. A text quoted inside another and cut there ("{\"Password\":\"p1" closed by the
+// outer '"') ends where the outer one does.
+qsizetype enclosingLevel(qsizetype backslashes, qsizetype level)
 {
-    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']')
-        || (level > 0 && c == QLatin1Char('\\'));
+    for (qsizetype outer = 0; outer < level; outer = 2 * outer + 1) {
+        if (isQuoteOfLevel(backslashes, outer))
+            return outer;
+    }
+    return -1;
 }
 
-// The index after the text whose opening quote is at `at`, of the given level; the end of the text when
-// it is cut off.
-qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level)
+bool endsValue(QChar c, qsizetype level)
 {
+    // A bare value holds no quote: one there closes the text that holds the JSON.
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']')
+        || c == QLatin1Char('"') || (level > 0 && c == QLatin1Char('\\'));
+}
+
+// The index after the text whose opening quote is at `at`, of the given level; where the text holding it
+// ends, or the end of the text, when it is cut off.
+qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level, bool *cut = nullptr)
+{
+    if (cut)
+        *cut = false;
     const qsizetype size = text.size();
     qsizetype backslashes = 0;
     for (qsizetype i = at + 1; i < size; ++i) {
@@ -68,8 +83,15 @@ qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level)
         }
         if (c == QLatin1Char('"') && isQuoteOfLevel(backslashes, level))
             return i + 1;
+        if (c == QLatin1Char('"') && enclosingLevel(backslashes, level) >= 0) {
+            if (cut)
+                *cut = true;
+            return i - enclosingLevel(backslashes, level);
+        }
         backslashes = 0;
     }
+    if (cut)
+        *cut = true;
     return size;
 }
 
@@ -88,7 +110,13 @@ qsizetype bracketedEnd(const QString &text, qsizetype at, qsizetype level)
             continue;
         }
         if (c == QLatin1Char('"') && isQuoteOfLevel(backslashes, level)) {
-            i = stringEnd(text, i, level) - 1;
+            bool cut = false;
+            const qsizetype end = stringEnd(text, i, level, &cut);
+            if (cut)
+                return end;
+            i = end - 1;
+        } else if (c == QLatin1Char('"') && enclosingLevel(backslashes, level) >= 0) {
+            return i - enclosingLevel(backslashes, level);
         } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
             ++depth;
         } else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0) {
@@ -163,91 +191,166 @@ qsizetype secretValueStart(const QString &text, qsizetype key, qsizetype keySize
     return blanksEnd(text, i + 1, *level);
 }
 
-// How a quote is written by JSON writers that write it as "\u0022" inside a text, not as "\"".
-const QLatin1String kQuoteEscape("u0022");
+// A character as a JSON writer writes it inside a text: a quote, a backslash and control characters escaped.
+void appendEscaped(QString *out, QChar c)
+{
+    static const char *const kShort = "btn\0fr";
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+        out->append(QLatin1Char('\\'));
+        out->append(c);
+    } else if (c.unicode() >= 0x08 && c.unicode() <= 0x0d && kShort[c.unicode() - 0x08] != '\0') {
+        out->append(QLatin1Char('\\'));
+        out->append(QLatin1Char(kShort[c.unicode() - 0x08]));
+    } else if (c.unicode() < 0x20) {
+        out->append(QStringLiteral("\\u00"));
+        out->append(QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')));
+    } else {
+        out->append(c);
+    }
+}
 
-// The scan reads a copy of the text where each quote written as "\u0022" is written with backslashes, as the
-// same quote at the same level would be, and maps what it finds back onto the text as written.
-class QuoteForms
+// The same text written inside another.
+QString escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text)
+        appendEscaped(&out, c);
+    return out;
+}
+
+// What n backslashes and "u" with the code of c write, in the form a JSON writer gives the same character
+// at the same level. Read once, an odd n gives (n - 1) / 2 backslashes and c, which n - 1 backslashes and c
+// escaped give as well; an even one gives n / 2 backslashes and "u..." again, one level further in.
+QString escapeOfCode(qsizetype n, QChar c)
+{
+    if (n % 2 == 1) {
+        QString out(n - 1, QLatin1Char('\\'));
+        appendEscaped(&out, c);
+        return out;
+    }
+    return escaped(escapeOfCode(n / 2, c));
+}
+
+// The character "\uXXXX" writes at `at` (where the four hexadecimal digits begin); false when there are none.
+bool codeAt(const QString &text, qsizetype at, QChar *c)
+{
+    if (at + 4 > text.size())
+        return false;
+    bool ok = false;
+    const uint code = QStringView(text).mid(at, 4).toUInt(&ok, 16);
+    for (qsizetype i = at; i < at + 4; ++i)
+        ok = ok && text.at(i).isLetterOrNumber() && text.at(i).unicode() < 0x80;
+    if (!ok)
+        return false;
+    *c = QChar(char16_t(code));
+    return true;
+}
+
+// The scan reads a copy of the text where each character written "\uXXXX" (a letter of a key, a quote, a
+// backslash, at any level) is written as a JSON writer writes it at that level: "Pass\u0077ord" as
+// "Password", "\u0022" as "\"", "\\u0022" as "\\\"", "\u005c\u0022" as "\\\"". What the scan finds is
+// mapped back onto the text as written.
+class EscapeForms
 {
 public:
-    explicit QuoteForms(const QString &text)
+    explicit EscapeForms(const QString &text)
     {
-        if (!text.contains(kQuoteEscape))
-            return;
-        m_scanned.reserve(text.size());
-        const qsizetype size = text.size();
-        qsizetype i = 0;
-        while (i < size) {
-            if (text.at(i) != QLatin1Char('\\')) {
-                m_scanned.append(text.at(i++));
-                continue;
-            }
-            qsizetype after = i;
-            while (after < size && text.at(after) == QLatin1Char('\\'))
-                ++after;
-            if (QStringView(text).mid(after, kQuoteEscape.size()) != kQuoteEscape) {
-                m_scanned.append(QStringView(text).mid(i, after - i));
-                i = after;
-                continue;
-            }
-            Quote quote;
-            quote.scannedStart = m_scanned.size();
-            quote.writtenStart = i;
-            quote.writtenEnd = after + kQuoteEscape.size();
-            m_scanned.append(QString(backslashesOfQuote(after - i), QLatin1Char('\\')) + QLatin1Char('"'));
-            quote.scannedEnd = m_scanned.size();
-            m_quotes.append(quote);
-            i = quote.writtenEnd;
+        // A backslash written "\\u005c" stands before the "u" of another code ("\\u005cu0050" is "\\\\u0050",
+        // a letter one level in): the text is read again until no code is left, a few levels at most.
+        const QString *from = &text;
+        for (int pass = 0; pass < kPasses && from->contains(QLatin1String("\\u")); ++pass) {
+            Pass read = readCodes(*from);
+            if (read.pieces.isEmpty())
+                break;
+            m_passes.append(std::move(read));
+            from = &m_passes.last().scanned;
         }
     }
 
-    /** The text to scan: the text itself when it holds no such quote. */
-    const QString &scanned(const QString &text) const { return m_quotes.isEmpty() ? text : m_scanned; }
-    /** Where a place of the scanned text is in the text as written; inside a quote, where the quote begins. */
+    /** The text to scan: the text itself when it holds no such character. */
+    const QString &scanned(const QString &text) const { return m_passes.isEmpty() ? text : m_passes.last().scanned; }
+    /** Where a place of the scanned text is in the text as written; inside a piece, where the piece begins. */
     qsizetype writtenStart(qsizetype at) const { return written(at, false); }
-    /** Where an end at a place of the scanned text is in the text as written; inside a quote, after it. */
+    /** Where an end at a place of the scanned text is in the text as written; inside a piece, after it. */
     qsizetype writtenEnd(qsizetype at) const { return written(at, true); }
 
 private:
-    struct Quote
+    static constexpr int kPasses = 4;
+
+    struct Piece
     {
         qsizetype scannedStart = 0;
         qsizetype scannedEnd = 0;
         qsizetype writtenStart = 0;
         qsizetype writtenEnd = 0;
     };
-
-    // The backslashes before '"' that write the quote that n backslashes and "u0022" write. Read once, an
-    // odd n gives (n - 1) / 2 backslashes and a quote, which n backslashes and '"' give as well; an even one
-    // gives n / 2 backslashes and "u0022", the same quote one level further in.
-    static qsizetype backslashesOfQuote(qsizetype n)
+    struct Pass
     {
-        return n <= 1 || n % 2 == 1 ? n : 2 * backslashesOfQuote(n / 2) + 1;
+        QString scanned;
+        QList<Piece> pieces;
+    };
+
+    static Pass readCodes(const QString &text)
+    {
+        Pass pass;
+        pass.scanned.reserve(text.size());
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size) {
+            if (text.at(i) != QLatin1Char('\\')) {
+                pass.scanned.append(text.at(i++));
+                continue;
+            }
+            qsizetype after = i;
+            while (after < size && text.at(after) == QLatin1Char('\\'))
+                ++after;
+            QChar c;
+            if (after >= size || text.at(after) != QLatin1Char('u') || !codeAt(text, after + 1, &c)) {
+                pass.scanned.append(QStringView(text).mid(i, after - i));
+                i = after;
+                continue;
+            }
+            Piece piece;
+            piece.scannedStart = pass.scanned.size();
+            piece.writtenStart = i;
+            piece.writtenEnd = after + 5;
+            pass.scanned.append(escapeOfCode(after - i, c));
+            piece.scannedEnd = pass.scanned.size();
+            pass.pieces.append(piece);
+            i = piece.writtenEnd;
+        }
+        return pass;
     }
 
     qsizetype written(qsizetype at, bool end) const
     {
-        // The last quote that begins at or before `at`.
-        auto after = std::upper_bound(m_quotes.cbegin(), m_quotes.cend(), at,
-            [](qsizetype place, const Quote &quote) { return place < quote.scannedStart; });
-        if (after == m_quotes.cbegin())
-            return at;
-        const Quote &quote = *(after - 1);
-        if (at == quote.scannedStart)
-            return quote.writtenStart;
-        if (at < quote.scannedEnd)
-            return end ? quote.writtenEnd : quote.writtenStart;
-        return quote.writtenEnd + (at - quote.scannedEnd);
+        for (auto pass = m_passes.crbegin(); pass != m_passes.crend(); ++pass)
+            at = writtenIn(pass->pieces, at, end);
+        return at;
     }
 
-    QString m_scanned;
-    QList<Quote> m_quotes;
+    static qsizetype writtenIn(const QList<Piece> &pieces, qsizetype at, bool end)
+    {
+        // The last piece that begins at or before `at`.
+        auto after = std::upper_bound(pieces.cbegin(), pieces.cend(), at,
+            [](qsizetype place, const Piece &piece) { return place < piece.scannedStart; });
+        if (after == pieces.cbegin())
+            return at;
+        const Piece &piece = *(after - 1);
+        if (at == piece.scannedStart)
+            return piece.writtenStart;
+        if (at < piece.scannedEnd)
+            return end ? piece.writtenEnd : piece.writtenStart;
+        return piece.writtenEnd + (at - piece.scannedEnd);
+    }
+
+    QList<Pass> m_passes;
 };
 
 QString maskSecretValues(const QString &written)
 {
-    const QuoteForms forms(written);
+    const EscapeForms forms(written);
     const QString &text = forms.scanned(written);
     const QStringList &keys = Vorel::secretKeys();
     const qsizetype kKeyCount = keys.size();
@@ -326,7 +429,7 @@ void rememberSecret(const QString &secret)
 
 QString maskSecrets(const QString &text, const QStringList &secrets)
 {
-    QString masked = maskSecretValues(text);
+    const QString masked = maskSecretValues(text);
     QStringList given = secrets;
     {
         QMutexLocker locker(&rememberedLock());
@@ -338,9 +441,34 @@ QString maskSecrets(const QString &text, const QStringList &secrets)
         all += escapedForms(secret);
     // Longer secrets first, so that one that contains another is masked whole.
     std::sort(all.begin(), all.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    all.removeAll(QString());
+    if (all.isEmpty())
+        return masked;
+    // Sought in the text with its "\uXXXX" letters read, so that a token written "\u0062..." is found too.
+    const EscapeForms forms(masked);
+    const QString &scanned = forms.scanned(masked);
+    QList<std::pair<qsizetype, qsizetype>> found;
+    QByteArray taken(scanned.size(), '\0');
     for (const QString &secret : std::as_const(all)) {
-        if (!secret.isEmpty())
-            masked.replace(secret, QStringLiteral("***"));
+        for (qsizetype at = scanned.indexOf(secret); at >= 0; at = scanned.indexOf(secret, at + 1)) {
+            const qsizetype end = at + secret.size();
+            if (std::any_of(taken.cbegin() + at, taken.cbegin() + end, [](char c) { return c != 0; }))
+                continue;
+            std::fill(taken.begin() + at, taken.begin() + end, '\1');
+            found.append({forms.writtenStart(at), forms.writtenEnd(end)});
+        }
     }
-    return masked;
+    if (found.isEmpty())
+        return masked;
+    std::sort(found.begin(), found.end());
+    QString result;
+    result.reserve(masked.size());
+    qsizetype copied = 0;
+    for (const auto &[start, end] : std::as_const(found)) {
+        if (start >= copied)
+            result.append(QStringView(masked).mid(copied, start - copied)).append(QLatin1String("***"));
+        copied = qMax(copied, end);
+    }
+    result.append(QStringView(masked).mid(copied));
+    return result;
 }

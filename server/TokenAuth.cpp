@@ -88,12 +88,12 @@ void TokenAuth::authorize(const QString &address)
     serverUrl = normalizeAddress(address);
     // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
     // part of them for the host: the handshake would go elsewhere, and its error would name that part.
-    if (!Vorel::isHostReadAsWritten(serverUrl)) {
+    if (!Vorel::isReadAsWritten(serverUrl)) {
         const QString shown = Vorel::displayAddress(serverUrl);
-        logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the host is read otherwise: ") + shown);
-        errorText = QStringLiteral(
-            "Неверный адрес сервера: имя сервера или порт читаются из него не так, как записаны. Знаки "
-            "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+        logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the address is read otherwise: ") + shown);
+        errorText = QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из "
+                                   "него не так, как записаны. Знаки "
+                                   "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
                         .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
                             shown);
         return;

@@ -90,13 +90,13 @@ QUrl ServerUpdates::installerUrl() const
 
 bool ServerUpdates::checkHost(const QString &address)
 {
-    if (Vorel::isHostReadAsWritten(address))
+    if (Vorel::isReadAsWritten(address))
         return true;
     // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
     // part of them for the host: the request would go elsewhere, and its error would name that part.
-    m_error = QStringLiteral(
-        "Неверный адрес сервера обновлений: имя сервера или порт читаются из него не так, как записаны. "
-        "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
+    m_error = QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль "
+                             "читаются из него не так, как записаны. "
+                             "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
                   .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
                       Vorel::displayAddress(address));
     return false;
@@ -173,13 +173,14 @@ bool ServerUpdates::getServerVersion()
     if (!startRequest())
         return false;
     const QString address = m_serverAddr + QStringLiteral("version");
+    // First what the address reads as: a password with a bare sign makes it unreadable too.
+    if (!checkHost(address))
+        return false;
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) {
         m_error = QStringLiteral("Неверный адрес информации о версии\n\n%1").arg(Vorel::displayAddress(address));
         return false;
     }
-    if (!checkHost(address))
-        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -219,14 +220,14 @@ bool ServerUpdates::getServerContentSize()
 {
     if (!startRequest())
         return false;
+    if (!checkHost(installerAddress()))
+        return false;
     const QUrl url = installerUrl();
     if (!url.isValid()) {
         m_error
             = QStringLiteral("Неверный адрес инсталятора сервера\n\n%1").arg(Vorel::displayAddress(installerAddress()));
         return false;
     }
-    if (!checkHost(installerAddress()))
-        return false;
     QNetworkAccessManager manager;
     QNetworkRequest request = plainRequest(url);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);

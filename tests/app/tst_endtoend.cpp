@@ -186,6 +186,13 @@ void TestEndToEnd::credentialsInTheServerAddress_reachNoLog_data()
     QTest::newRow("a bare '@' in the password") << "upd:Se@cr3tWs"
                                                 << "cr3tWs"
                                                 << "refusedAddress";
+    QTest::newRow("a password ending in '/'") << "upd:Secr3tWt/"
+                                              << "cr3tWt"
+                                              << "refusedAddress";
+    // "<port>" stands for the demo server's port.
+    QTest::newRow("host and port written twice") << "127.0.0.1:<port>/Secr3tWu"
+                                                 << "cr3tWu"
+                                                 << "refusedAddress";
 }
 
 // Signed in without "remember" on a machine with no password service: the program asks the store to
@@ -195,6 +202,7 @@ void TestEndToEnd::credentialsInTheServerAddress_reachNoLog()
     QFETCH(QString, credentials);
     QFETCH(QString, secret);
     QFETCH(QString, scenario);
+    credentials.replace(QLatin1String("<port>"), QString::number(m_server.port()));
     ScenarioRun::Options options {
         QStringLiteral("http://%1@127.0.0.1:%2/").arg(credentials, QString::number(m_server.port())),
         QStringLiteral("admin"), QStringLiteral("admin123"), m_shots, QString(), true};
@@ -205,7 +213,10 @@ void TestEndToEnd::credentialsInTheServerAddress_reachNoLog()
     QVERIFY2(!result.contains("timeout"), qPrintable(QJsonDocument(result).toJson()));
     QCOMPARE(result.value("exitStatus").toInt(), 0);
     QVERIFY2(log.contains(QStringLiteral("keepPassword idx:0 addr:http://***@127.0.0.1:")), qPrintable(log));
-    QVERIFY2(logs.value(QStringLiteral("error.log")).contains(QStringLiteral("deletePassword [http://127.0.0.1:")),
+    // The store's entry is named by the user name, never the password.
+    const QString user = credentials.left(credentials.indexOf(QLatin1Char(':')));
+    QVERIFY2(logs.value(QStringLiteral("error.log"))
+                 .contains(QStringLiteral("deletePassword [http://%1@127.0.0.1:").arg(user)),
         qPrintable(logs.value(QStringLiteral("error.log"))));
     for (auto file = logs.cbegin(); file != logs.cend(); ++file) {
         QVERIFY2(!file.value().isEmpty(), qPrintable(file.key()));

@@ -48,6 +48,7 @@ private slots:
     void rememberSelectedCredentials_passwordNeverLogged();
     void signIn_credentialsOfTheAddressNeverLogged_data();
     void signIn_credentialsOfTheAddressNeverLogged();
+    void keepPassword_entriesDifferingInCredentialsKeepTheirOwn();
     void getCurrentUser_emptyBeforeLoginAndCopyAfter();
     void data_edges();
     void keepPassword_earlierPasswordMovesIntoTheStore_data();
@@ -344,6 +345,9 @@ void TestModelServers::signIn_credentialsOfTheAddressNeverLogged_data()
         {"without a scheme", "upd:Secr3tWi@127.0.0.1:3471/upd/"},
         {"beginning with '//'", "//upd:Secr3tWj@127.0.0.1:3471/upd/"},
         {"blanks around", "  http://upd:Secr3tWk@127.0.0.1:3471/upd/ "},
+        {"a password ending in '/'", "http://upd:Secr3tWl/@127.0.0.1:3471/upd/"},
+        {"host and port written twice", "http://127.0.0.1:3471/Secr3tWm@127.0.0.1:3471/upd/"},
+        {"a password with two '/'", "http://upd:a/b/Secr3tWn@127.0.0.1:3471/upd/"},
     };
     for (const auto &form : forms) {
         const QString secret = form.second.mid(form.second.indexOf(QLatin1String("cr3tW")), 6);
@@ -388,6 +392,30 @@ void TestModelServers::signIn_credentialsOfTheAddressNeverLogged()
     }
     if (!platformStore)
         QCOMPARE(read.constFirst().at(2).toString(), QStringLiteral("typed-pass"));
+}
+
+// Two entries of the list for one server under other user names in the address: signing in on the second
+// without "remember" leaves the first its remembered password, and the store names neither password.
+void TestModelServers::keepPassword_entriesDifferingInCredentialsKeepTheirOwn()
+{
+    ModelServers model(m_settings.get(), m_userSettings.get());
+    model.updateServerByIdx(0, QStringLiteral("Сервер"), QStringLiteral("http://upd:Secr3tWa@127.0.0.1:3471/upd/"));
+    model.addNewServer(QStringLiteral("Касса"), QStringLiteral("http://kassa:Secr3tWb@127.0.0.1:3471/upd/"));
+    const int second = model.rowCount() - 1;
+    MemoryCredentialStore store;
+    QSignalSpy written(&store, &CredentialStore::sgnPasswordWritten);
+    QSignalSpy deleted(&store, &CredentialStore::sgnPasswordDeleted);
+    QSignalSpy read(&store, &CredentialStore::sgnPasswordRead);
+
+    model.keepPassword(&store, 0, QStringLiteral("first-pass"), true);
+    QVERIFY(written.wait(TestWaits::limitMs()));
+    model.keepPassword(&store, second, QStringLiteral("second-pass"), false);
+    QVERIFY(deleted.wait(TestWaits::limitMs()));
+    store.readPassword(model.getAddrByIdx(0));
+    QVERIFY(read.wait(TestWaits::limitMs()));
+    QCOMPARE(read.takeFirst().at(2).toString(), QStringLiteral("first-pass"));
+    for (const QString &key : store.keys())
+        QVERIFY2(!key.contains(QStringLiteral("Secr3tW")), qPrintable(key));
 }
 
 void TestModelServers::getCurrentUser_emptyBeforeLoginAndCopyAfter()

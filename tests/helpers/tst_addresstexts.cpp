@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 class TestAddressTexts : public QObject
 {
     Q_OBJECT
@@ -15,9 +17,16 @@ private slots:
     void addressWithoutCredentials_namesTheServer();
     void maskAddresses_hidesCredentialsInTexts_data();
     void maskAddresses_hidesCredentialsInTexts();
-    void isHostReadAsWritten_data();
-    void isHostReadAsWritten();
+    void isReadAsWritten_data();
+    void isReadAsWritten();
+    void everyAddressForm_hiddenAndRefusedUnlessReadAsMeant_data();
+    void everyAddressForm_hiddenAndRefusedUnlessReadAsMeant();
 };
+
+namespace {
+// Every password of the generated table holds it; no user name or host does.
+const QString kMark = QStringLiteral("Qz9");
+} // namespace
 
 void TestAddressTexts::displayAddress_hidesCredentials_data()
 {
@@ -35,27 +44,30 @@ void TestAddressTexts::displayAddress_hidesCredentials_data()
         << QStringLiteral("http://u:Pa@ss1@host/") << QStringLiteral("http://***@host/");
     QTest::newRow("three bare '@' in the password") << QStringLiteral("http://bob:P@s@w@rd@upd.example:8080/v/")
                                                     << QStringLiteral("http://***@upd.example:8080/v/");
-    // An '@' that begins a segment of the path or stands in a later one is the path's: no password is
-    // taken to end in a '/' or to hold two of them.
-    QTest::newRow("an '@' beginning a later segment of the path stays")
-        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << QStringLiteral("http://127.0.0.1:3472/upd/@x/");
-    QTest::newRow("an '@' inside a later segment of the path stays")
-        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://upd.example/v/a@b/");
-    QTest::newRow("an '@' beginning the first segment of the path stays")
-        << QStringLiteral("http://127.0.0.1:3472/@x/upd/") << QStringLiteral("http://127.0.0.1:3472/@x/upd/");
-    QTest::newRow("credentials, then an '@' in the path") << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/")
-                                                          << QStringLiteral("http://***@127.0.0.1:3472/upd/@x/");
+    // A password may end in a '/' or hold several: the text up to the last '@' is hidden, wherever it stands.
+    QTest::newRow("a password ending in '/'")
+        << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:3471/") << QStringLiteral("http://***@127.0.0.1:3471/");
+    QTest::newRow("a password with two '/'")
+        << QStringLiteral("http://upd:a/b/Pw13@127.0.0.1:3471/") << QStringLiteral("http://***@127.0.0.1:3471/");
+    QTest::newRow("an '@' beginning a later segment of the path")
+        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << QStringLiteral("http://***@x/");
+    QTest::newRow("an '@' inside a later segment of the path")
+        << QStringLiteral("http://upd.example/v/a@b/") << QStringLiteral("http://***@b/");
+    QTest::newRow("an '@' beginning the first segment of the path")
+        << QStringLiteral("http://127.0.0.1:3472/@x/upd/") << QStringLiteral("http://***@x/upd/");
+    QTest::newRow("credentials, then an '@' in the path")
+        << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/") << QStringLiteral("http://***@x/");
     // Inside the first segment an '@' may end a password with a '/' in it ("upd:2024/secret@host").
     QTest::newRow("an '@' inside the first segment of the path is taken for the end of credentials")
         << QStringLiteral("http://upd.example/a@b/") << QStringLiteral("http://***@b/");
-    QTest::newRow("an address inside the path") << QStringLiteral("http://127.0.0.1:3472/upd/@x/ftp://u:2024/pw@h/")
-                                                << QStringLiteral("http://127.0.0.1:3472/upd/@x/ftp://***@h/");
-    QTest::newRow("an address inside the path of one with credentials") << QStringLiteral(
-        "http://u:1/pw@127.0.0.1/v/@x/N://u:1/pw@h") << QStringLiteral("http://***@127.0.0.1/v/@x/N://***@h");
+    QTest::newRow("an address inside the path")
+        << QStringLiteral("http://127.0.0.1:3472/upd/@x/ftp://u:2024/pw@h/") << QStringLiteral("http://***@h/");
+    QTest::newRow("an address inside the path of one with credentials")
+        << QStringLiteral("http://u:1/pw@127.0.0.1/v/@x/N://u:1/pw@h") << QStringLiteral("http://***@h");
     QTest::newRow("a host and port with a path stay")
         << QStringLiteral("http://127.0.0.1:3475/upd/") << QStringLiteral("http://127.0.0.1:3475/upd/");
     QTest::newRow("an IPv6 host with an '@' in the path")
-        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://[::1]:3475/v/a@b/");
+        << QStringLiteral("http://[::1]:3475/v/a@b/") << QStringLiteral("http://***@b/");
     QTest::newRow("an IPv6 host stays") << QStringLiteral("http://[::1]:3475/v/")
                                         << QStringLiteral("http://[::1]:3475/v/");
     // A '#', '?' or '/' in the user name: URL readers take what stands before it for the host.
@@ -120,10 +132,10 @@ void TestAddressTexts::addressWithoutCredentials_namesTheServer_data()
                                       << QStringLiteral("127.0.0.1:3475/upd/");
     QTest::newRow("beginning with '//'") << QStringLiteral("//upd:Secr3tW@127.0.0.1:3472/upd/")
                                          << QStringLiteral("//127.0.0.1:3472/upd/");
-    QTest::newRow("an '@' of the path stays")
-        << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/") << QStringLiteral("http://127.0.0.1:3472/upd/@x/");
-    QTest::newRow("an address inside the path is masked") << QStringLiteral("http://u:1/pw@127.0.0.1/v/@x/N://u:1/pw@h")
-                                                          << QStringLiteral("http://127.0.0.1/v/@x/N://***@h");
+    QTest::newRow("a password ending in '/'")
+        << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:3471/") << QStringLiteral("http://127.0.0.1:3471/");
+    QTest::newRow("up to an '@' of the path")
+        << QStringLiteral("http://bob:Pw9@127.0.0.1:3472/upd/@x/") << QStringLiteral("http://x/");
 }
 
 void TestAddressTexts::addressWithoutCredentials_namesTheServer()
@@ -141,8 +153,11 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
         << QStringLiteral("Host upd not found: user:1#x@") << QStringLiteral("Host upd not found: user:1#x@");
     QTest::newRow("an address without credentials") << QStringLiteral("Ошибка http://upd.example/v/ab/ 404")
                                                     << QStringLiteral("Ошибка http://upd.example/v/ab/ 404");
-    QTest::newRow("an address with an '@' in a later segment of its path") << QStringLiteral(
-        "Ошибка http://upd.example/v/a@b/ 404") << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404");
+    QTest::newRow("an address with an '@' in a later segment of its path")
+        << QStringLiteral("Ошибка http://upd.example/v/a@b/ 404") << QStringLiteral("Ошибка http://***@b/ 404");
+    QTest::newRow("an address whose password ends in '/'")
+        << QStringLiteral("Ошибка http://upd:Pw13sl/@127.0.0.1:3471/version 404")
+        << QStringLiteral("Ошибка http://***@127.0.0.1:3471/version 404");
     QTest::newRow("an address with an '@' in the first segment of its path")
         << QStringLiteral("Ошибка http://upd:2024/secret@h/v 404") << QStringLiteral("Ошибка http://***@h/v 404");
     QTest::newRow("the network library's text of an address with '#' in the user name")
@@ -165,7 +180,7 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts_data()
     QTest::newRow("an address after a '://' of no scheme")
         << QStringLiteral(" ://x http://u:9#p@h/") << QStringLiteral(" ://x http://***@h/");
     QTest::newRow("an address inside the query of another")
-        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://h/x?u=ftp://***@c/");
+        << QStringLiteral("http://h/x?u=ftp://a:b@c/") << QStringLiteral("http://***@c/");
 }
 
 void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
@@ -175,7 +190,7 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
     QCOMPARE(Vorel::maskAddresses(text), shown);
 }
 
-void TestAddressTexts::isHostReadAsWritten_data()
+void TestAddressTexts::isReadAsWritten_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("asWritten");
@@ -190,20 +205,27 @@ void TestAddressTexts::isHostReadAsWritten_data()
     QTest::newRow("a host without a path") << QStringLiteral("http://upd.example") << true;
     QTest::newRow("without a scheme, beginning with '//'")
         << QStringLiteral("//upd:Secr3tW@127.0.0.1:3472/upd/") << true;
-    QTest::newRow("a password whose '#' comes after the port digits")
-        << QStringLiteral("http://127.0.0.1:3472#S3cret@127.0.0.1:3472/upd/") << true;
+    // Read as the host and port written, but without the user name and password, which go into the path.
+    QTest::newRow("host and port written twice, '#' in the password")
+        << QStringLiteral("http://127.0.0.1:3472#S3cret@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("host and port written twice, '/' in the password")
+        << QStringLiteral("http://127.0.0.1:3472/PwSameQ@127.0.0.1:3472/upd/") << false;
+    QTest::newRow("a password ending in '/'") << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:3471/") << false;
     QTest::newRow("no host written") << QStringLiteral("upd/version") << true;
     QTest::newRow("a bare '@' and a '#' in the password")
         << QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'#' in the user name") << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'?' in the user name") << QStringLiteral("http://user?se:Secr3tT@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'/' in the password") << QStringLiteral("http://127.0.0.1:3472/Secr3tP@upd.example/upd/") << false;
+    // An '@' in the path may end a password with a '/' in it: written bare, the address is refused.
     QTest::newRow("an '@' beginning a later segment of the path")
-        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << true;
-    QTest::newRow("an '@' inside a later segment of the path") << QStringLiteral("http://upd.example/v/a@b/") << true;
-    QTest::newRow("an '@' beginning the first segment of the path") << QStringLiteral("//127.0.0.1:3472/@x/") << true;
+        << QStringLiteral("http://127.0.0.1:3472/upd/@x/") << false;
+    QTest::newRow("an '@' inside a later segment of the path") << QStringLiteral("http://upd.example/v/a@b/") << false;
+    QTest::newRow("an '@' beginning the first segment of the path") << QStringLiteral("//127.0.0.1:3472/@x/") << false;
     QTest::newRow("credentials and an '@' in the path")
-        << QStringLiteral("https://bob:s3cret@upd.example/v/@x/") << true;
+        << QStringLiteral("https://bob:s3cret@upd.example/v/@x/") << false;
+    QTest::newRow("an '@' of the path written as %40")
+        << QStringLiteral("https://bob:s3cret@upd.example/v/%40x/") << true;
     QTest::newRow("an '@' inside the first segment of the path") << QStringLiteral("http://upd.example/a@b/") << false;
     QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
     // The port counts as the host does: the text before a '/' in the password may name the same host.
@@ -217,11 +239,127 @@ void TestAddressTexts::isHostReadAsWritten_data()
     QTest::newRow("a port with a leading zero") << QStringLiteral("http://upd.example:03472/") << true;
 }
 
-void TestAddressTexts::isHostReadAsWritten()
+void TestAddressTexts::isReadAsWritten()
 {
     QFETCH(QString, address);
     QFETCH(bool, asWritten);
-    QCOMPARE(Vorel::isHostReadAsWritten(address), asWritten);
+    QCOMPARE(Vorel::isReadAsWritten(address), asWritten);
+}
+
+// Every form of address a person may write: user names and passwords with each sign URL readers treat
+// apart, bare and encoded, at the start, inside and at the end; a password of the port's digits before a
+// '/', '?' or '#' after a user name that is the host (host and port written twice); IPv4, a name, IPv6;
+// with and without a scheme; paths with and without an '@'. Each row says what the person meant.
+void TestAddressTexts::everyAddressForm_hiddenAndRefusedUnlessReadAsMeant_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("userMeant");
+    QTest::addColumn<QString>("passwordMeant");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("hostMeant");
+    QTest::addColumn<int>("portMeant");
+    QTest::addColumn<QString>("path");
+
+    struct Part
+    {
+        QString written;
+        QString meant;
+    };
+    const QList<Part> users {{QString(), QString()}, {QStringLiteral("upd"), QStringLiteral("upd")},
+        {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}, {QStringLiteral("u%40pd"), QStringLiteral("u@pd")},
+        {QStringLiteral("u pd"), QStringLiteral("u pd")}, {QStringLiteral("u#pd"), QStringLiteral("u#pd")},
+        {QStringLiteral("u?pd"), QStringLiteral("u?pd")}, {QStringLiteral("u/pd"), QStringLiteral("u/pd")},
+        {QStringLiteral("u@pd"), QStringLiteral("u@pd")}, {QStringLiteral("u%pd"), QStringLiteral("u%pd")}};
+    // None stands for a user name without ':' and password.
+    QList<std::optional<Part>> passwords {std::nullopt, Part {QString(), QString()}};
+    const QList<Part> signs {{QStringLiteral("/"), QStringLiteral("/")}, {QStringLiteral("@"), QStringLiteral("@")},
+        {QStringLiteral(":"), QStringLiteral(":")}, {QStringLiteral("?"), QStringLiteral("?")},
+        {QStringLiteral("#"), QStringLiteral("#")}, {QStringLiteral("%"), QStringLiteral("%")},
+        {QStringLiteral(" "), QStringLiteral(" ")}, {QStringLiteral("%2F"), QStringLiteral("/")},
+        {QStringLiteral("%40"), QStringLiteral("@")}, {QStringLiteral("%3A"), QStringLiteral(":")},
+        {QStringLiteral("%23"), QStringLiteral("#")}, {QStringLiteral("%3F"), QStringLiteral("?")},
+        {QStringLiteral("%25"), QStringLiteral("%")}, {QStringLiteral("%D0%B9"), QStringLiteral("й")}};
+    for (const Part &sign : signs) {
+        passwords << Part {sign.written + QStringLiteral("Pw") + kMark, sign.meant + QStringLiteral("Pw") + kMark}
+                  << Part {QStringLiteral("Pw") + sign.written + kMark, QStringLiteral("Pw") + sign.meant + kMark}
+                  << Part {QStringLiteral("Pw") + kMark + sign.written, QStringLiteral("Pw") + kMark + sign.meant};
+    }
+    for (const QString &sign : {QStringLiteral("/"), QStringLiteral("?"), QStringLiteral("#")})
+        passwords << Part {QStringLiteral("3472") + sign + kMark, QStringLiteral("3472") + sign + kMark};
+    passwords << Part {QStringLiteral("a/b/") + kMark, QStringLiteral("a/b/") + kMark}
+              << Part {QStringLiteral("a/b/") + kMark + QStringLiteral("/"),
+                     QStringLiteral("a/b/") + kMark + QStringLiteral("/")};
+    struct Server
+    {
+        QString written;
+        QString host;
+        int port;
+    };
+    const QList<Server> servers {{QStringLiteral("127.0.0.1:3472"), QStringLiteral("127.0.0.1"), 3472},
+        {QStringLiteral("upd.example"), QStringLiteral("upd.example"), -1},
+        {QStringLiteral("[::1]:3472"), QStringLiteral("::1"), 3472}};
+    const QStringList paths {QStringLiteral("/"), QStringLiteral("/upd/"), QStringLiteral("/upd/@x/")};
+    for (const QString &scheme : {QStringLiteral("http://"), QStringLiteral("//")}) {
+        for (const Part &user : users) {
+            for (const std::optional<Part> &password : std::as_const(passwords)) {
+                if (user.written.isEmpty() && password)
+                    continue;
+                const QString credentials = user.written.isEmpty() ? QString()
+                    : password ? user.written + QLatin1Char(':') + password->written + QLatin1Char('@')
+                               : user.written + QLatin1Char('@');
+                for (const Server &server : servers) {
+                    for (const QString &path : paths) {
+                        const QString address = scheme + credentials + server.written + path;
+                        QTest::addRow("%s", qPrintable(address))
+                            << address << scheme << user.written << user.meant
+                            << (password ? password->meant : QString()) << server.written << server.host << server.port
+                            << path;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An address is taken only when the network library reads from it the user name, password, host and port
+// meant, and never with a bare '@' in its path (it may end a password with a '/'). Whatever the form, its
+// password is nowhere in what is shown of it, in the store's name for it, or in a text of the network library
+// naming it; and where it is taken, what is shown is the address with "***" in place of its credentials.
+void TestAddressTexts::everyAddressForm_hiddenAndRefusedUnlessReadAsMeant()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, scheme);
+    QFETCH(QString, user);
+    QFETCH(QString, userMeant);
+    QFETCH(QString, passwordMeant);
+    QFETCH(QString, server);
+    QFETCH(QString, hostMeant);
+    QFETCH(int, portMeant);
+    QFETCH(QString, path);
+
+    const QUrl read(address, QUrl::TolerantMode);
+    const bool readAsMeant = read.userName(QUrl::FullyDecoded) == userMeant
+        && read.password(QUrl::FullyDecoded) == passwordMeant && read.host() == hostMeant && read.port() == portMeant;
+    const bool atInPath = path.contains(QLatin1Char('@'));
+    QCOMPARE(Vorel::isReadAsWritten(address), readAsMeant && !atInPath);
+
+    QStringList shownForms {Vorel::displayAddress(address), Vorel::addressWithoutCredentials(address),
+        Vorel::addressWithoutPassword(address)};
+    // In a text an address begins with its scheme and ends at a blank: the network library writes both so.
+    if (!scheme.startsWith(QLatin1Char('/')) && !address.contains(QLatin1Char(' ')))
+        shownForms << Vorel::maskAddresses(
+            QStringLiteral("Error transferring %1version - server replied: Not Found").arg(address));
+    for (const QString &shown : shownForms)
+        QVERIFY2(!shown.contains(kMark), qPrintable(shown));
+    if (atInPath)
+        return;
+    QCOMPARE(
+        Vorel::displayAddress(address), scheme + (user.isEmpty() ? QString() : QStringLiteral("***@")) + server + path);
+    QCOMPARE(Vorel::addressWithoutCredentials(address), scheme + server + path);
+    QCOMPARE(Vorel::addressWithoutPassword(address),
+        scheme + (user.isEmpty() ? QString() : user + QLatin1Char('@')) + server + path);
 }
 
 QTEST_GUILESS_MAIN(TestAddressTexts)

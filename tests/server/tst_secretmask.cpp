@@ -15,7 +15,60 @@ private slots:
     void maskSecrets_jsonInsideAText();
     void maskSecrets_givenSecretsWrittenEscaped_data();
     void maskSecrets_givenSecretsWrittenEscaped();
+    void maskSecrets_everyEscapedLetterOfAKey_data();
+    void maskSecrets_everyEscapedLetterOfAKey();
+    void maskSecrets_everyEscapedLetterOfAToken_data();
+    void maskSecrets_everyEscapedLetterOfAToken();
+    void maskSecrets_quotedJsonCutAnywhere_data();
+    void maskSecrets_quotedJsonCutAnywhere();
 };
+
+namespace {
+// The secret value of the generated texts; no other text of them holds any two of its letters in a row.
+const QString kValue = QStringLiteral("ZqXw7Vy");
+
+// How a text is written inside another: as JSON writers write it, with each quote written "\u0022", or with
+// each quote and backslash written "\u0022" and "\u005c".
+enum class Quotes
+{
+    Plain,
+    QuoteCode,
+    AllCodes
+};
+
+QString quoted(const QString &text, Quotes quotes)
+{
+    QString out(QLatin1Char('"'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            out += quotes == Quotes::Plain ? QStringLiteral("\\\"") : QStringLiteral("\\u0022");
+        else if (c == QLatin1Char('\\'))
+            out += quotes == Quotes::AllCodes ? QStringLiteral("\\u005c") : QStringLiteral("\\\\");
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// The JSON text inner, as the "Message" of a server's answer `levels` times over.
+QString inMessages(QString inner, int levels, Quotes quotes)
+{
+    for (int level = 0; level < levels; ++level)
+        inner = QStringLiteral(R"x({"Status":"ERR","Message":)x") + quoted(inner, quotes)
+            + QStringLiteral(R"x(,"Id":5})x");
+    return inner;
+}
+
+// Every secret found on the way from a JSON text down through the texts of its "Message".
+bool holdsValue(const QString &text, const QString &piece)
+{
+    if (text.contains(piece))
+        return true;
+    const QJsonObject read = QJsonDocument::fromJson(text.toUtf8()).object();
+    return read.contains(QStringLiteral("Message"))
+        && holdsValue(read.value(QStringLiteral("Message")).toString(), piece);
+}
+} // namespace
 
 void TestSecretMask::maskSecrets_jsonInsideAText_data()
 {
@@ -120,6 +173,114 @@ void TestSecretMask::maskSecrets_givenSecretsWrittenEscaped()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(maskSecrets(text, {secret}), expected);
+}
+
+// Each letter of each secret key written as "\uXXXX" (either case of the hexadecimal digits), the key at
+// the top or inside one or two messages, their quotes written each way JSON writers write them.
+void TestSecretMask::maskSecrets_everyEscapedLetterOfAKey_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const QString &key : {QStringLiteral("Password"), QStringLiteral("Secret"), QStringLiteral("pASSWORD")}) {
+        for (qsizetype at = 0; at < key.size(); ++at) {
+            for (const bool upper : {false, true}) {
+                QString code = QString::number(key.at(at).unicode(), 16).rightJustified(4, QLatin1Char('0'));
+                if (upper)
+                    code = code.toUpper();
+                const QString written = key.left(at) + QStringLiteral("\\u") + code + key.mid(at + 1);
+                const QString inner = QStringLiteral(R"x({"%1":"%2","Id":1})x").arg(written, kValue);
+                for (int levels = 0; levels <= 2; ++levels) {
+                    for (const Quotes quotes : {Quotes::Plain, Quotes::QuoteCode, Quotes::AllCodes}) {
+                        if (levels == 0 && quotes != Quotes::Plain)
+                            continue;
+                        QTest::addRow("%s, %d level(s), quotes %d", qPrintable(written), levels, int(quotes))
+                            << inMessages(inner, levels, quotes);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The value is masked at its level, and the text stays the JSON it was, down to the innermost message.
+void TestSecretMask::maskSecrets_everyEscapedLetterOfAKey()
+{
+    QFETCH(QString, text);
+    QVERIFY(holdsValue(text, kValue));
+    const QString masked = maskSecrets(text);
+    QVERIFY2(!holdsValue(masked, kValue), qPrintable(masked));
+    QJsonParseError error {};
+    QJsonDocument::fromJson(masked.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(masked.count(QStringLiteral("***")), 1);
+}
+
+// A connection token with one of its letters written "\uXXXX", at the top of a message or one level in.
+void TestSecretMask::maskSecrets_everyEscapedLetterOfAToken_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("text");
+    const QString token = QStringLiteral("b0a1b2c3d4e5f60718293a4b5c6d7e8f");
+    for (qsizetype at = 0; at < token.size(); ++at) {
+        const QString code = QString::number(token.at(at).unicode(), 16).rightJustified(4, QLatin1Char('0'));
+        const QString written = token.left(at) + QStringLiteral("\\u") + code + token.mid(at + 1);
+        QTest::addRow("letter %d in a message", int(at))
+            << token << QStringLiteral(R"x({"Message":"token %1 refused"})x").arg(written);
+        QTest::addRow("letter %d one level in", int(at))
+            << token << inMessages(QStringLiteral(R"x({"Token":"%1"})x").arg(written), 1, Quotes::Plain);
+        QTest::addRow("letter %d one level in, its backslash written as a code", int(at))
+            << token << inMessages(QStringLiteral(R"x({"Token":"%1"})x").arg(written), 1, Quotes::AllCodes);
+    }
+}
+
+void TestSecretMask::maskSecrets_everyEscapedLetterOfAToken()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, text);
+    const QString masked = maskSecrets(text, {token});
+    QVERIFY2(!holdsValue(masked, token), qPrintable(masked));
+    QVERIFY2(masked.contains(QStringLiteral("***")), qPrintable(masked));
+    QJsonParseError error {};
+    QJsonDocument::fromJson(masked.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+}
+
+// A server's message quoting a request it cut, at every place of the quoted JSON: the secret's piece is
+// masked, and the answer around the message stays JSON with all it holds after the message.
+void TestSecretMask::maskSecrets_quotedJsonCutAnywhere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("piece");
+    const QStringList requests {QStringLiteral(R"x({"Login":"adm","Password":"%1","Id":1})x").arg(kValue),
+        QStringLiteral(R"x({"Secret":["%1","x"],"Id":1})x").arg(kValue),
+        QStringLiteral(R"x({"Pass\u0077ord":"%1"})x").arg(kValue),
+        QStringLiteral(R"x({"Reason":"{\"Password\":\"%1\"}"})x").arg(kValue)};
+    for (qsizetype r = 0; r < requests.size(); ++r) {
+        const QString &request = requests.at(r);
+        const qsizetype valueAt = request.indexOf(kValue);
+        for (qsizetype cut = 1; cut < request.size(); ++cut) {
+            const QString piece
+                = cut > valueAt + 1 ? request.mid(valueAt, qMin(cut, valueAt + kValue.size()) - valueAt) : QString();
+            for (int levels = 1; levels <= 2; ++levels) {
+                for (const Quotes quotes : {Quotes::Plain, Quotes::QuoteCode}) {
+                    QTest::addRow("request %d cut at %d, %d level(s), quotes %d", int(r), int(cut), levels, int(quotes))
+                        << inMessages(QStringLiteral("refused: ") + request.left(cut), levels, quotes) << piece;
+                }
+            }
+        }
+    }
+}
+
+void TestSecretMask::maskSecrets_quotedJsonCutAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, piece);
+    const QString masked = maskSecrets(text);
+    QJsonParseError error {};
+    const QJsonObject read = QJsonDocument::fromJson(masked.toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(masked));
+    QCOMPARE(read.value(QStringLiteral("Id")).toInt(), 5);
+    if (!piece.isEmpty())
+        QVERIFY2(!holdsValue(masked, piece), qPrintable(masked));
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)

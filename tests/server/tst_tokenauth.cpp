@@ -188,6 +188,15 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise_data()
     QTest::newRow("a '/' in the password, read as the server's host and a path")
         << QStringLiteral("127.0.0.1:<port>/Secr3tP@cash.invalid") << QStringLiteral("http://***@cash.invalid/")
         << QStringList {QStringLiteral("Secr3tP")};
+    QTest::newRow("a password ending in '/', read as host \"upd\"")
+        << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:<port>/") << QStringLiteral("http://***@127.0.0.1:<port>/")
+        << QStringList {QStringLiteral("Pw13sl")};
+    QTest::newRow("a bare '@' in the path, which may end a password")
+        << QStringLiteral(" 127.0.0.1:<port>/upd/@x/ ") << QStringLiteral("http://***@x/")
+        << QStringList {QStringLiteral("/upd/")};
+    QTest::newRow("host and port written twice, read as the server without the user name and password")
+        << QStringLiteral("http://127.0.0.1:<port>/PwSameQ@127.0.0.1:<port>/")
+        << QStringLiteral("http://***@127.0.0.1:<port>/") << QStringList {QStringLiteral("PwSameQ")};
     QTest::newRow("a '/' in the password, read as the host written on the server's port")
         << QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/") << QStringLiteral("http://***@127.0.0.1:9/")
         << QStringList {QStringLiteral("Pw5dQx")};
@@ -207,12 +216,12 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
 
     TokenAuth auth;
     LogCapture log;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the host is read otherwise: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the address is read otherwise: "));
     auth.authorize(address.replace(QLatin1String("<port>"), port));
     QCOMPARE(auth.errorText,
-        QStringLiteral(
-            "Неверный адрес сервера: имя сервера или порт читаются из него не так, как записаны. Знаки @, #, ? и / "
-            "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из него не "
+                       "так, как записаны. Знаки @, #, ? и / "
+                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown);
     QVERIFY(!auth.gotPreToken);
     QVERIFY(server.handshakes().isEmpty());
@@ -232,9 +241,10 @@ void TestTokenAuth::authorize_errorNamesTheAddressAsShown_data()
     QTest::newRow("the password masked") << QStringLiteral("http://user:Pw0rdZ@127.0.0.1:<port>/elsewhere/")
                                          << QStringLiteral("http://***@127.0.0.1:<port>/elsewhere/auth")
                                          << QStringLiteral("Pw0rdZ");
-    // An '@' of the path ends no user name: the handshake goes to the host written, blanks around aside.
+    // An '@' of the path written as a code ends no user name: the handshake goes to the host written, blanks
+    // around aside.
     QTest::newRow("an '@' in the path shown whole")
-        << QStringLiteral(" 127.0.0.1:<port>/upd/@x/ ") << QStringLiteral("http://127.0.0.1:<port>/upd/@x/auth")
+        << QStringLiteral(" 127.0.0.1:<port>/upd/%40x/ ") << QStringLiteral("http://127.0.0.1:<port>/upd/%40x/auth")
         << QString();
 }
 

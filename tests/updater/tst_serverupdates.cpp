@@ -581,9 +581,12 @@ void TestServerUpdates::credentials_withBareAtSignsNeverShownOrLogged()
     for (const QString &piece :
         {QStringLiteral("bobuser"), QStringLiteral("Pw9"), QStringLiteral("s3cr"), QStringLiteral("t9x")})
         QVERIFY2(!all.contains(piece), qPrintable(all));
-    QCOMPARE(m_client->getError(),
-        QStringLiteral("Неверный адрес информации о версии\n\nhttp://***@127.0.0.1:%1/upd/version")
-            .arg(m_server->port()));
+    // The network library reads no user name and password from it: refused before any request.
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY2(m_client->getError().startsWith(QStringLiteral("Неверный адрес сервера обновлений: ")),
+        qPrintable(m_client->getError()));
+    QVERIFY2(m_client->getError().endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/version").arg(m_server->port())),
+        qPrintable(m_client->getError()));
     QVERIFY2(sizeError.endsWith(QStringLiteral("http://***@127.0.0.1:%1/upd/setup.run").arg(m_server->port())),
         qPrintable(sizeError));
 }
@@ -597,8 +600,8 @@ void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged_data()
 }
 
 // A password of digits and then '#', '?' or '/' makes "user:digits" read as host and port. The user
-// here is the fake server's host and the digits its port, so the requests go out and fail, and every
-// text the network library makes of the address is seen.
+// here is the fake server's host and the digits its port: the network library would send the requests to
+// it without the password, with a part of it in the path. They are refused before they go out.
 void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
 {
     QFETCH(QString, separator);
@@ -612,7 +615,7 @@ void TestServerUpdates::credentials_readAsHostAndPortNeverShownOrLogged()
     errors << m_client->getError();
     QVERIFY(!m_client->downloadInstaller());
     errors << m_client->getError();
-    QVERIFY(!m_server->requests().isEmpty());
+    QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + errors.join(QLatin1Char('\n'));
     QVERIFY2(!all.contains(QStringLiteral("S3cretPart")), qPrintable(all));
     // Each address shown, the digits of the password too, is hidden up to the server's own host.
@@ -634,7 +637,17 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise_data()
     const QString slash = QStringLiteral("http://127.0.0.1:<port>/Secr3tP@upd.invalid/upd/");
     // The host written, but the fake server's port: the request would go out to it, its path the password.
     const QString otherPort = QStringLiteral("http://127.0.0.1:<port>/Pw5dQx@127.0.0.1:9/upd/");
+    // Read as host "upd".
+    const QString slashAtTheEnd = QStringLiteral("http://upd:Pw13sl/@127.0.0.1:<port>/upd/");
+    // Read as the fake server without the user name and password, which go into the path.
+    const QString twice = QStringLiteral("http://127.0.0.1:<port>/PwSameQ@127.0.0.1:<port>/upd/");
     for (const QString &request : {QStringLiteral("version"), QStringLiteral("size"), QStringLiteral("download")}) {
+        QTest::addRow("%s, a password ending in '/'", qPrintable(request))
+            << request << slashAtTheEnd << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
+            << QStringList {QStringLiteral("Pw13sl")};
+        QTest::addRow("%s, host and port written twice", qPrintable(request))
+            << request << twice << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
+            << QStringList {QStringLiteral("PwSameQ")};
         QTest::addRow("%s, a bare '@' and a '#' in the password", qPrintable(request))
             << request << atAndHash << QStringLiteral("http://***@127.0.0.1:<port>/upd/")
             << QStringList {QStringLiteral("MyP"), QStringLiteral("ssw0rd"), QStringLiteral("2024")};
@@ -665,9 +678,9 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise()
     const QString target
         = request == QLatin1String("version") ? QStringLiteral("version") : QStringLiteral("setup.run");
     QCOMPARE(m_client->getError(),
-        QStringLiteral(
-            "Неверный адрес сервера обновлений: имя сервера или порт читаются из него не так, как записаны. Знаки "
-            "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль читаются из "
+                       "него не так, как записаны. Знаки "
+                       "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
             + shown.replace(QLatin1String("<port>"), port) + target);
     QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + m_client->getError();

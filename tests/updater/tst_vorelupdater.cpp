@@ -243,9 +243,9 @@ void TestVorelUpdater::service_credentialsWithAtSignsAreMasked()
         QVERIFY2(!log.contains(piece), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("UpdateServerAddr: [http://***@127.0.0.1:%1/upd/]").arg(m_server->port())),
         qPrintable(log));
-    QVERIFY(log.contains(QStringLiteral("[E] MAIN                Неверный адрес информации о версии  "
-                                        "http://***@127.0.0.1:%1/upd/version")
-                             .arg(m_server->port())));
+    // The network library reads no user name and password from it: refused as read otherwise.
+    QVERIFY(log.contains(QStringLiteral("[E] MAIN                Неверный адрес сервера обновлений: ")));
+    QVERIFY(log.contains(QStringLiteral("http://***@127.0.0.1:%1/upd/version").arg(m_server->port())));
 }
 
 QTEST_GUILESS_MAIN(TestVorelUpdater)

@@ -313,9 +313,10 @@ void TestWorkflow::run_updatesFromTheAddressAsWritten_data()
                                                                 << " \r\n";
     QTest::newRow("a tab before and a line break after the address") << QByteArray("/upd/") << "\t"
                                                                      << "\n";
-    QTest::newRow("an '@' beginning a segment of the path") << QByteArray("/upd/@x/") << ""
+    // A bare '@' in the path may end a password with a '/' in it: written as a code it is the path's.
+    QTest::newRow("an '@' beginning a segment of the path") << QByteArray("/upd/%40x/") << ""
                                                             << "";
-    QTest::newRow("an '@' inside a later segment of the path") << QByteArray("/upd/v/a@b/") << ""
+    QTest::newRow("an '@' inside a later segment of the path") << QByteArray("/upd/v/a%40b/") << ""
                                                                << "";
 }
 

@@ -55,14 +55,6 @@ qsizetype authorityStart(const QString &address)
     return mark >= 0 && !beginsWithCredentials(address) ? mark + 3 : 0;
 }
 
-// True when the authority is marked as such, by "<scheme>://" or a leading "//": only then can a path be
-// told from a password.
-bool isAuthorityMarked(const QString &address, qsizetype start)
-{
-    return start >= 2 && QStringView(address).mid(start - 2, 2) == QLatin1String("//")
-        && (start == 2 || isScheme(address, start - 3));
-}
-
 // Where a URL reader ends the authority: at the first '/', '?' or '#' after its start.
 qsizetype authorityEnd(const QString &address, qsizetype start)
 {
@@ -73,36 +65,16 @@ qsizetype authorityEnd(const QString &address, qsizetype start)
     return end;
 }
 
-// The last '@' in address from `from` to before `to`; -1 when there is none.
-qsizetype lastAt(const QString &address, qsizetype from, qsizetype to)
+// The '@' that ends the user name and password of an address: its last one; -1 when it has none. A URL
+// reader ends the authority at the first '/', '?' or '#' and takes an '@' before it for the end of the
+// credentials, but a person may write a password with a bare '#', '?' or '/' in it ("upd:12#secret@host",
+// "upd:Pw13sl/@host", "upd:a/b/c@host"), and a URL reader then takes its first part for the host. Whatever
+// stands between, the text up to the last '@' may be a user name and password, and is taken for one: an
+// address with an '@' in its path ("http://host:3472/upd/@x/") is hidden up to it as well, and refused by
+// isReadAsWritten (written "%40" it is read as written).
+qsizetype credentialsEnd(const QString &address)
 {
-    for (qsizetype i = to - 1; i >= from; --i) {
-        if (address.at(i) == QLatin1Char('@'))
-            return i;
-    }
-    return -1;
-}
-
-// The '@' that ends the user name and password of an address; -1 when it has none. A URL reader ends the
-// authority at the first '/', '?' or '#' and takes an '@' before it for the end of the credentials. A
-// person may write a password with a bare '#', '?' or '/' in it ("upd:12#secret@host"), and a URL reader
-// then takes its first part for the host: so an '@' after them still ends the credentials, whatever stands
-// between, when it may. It may after a '?' or '#' (the address of a server has no query or fragment), and
-// in the first segment of the path but for its first character ("upd:2024/secret@host"). An '@' that
-// begins a segment of the path or stands in a later one ("http://host:3472/upd/@x/") is the path's: a
-// password ending in a '/' or holding two of them is taken for a path. Without "<scheme>://" or "//" no
-// path is told from a password, and the last '@' ends them.
-qsizetype credentialsEnd(const QString &address, qsizetype start)
-{
-    const qsizetype last = address.lastIndexOf(QLatin1Char('@'));
-    const qsizetype end = authorityEnd(address, start);
-    if (last < end || address.at(end) != QLatin1Char('/') || !isAuthorityMarked(address, start))
-        return last;
-    qsizetype segmentEnd = address.indexOf(QLatin1Char('/'), end + 1);
-    if (segmentEnd < 0)
-        segmentEnd = address.size();
-    const qsizetype inFirstSegment = lastAt(address, end + 2, segmentEnd);
-    return inFirstSegment >= 0 ? inFirstSegment : lastAt(address, start, end);
+    return address.lastIndexOf(QLatin1Char('@'));
 }
 
 struct Span
@@ -116,7 +88,7 @@ struct Span
 Span credentialsOf(const QString &address)
 {
     const qsizetype start = authorityStart(address);
-    const qsizetype at = credentialsEnd(address, start);
+    const qsizetype at = credentialsEnd(address);
     if (at < 0)
         return {};
     return at >= start ? Span {start, at - start} : Span {0, at};
@@ -146,18 +118,13 @@ qsizetype writtenHostEnd(const QString &address, qsizetype start)
     return colon >= 0 && colon < end ? colon : end;
 }
 
-// The address with its user name and password replaced by `shown`, from their start to the '@' after them;
-// an address written into the path or the query ("/upd/@x/ftp://user:pw@host") is masked as well: a person
-// reads its credentials as such.
+// The address with its user name and password replaced by `shown`, from their start to the '@' after them.
 QString replacedCredentials(const QString &address, QLatin1String shown)
 {
     const Span credentials = credentialsOf(address);
-    if (credentials.length < 0) {
-        const qsizetype rest = authorityStart(address);
-        return address.left(rest) + Vorel::maskAddresses(address.mid(rest));
-    }
-    return address.left(credentials.start) + shown
-        + Vorel::maskAddresses(address.mid(credentials.start + credentials.length + 1));
+    if (credentials.length < 0)
+        return address;
+    return address.left(credentials.start) + shown + address.mid(credentials.start + credentials.length + 1);
 }
 
 } // namespace
@@ -172,6 +139,18 @@ QString displayAddress(const QString &address)
 QString addressWithoutCredentials(const QString &address)
 {
     return replacedCredentials(address, QLatin1String(""));
+}
+
+QString addressWithoutPassword(const QString &address)
+{
+    const Span credentials = credentialsOf(address);
+    if (credentials.length < 0)
+        return address;
+    const QStringView written = QStringView(address).mid(credentials.start, credentials.length);
+    const qsizetype colon = written.indexOf(QLatin1Char(':'));
+    const QStringView user = colon < 0 ? written : written.left(colon);
+    return address.left(credentials.start) + (user.isEmpty() ? QString() : user.toString() + QLatin1Char('@'))
+        + address.mid(credentials.start + credentials.length + 1);
 }
 
 QString maskAddresses(const QString &text)
@@ -211,8 +190,20 @@ QString addressCredentials(const QString &address)
     return credentials.length < 0 ? QString() : address.mid(credentials.start, credentials.length);
 }
 
-bool isHostReadAsWritten(const QString &address)
+bool isReadAsWritten(const QString &address)
 {
+    // The user name and password as a URL reader takes them, against the ones written: without this,
+    // "http://127.0.0.1:3472/Pw@127.0.0.1:3472/" reaches the server written, with the password in its path.
+    const QUrl read(address, QUrl::TolerantMode);
+    const QString written = addressCredentials(address);
+    const qsizetype colon = written.indexOf(QLatin1Char(':'));
+    // Decoded as the reader decodes them, a bare '%' or blank mended as it mends them.
+    QUrl asWritten;
+    asWritten.setUserName(written.left(colon), QUrl::TolerantMode);
+    asWritten.setPassword(colon < 0 ? QString() : written.mid(colon + 1), QUrl::TolerantMode);
+    if (read.userName(QUrl::FullyDecoded) != asWritten.userName(QUrl::FullyDecoded)
+        || read.password(QUrl::FullyDecoded) != asWritten.password(QUrl::FullyDecoded))
+        return false;
     const qsizetype start = writtenHostStart(address);
     if (start < 0)
         return true;
@@ -223,7 +214,6 @@ bool isHostReadAsWritten(const QString &address)
     // server than the one written.
     const QString host = address.mid(start, hostEnd - start);
     const QString port = address.mid(hostEnd, authorityEnd(address, hostEnd) - hostEnd);
-    const QUrl read(address, QUrl::TolerantMode);
     const QUrl alone(QStringLiteral("http://") + host + QLatin1Char('/'), QUrl::TolerantMode);
     const QUrl withPort(QStringLiteral("http://") + host + port + QLatin1Char('/'), QUrl::TolerantMode);
     return read.host() == alone.host() && read.port() == withPort.port();

@@ -7,9 +7,8 @@
 namespace Vorel {
 /**
  * The address for logs and messages: its user name and password shown as "***", however a URL reader splits
- * the text. They run from "://" (or a leading "//", or the start) to the last '@' that may end them: any '@'
- * but one that begins a segment of the path or stands in a later one, which is the path's. An address
- * written inside it is masked as well.
+ * the text. They run from "://" (or a leading "//", or the start) to the last '@', wherever it stands: a
+ * password may hold a bare '/', '?' or '#'. An '@' of the path hides the host before it too.
  */
 QString displayAddress(const QString &address);
 /** A text with the user name and password of every "<scheme>://" address in it (up to the next blank) masked. */
@@ -19,12 +18,19 @@ QString maskAddresses(const QString &text);
  * "http://upd:pw@127.0.0.1:3471/upd/"): it names the server, and may name it where others read it.
  */
 QString addressWithoutCredentials(const QString &address);
+/**
+ * The address with the user name written in it but without the password and the ':' before it
+ * ("http://upd@127.0.0.1:3471/upd/" for "http://upd:pw@127.0.0.1:3471/upd/"); the user name is what
+ * displayAddress hides up to its first ':'.
+ */
+QString addressWithoutPassword(const QString &address);
 /** The part of the address that displayAddress hides, as written; empty when there is none. */
 QString addressCredentials(const QString &address);
 /**
- * False when a URL reader (QUrl) takes another host or port from the address than the ones written in it:
- * the text after its user name and password (after "://" or a leading "//" when there are none) up to the
- * next ':', '/', '?' or '#', and the port after that ':'. True when no host is written.
+ * False when a URL reader (QUrl) takes another user name, password, host or port from the address than the
+ * ones written in it: the user name and password as displayAddress hides them, the text after them (after
+ * "://" or a leading "//" when there are none) up to the next ':', '/', '?' or '#', and the port after that
+ * ':'. True when no host is written.
  */
-bool isHostReadAsWritten(const QString &address);
+bool isReadAsWritten(const QString &address);
 }
