@@ -45,8 +45,8 @@ qsizetype markedAuthorityStart(const QString &address)
 // No password a reader may see in the address survives in what is shown of it: neither the one Qt
 // reads nor one that a person reads, which begins after a ':' before the first '/', '?' or '#' and
 // ends at any '@' after it (Qt reads "upd:12#secret@host" as host "upd", port 12 and a fragment, and
-// "upd:Pw/@host" as host "upd"). What stands before and after the user name and password is shown: where it repeats the
-// text of a password, the text stays there.
+// "upd:Pw/@host" as host "upd"). What stands before and after the user name and password is shown, and the "***" put
+// in their place: where these repeat the text of a password ("a://u://***@h" shows "a://***@h"), the text stays.
 void checkShownAddress(const QString &address, const QString &shown)
 {
     const QUrl url(address, QUrl::TolerantMode);
@@ -61,7 +61,7 @@ void checkShownAddress(const QString &address, const QString &shown)
     const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon >= hostEnd || address.at(start) == QLatin1Char('['))
         return;
-    const QString shownPart = address.left(start) + QLatin1Char('\n')
+    const QString shownPart = address.left(start) + QStringLiteral("***")
         + address.mid(qMax<qsizetype>(start, address.lastIndexOf(QLatin1Char('@'))));
     for (qsizetype at = address.indexOf(QLatin1Char('@'), colon); at >= 0;
          at = address.indexOf(QLatin1Char('@'), at + 1)) {

@@ -212,6 +212,11 @@ void TestAddressTexts::isReadAsWritten_data()
         << QStringLiteral("http://127.0.0.1:3472/PwSameQ@127.0.0.1:3472/upd/") << false;
     QTest::newRow("a password ending in '/'") << QStringLiteral("http://upd:Pw13sl/@127.0.0.1:3471/") << false;
     QTest::newRow("no host written") << QStringLiteral("upd/version") << true;
+    // Read as a path: the text after the '@' is shown as the host, but the request names none.
+    QTest::newRow("an '@' first, no scheme, a host the reader cannot read") << QStringLiteral("@(") << false;
+    QTest::newRow("an '@' alone") << QStringLiteral("@") << false;
+    QTest::newRow("an '@' first, no scheme, a path") << QStringLiteral("@/upd/") << false;
+    QTest::newRow("an '@' first, no scheme, a host") << QStringLiteral("@127.0.0.1:3472/upd/") << false;
     QTest::newRow("a bare '@' and a '#' in the password")
         << QStringLiteral("http://u:MyP@ssw0rd#2024@127.0.0.1:3472/upd/") << false;
     QTest::newRow("'#' in the user name") << QStringLiteral("http://u#pd:Secr3tS@127.0.0.1:3472/upd/") << false;

@@ -204,6 +204,10 @@ bool isReadAsWritten(const QString &address)
     if (read.userName(QUrl::FullyDecoded) != asWritten.userName(QUrl::FullyDecoded)
         || read.password(QUrl::FullyDecoded) != asWritten.password(QUrl::FullyDecoded))
         return false;
+    // A URL reader takes a user name and host only after "//": an address without it whose start is taken for
+    // credentials ("@(", "@/upd/") is read as a path, to no host, while it is shown as naming one.
+    if (authorityStart(address) == 0 && credentialsOf(address).length >= 0)
+        return false;
     const qsizetype start = writtenHostStart(address);
     if (start < 0)
         return true;

@@ -30,7 +30,8 @@ QString addressCredentials(const QString &address);
  * False when a URL reader (QUrl) takes another user name, password, host or port from the address than the
  * ones written in it: the user name and password as displayAddress hides them, the text after them (after
  * "://" or a leading "//" when there are none) up to the next ':', '/', '?' or '#', and the port after that
- * ':'. True when no host is written.
+ * ':'. False too for credentials written without "//" before them, which a URL reader takes for a path. True
+ * when no host is written.
  */
 bool isReadAsWritten(const QString &address);
 }
