@@ -69,6 +69,11 @@ void MainHelper::noteBoxShown()
     WaitInputGuard::noteBoxShown();
 }
 
+void MainHelper::noteBoxClosed()
+{
+    WaitInputGuard::noteBoxClosed();
+}
+
 QStringList MainHelper::warnFilterList()
 {
     static const QStringList list {

@@ -65,6 +65,8 @@ public slots:
 public:
     /** Every box, question and list calls this as it shows (see WaitInputGuard::noteBoxShown). */
     Q_INVOKABLE void noteBoxShown();
+    /** Every box, question and list that said it showed calls this as it goes. */
+    Q_INVOKABLE void noteBoxClosed();
     Q_INVOKABLE QString getAppName();
     Q_INVOKABLE QString getAppVersion();
     Q_INVOKABLE QString getBuildDate();

@@ -214,8 +214,17 @@ public:
     {
         // Whatever was typed before it goes nowhere: it was not meant for the box.
         ++m_windowChanges;
+        ++m_boxesOpen;
         m_boxShownAt = m_clock.elapsed();
         m_telling = false;
+    }
+
+    void noteBoxClosed()
+    {
+        // Its read time was for it alone: a key after it has gone is meant for what the operator sees now. A
+        // burst that met it still goes on being dropped.
+        if (m_boxesOpen > 0 && --m_boxesOpen == 0)
+            m_boxShownAt = -1;
     }
 
     void beginWait()
@@ -543,6 +552,7 @@ private:
     /** Milliseconds since the holder was made: when boxes showed and keys came. */
     QElapsedTimer m_clock;
     qint64 m_boxShownAt = -1;
+    int m_boxesOpen = 0;
     PressTime m_lastPress;
     ulong m_shortcutStamp = 0;
     /** While keys are being dropped as a burst: how close the next key has to follow to go with them; 0 otherwise. */
@@ -598,6 +608,12 @@ void WaitInputGuard::noteBoxShown()
 {
     if (InputHolder *holder = InputHolder::instance())
         holder->noteBoxShown();
+}
+
+void WaitInputGuard::noteBoxClosed()
+{
+    if (InputHolder *holder = InputHolder::instance())
+        holder->noteBoxClosed();
 }
 
 bool WaitInputGuard::isReadingBox()

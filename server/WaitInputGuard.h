@@ -50,6 +50,8 @@ public:
      * belongs to (a scanner's code and its Enter), until keys stop coming that close. Each drop is told.
      */
     static void noteBoxShown();
+    /** The box, question or list has gone: once no other is open, keys no longer wait for one to be read. */
+    static void noteBoxClosed();
     /**
      * True during the first moments of the box shown last, when no key can be meant for it, and while keys are
      * being dropped as one burst with those (or as typed after a dropped click).

@@ -41,8 +41,12 @@ Window {
 
     // A box made visible from the start says so once it is complete: no change of "visible" comes then.
     onVisibleChanged: {
-        if (visible && prpReadFirst)
+        if (!prpReadFirst)
+            return
+        if (visible)
             Dialogs.boxShown()
+        else
+            Dialogs.boxClosed()
     }
     Component.onCompleted: {
         if (visible && prpReadFirst)

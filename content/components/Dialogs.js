@@ -9,6 +9,11 @@ function boxShown() {
     if (typeof main_helper !== "undefined" && typeof main_helper.noteBoxShown === "function")
         main_helper.noteBoxShown()
 }
+// ...and as it goes, so that its read time does not outlive it.
+function boxClosed() {
+    if (typeof main_helper !== "undefined" && typeof main_helper.noteBoxClosed === "function")
+        main_helper.noteBoxClosed()
+}
 
 // A window made for one showing goes once it is closed: kept, every one shown in a session would live
 // until the program ends, and be taken apart when it does.

@@ -68,6 +68,8 @@ Popup {
         if (visible) {
             Dialogs.boxShown()
             prepare()
+        } else {
+            Dialogs.boxClosed()
         }
     }
 

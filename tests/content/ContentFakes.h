@@ -55,6 +55,11 @@ public:
         if (onBoxShown)
             onBoxShown();
     }
+    Q_INVOKABLE void noteBoxClosed()
+    {
+        if (onBoxClosed)
+            onBoxClosed();
+    }
     Q_INVOKABLE QString getAppName() { return QStringLiteral("VorelRetail"); }
     Q_INVOKABLE QString getAppVersion() { return QStringLiteral("2.0.109"); }
     Q_INVOKABLE QString getBuildDate() { return QStringLiteral("2026-10-14"); }
@@ -84,6 +89,7 @@ public:
     int boxesShown = 0;
     /** When set, hears each box shown as the program's input guard does (a test with the program's guard). */
     std::function<void()> onBoxShown;
+    std::function<void()> onBoxClosed;
     float baseSize = 9.0f;
 
 signals:

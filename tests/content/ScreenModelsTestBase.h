@@ -35,6 +35,7 @@ protected:
     {
         initShell();
         m_helper->onBoxShown = [] { WaitInputGuard::noteBoxShown(); };
+        m_helper->onBoxClosed = [] { WaitInputGuard::noteBoxClosed(); };
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;
