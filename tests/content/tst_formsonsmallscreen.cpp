@@ -10,6 +10,7 @@
 #include "LayoutChecks.h"
 #include "WindowFit.h"
 
+#include <QPointer>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -358,9 +359,10 @@ void TestFormsOnSmallScreen::documentView_keysScrollIt()
         QTest::keyClick(view, Qt::Key_Home);
         QCOMPARE(x(), 0.0);
     }
-    // Escape still closes it.
+    // Escape still closes it; a closed view drops itself, so it is watched through a guard.
+    const QPointer<QQuickWindow> shown = view;
     QTest::keyClick(view, Qt::Key_Escape);
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY(!shown || !shown->isVisible());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
