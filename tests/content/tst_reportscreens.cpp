@@ -122,6 +122,10 @@ QObject *TestReportScreens::openReport(int menuIndex, const QString &screen)
     QObject *menu = find(QStringLiteral("menuReports"));
     if (!menu || !QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, TestWaits::limitMs()))
         return nullptr;
+    // The operator reads the list before picking from it; a key pressed sooner would be dropped, and so would
+    // the key that follows the pick as one burst with it.
+    if (!QTest::qWaitFor([] { return !WaitInputGuard::isReadingBox(); }, TestWaits::limitMs()))
+        return nullptr;
     menu->setProperty("currentIndex", menuIndex);
     QMetaObject::invokeMethod(menu, "choose");
     if (!QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, TestWaits::limitMs()))
