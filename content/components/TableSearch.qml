@@ -67,6 +67,10 @@ Row {
         id: fmSearch
         objectName: "fmSearch"
         text: "Введите текст для поиска по отчету:"
+        // Opened by the operator's own Ctrl+F or button to type the text into at once: what follows it is meant for
+        // the field, a typist's first letter and a scanned code alike, as in an edit form. Keys typed before the
+        // command still never reach it: they went where they were typed, or, held by a wait, are dropped.
+        prpReadFirst: false
         onDialogResultYes: root.findFromTop(fmSearch.value)
     }
 }

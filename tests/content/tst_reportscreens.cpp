@@ -4,6 +4,7 @@
 #include "FileOpenRecorder.h"
 #include "ScreenModelsTestBase.h"
 #include "TemporaryHome.h"
+#include "TypedKeys.h"
 #include "XlsxReader.h"
 
 #include "ReportTableModel.h"
@@ -57,6 +58,8 @@ private slots:
     void dates_newStartChosenInTheCalendar();
     void search_selectsTheRowFound_data();
     void search_selectsTheRowFound();
+    void search_typedAtOnceAfterCtrlF_data();
+    void search_typedAtOnceAfterCtrlF();
     void export_writesTheTableUnderItsTitle_data();
     void export_writesTheTableUnderItsTitle();
     void enterOnRow_opensTheGoodsTabSearchingIt();
@@ -111,6 +114,8 @@ void TestReportScreens::init()
 
 void TestReportScreens::cleanup()
 {
+    // A test that counts dropped keys and fails midway leaves no notice behind pointing at its counter.
+    WaitInputGuard::setDropNotice(nullptr);
     cleanupScreens();
 }
 
@@ -121,6 +126,10 @@ QObject *TestReportScreens::openReport(int menuIndex, const QString &screen)
     press(Qt::Key_F12);
     QObject *menu = find(QStringLiteral("menuReports"));
     if (!menu || !QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, TestWaits::limitMs()))
+        return nullptr;
+    // The operator reads the list before picking from it; a key pressed sooner would be dropped, and so would
+    // the key that follows the pick as one burst with it.
+    if (!QTest::qWaitFor([] { return !WaitInputGuard::isReadingBox(); }, TestWaits::limitMs()))
         return nullptr;
     menu->setProperty("currentIndex", menuIndex);
     QMetaObject::invokeMethod(menu, "choose");
@@ -756,6 +765,46 @@ void TestReportScreens::search_selectsTheRowFound()
     const int second = table->property("selectedRow").toInt();
     QCOMPARE(second, first + step);
     QCOMPARE(cell(modelName, second, nameColumn), found);
+}
+
+void TestReportScreens::search_typedAtOnceAfterCtrlF_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("msApart");
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("a typist") << "сок" << 120 << "Сок яблочный 1 л";
+    QTest::newRow("a scanner") << "2000000000022" << 20 << "Сыр «Российский» весовой";
+}
+
+void TestReportScreens::search_typedAtOnceAfterCtrlF()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, msApart);
+    QFETCH(QString, found);
+
+    QObject *page = openReport(3, QStringLiteral("scrReportGrossIncome"));
+    QVERIFY(page);
+    run(page, kMonthStart, kMonthEnd);
+    QObject *table = findByName(page, "table");
+
+    // The operator asked for the search box to type into it: what is typed as soon as it shows, its Enter
+    // included, goes into it and finds the row.
+    QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+    auto *query = qobject_cast<QQuickWindow *>(findByName(page, "fmSearch"));
+    QVERIFY(query);
+    QVERIFY(QTest::qWaitForWindowActive(query, TestWaits::limitMs()));
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+    TypedKeys::typeAt(query, typed, msApart);
+    QCOMPARE(findByName(query, "edtValue")->property("text").toString(), typed);
+    QVERIFY(grabShown(query).save(screenshotDir() + QStringLiteral("/scrReportGrossIncome_search_typed.png")));
+    TypedKeys::typeAt(query, QStringLiteral("\r"), msApart);
+    QTRY_VERIFY(!query->isVisible());
+    QCOMPARE(cell("modelReportGrossIncome", table->property("selectedRow").toInt(), 1), found);
+    WaitInputGuard::setDropNotice(nullptr);
+    QCOMPARE(dropped, 0);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 void TestReportScreens::export_writesTheTableUnderItsTitle_data()
