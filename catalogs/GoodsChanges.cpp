@@ -78,6 +78,14 @@ QStringList GoodsChanges::changedKeys(const QJsonObject &before, const QJsonObje
     return keys;
 }
 
+QJsonObject GoodsChanges::operatorsChanges(const QJsonObject &read, const QJsonObject &shown, const QJsonObject &edited)
+{
+    QJsonObject changes = read;
+    for (const QString &key : changedKeys(shown, edited))
+        put(&changes, key, edited.value(key));
+    return changes;
+}
+
 GoodsChanges::Laid GoodsChanges::layEdited(const QJsonObject &read, const QJsonObject &edited, const QJsonObject &now)
 {
     Laid laid;

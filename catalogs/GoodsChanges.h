@@ -27,6 +27,11 @@ public:
     /** The fields whose values differ, in key order; the server's save stamp ("Modified") is no field. */
     static QStringList changedKeys(const QJsonObject &before, const QJsonObject &after);
     /**
+     * read with each field in which edited differs from shown, the same record as the form showed it: what the
+     * operator changed, never a value the form wrote back otherwise than stored (rounded to its box, trimmed).
+     */
+    static QJsonObject operatorsChanges(const QJsonObject &read, const QJsonObject &shown, const QJsonObject &edited);
+    /**
      * The fields edited changes against read, laid over now; a field changed in now since read keeps its new value
      * unless the operator changed it too, and each such field gets a line.
      */

@@ -691,6 +691,11 @@ bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
     return true;
 }
 
+Vorel::Goods ModelGoods::operatorsChanges(Vorel::Goods read, Vorel::Goods shown, Vorel::Goods edited)
+{
+    return Vorel::Goods(GoodsChanges::operatorsChanges(read.toJson(false), shown.toJson(false), edited.toJson(false)));
+}
+
 double ModelGoods::getPeriodicElementPriceCl(Vorel::CheckLine cl, QDateTime dtFrom)
 {
     setLastError(QString());

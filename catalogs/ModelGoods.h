@@ -101,6 +101,11 @@ public:
      * deleted since is not saved.
      */
     Q_INVOKABLE bool saveEditedItem(Vorel::Goods read, Vorel::Goods edited);
+    /**
+     * What a form that was filled from read and showed it as shown (each field as its box writes it back) hands to
+     * saveEditedItem once edited: read with the fields the operator changed.
+     */
+    Q_INVOKABLE Vorel::Goods operatorsChanges(Vorel::Goods read, Vorel::Goods shown, Vorel::Goods edited);
     /** What the last saveEditedItem has to tell the operator, taken out; "" when nothing. */
     Q_INVOKABLE QString takeSaveNotice() { return std::exchange(m_saveNotice, QString()); }
 

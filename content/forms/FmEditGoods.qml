@@ -22,6 +22,9 @@ EditFormWindow {
     // The goods item as the form was filled from it, undefined for a new one: the save writes only what the
     // operator changed against it, over the item as the server holds it then.
     property var prpReadItem: undefined
+    // That item as the fields showed it on opening, each written back as a save writes it (rounded to its box,
+    // trimmed): a field whose value a save would write otherwise is what the operator changed.
+    property var prpShownItem: undefined
     readonly property date _DEFAULT_DATE: new Date(0, 0, 0)
 
     // Parsed fields, rounded: NaN while a number field holds no finite number; empty mark-ups and mass are 0.
@@ -104,6 +107,31 @@ EditFormWindow {
             txtIncomePrice.visible = true
         }
     }
+    // item with the values of the fields as a save writes them.
+    function writtenInto(item) {
+        var fraction = chkWeighed.checked ? 1 : chkService.checked ? 2 : chkAdvance.checked ? 3 : 0
+        var mark = chkMark2.checked ? 3 : chkMark1.checked ? 1 : 0
+        var values = [["Barcode", edtBarcode.text.trim()], ["Name", edtName.text.trim()],
+                      ["Country", edtCountry.text.trim()], ["Manufacturer", edtManufacturer.text.trim()],
+                      ["VendorCode", edtVendorCode.text.trim()],
+                      ["FractionFlag", fraction], ["Sale", chkSale.checked], ["MarkType", mark],
+                      ["Price", prpPrice], ["MaximumMarkup", prpMaxMarkup],
+                      ["SupplierMarkup", prpSupplierMarkup], ["RatingFlag", prpRating],
+                      ["Departament", prpDepartament], ["SalesGroup", edtSalesGroup.text.trim()],
+                      ["Measure", edtMeasure.text], ["Netto", prpNetto], ["Memo", edtMemo.text]]
+        // A stored expiry date left as it is stays exactly as the server holds it: written back, a year
+        // before 1970 would read as the form's "no date". A copy holds the original's already.
+        if (edtExpDate.text !== prpLoadedExpDate || (modeNew && !modeClone))
+            values.push(["ExpDate", prpExpDate])
+        // A rate the list does not hold stays as it was unless the operator chose another.
+        if (cbxVat.currentIndex >= 0 && (cbxVat.currentIndex !== prpLoadedVatIndex || modeNew))
+            values.push(["VATrate", cbxVat.currentValue])
+        for (var i = 0; i < values.length; i++)
+            item = modelGoods.setGoodsParam(item, values[i][0], values[i][1])
+        if (prpIsRetail)
+            item = modelPricesInGoodLst.setGoodsPriceFromModel(item)
+        return item
+    }
     function clearFields() {
         for (var field of [edtBarcode, edtName, edtCountry, edtManufacturer, edtVendorCode, edtExpDate,
                            edtSalesGroup, edtPrice, edtMaxMarkup, edtSupplierMarkup, edtNetto, edtRating,
@@ -137,7 +165,7 @@ EditFormWindow {
                 && !isNaN(prpSupplierMarkup) && prpSupplierMarkup <= 99
                 && prpGroupName !== "?"
     // Renaming changes how the item shows in the reports: asked before an existing item is saved.
-    prpConfirmText: !modeNew && (edtBarcode.text.trim() !== prpLoadedBarcode || edtName.text.trim() !== prpLoadedName)
+    prpConfirmText: !modeNew && (edtBarcode.text.trim() !== prpLoadedBarcode.trim() || edtName.text.trim() !== prpLoadedName.trim())
                     ? "Изменение Наименования товара и(или) Штрихкода товара напрямую влияет на отображение этой позиции в отчетах!\n\nПодтверждаете изменения?"
                     : ""
 
@@ -178,6 +206,7 @@ EditFormWindow {
         prpLoadedExpDate = edtExpDate.text
         if (prpIsRetail)
             loadPrices()
+        prpShownItem = prpReadItem === undefined ? undefined : writtenInto(prpReadItem)
         // On a narrow desktop the wide form would cover its parent unevenly or run off the screen.
         if (Screen.desktopAvailableWidth < 1400)
             centreOnParent()
@@ -185,31 +214,10 @@ EditFormWindow {
     }
 
     onWriteFields: {
-        edtBarcode.text = edtBarcode.text.trim()
-        edtName.text = edtName.text.trim()
-        edtCountry.text = edtCountry.text.trim()
-        edtManufacturer.text = edtManufacturer.text.trim()
-        edtVendorCode.text = edtVendorCode.text.trim()
-        var fraction = chkWeighed.checked ? 1 : chkService.checked ? 2 : chkAdvance.checked ? 3 : 0
-        var mark = chkMark2.checked ? 3 : chkMark1.checked ? 1 : 0
-        var values = [["Barcode", edtBarcode.text], ["Name", edtName.text], ["Country", edtCountry.text],
-                      ["Manufacturer", edtManufacturer.text], ["VendorCode", edtVendorCode.text],
-                      ["FractionFlag", fraction], ["Sale", chkSale.checked], ["MarkType", mark],
-                      ["Price", prpPrice], ["MaximumMarkup", prpMaxMarkup],
-                      ["SupplierMarkup", prpSupplierMarkup], ["RatingFlag", prpRating],
-                      ["Departament", prpDepartament], ["SalesGroup", edtSalesGroup.text.trim()],
-                      ["Measure", edtMeasure.text], ["Netto", prpNetto], ["Memo", edtMemo.text]]
-        // A stored expiry date left as it is stays exactly as the server holds it: written back, a year
-        // before 1970 would read as the form's "no date". A copy holds the original's already.
-        if (edtExpDate.text !== prpLoadedExpDate || (modeNew && !modeClone))
-            values.push(["ExpDate", prpExpDate])
-        // A rate the list does not hold stays as it was unless the operator chose another.
-        if (cbxVat.currentIndex >= 0 && (cbxVat.currentIndex !== prpLoadedVatIndex || modeNew))
-            values.push(["VATrate", cbxVat.currentValue])
-        for (var i = 0; i < values.length; i++)
-            dataItem = modelGoods.setGoodsParam(dataItem, values[i][0], values[i][1])
-        if (prpIsRetail)
-            dataItem = modelPricesInGoodLst.setGoodsPriceFromModel(dataItem)
+        for (var field of [edtBarcode, edtName, edtCountry, edtManufacturer, edtVendorCode])
+            field.text = field.text.trim()
+        var written = writtenInto(dataItem)
+        dataItem = prpReadItem === undefined ? written : modelGoods.operatorsChanges(prpReadItem, prpShownItem, written)
     }
 
     Connections {
