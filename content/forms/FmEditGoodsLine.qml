@@ -1,5 +1,6 @@
 import QtQuick
 import "../components"
+import "../components/Dialogs.js" as Dialogs
 import "../components/Sizes.js" as Sizes
 
 // One line of a warehouse document: the goods by barcode, name or scanner, and its price, quantity
@@ -29,6 +30,8 @@ EditFormWindow {
     property var prpLine: linesReady ? newLine() : undefined
     // True while the form puts the line's texts into the fields: their handlers take no notice then.
     property bool prpShowing: false
+    // The text Enter found no goods for, told under the barcode until the field changes; "" when none.
+    property string prpUnknownCode: ""
 
     function newLine() {
         return modelCheckLines.getLineEditor(prpKind)
@@ -124,14 +127,18 @@ EditFormWindow {
             edtBarcode.setTextQuietly(fmGoods.goodsBarcode)
             edtBarcode.lookup()
         } else {
-            if (!modelGoods.saveItem(fmGoods.dataItem)) {
+            // Only what the operator changed goes over the item as the server holds it now.
+            if (!modelGoods.saveEditedItem(fmGoods.prpReadItem, fmGoods.dataItem)) {
                 main_helper.showError(modelGoods.getLastError())
                 return
             }
+            var notice = modelGoods.takeSaveNotice()
             fmGoods.close()
             dataItem = modelCheckLines.setCheckLineParam(dataItem, "Name", fmGoods.goodsName)
             dataItem = modelCheckLines.setCheckLineParam(dataItem, "Barcode", fmGoods.goodsBarcode)
             showGoods(true)
+            if (notice !== "")
+                Dialogs.showInfo(root.contentItem, notice)
         }
         modelCheckLines.dumpToLog(dataItem)
     }
@@ -148,6 +155,7 @@ EditFormWindow {
         if (!linesReady)
             return
         showLine(newLine())
+        prpUnknownCode = ""
         edtBarcode.prepare()
         if (modeNew) {
             dataItem = modelCheckLines.getEmpty()
@@ -206,11 +214,18 @@ EditFormWindow {
             }
             onGoodsCleared: root.clearGoods()
             // Enter puts the whole barcode of the goods the text found into the field; a text that found
-            // none leaves the line without goods.
+            // none leaves the line without goods, and is told. Either stays selected: the next code scanned or
+            // typed replaces it instead of being added to it.
             onAccepted: {
-                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "")
+                if (modelCheckLines.getCheckLineParam(root.dataItem, "Name") !== "") {
                     root.showGoods(true)
+                } else if (text.trim() !== "") {
+                    root.prpUnknownCode = text.trim()
+                    console.log(root.log_id, "no goods for:", root.prpUnknownCode)
+                }
+                field.selectAll()
             }
+            onTextChanged: root.prpUnknownCode = ""
         }
         Row {
             spacing: 10
@@ -233,6 +248,15 @@ EditFormWindow {
                 onClicked: root.openGoodsForm(false)
             }
         }
+    }
+    OText {
+        objectName: "txtUnknownCode"
+        visible: root.prpUnknownCode !== ""
+        width: parent.width
+        color: "red"
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: "Товар не найден: " + root.prpUnknownCode
     }
     FormTextRow {
         id: edtName

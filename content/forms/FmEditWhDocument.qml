@@ -28,6 +28,8 @@ EditFormWindow {
     property bool prpNeedCheckGoods: false
     // The lines of an imported waybill are on the form only until it is saved: closing without a save asks.
     property bool prpWaybillUnsaved: false
+    // So are the lines added, changed or deleted here since the document was opened.
+    property bool prpLinesUnsaved: false
     // What that did to the catalog (HTML), shown once the form closes.
     property string prpResultText: ""
     readonly property bool reconciliationReady: typeof goodsReconciliation !== "undefined" && goodsReconciliation !== null
@@ -61,6 +63,7 @@ EditFormWindow {
         goodsLines.countText = String(modelCheckLines.getRowsCount())
     }
     function linesChanged() {
+        prpLinesUnsaved = true
         modelCheckLines.refresh()
         dataItem = modelCheckLines.setToWhDocument(dataItem)
         updateTotal()
@@ -195,7 +198,9 @@ EditFormWindow {
                 && (!prpContractorVisible || docHeader.contractor.currentIndex >= 0)
 
     fnBeforeSave: reconcileBeforeSave
-    prpCloseQuestion: prpWaybillUnsaved ? "Строки, загруженные из ЭТН, не сохранены.\nЗакрыть документ без сохранения?" : ""
+    prpCloseQuestion: prpWaybillUnsaved ? "Строки, загруженные из ЭТН, не сохранены.\nЗакрыть документ без сохранения?"
+                      : prpLinesUnsaved ? "Изменения строк документа не сохранены.\nЗакрыть документ без сохранения?"
+                      : ""
     onVisibleChanged: {
         if (!visible)
             showReconciliationReport()
@@ -206,6 +211,7 @@ EditFormWindow {
             return
         prpNeedCheckGoods = false
         prpWaybillUnsaved = false
+        prpLinesUnsaved = false
         prpResultText = ""
         if (reconciliationReady)
             goodsReconciliation.clear()
