@@ -60,6 +60,7 @@ private slots:
     void form_refusesWhatIsNoNumberOrNoGroup();
     void form_rateInNoRowSurvivesASave();
     void form_savesOverWhatTheWatchedImportSavedMeanwhile();
+    void form_savesOnlyWhatTheOperatorChanged();
     void form_storedExpiryDateOfAnyYearKeptAsItIs_data();
     void form_storedExpiryDateOfAnyYearKeptAsItIs();
     void form_specialPricesOfTheItem();
@@ -102,6 +103,10 @@ private:
     /** Writes a goods list for an import; its "file:" URL, empty when it could not be written. */
     static QString writeList(const QString &path, const QByteArray &content);
     ModelGoods *goods() const { return m_models->goods(); }
+    /** Saves record on the server as it stands, as another workplace or an import would; false when refused. */
+    bool storeRaw(const QJsonObject &record);
+    /** Opens the goods form on the goods item of that Id, as the table shows it after a reload. */
+    void editGoods(QObject *page, const QString &id);
     /** Shows each error over owner with the program's own error form, as the program does; error is the form shown. */
     void showErrorsAsTheProgram(QWindow *owner, QPointer<QQuickWindow> *error);
 
@@ -590,6 +595,114 @@ void TestGoodsScreens::form_savesOverWhatTheWatchedImportSavedMeanwhile()
     QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goods_form_saved_over_import.png")));
     // The table shows what the server holds.
     QCOMPARE(goods()->itemAt(rowOfName(powder)).price(), 99.99);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+bool TestGoodsScreens::storeRaw(const QJsonObject &record)
+{
+    return m_dao->save(QStringLiteral("Goods"), QStringLiteral("Goods"), record).failed == 0;
+}
+
+void TestGoodsScreens::editGoods(QObject *page, const QString &id)
+{
+    QMetaObject::invokeMethod(page, "updateFiltersAndLoadData");
+    const int row = goods()->getIndexOf(id);
+    QVERIFY(row >= 0);
+    QQuickWindow *form = editForm(page);
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+    QTRY_VERIFY(form->isVisible());
+}
+
+// The operator's changes are the fields whose values differ from what the form showed, never a value the form
+// shows otherwise than held (rounded to its box, trimmed, left out): saved, the item keeps what it held there,
+// and a value saved elsewhere while the form was open stays. Every field at once, on one server.
+void TestGoodsScreens::form_savesOnlyWhatTheOperatorChanged()
+{
+    struct Field
+    {
+        const char *what;
+        QString key;
+        // The value the server holds when the form opens; undefined: the record has no such key.
+        QJsonValue held;
+        // The value saved elsewhere while the form is open.
+        QJsonValue newer;
+    };
+    const QJsonObject gone {{"PriceId", "gone"}, {"Price", 5}};
+    const QList<Field> fields {
+        {"a price with more decimals than its box", "Price", 12.345, 99.99},
+        {"a maximum mark-up with more decimals than its box", "MaximumMarkup", 12.34, 20},
+        {"a supplier mark-up with more decimals than its box", "SupplierMarkup", 7.25, 10},
+        {"a net mass with more decimals than its box", "Netto", 0.12345, 0.5},
+        {"a name with outer blanks", "Name", " Порошок стиральный «Лотос» 3 кг ", "Порошок стиральный «Лотос» 5 кг"},
+        {"a barcode with outer blanks", "Barcode", " 4810000000109 ", "4810000000901"},
+        {"a country with outer blanks", "Country", " Беларусь ", "Литва"},
+        {"a maker with outer blanks", "Manufacturer", "ОАО «Пример» ", "ООО «Другой»"},
+        {"a vendor code with outer blanks", "VendorCode", "\tA-011", "A-012"},
+        {"a sales group with outer blanks", "SalesGroup", " 5", "4"},
+        {"a rating below the stop list", "RatingFlag", -5, 3},
+        {"a department below 0", "Departament", -3, 7},
+        {"a kind of article no check box stands for", "FractionFlag", 7, 2},
+        {"a marking of the second kind alone", "MarkType", 2, 0},
+        {"a memo the record lacks, shown empty", "Memo", QJsonValue(QJsonValue::Undefined), "с витрины"},
+        {"a measure held empty", "Measure", "", "кг"},
+        {"a field the form does not show", "FractionMeasure", "", "кг"},
+        {"a key the program does not know", "Shelf", "A1", "B2"},
+        // The form lists no entry of a price kind the catalog lacks, so it would save the item without it.
+        {"a price entry of a kind the catalog lacks", "Prices", QJsonArray {gone},
+            QJsonArray {gone,
+                QJsonObject {{"PriceId", "retail"}, {"Name", "Розничная"}, {"Price", 13}, {"SpecialPrice", true}}}},
+    };
+    const QString id = QStringLiteral("5ce24751-94a9-5ae8-aac7-c328257c7e23");
+    QJsonObject record = stored("Goods", "Id", id);
+    QVERIFY(!record.isEmpty());
+    record.remove(QStringLiteral("Modified"));
+    for (const Field &field : fields)
+        record.insert(field.key, field.held);
+    QVERIFY(storeRaw(record));
+    // Goods records write every field they know: a key held nowhere is written empty.
+    const auto value
+        = [](const QJsonObject &json, const QString &key) { return Vorel::Goods(json).toJson(false).value(key); };
+
+    // The operator changes only the sale mark.
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    editGoods(page, id);
+    QCOMPARE(findByName(form, "edtPriceField")->property("text").toString(), QStringLiteral("12.35"));
+    fill(form, {{"chkSale", true}});
+    save(form);
+    QTRY_VERIFY2(!form->isVisible(), "saved without a question");
+    QJsonObject saved = stored("Goods", "Id", id);
+    QCOMPARE(saved.value("Sale").toBool(), true);
+    for (const Field &field : fields)
+        QVERIFY2(value(saved, field.key) == value(record, field.key), field.what);
+
+    // Opened again, and saved elsewhere meanwhile.
+    editGoods(page, id);
+    saved.remove(QStringLiteral("Modified"));
+    for (const Field &field : fields)
+        saved.insert(field.key, field.newer);
+    QVERIFY(storeRaw(saved));
+    fill(form, {{"chkSale", false}});
+    save(form);
+    QTRY_VERIFY2(!form->isVisible(), "saved without a question");
+    const QJsonObject last = stored("Goods", "Id", id);
+    QCOMPARE(last.value("Sale").toBool(), false);
+    for (const Field &field : fields)
+        QVERIFY2(value(last, field.key) == value(saved, field.key), field.what);
+
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(page, "fmInfo")));
+    const QStringList told = info->property("text").toString().split(QLatin1Char('\n'));
+    QCOMPARE(told.size(), 1 + fields.size());
+    for (const QString &line : told.mid(1))
+        QVERIFY2(line.endsWith(QStringLiteral(" (оставлено новое значение)")), qPrintable(line));
+    QVERIFY2(told.contains(QStringLiteral("Цена: было 12.345, стало 99.99 (оставлено новое значение)")),
+        qPrintable(told.join('|')));
+    auto *infoWindow = qobject_cast<QQuickWindow *>(info);
+    QTRY_VERIFY(infoWindow && infoWindow->isVisible());
+    QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goods_form_kept_every_newer_value.png")));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
