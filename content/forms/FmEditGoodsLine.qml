@@ -253,7 +253,9 @@ EditFormWindow {
         objectName: "txtUnknownCode"
         visible: root.prpUnknownCode !== ""
         width: parent.width
-        color: "red"
+        // Light red reads on the form's dark ground, as the settings' load error does.
+        color: "#ffb4b4"
+        font.bold: true
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: "Товар не найден: " + root.prpUnknownCode

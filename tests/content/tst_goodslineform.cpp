@@ -58,6 +58,8 @@ private slots:
     void save_rules_data();
     void save_rules();
     void lookup_codeThatFindsNothingLeavesTheLineWithoutGoods();
+    void lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt_data();
+    void lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt();
     void typing_codeAtScannerSpeedReachesTheLine_data();
     void typing_codeAtScannerSpeedReachesTheLine();
     void typing_wholeLineWithItsSaveShortcutAtScannerSpeed();
@@ -73,6 +75,7 @@ private slots:
     void goodsForm_expiryDateOfThisCenturyOnly_data();
     void goodsForm_expiryDateOfThisCenturyOnly();
     void goodsForm_renamedGoodsKeepTheLineNumbers();
+    void goodsForm_editedGoodsKeepWhatWasSavedMeanwhile();
     void open_startsInTheFieldOneEdits_data();
     void open_startsInTheFieldOneEdits();
     void scanner_fillsTheBarcodeOnlyWhileTheFormIsInFront();
@@ -687,6 +690,45 @@ void TestGoodsLineForm::lookup_codeThatFindsNothingLeavesTheLineWithoutGoods()
     QCOMPARE(text(form, "edtSupplierMarkupField"), QStringLiteral("0"));
 }
 
+void TestGoodsLineForm::lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt_data()
+{
+    QTest::addColumn<QString>("first");
+    // What the first code and its Enter tell under the barcode; "" when it finds goods.
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("a code the catalog lacks")
+        << QStringLiteral("4607000000031") << QStringLiteral("Товар не найден: 4607000000031");
+    QTest::newRow("a code the catalog holds") << kMilk << QString();
+}
+
+// A keyboard scanner types its code and Enter into the barcode field: the next code scanned must not be added to
+// the text the first left there.
+void TestGoodsLineForm::lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, told);
+
+    QQuickWindow *form = open(QStringLiteral("Income"));
+    QVERIFY(form);
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("edtBarcodeField")))->hasActiveFocus());
+    typeAsScanner(form, first + QStringLiteral("\r"), 10);
+    QCOMPARE(text(form, "edtBarcodeField"), first);
+    QCOMPARE(shown(form, "txtUnknownCode"), !told.isEmpty());
+    if (!told.isEmpty()) {
+        QCOMPARE(text(form, "txtUnknownCode"), told);
+        QCOMPARE(text(form, "edtNameField"), QString());
+        QVERIFY(grabShown(form).save(screenshotDir() + QStringLiteral("/goodsline_unknown_code.png")));
+    }
+
+    typeAsScanner(form, kCurd + QStringLiteral("\r"), 10);
+    QCOMPARE(text(form, "edtBarcodeField"), kCurd);
+    QCOMPARE(text(form, "edtNameField"), kCurdName);
+    QVERIFY(!shown(form, "txtUnknownCode"));
+    QCOMPARE(
+        lines()->getCheckLineParam(form->property("dataItem").value<Vorel::CheckLine>(), "Barcode").toString(), kCurd);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
 void TestGoodsLineForm::typing_codeAtScannerSpeedReachesTheLine_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1135,6 +1177,43 @@ void TestGoodsLineForm::goodsForm_renamedGoodsKeepTheLineNumbers()
     QCOMPARE(line.quantity(), 4.0);
     QCOMPARE(line.totalSum(), 14.2);
     QCOMPARE(line.discountSum(), 3.2);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+// The goods item edited from a line is saved as the goods tab saves it: only what the operator changed goes over
+// the item as the server holds it then, and what was saved meanwhile is told.
+void TestGoodsLineForm::goodsForm_editedGoodsKeepWhatWasSavedMeanwhile()
+{
+    const Vorel::CheckLine edited = lineOf(kCurd, 3.5, 4, 3.2);
+    QQuickWindow *form = open(QStringLiteral("Posting"), &edited);
+    QVERIFY(form);
+    QTest::keyClick(form, Qt::Key_F2);
+    QQuickWindow *goodsWindow = goodsForm(form);
+    QTRY_VERIFY(goodsWindow->isVisible());
+    QCOMPARE(text(goodsWindow, "edtPriceField"), QStringLiteral("3.8"));
+
+    // Another workplace changes the price while the form is open.
+    QJsonObject record = stored("Goods", "Barcode", kCurd);
+    record.remove(QStringLiteral("Modified"));
+    record.insert(QStringLiteral("Price"), 4.1);
+    QVERIFY(m_dao->save(QStringLiteral("Goods"), QStringLiteral("Goods"), record).failed == 0);
+    fill(goodsWindow, {{"edtCountryField", QStringLiteral("Литва")}});
+    save(goodsWindow);
+    QTRY_VERIFY(!goodsWindow->isVisible());
+
+    const QJsonObject saved = stored("Goods", "Barcode", kCurd);
+    QCOMPARE(saved.value("Price").toDouble(), 4.1);
+    QCOMPARE(saved.value("Country").toString(), QStringLiteral("Литва"));
+    QObject *info = nullptr;
+    QTRY_VERIFY((info = findByName(form, "fmInfo")));
+    QCOMPARE(info->property("text").toString(),
+        QStringLiteral("Товар [%1] сохранён. После открытия формы он был изменён:\n"
+                       "Цена: было 3.8, стало 4.1 (оставлено новое значение)")
+            .arg(kCurdName));
+    auto *infoWindow = qobject_cast<QQuickWindow *>(info);
+    QTRY_VERIFY(infoWindow && infoWindow->isVisible());
+    QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goodsline_goods_saved_over_newer.png")));
+    QCOMPARE(text(form, "edtNameField"), kCurdName);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
