@@ -88,6 +88,8 @@ private slots:
     void form_keysActOnTheSelectedLine_data();
     void form_keysActOnTheSelectedLine();
     void form_deletingTheOnlyLineLeavesNothing();
+    void form_closingAsksWhileLinesAreUnsaved_data();
+    void form_closingAsksWhileLinesAreUnsaved();
     void form_enterSavesFromAnyField_data();
     void form_enterSavesFromAnyField();
     void waybill_importedReconciledThenSaved();
@@ -115,6 +117,11 @@ protected:
     void choose(QObject *popup, const QString &entry);
     /** Clicks the row of a table, which selects it and gives the table the keys. */
     void clickRow(QQuickWindow *window, QObject *table, int row);
+    /**
+     * Answers the close question shown over form "Нет", which keeps the form and its linesKept lines, then presses
+     * Escape again and answers "Да", which closes it.
+     */
+    void answerCloseQuestionNoThenYes(QQuickWindow *form, int linesKept);
     /** Restarts the demo server with these warehouse documents in place of the sample ones. */
     bool restartWithDocuments(const QJsonArray &documents);
     ModelWhDocuments *documents() const { return m_models->whDocuments(); }
@@ -179,6 +186,24 @@ void TestWhDocumentsScreen::addLine(
         findByName(line, "edtQuantityField")->setProperty("text", quantity);
     save(line);
     QTRY_VERIFY(!line->isVisible());
+}
+
+void TestWhDocumentsScreen::answerCloseQuestionNoThenYes(QQuickWindow *form, int linesKept)
+{
+    auto *question = qobject_cast<QQuickWindow *>(findByName(form, "fmCloseQuestion"));
+    QVERIFY(question && question->isVisible());
+    QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    QTRY_VERIFY(!question->isVisible());
+    QVERIFY(form->isVisible());
+    QCOMPARE(lines()->rowCount(), linesKept);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    // The question was read before the operator goes on.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY(question->isVisible());
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+    QTRY_VERIFY(!form->isVisible());
 }
 
 QString TestWhDocumentsScreen::text(QObject *root, const QString &name) const
@@ -1240,6 +1265,76 @@ void TestWhDocumentsScreen::form_deletingTheOnlyLineLeavesNothing()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
+void TestWhDocumentsScreen::form_closingAsksWhileLinesAreUnsaved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("a saved document opened and closed untouched") << "none" << false;
+    QTest::newRow("a line added to a saved document") << "add" << true;
+    QTest::newRow("a line of a saved document changed") << "edit" << true;
+    QTest::newRow("a line of a saved document deleted") << "delete" << true;
+    QTest::newRow("the first line of a new document") << "new" << true;
+}
+
+// Escape closes a warehouse document; lines typed into it since it was opened would go with it unasked.
+void TestWhDocumentsScreen::form_closingAsksWhileLinesAreUnsaved()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asked);
+
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = nullptr;
+    const QJsonObject before = this->stored("WhDocuments", "Number", "15");
+    if (change == QLatin1String("new")) {
+        form = create(page, QStringLiteral("Posting"));
+        QVERIFY(form);
+        findByName(form, "edtNumber")->setProperty("text", QStringLiteral("T-unsaved"));
+        addLine(form, QStringLiteral("4810000000017"), QStringLiteral("2.5"), QStringLiteral("2"));
+    } else {
+        QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, rowOfNumber("15")));
+        form = editForm(page);
+        QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
+        clickRow(form, findByName(form, "tblLines"), 1);
+        QQuickWindow *line = lineForm(form);
+        if (change == QLatin1String("add") || change == QLatin1String("edit")) {
+            QTest::keyClick(form, change == QLatin1String("add") ? Qt::Key_Insert : Qt::Key_F2);
+            QVERIFY(QTest::qWaitForWindowExposed(line, TestWaits::limitMs()));
+            if (change == QLatin1String("add"))
+                fill(line, {{"edtBarcode", "4810000000048"}});
+            fill(line, {{"edtPriceField", "1"}, {"edtQuantityField", "2"}});
+            save(line);
+            QTRY_VERIFY(!line->isVisible());
+        } else if (change == QLatin1String("delete")) {
+            QTest::keyClick(form, Qt::Key_F8);
+        }
+    }
+    const int linesTyped = lines()->rowCount();
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(form, Qt::Key_Escape);
+    auto *question = qobject_cast<QQuickWindow *>(findByName(form, "fmCloseQuestion"));
+    QVERIFY(question);
+    if (!asked) {
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY(!question->isVisible());
+        return;
+    }
+
+    // "Нет" keeps the form and what was typed in it; "Да" closes it and nothing is saved.
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(question->property("text").toString(),
+        QStringLiteral("Изменения строк документа не сохранены.\nЗакрыть документ без сохранения?"));
+    if (change == QLatin1String("edit"))
+        QVERIFY(grabShown(question).save(screenshotDir() + QStringLiteral("/whdocument_lines_close_question.png")));
+    answerCloseQuestionNoThenYes(form, linesTyped);
+    QVERIFY(this->stored("WhDocuments", "Number", "T-unsaved").isEmpty());
+    QCOMPARE(this->stored("WhDocuments", "Number", "15"), before);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
 void TestWhDocumentsScreen::waybill_keysTypedDuringTheReconciliationDoNotAnswerTheNameQuestion()
 {
     const QString waybills = QDir::cleanPath(QStringLiteral(VR_TEST_DATA_DIR "/../../documents/data/waybills")) + '/';
@@ -1405,18 +1500,7 @@ void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
     QTRY_VERIFY(question->isVisible());
     QVERIFY(form->isVisible());
     QVERIFY(grabShown(question).save(screenshotDir() + QStringLiteral("/whdocument_waybill_close_question.png")));
-    QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
-    QTRY_VERIFY(!question->isVisible());
-    QVERIFY(form->isVisible());
-    QCOMPARE(lines()->rowCount(), 4);
-    form->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(form, TestWaits::limitMs()));
-    // The question was read before the operator goes on.
-    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
-    QTest::keyClick(form, Qt::Key_Escape);
-    QTRY_VERIFY(question->isVisible());
-    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
-    QTRY_VERIFY(!form->isVisible());
+    answerCloseQuestionNoThenYes(form, 4);
     QVERIFY(this->stored("WhDocuments", "Number", "АБ 0012345").isEmpty());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
