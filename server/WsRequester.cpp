@@ -134,7 +134,7 @@ QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
     if (reply) {
         outcome.networkFailed = reply->error() != QNetworkReply::NoError;
         // The network library names the whole address, with any password written into it.
-        outcome.networkErrorText = Vorel::maskAddresses(reply->errorString());
+        outcome.networkErrorText = Vorel::maskCredentialsOf(reply->errorString(), serverUrl);
         delete reply.data();
     }
 

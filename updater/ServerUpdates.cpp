@@ -48,34 +48,7 @@ ServerUpdates::ServerUpdates(UpdaterConfig *config, LocalData *localData)
 
 QString ServerUpdates::scrub(const QString &text) const
 {
-    QString result = text;
-    // The configured text itself first: it may not even parse as a URL, and may hold blanks.
-    const QString shown = Vorel::displayAddress(m_serverAddr);
-    if (shown != m_serverAddr)
-        result.replace(m_serverAddr, shown);
-    result = Vorel::maskAddresses(result);
-    // Then the credentials alone, as written and in the forms the network library reads and writes.
-    const QString written = Vorel::addressCredentials(m_serverAddr);
-    const QUrl address(m_serverAddr, QUrl::TolerantMode);
-    const QString user = address.userName(QUrl::FullyDecoded);
-    const QString password = address.password(QUrl::FullyDecoded);
-    QStringList forms {written};
-    QStringList passwords {
-        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
-    if (!address.userInfo().isEmpty()) {
-        forms << address.userInfo(QUrl::PrettyDecoded) << address.userInfo(QUrl::FullyEncoded)
-              << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
-        passwords << password << address.password(QUrl::FullyEncoded);
-    }
-    for (const QString &form : std::as_const(forms)) {
-        if (!form.isEmpty())
-            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
-    }
-    for (const QString &secret : std::as_const(passwords)) {
-        if (!secret.isEmpty())
-            result.replace(secret, QStringLiteral("***"));
-    }
-    return result;
+    return Vorel::maskCredentialsOf(text, m_serverAddr);
 }
 
 QString ServerUpdates::installerAddress() const

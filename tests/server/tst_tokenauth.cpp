@@ -1,5 +1,8 @@
 #include "DemoServer.h"
+#include "HttpErrorServer.h"
 #include "LogCapture.h"
+#include "PasswordForms.h"
+#include "ProgramLogs.h"
 #include "TokenAuth.h"
 
 #include <QNetworkReply>
@@ -14,6 +17,7 @@ class TestTokenAuth : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void normalizeAddress_data();
     void normalizeAddress();
@@ -26,9 +30,20 @@ private slots:
     void authorize_refusesAHostReadOtherwise();
     void authorize_errorNamesTheAddressAsShown_data();
     void authorize_errorNamesTheAddressAsShown();
+    void httpErrors_showNoPartOfThePassword_data();
+    void httpErrors_showNoPartOfThePassword();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
+
+private:
+    QTemporaryDir m_logFolder;
 };
+
+void TestTokenAuth::initTestCase()
+{
+    QVERIFY(m_logFolder.isValid());
+    ProgramLogs::open(m_logFolder.path() + QLatin1Char('/'));
+}
 
 void TestTokenAuth::init()
 {
@@ -269,6 +284,42 @@ void TestTokenAuth::authorize_errorNamesTheAddressAsShown()
     QVERIFY2(log.contains(shown), qPrintable(all));
     if (!secret.isEmpty())
         QVERIFY2(!all.contains(secret), qPrintable(all));
+}
+
+void TestTokenAuth::httpErrors_showNoPartOfThePassword_data()
+{
+    QTest::addColumn<QString>("password");
+    for (const PasswordForm &form : passwordForms())
+        QTest::newRow(qPrintable(form.name)) << form.written;
+}
+
+// The network library's text of an HTTP error names the whole address, password and all, in forms of its own
+// (a blank written "%20" comes back bare): neither the operator nor a log file gets any part of it, from the
+// handshake or from the keep-alive.
+void TestTokenAuth::httpErrors_showNoPartOfThePassword()
+{
+    QFETCH(QString, password);
+    HttpErrorServer server;
+    QVERIFY(server.start());
+    const QString shownHost = QStringLiteral("***@127.0.0.1:%1/").arg(server.port());
+    TokenAuth auth;
+    QString seen;
+    {
+        ProgramLogs logs;
+        auth.authorize(QStringLiteral("http://Vu7:%1@127.0.0.1:%2/").arg(password, QString::number(server.port())));
+        // Only a handshake that reached the server is kept alive.
+        if (server.answered() == 1) {
+            auth.token = QStringLiteral("T0k");
+            auth.authUrl = auth.serverUrl + QStringLiteral("auth/T0k/R1");
+            auth.PeriodicalPing();
+            QCOMPARE(server.answered(), 2);
+            QVERIFY2(logs.text().count(shownHost) >= 2, qPrintable(logs.text()));
+        }
+        seen = auth.errorText + QLatin1Char('\n') + logs.text();
+    }
+    QVERIFY2(auth.errorText.contains(shownHost), qPrintable(auth.errorText));
+    for (const QString &piece : {QStringLiteral("Vu7"), kPasswordHead, kPasswordTail})
+        QVERIFY2(!seen.contains(piece), qPrintable(seen));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()

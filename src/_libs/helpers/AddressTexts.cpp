@@ -1,6 +1,9 @@
 #include "AddressTexts.h"
 
+#include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -182,6 +185,43 @@ QString maskAddresses(const QString &text)
         return text;
     result.append(QStringView(text).mid(copied));
     return result;
+}
+
+QString maskCredentialsOf(const QString &text, const QString &address)
+{
+    QString result = text;
+    // The address as written first: it may not even parse as a URL, and may hold blanks, which end an address
+    // for maskAddresses.
+    const QString shown = displayAddress(address);
+    if (shown != address)
+        result.replace(address, shown);
+    // Then the credentials alone, as written and in the forms the network library reads and writes: its
+    // error text decodes a blank written "%20", and a text cut at a blank would leave the rest of the password.
+    const QString written = addressCredentials(address);
+    const QUrl read(address, QUrl::TolerantMode);
+    const QString user = read.userName(QUrl::FullyDecoded);
+    const QString password = read.password(QUrl::FullyDecoded);
+    QStringList forms {written};
+    QStringList passwords {
+        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
+    if (!read.userInfo().isEmpty()) {
+        forms << read.userInfo(QUrl::PrettyDecoded) << read.userInfo(QUrl::FullyEncoded)
+              << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
+        passwords << password << read.password(QUrl::PrettyDecoded) << read.password(QUrl::FullyEncoded);
+    }
+    // Longer forms first, so that one holding another is masked whole.
+    const auto longerFirst = [](const QString &a, const QString &b) { return a.size() > b.size(); };
+    std::sort(forms.begin(), forms.end(), longerFirst);
+    std::sort(passwords.begin(), passwords.end(), longerFirst);
+    for (const QString &form : std::as_const(forms)) {
+        if (!form.isEmpty())
+            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
+    }
+    for (const QString &secret : std::as_const(passwords)) {
+        if (!secret.isEmpty())
+            result.replace(secret, QStringLiteral("***"));
+    }
+    return maskAddresses(result);
 }
 
 QString addressCredentials(const QString &address)
