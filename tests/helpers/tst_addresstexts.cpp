@@ -233,6 +233,10 @@ void TestAddressTexts::isReadAsWritten_data()
         << QStringLiteral("https://bob:s3cret@upd.example/v/%40x/") << true;
     QTest::newRow("an '@' inside the first segment of the path") << QStringLiteral("http://upd.example/a@b/") << false;
     QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
+    // A "://" after a text that is no scheme stands in a path: a URL reader takes no user name and host after it.
+    QTest::newRow("empty credentials after a '://' inside the path") << QStringLiteral("1/http://@") << false;
+    QTest::newRow("credentials after a '://' inside the path")
+        << QStringLiteral("v/http://upd:pw@127.0.0.1:3472/upd/") << false;
     // The port counts as the host does: the text before a '/' in the password may name the same host.
     QTest::newRow("a password with a '/' after the same host and another port")
         << QStringLiteral("http://127.0.0.1:3473/Pw5dQx@127.0.0.1:3472/upd/") << false;

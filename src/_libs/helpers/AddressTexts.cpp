@@ -45,6 +45,12 @@ bool beginsWithCredentials(QStringView address)
     return (!head.startsWith(QLatin1Char('[')) && head.contains(QLatin1Char(':'))) || head.contains(QLatin1Char('@'));
 }
 
+// True when the address marks where its authority begins, as a URL reader needs: "<scheme>://" or a leading "//".
+bool hasMarkedAuthority(const QString &address)
+{
+    return isScheme(address, address.indexOf(QLatin1String("://"))) || address.startsWith(QLatin1String("//"));
+}
+
 // Where the authority of an address (its user name, password and host) begins: after "<scheme>://",
 // after a leading "//", or, without either, at the start, as a "://" may lie inside a password; after
 // a "://" of no scheme when the text before it does not look like credentials.
@@ -244,9 +250,10 @@ bool isReadAsWritten(const QString &address)
     if (read.userName(QUrl::FullyDecoded) != asWritten.userName(QUrl::FullyDecoded)
         || read.password(QUrl::FullyDecoded) != asWritten.password(QUrl::FullyDecoded))
         return false;
-    // A URL reader takes a user name and host only after "//": an address without it whose start is taken for
-    // credentials ("@(", "@/upd/") is read as a path, to no host, while it is shown as naming one.
-    if (authorityStart(address) == 0 && credentialsOf(address).length >= 0)
+    // A URL reader takes a user name and host only after "<scheme>://" or a leading "//": an address without
+    // them whose start is taken for credentials ("@(", "@/upd/"), or whose "://" stands in its path
+    // ("1/http://@"), is read as a path, to no host, while it is shown as naming one.
+    if (!hasMarkedAuthority(address) && credentialsOf(address).length >= 0)
         return false;
     const qsizetype start = writtenHostStart(address);
     if (start < 0)
