@@ -91,11 +91,8 @@ void TokenAuth::authorize(const QString &address)
     if (!Vorel::isReadAsWritten(serverUrl)) {
         const QString shown = Vorel::displayAddress(serverUrl);
         logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the address is read otherwise: ") + shown);
-        errorText = QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из "
-                                   "него не так, как записаны. Знаки "
-                                   "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
-                        .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
-                            shown);
+        errorText
+            = QStringLiteral("Неверный адрес сервера: %1\n\n%2").arg(Vorel::misreadAddressReason(serverUrl), shown);
         return;
     }
 

@@ -233,10 +233,11 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
     LogCapture log;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the address is read otherwise: "));
     auth.authorize(address.replace(QLatin1String("<port>"), port));
+    // Each of these has a '/', '?' or '#' before its last '@': where that '@' ends is what the operator learns.
     QCOMPARE(auth.errorText,
-        QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из него не "
-                       "так, как записаны. Знаки @, #, ? и / "
-                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера: знак @ стоит после знака /, ? или #, и не ясно, где кончаются имя "
+                       "пользователя и пароль. В пути и параметрах адреса запишите @ кодом %40, а знаки /, ? и # в "
+                       "имени пользователя и пароле — кодами %2F, %3F и %23\n\n")
             + shown);
     QVERIFY(!auth.gotPreToken);
     QVERIFY(server.handshakes().isEmpty());

@@ -270,4 +270,21 @@ bool isReadAsWritten(const QString &address)
     return read.host() == alone.host() && read.port() == withPort.port();
 }
 
+QString misreadAddressReason(const QString &address)
+{
+    const Span credentials = credentialsOf(address);
+    if (credentials.length >= 0 && !hasMarkedAuthority(address))
+        return QStringLiteral("имя пользователя и пароль (текст до знака @) стоят не после «http://» в начале адреса "
+                              "и читаются как путь. Начните адрес с «http://» или запишите @ кодом %1")
+            .arg(QStringLiteral("%40"));
+    if (credentials.length >= 0 && authorityEnd(address, credentials.start) < credentials.start + credentials.length)
+        return QStringLiteral("знак @ стоит после знака /, ? или #, и не ясно, где кончаются имя пользователя и "
+                              "пароль. В пути и параметрах адреса запишите @ кодом %1, а знаки /, ? и # в имени "
+                              "пользователя и пароле — кодами %2, %3 и %4")
+            .arg(QStringLiteral("%40"), QStringLiteral("%2F"), QStringLiteral("%3F"), QStringLiteral("%23"));
+    return QStringLiteral("имя сервера, порт, имя пользователя или пароль читаются из него не так, как записаны. "
+                          "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4")
+        .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"));
+}
+
 } // namespace Vorel

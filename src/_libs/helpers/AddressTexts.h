@@ -40,4 +40,10 @@ QString addressCredentials(const QString &address);
  * when no host is written.
  */
 bool isReadAsWritten(const QString &address);
+/**
+ * Why an address isReadAsWritten refuses is refused, for the operator, where it goes wrong: an '@' after a '/',
+ * '?' or '#', which may stand in the path or end a password; credentials with no "<scheme>://" or leading "//"
+ * before them; else a host, port, user name or password read otherwise than written.
+ */
+QString misreadAddressReason(const QString &address);
 }
