@@ -289,9 +289,7 @@ void TestTokenAuth::authorize_errorNamesTheAddressAsShown()
 
 void TestTokenAuth::httpErrors_showNoPartOfThePassword_data()
 {
-    QTest::addColumn<QString>("password");
-    for (const PasswordForm &form : passwordForms())
-        QTest::newRow(qPrintable(form.name)) << form.written;
+    addPasswordFormRows();
 }
 
 // The network library's text of an HTTP error names the whole address, password and all, in forms of its own
@@ -307,7 +305,8 @@ void TestTokenAuth::httpErrors_showNoPartOfThePassword()
     QString seen;
     {
         ProgramLogs logs;
-        auth.authorize(QStringLiteral("http://Vu7:%1@127.0.0.1:%2/").arg(password, QString::number(server.port())));
+        auth.authorize(
+            QStringLiteral("http://%1:%2@127.0.0.1:%3/").arg(kPasswordUser, password, QString::number(server.port())));
         // Only a handshake that reached the server is kept alive.
         if (server.answered() == 1) {
             auth.token = QStringLiteral("T0k");
@@ -319,8 +318,7 @@ void TestTokenAuth::httpErrors_showNoPartOfThePassword()
         seen = auth.errorText + QLatin1Char('\n') + logs.text();
     }
     QVERIFY2(auth.errorText.contains(shownHost), qPrintable(auth.errorText));
-    for (const QString &piece : {QStringLiteral("Vu7"), kPasswordHead, kPasswordTail})
-        QVERIFY2(!seen.contains(piece), qPrintable(seen));
+    QVERIFY2(shownCredentialPiece(seen).isEmpty(), qPrintable(seen));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()

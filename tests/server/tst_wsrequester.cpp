@@ -333,9 +333,7 @@ void TestWsRequester::send_refusedConnectionGivesQtText()
 
 void TestWsRequester::send_httpErrorShowsNoPartOfThePassword_data()
 {
-    QTest::addColumn<QString>("password");
-    for (const PasswordForm &form : passwordForms())
-        QTest::newRow(qPrintable(form.name)) << form.written;
+    addPasswordFormRows();
 }
 
 // The network library's text of an HTTP error names the whole address, password and all, in forms of its own
@@ -345,7 +343,8 @@ void TestWsRequester::send_httpErrorShowsNoPartOfThePassword()
     QFETCH(QString, password);
     HttpErrorServer server;
     QVERIFY(server.start());
-    const QString address = QStringLiteral("http://Vu7:%1@127.0.0.1:%2/").arg(password, QString::number(server.port()));
+    const QString address
+        = QStringLiteral("http://%1:%2@127.0.0.1:%3/").arg(kPasswordUser, password, QString::number(server.port()));
     // The handshake refuses an address read otherwise than written: no action is ever sent to one.
     if (!Vorel::isReadAsWritten(address))
         QSKIP("the handshake refuses this address");
@@ -360,8 +359,7 @@ void TestWsRequester::send_httpErrorShowsNoPartOfThePassword()
     }
     QCOMPARE(server.answered(), 1);
     QVERIFY2(message.contains(QStringLiteral("***@127.0.0.1:%1/tr").arg(server.port())), qPrintable(message));
-    for (const QString &piece : {QStringLiteral("Vu7"), kPasswordHead, kPasswordTail})
-        QVERIFY2(!(message + logged).contains(piece), qPrintable(message + logged));
+    QVERIFY2(shownCredentialPiece(message + logged).isEmpty(), qPrintable(message + logged));
 }
 
 void TestWsRequester::send_gzipBothWays_data()

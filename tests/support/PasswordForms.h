@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtTest>
 
 // Header only: it needs nothing from the test-support library.
 
@@ -15,6 +16,8 @@ struct PasswordForm
 /** The pieces every password of passwordForms() holds before and after its character. */
 inline const QString kPasswordHead = QStringLiteral("Kx3");
 inline const QString kPasswordTail = QStringLiteral("Zq8");
+/** The user name the tests write before those passwords. */
+inline const QString kPasswordUser = QStringLiteral("Vu7");
 
 /**
  * A password around every character one may hold: each character from 1 to 127 (blanks, control characters
@@ -40,4 +43,22 @@ inline QList<PasswordForm> passwordForms()
         forms.append({QStringLiteral("'%1' as %2").arg(shown, percent), kPasswordHead + percent + kPasswordTail});
     }
     return forms;
+}
+
+/** A test's rows over passwordForms(): the column "password", each row a written form. */
+inline void addPasswordFormRows()
+{
+    QTest::addColumn<QString>("password");
+    for (const PasswordForm &form : passwordForms())
+        QTest::newRow(qPrintable(form.name)) << form.written;
+}
+
+/** The first of the user name and the pieces of the password that text holds; empty when it holds none. */
+inline QString shownCredentialPiece(const QString &text)
+{
+    for (const QString &piece : {kPasswordUser, kPasswordHead, kPasswordTail}) {
+        if (text.contains(piece))
+            return piece;
+    }
+    return QString();
 }
