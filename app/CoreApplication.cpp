@@ -174,7 +174,13 @@ bool CoreApplication::afterLogin()
     Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
     // A user the server cannot give is an empty one, without any role: nothing is allowed then.
     const QString userId = userPart(m_modelServers->login());
-    const DaoResult<Vorel::User> user = m_dao->getUserById(userId);
+    DaoResult<Vorel::User> user = m_dao->getUserById(userId);
+    // A server that takes the sign-in may still answer without the user's record (a record of no user gets an
+    // Id of its own): that user is as unknown as one whose read failed.
+    if (user.ok() && user.value.id() != userId) {
+        user.value = Vorel::User();
+        user.error = QStringLiteral("сервер ответил без записи этого пользователя");
+    }
     m_modelServers->setCurrentUser(user.value);
     if (!user.ok()) {
         // The operator learns why the program has none of the user's rights, rather than meeting a nameless user.

@@ -64,13 +64,13 @@ DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao, QElapsedT
 /** The goods read again by their Ids, deleted ones too. */
 using GoodsById = QHash<QString, const Vorel::Goods *>;
 
-/** A batch laid again over its goods read anew. */
-struct Laid
+/** A batch laid again over its goods read anew: the entries as they would be saved now, and those goods. */
+struct BatchOverGoodsNow
 {
-    Laid() = default;
+    BatchOverGoodsNow() = default;
     // byId points into read.
-    Laid(const Laid &) = delete;
-    Laid &operator=(const Laid &) = delete;
+    BatchOverGoodsNow(const BatchOverGoodsNow &) = delete;
+    BatchOverGoodsNow &operator=(const BatchOverGoodsNow &) = delete;
 
     GoodsReading now;
     QList<Vorel::Goods> read;
@@ -153,7 +153,7 @@ Batch without(const Batch &batch, const QList<int> &places)
  * A value saved to a goods item since the file was read is newer than the file's: each entry's field changed since
  * keeps it, with a line that says so, in laid's kept.
  */
-void keepNewer(const Batch &batch, Laid *laid)
+void keepNewer(const Batch &batch, BatchOverGoodsNow *laid)
 {
     GoodsReading &now = laid->now;
     laid->kept = QStringList(now.ready.size());
@@ -187,7 +187,7 @@ void keepNewer(const Batch &batch, Laid *laid)
  * Lays the batch's entries over its goods read again into laid: Saved when every entry gives the goods item
  * it gave when the file was read, else why not in reason.
  */
-GoodsImport::End layAgain(const Batch &batch, Dao *dao, Laid *laid, QString *reason)
+GoodsImport::End layAgain(const Batch &batch, Dao *dao, BatchOverGoodsNow *laid, QString *reason)
 {
     DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao, &laid->answered);
     if (!read.ok()) {
@@ -316,7 +316,7 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
         const auto stands = [&](const QElapsedTimer &answered) {
             return dao->savesDone() == written && !answered.hasExpired(freshMs());
         };
-        Laid laid;
+        BatchOverGoodsNow laid;
         QString reason;
         const End how = layAgain(batch, dao, &laid, &reason);
         if (how != End::Saved)

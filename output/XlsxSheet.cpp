@@ -226,8 +226,13 @@ void XlsxSheet::writeNumber(int row, int col, double value, const QString &shown
     lxw_format *cellFormat = nullptr;
     if (!m_book->startCell(format, row, col, &cellFormat))
         return;
-    m_book->check(
-        worksheet_write_number(m_book->worksheet, lxw_row_t(row), lxw_col_t(col), value, cellFormat), row, col);
+    // The library writes 16 significant digits, and the largest doubles round up to a number beyond any double
+    // (1.797693134862316E+308), which no reader can take: they are written as the largest 16 digits hold, a
+    // change within those 16 digits.
+    constexpr double kLargestWritten = 1.797693134862315e308;
+    m_book->check(worksheet_write_number(m_book->worksheet, lxw_row_t(row), lxw_col_t(col),
+                      std::clamp(value, -kLargestWritten, kLargestWritten), cellFormat),
+        row, col);
     m_book->widen(col, shownText.size());
 }
 

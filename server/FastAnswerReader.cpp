@@ -394,6 +394,79 @@ bool FastAnswerReader::readWhole(SharedRowParts &shared, QJsonObject *head, Answ
     return true;
 }
 
+namespace {
+
+// The '[' of the "Data" array of the root: everything before it, closed with an empty array, parses as an object
+// whose last key it is. -1 when none of the first few "Data" keys is that one.
+qsizetype dataArrayOpen(const QByteArray &text, simdjson::dom::parser &parser)
+{
+    constexpr int kTries = 16;
+    const qsizetype size = text.size();
+    qsizetype searchFrom = 0;
+    for (int tries = 0; tries < kTries; ++tries) {
+        const qsizetype key = text.indexOf("\"Data\"", searchFrom);
+        if (key < 0)
+            return -1;
+        searchFrom = key + 1;
+        qsizetype at = skipSpace(text, key + 6);
+        if (at >= size || text.at(at) != ':')
+            continue;
+        at = skipSpace(text, at + 1);
+        if (at >= size || text.at(at) != '[')
+            continue;
+        const QByteArray probe = text.left(at) + "[]}";
+        element probeRoot;
+        if (parser.parse(probe.constData(), size_t(probe.size()), true).get(probeRoot) != simdjson::SUCCESS
+            || probeRoot.type() != element_type::OBJECT)
+            continue;
+        std::string_view lastKey;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(probeRoot))
+            lastKey = field.key;
+        if (lastKey == "Data")
+            return at;
+    }
+    return -1;
+}
+
+// Makes room for the rows once the first batch is parsed: about as many as the answer needs, judged by the
+// bytes per row of that batch, rather than growing the list step by step.
+void reserveRows(AnswerRows *rows, size_t batchRows, bool whole, qsizetype batchBytes, qsizetype bytesLeft)
+{
+    if (whole) {
+        rows->reserve(qsizetype(batchRows));
+        return;
+    }
+    const double bytesPerRow = double(batchBytes) / double(qMax<size_t>(1, batchRows));
+    rows->reserve(qsizetype(batchRows) + qsizetype(double(bytesLeft) / bytesPerRow * 1.05) + 16);
+}
+
+// The answer's head ("Status", "Message" and an empty "Data") from what lies around its "Data" array, from open
+// to close: with an empty array in its place, it must be an answer with one "Data". False when it is not.
+bool readAnswerHead(
+    const QByteArray &text, qsizetype open, qsizetype close, simdjson::dom::parser &parser, QJsonObject *head)
+{
+    const QByteArray outside = text.left(open) + "[]" + text.mid(close + 1);
+    element root;
+    if (parser.parse(outside.constData(), size_t(outside.size()), true).get(root) != simdjson::SUCCESS
+        || root.type() != element_type::OBJECT)
+        return false;
+    int dataKeys = 0;
+    QJsonObject top;
+    for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+        if (field.key == "Status" || field.key == "Message")
+            top.insert(qtText(field.key), jsonValueOf(field.value));
+        else if (field.key == "Data")
+            ++dataKeys;
+    }
+    if (dataKeys != 1)
+        return false;
+    top.insert(QStringLiteral("Data"), QJsonArray());
+    *head = top;
+    return true;
+}
+
+} // namespace
+
 // A parse of the whole text makes the parser's tape and texts as large as the answer again, and memory
 // freshly touched costs more than the parse itself. The rows are parsed instead a megabyte at a time,
 // into the same buffers: each batch runs from one element separator of the "Data" array to another,
@@ -405,7 +478,6 @@ bool FastAnswerReader::readInBatches(SharedRowParts &shared, QJsonObject *head, 
 {
     Text &buffer = *m_text;
     constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
-    constexpr int kTries = 16;
     // Searched through a view; the batch marks are written through raw.
     const QByteArray text = buffer.view();
     const qsizetype size = text.size();
@@ -413,33 +485,7 @@ bool FastAnswerReader::readInBatches(SharedRowParts &shared, QJsonObject *head, 
     simdjson::dom::parser parser;
     if (parser.allocate(size_t(qMin(size, 2 * kBatchBytes)), kMaxDepth) != simdjson::SUCCESS)
         return false;
-
-    // The "Data" key of the root: everything before it, closed with an empty array, parses as an object
-    // whose last key it is.
-    qsizetype open = -1;
-    qsizetype searchFrom = 0;
-    for (int tries = 0; tries < kTries && open < 0; ++tries) {
-        const qsizetype key = text.indexOf("\"Data\"", searchFrom);
-        if (key < 0)
-            return false;
-        searchFrom = key + 1;
-        qsizetype at = skipSpace(text, key + 6);
-        if (at >= size || raw[at] != ':')
-            continue;
-        at = skipSpace(text, at + 1);
-        if (at >= size || raw[at] != '[')
-            continue;
-        const QByteArray probe = text.left(at) + "[]}";
-        element probeRoot;
-        if (parser.parse(probe.constData(), size_t(probe.size()), true).get(probeRoot) != simdjson::SUCCESS
-            || probeRoot.type() != element_type::OBJECT)
-            continue;
-        std::string_view lastKey;
-        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(probeRoot))
-            lastKey = field.key;
-        if (lastKey == "Data")
-            open = at;
-    }
+    const qsizetype open = dataArrayOpen(text, parser);
     if (open < 0)
         return false;
 
@@ -466,13 +512,8 @@ bool FastAnswerReader::readInBatches(SharedRowParts &shared, QJsonObject *head, 
         // A batch by a separator holds an element: "[1,]" or "[,1]" is no array.
         if (batchRows.size() == 0 && (begin != open || !last))
             return false;
-        // The list is made about as long as the answer needs after the first batch, not grown step by step.
-        if (begin == open && last) {
-            rows->reserve(qsizetype(batchRows.size()));
-        } else if (begin == open) {
-            const double bytesPerRow = double(end - begin) / double(qMax<size_t>(1, batchRows.size()));
-            rows->reserve(qsizetype(batchRows.size()) + qsizetype(double(size - end) / bytesPerRow * 1.05) + 16);
-        }
+        if (begin == open)
+            reserveRows(rows, batchRows.size(), last, end - begin, size - end);
         for (const element row : batchRows) {
             ElementFields fields(&row, shared);
             rows->read(fields);
@@ -484,25 +525,8 @@ bool FastAnswerReader::readInBatches(SharedRowParts &shared, QJsonObject *head, 
         if (last)
             close = end;
     }
-
-    // What lies around the array, with an empty array in its place, must be an answer with one "Data".
-    const QByteArray outside = text.left(open) + "[]" + text.mid(close + 1);
-    element root;
-    if (parser.parse(outside.constData(), size_t(outside.size()), true).get(root) != simdjson::SUCCESS
-        || root.type() != element_type::OBJECT)
+    if (!readAnswerHead(text, open, close, parser, head))
         return false;
-    int dataKeys = 0;
-    QJsonObject top;
-    for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
-        if (field.key == "Status" || field.key == "Message")
-            top.insert(qtText(field.key), jsonValueOf(field.value));
-        else if (field.key == "Data")
-            ++dataKeys;
-    }
-    if (dataKeys != 1)
-        return false;
-    top.insert(QStringLiteral("Data"), QJsonArray());
-    *head = top;
     rows->setReceived(true);
     return true;
 }

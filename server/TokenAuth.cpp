@@ -91,11 +91,8 @@ void TokenAuth::authorize(const QString &address)
     if (!Vorel::isReadAsWritten(serverUrl)) {
         const QString shown = Vorel::displayAddress(serverUrl);
         logWarning(kLogTag, nullptr, QStringLiteral("authorize refused, the address is read otherwise: ") + shown);
-        errorText = QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из "
-                                   "него не так, как записаны. Знаки "
-                                   "@, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
-                        .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
-                            shown);
+        errorText
+            = QStringLiteral("Неверный адрес сервера: %1\n\n%2").arg(Vorel::misreadAddressReason(serverUrl), shown);
         return;
     }
 
@@ -107,7 +104,8 @@ void TokenAuth::authorize(const QString &address)
         return;
     }
     if (!failure.isEmpty() || getReply->error() != QNetworkReply::NoError) {
-        const QString reason = failure.isEmpty() ? maskSecrets(Vorel::maskAddresses(getReply->errorString())) : failure;
+        const QString reason
+            = failure.isEmpty() ? maskSecrets(Vorel::maskCredentialsOf(getReply->errorString(), serverUrl)) : failure;
         logDebug(kLogTag, nullptr, QStringLiteral("GET auth error: ") + reason);
         errorText = QStringLiteral("Ошибка соединения с сервером:\n") + reason;
         getReply.reset();
@@ -144,7 +142,7 @@ void TokenAuth::authorize(const QString &address)
         const int status = putReply ? httpStatus(putReply.get()) : 0;
         // Qt's error text names the address, and the address carries the token.
         const QString reason = !lastFailure.isEmpty() ? lastFailure
-            : putReply ? maskSecrets(Vorel::maskAddresses(putReply->errorString()), {token})
+            : putReply ? maskSecrets(Vorel::maskCredentialsOf(putReply->errorString(), serverUrl), {token})
                        : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr, QStringLiteral("PUT auth error: %1 - %2").arg(QString::number(status), reason));
         errorText = QStringLiteral("Ошибка получения токена авторизации CashServer (%1)").arg(status);
@@ -180,8 +178,8 @@ void TokenAuth::PeriodicalPing()
     if (!reply || !lastFailure.isEmpty() || reply->error() != QNetworkReply::NoError) {
         const int status = reply ? httpStatus(reply.get()) : 0;
         const QString reason = !lastFailure.isEmpty() ? lastFailure
-            : reply                                   ? maskSecrets(Vorel::maskAddresses(reply->errorString()), {token})
-                                                      : QStringLiteral("соединение прервано");
+            : reply ? maskSecrets(Vorel::maskCredentialsOf(reply->errorString(), serverUrl), {token})
+                    : QStringLiteral("соединение прервано");
         logWarning(kLogTag, nullptr,
             QStringLiteral("PeriodicalPing PUT token error: %1 - %2").arg(QString::number(status), reason));
         return;

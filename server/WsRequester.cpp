@@ -116,107 +116,145 @@ QNetworkRequest WsRequester::actionRequest() const
 QJsonObject WsRequester::send(const QJsonObject &request, AnswerRows *rows)
 {
     ensureNetworkManager();
+    ServerExchange::Result received;
+    Outcome outcome = exchange(request, &received);
+    const QStringList secrets = QStringList {token} + secretsOf(request);
+    outcome.parsed = readAnswer(&received, rows, secrets, &outcome);
+    maskMessage(&outcome.parsed, secrets);
+    return answerOf(std::move(outcome));
+}
 
+WsRequester::Outcome WsRequester::exchange(const QJsonObject &request, ServerExchange::Result *received)
+{
     QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
     if (gzipEnabled)
         compress(body);
 
     // The transport's own failures (silence, size, a closed connection, a redirect) are named as such.
-    ServerExchange::Result received;
-    QString failure;
-    QPointer<QNetworkReply> reply = ServerExchange::send(networkManager, actionRequest(), "POST", body,
-        resendOf(request), {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, &received, &failure);
-    m_answered = received.answered;
-
     Outcome outcome;
+    QPointer<QNetworkReply> reply
+        = ServerExchange::send(networkManager, actionRequest(), "POST", body, resendOf(request),
+            {answerTimeoutMs, exchangeTimeoutMs, maxAnswerBytes, &m_exchangeStop}, received, &outcome.failure);
+    m_answered = received->answered;
+
     outcome.networkFailed = true;
     outcome.networkErrorText = QStringLiteral("Operation canceled");
     if (reply) {
         outcome.networkFailed = reply->error() != QNetworkReply::NoError;
         // The network library names the whole address, with any password written into it.
-        outcome.networkErrorText = Vorel::maskAddresses(reply->errorString());
+        outcome.networkErrorText = Vorel::maskCredentialsOf(reply->errorString(), serverUrl);
         delete reply.data();
     }
+    return outcome;
+}
 
-    QJsonObject readRaw;
+QJsonObject WsRequester::readAnswer(
+    ServerExchange::Result *received, AnswerRows *rows, const QStringList &secrets, Outcome *outcome)
+{
+    QJsonObject parsed;
     std::optional<FastAnswerReader> fastReader;
-    if (failure.isEmpty() && rows)
+    if (outcome->failure.isEmpty() && rows)
         fastReader.emplace();
     // The reader takes a plain body over rather than copying it.
-    const bool rawRead = fastReader && fastReader->read(&received.body, &readRaw, maxAnswerBytes, rows);
-    QString expandError;
+    const bool rawRead = fastReader && fastReader->read(&received->body, &parsed, maxAnswerBytes, rows);
+    bool expandedByFastReader = false;
+    QByteArray expanded = rawRead
+        ? QByteArray()
+        : expandedAnswer(received, fastReader ? &*fastReader : nullptr, &expandedByFastReader, &outcome->failure);
+    logExcerpt(expanded, secrets);
+
+    QJsonParseError parseError {};
+    if (!rawRead)
+        parseError = parseExpanded(
+            &expanded, received, fastReader && expandedByFastReader ? &*fastReader : nullptr, rows, &parsed);
+    // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
+    // so the operator learns what stopped its reading and where, not that it lacks a status.
+    if (parseError.error == QJsonParseError::IllegalNumber)
+        outcome->unreadable = maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets);
+    if (!outcome->unreadable.isEmpty())
+        logWarning(
+            kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(outcome->unreadable.section(u'\n', 0, 0)));
+    // The answer is held once, as parsed: its text goes before the caller makes records of it.
+    expanded = QByteArray();
+    received->body = QByteArray();
+    return parsed;
+}
+
+QByteArray WsRequester::expandedAnswer(
+    ServerExchange::Result *received, FastAnswerReader *fastReader, bool *byFastReader, QString *failure)
+{
     // A text the fast reader expanded (or took) before it declined is not expanded again.
-    QByteArray expanded = fastReader && !rawRead ? fastReader->expandedText() : QByteArray();
-    const bool expandedByFastReader = !expanded.isNull();
+    QByteArray expanded = fastReader ? fastReader->expandedText() : QByteArray();
+    *byFastReader = !expanded.isNull();
+    QString expandError;
     if (fastReader && fastReader->tooLarge()) {
         logWarning(kLogTag, this,
             QStringLiteral("UnZip stopped: %1 bytes expand beyond %2 bytes")
-                .arg(received.body.size())
+                .arg(received->body.size())
                 .arg(maxAnswerBytes));
         expandError = ServerExchange::tooLargeText(maxAnswerBytes);
-    } else if (failure.isEmpty() && !rawRead && expanded.isNull())
-        expanded = uncompress(received.body, &expandError);
-    if (failure.isEmpty())
-        failure = expandError;
+    } else if (failure->isEmpty() && expanded.isNull())
+        expanded = uncompress(received->body, &expandError);
+    if (failure->isEmpty())
+        *failure = expandError;
     // The expanded text is all that is read from here on, but for the fast reader's, whose rows may give their
-    // memory back as they are read (see below).
-    if (!expanded.isNull() && !expandedByFastReader)
-        received.body = QByteArray();
-    const QStringList secrets = QStringList {token} + secretsOf(request);
+    // memory back as they are read (see parseExpanded).
+    if (!expanded.isNull() && !*byFastReader)
+        received->body = QByteArray();
+    return expanded;
+}
+
+void WsRequester::logExcerpt(const QByteArray &expanded, const QStringList &secrets)
+{
     // Masked before it is cut: a secret cut in two would no longer be recognised.
     // Both cuts keep whole characters: half a letter would be logged as a replacement mark.
     const QString excerpt
         = maskSecrets(QString::fromUtf8(leftWholeUtf8(expanded, kLoggedAnswerBytes + kMaskedExcerptMargin)), secrets);
     logDebug(kLogTag, this,
         QStringLiteral("Received answer: ") + QString::fromUtf8(leftWholeUtf8(excerpt.toUtf8(), kLoggedAnswerBytes)));
+}
 
-    QJsonObject parsed = std::move(readRaw);
+QJsonParseError WsRequester::parseExpanded(QByteArray *expanded, const ServerExchange::Result *received,
+    FastAnswerReader *expandedBy, AnswerRows *rows, QJsonObject *parsed)
+{
     QJsonParseError parseError {};
     // Rows the fast reader left are read by Qt's parser a batch at a time: a whole document of a big answer
     // holds several times its text. Rows that are records no longer hold their text in memory where the fast
     // reader expanded it, as on its own path.
     bool rowsDiscarded = false;
     std::function<void(qsizetype, qsizetype)> rowsRead;
-    if (expandedByFastReader) {
-        rowsRead = [&fastReader, &rowsDiscarded](qsizetype from, qsizetype to) {
-            rowsDiscarded = fastReader->discardRead(from, to) || rowsDiscarded;
+    if (expandedBy) {
+        rowsRead = [expandedBy, &rowsDiscarded](qsizetype from, qsizetype to) {
+            rowsDiscarded = expandedBy->discardRead(from, to) || rowsDiscarded;
         };
     }
-    const PiecewiseAnswerReader::Outcome piecewise = !rawRead && rows && !expanded.isEmpty()
-        ? PiecewiseAnswerReader::read(expanded, &parsed, rows, &parseError, rowsRead)
+    const PiecewiseAnswerReader::Outcome piecewise = rows && !expanded->isEmpty()
+        ? PiecewiseAnswerReader::read(*expanded, parsed, rows, &parseError, rowsRead)
         : PiecewiseAnswerReader::Outcome::NotSplit;
     if (piecewise == PiecewiseAnswerReader::Outcome::Read)
         logDebug(kLogTag, this, QStringLiteral("Answer rows read in pieces"));
-    else if (!rawRead && piecewise == PiecewiseAnswerReader::Outcome::NotSplit) {
+    else if (piecewise == PiecewiseAnswerReader::Outcome::NotSplit) {
         // Pieces that turned out not to match the whole gave their text back: it is expanded again.
         if (rowsDiscarded)
-            expanded = uncompress(received.body);
-        parsed = QJsonDocument::fromJson(expanded, &parseError).object();
+            *expanded = uncompress(received->body);
+        *parsed = QJsonDocument::fromJson(*expanded, &parseError).object();
     }
-    // A server may well send a number no double holds (1e400, 1e-400): the answer is whole and well formed,
-    // so the operator learns what stopped its reading and where, not that it lacks a status.
-    if (parseError.error == QJsonParseError::IllegalNumber)
-        outcome.unreadable = maskSecrets(ServerExchange::unreadableNumberText(expanded, parseError), secrets);
-    if (!outcome.unreadable.isEmpty())
-        logWarning(kLogTag, this, QStringLiteral("Answer unreadable: %1").arg(outcome.unreadable.section(u'\n', 0, 0)));
-    // The answer is held once, as parsed: its text goes before the caller makes records of it.
-    expanded = QByteArray();
-    received.body = QByteArray();
-    fastReader.reset();
+    return parseError;
+}
+
+void WsRequester::maskMessage(QJsonObject *parsed, const QStringList &secrets) const
+{
     // A server's message may echo what it was sent, the token or the proof among it; it goes on to the operator and
     // into log lines everywhere, so the secrets are masked once, here.
     // Masked before it is cut to what can be read, as the excerpt is. A value taken out of the answer refers to the
     // answer's data: none lives on as the answer changes, which would copy the whole answer, its "Data" too.
-    if (parsed.value(QLatin1String("Message")).isString()) {
-        const QString message = parsed.value(QLatin1String("Message")).toString();
-        const qsizetype masked = kMessageChars + kMaskedExcerptMargin;
-        parsed.insert(QStringLiteral("Message"),
-            readableText(maskSecrets(leftWholeUtf16(message, masked), secrets), kMessageChars,
-                message.size() > masked ? message.size() : -1));
-    }
-    outcome.failure = failure;
-    outcome.parsed = std::move(parsed);
-    return answerOf(std::move(outcome));
+    if (!parsed->value(QLatin1String("Message")).isString())
+        return;
+    const QString message = parsed->value(QLatin1String("Message")).toString();
+    const qsizetype masked = kMessageChars + kMaskedExcerptMargin;
+    parsed->insert(QStringLiteral("Message"),
+        readableText(maskSecrets(leftWholeUtf16(message, masked), secrets), kMessageChars,
+            message.size() > masked ? message.size() : -1));
 }
 
 QJsonObject WsRequester::answerOf(Outcome outcome)

@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QObject>
 #include <QString>
 
 class AnswerRows;
+class FastAnswerReader;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
@@ -85,6 +87,30 @@ public:
 private:
     /** The POST of an action to "/tr" of the server, with the token and the protocol's headers. */
     QNetworkRequest actionRequest() const;
+    /** Sends the action and waits for its answer into received: the failures of the protocol and the network. */
+    Outcome exchange(const QJsonObject &request, ServerExchange::Result *received);
+    /**
+     * The answer received, read (its rows into rows where they can go), the answer's text released; why it could
+     * not be expanded goes to outcome's failure, why it could not be read to its unreadable.
+     */
+    QJsonObject readAnswer(
+        ServerExchange::Result *received, AnswerRows *rows, const QStringList &secrets, Outcome *outcome);
+    /**
+     * The answer's text expanded, or as the fast reader (when given) expanded it before it declined (byFastReader
+     * then); empty, with the reason in failure, when it cannot be, and null after an earlier failure.
+     */
+    QByteArray expandedAnswer(
+        ServerExchange::Result *received, FastAnswerReader *fastReader, bool *byFastReader, QString *failure);
+    /** The answer's beginning in the log, its secrets masked. */
+    void logExcerpt(const QByteArray &expanded, const QStringList &secrets);
+    /**
+     * Parses the expanded answer into parsed, its rows a batch at a time into rows where they can go; expandedBy is
+     * the fast reader that expanded it, which then gives back the memory of rows read.
+     */
+    QJsonParseError parseExpanded(QByteArray *expanded, const ServerExchange::Result *received,
+        FastAnswerReader *expandedBy, AnswerRows *rows, QJsonObject *parsed);
+    /** The answer's "Message" with its secrets masked, cut to what can be read. */
+    void maskMessage(QJsonObject *parsed, const QStringList &secrets) const;
 
     ExchangeStop m_exchangeStop;
     QElapsedTimer m_answered;

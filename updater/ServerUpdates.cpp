@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,34 +49,7 @@ ServerUpdates::ServerUpdates(UpdaterConfig *config, LocalData *localData)
 
 QString ServerUpdates::scrub(const QString &text) const
 {
-    QString result = text;
-    // The configured text itself first: it may not even parse as a URL, and may hold blanks.
-    const QString shown = Vorel::displayAddress(m_serverAddr);
-    if (shown != m_serverAddr)
-        result.replace(m_serverAddr, shown);
-    result = Vorel::maskAddresses(result);
-    // Then the credentials alone, as written and in the forms the network library reads and writes.
-    const QString written = Vorel::addressCredentials(m_serverAddr);
-    const QUrl address(m_serverAddr, QUrl::TolerantMode);
-    const QString user = address.userName(QUrl::FullyDecoded);
-    const QString password = address.password(QUrl::FullyDecoded);
-    QStringList forms {written};
-    QStringList passwords {
-        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
-    if (!address.userInfo().isEmpty()) {
-        forms << address.userInfo(QUrl::PrettyDecoded) << address.userInfo(QUrl::FullyEncoded)
-              << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
-        passwords << password << address.password(QUrl::FullyEncoded);
-    }
-    for (const QString &form : std::as_const(forms)) {
-        if (!form.isEmpty())
-            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
-    }
-    for (const QString &secret : std::as_const(passwords)) {
-        if (!secret.isEmpty())
-            result.replace(secret, QStringLiteral("***"));
-    }
-    return result;
+    return Vorel::maskCredentialsOf(text, m_serverAddr);
 }
 
 QString ServerUpdates::installerAddress() const
@@ -90,16 +64,26 @@ QUrl ServerUpdates::installerUrl() const
 
 bool ServerUpdates::checkHost(const QString &address)
 {
-    if (Vorel::isReadAsWritten(address))
-        return true;
     // A '@', '#', '?' or '/' written bare in the user name or password makes the network library take a
     // part of them for the host: the request would go elsewhere, and its error would name that part.
-    m_error = QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль "
-                             "читаются из него не так, как записаны. "
-                             "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4\n\n%5")
-                  .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"),
-                      Vorel::displayAddress(address));
-    return false;
+    if (!Vorel::isReadAsWritten(address)) {
+        m_error = QStringLiteral("Неверный адрес сервера обновлений: %1\n\n%2")
+                      .arg(Vorel::misreadAddressReason(address), Vorel::displayAddress(address));
+        return false;
+    }
+    // The network library sends the user name and password in Latin-1: a letter it has not (a Cyrillic one) would
+    // reach the server as '?', and the server would refuse a password the operator wrote right.
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString credentials = url.userName(QUrl::FullyDecoded) + url.password(QUrl::FullyDecoded);
+    if (std::any_of(credentials.cbegin(), credentials.cend(), [](QChar c) { return c.unicode() > 0xff; })) {
+        m_error = QStringLiteral("Неверный адрес сервера обновлений: в имени пользователя или пароле есть буквы или "
+                                 "знаки вне кодировки Latin-1 (например, русские буквы), а они передаются серверу "
+                                 "только в ней и дошли бы до него знаками «?». Задайте на сервере обновлений имя "
+                                 "пользователя и пароль из латинских букв, цифр и знаков\n\n%1")
+                      .arg(Vorel::displayAddress(address));
+        return false;
+    }
+    return true;
 }
 
 ServerUpdates::Ending ServerUpdates::waitForReply(QNetworkReply *reply, const std::function<bool()> &onData)

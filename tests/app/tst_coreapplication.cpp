@@ -45,6 +45,7 @@ private slots:
     void init_configuration();
     // The cashier signs in first: the watched goods folder must not start for a non-administrator.
     void afterLogin_nonAdministrator();
+    void afterLogin_userUnreadIsReported_data();
     void afterLogin_userUnreadIsReported();
     void login_sendsLoginByServerKind_data();
     void login_sendsLoginByServerKind();
@@ -258,15 +259,31 @@ void TestCoreApplication::afterLogin_nonAdministrator()
 }
 
 // The server takes the sign-in but does not give the user's record: no user, no rights, and the reason said.
+void TestCoreApplication::afterLogin_userUnreadIsReported_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QString>("cause");
+    const QString refusal = QStringLiteral("Коллекция пользователей недоступна");
+    QTest::newRow("the read refused") << QJsonObject {{"Status", "ERR"}, {"Message", refusal}} << refusal;
+    const QString noRecord = QStringLiteral("сервер ответил без записи этого пользователя");
+    QTest::newRow("an OK answer without any record")
+        << QJsonObject {{"Status", "OK"}, {"Data", QJsonArray()}} << noRecord;
+    QTest::newRow("an OK answer with the record of another user")
+        << QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {QJsonObject {{"Id", "kassir"}, {"Name", "Кассир"}}}}}
+        << noRecord;
+}
+
 void TestCoreApplication::afterLogin_userUnreadIsReported()
 {
+    QFETCH(QJsonObject, answer);
+    QFETCH(QString, cause);
     DemoServer server;
     QVERIFY2(server.start({"--kind", "retail"}), qPrintable(server.errorString()));
     QVERIFY2(signIn(server, "admin", "admin123"), qPrintable(m_core->errorText()));
-    const QString cause = QStringLiteral("Коллекция пользователей недоступна");
-    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"},
-        {"json", QJsonObject {{"Status", "ERR"}, {"Message", cause}}}}));
+    QVERIFY(server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"}, {"json", answer}}));
 
+    // The watch a sign-in of an earlier row started may still run: this one starts none.
+    const GoodsAutoImport *watching = m_core->screenModels()->goods()->autoImport();
     QVERIFY(!m_core->afterLogin());
     QVERIFY2(m_core->errorText().startsWith(
                  QStringLiteral("Не удалось прочитать с сервера данные пользователя «admin»:\n") + cause),
@@ -274,7 +291,7 @@ void TestCoreApplication::afterLogin_userUnreadIsReported()
     QVERIFY(m_core->errorText().contains(QStringLiteral("загрузка товаров из папки обмена не запущена")));
     QCOMPARE(m_core->getUserName(), QString());
     QVERIFY(!m_core->isAdmin());
-    QVERIFY(!m_core->screenModels()->goods()->autoImport());
+    QCOMPARE(m_core->screenModels()->goods()->autoImport(), watching);
 
     // Read, the same user signs in whole, and nothing stays of the failure.
     QVERIFY(m_core->afterLogin());

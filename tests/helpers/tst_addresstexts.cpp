@@ -19,6 +19,8 @@ private slots:
     void maskAddresses_hidesCredentialsInTexts();
     void isReadAsWritten_data();
     void isReadAsWritten();
+    void misreadAddressReason_namesWhereItGoesWrong_data();
+    void misreadAddressReason_namesWhereItGoesWrong();
     void everyAddressForm_hiddenAndRefusedUnlessReadAsMeant_data();
     void everyAddressForm_hiddenAndRefusedUnlessReadAsMeant();
 };
@@ -233,6 +235,10 @@ void TestAddressTexts::isReadAsWritten_data()
         << QStringLiteral("https://bob:s3cret@upd.example/v/%40x/") << true;
     QTest::newRow("an '@' inside the first segment of the path") << QStringLiteral("http://upd.example/a@b/") << false;
     QTest::newRow("credentials without a scheme") << QStringLiteral("upd:2024?secret@127.0.0.1:3475/upd/") << false;
+    // A "://" after a text that is no scheme stands in a path: a URL reader takes no user name and host after it.
+    QTest::newRow("empty credentials after a '://' inside the path") << QStringLiteral("1/http://@") << false;
+    QTest::newRow("credentials after a '://' inside the path")
+        << QStringLiteral("v/http://upd:pw@127.0.0.1:3472/upd/") << false;
     // The port counts as the host does: the text before a '/' in the password may name the same host.
     QTest::newRow("a password with a '/' after the same host and another port")
         << QStringLiteral("http://127.0.0.1:3473/Pw5dQx@127.0.0.1:3472/upd/") << false;
@@ -249,6 +255,34 @@ void TestAddressTexts::isReadAsWritten()
     QFETCH(QString, address);
     QFETCH(bool, asWritten);
     QCOMPARE(Vorel::isReadAsWritten(address), asWritten);
+}
+
+void TestAddressTexts::misreadAddressReason_namesWhereItGoesWrong_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reasonStart");
+    const QString atAfterPath = QStringLiteral("знак @ стоит после знака /, ? или #");
+    const QString notAfterScheme = QStringLiteral("имя пользователя и пароль (текст до знака @) стоят не после");
+    // Each sign that ends a host before the '@' that may end a password.
+    for (const QString &sign : {QStringLiteral("/"), QStringLiteral("?"), QStringLiteral("#")}) {
+        QTest::addRow("an '@' after a '%s' following the host", qPrintable(sign))
+            << QStringLiteral("http://127.0.0.1:3472%1a@x/").arg(sign) << atAfterPath;
+        QTest::addRow("a '%s' in the password", qPrintable(sign))
+            << QStringLiteral("http://upd:Pw%1q@127.0.0.1:3472/").arg(sign) << atAfterPath;
+    }
+    QTest::newRow("an '@' in the query") << QStringLiteral("http://127.0.0.1:3472/upd/?to=a@b") << atAfterPath;
+    QTest::newRow("credentials first, no scheme") << QStringLiteral("@127.0.0.1:3472/upd/") << notAfterScheme;
+    QTest::newRow("credentials after a '://' inside the path") << QStringLiteral("1/http://@") << notAfterScheme;
+}
+
+// The operator learns what is wrong where it is: an '@' of the path or query is not told as a password's fault.
+void TestAddressTexts::misreadAddressReason_namesWhereItGoesWrong()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, reasonStart);
+    QVERIFY(!Vorel::isReadAsWritten(address));
+    const QString reason = Vorel::misreadAddressReason(address);
+    QVERIFY2(reason.startsWith(reasonStart), qPrintable(reason));
 }
 
 // Every form of address a person may write: user names and passwords with each sign URL readers treat

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void write_charactersXmlCannotHoldAreDropped();
     void sheet_escapeLookalikesReadBackAsWritten_data();
     void sheet_escapeLookalikesReadBackAsWritten();
+    void sheet_everyMagnitudeOfNumberReadsBack();
     void write_nullModelFails();
     void export_createsDocumentsFolderAndOpensFile();
     void export_sameTitleReplacesFile();
@@ -393,6 +395,40 @@ void TestXlsxExport::sheet_escapeLookalikesReadBackAsWritten()
             qPrintable(QStringLiteral("row %1 wrote [%2] read [%3]")
                            .arg(row + 1)
                            .arg(written.at(row).left(80), read.left(80))));
+    }
+}
+
+// A number is stored with 16 significant digits: every finite double, of every binary exponent, the smallest and
+// the largest significand of each, either sign, reads back as a number that close to it, the largest doubles too.
+void TestXlsxExport::sheet_everyMagnitudeOfNumberReadsBack()
+{
+    QList<double> written;
+    for (int exponent = std::numeric_limits<double>::min_exponent - 1;
+         exponent < std::numeric_limits<double>::max_exponent; ++exponent) {
+        for (const double significand :
+            {1.0, 1.0 + std::numeric_limits<double>::epsilon(), 1.5, 2.0 - std::numeric_limits<double>::epsilon()}) {
+            const double value = std::ldexp(significand, exponent);
+            written << value << -value;
+        }
+    }
+    written << std::numeric_limits<double>::denorm_min() << 0.0 << -0.0;
+    const QString file = m_dir.filePath(QStringLiteral("magnitudes.xlsx"));
+    QFile::remove(file);
+    {
+        XlsxSheet sheet(file);
+        for (int row = 0; row < written.size(); ++row)
+            sheet.writeNumber(row, 0, written.at(row));
+        QVERIFY2(sheet.save(), qPrintable(sheet.failureReason()));
+    }
+    const Sheet sheet = readSheet(file);
+    for (int row = 0; row < written.size(); ++row) {
+        const XlsxReader::Cell cell = sheet.cells.value(QStringLiteral("A%1").arg(row + 1));
+        bool ok = false;
+        const double read = cell.value.toDouble(&ok);
+        const double value = written.at(row);
+        const bool close = ok && std::fabs(read - value) <= std::fabs(value) * 1e-15;
+        QVERIFY2(cell.type == QLatin1String("n") && close,
+            qPrintable(QStringLiteral("wrote %1 read [%2]").arg(value, 0, 'g', 17).arg(cell.value)));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "DemoServer.h"
+#include "HttpErrorServer.h"
 #include "LogCapture.h"
+#include "PasswordForms.h"
+#include "ProgramLogs.h"
 #include "TokenAuth.h"
 
 #include <QNetworkReply>
@@ -14,6 +17,7 @@ class TestTokenAuth : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void normalizeAddress_data();
     void normalizeAddress();
@@ -26,9 +30,20 @@ private slots:
     void authorize_refusesAHostReadOtherwise();
     void authorize_errorNamesTheAddressAsShown_data();
     void authorize_errorNamesTheAddressAsShown();
+    void httpErrors_showNoPartOfThePassword_data();
+    void httpErrors_showNoPartOfThePassword();
     void periodicalPing_repeatsSamePutAndKeepsStateOnFailure();
     void periodicalPing_skipsTickWhileWaiting();
+
+private:
+    QTemporaryDir m_logFolder;
 };
+
+void TestTokenAuth::initTestCase()
+{
+    QVERIFY(m_logFolder.isValid());
+    ProgramLogs::open(m_logFolder.path() + QLatin1Char('/'));
+}
 
 void TestTokenAuth::init()
 {
@@ -218,10 +233,11 @@ void TestTokenAuth::authorize_refusesAHostReadOtherwise()
     LogCapture log;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("authorize refused, the address is read otherwise: "));
     auth.authorize(address.replace(QLatin1String("<port>"), port));
+    // Each of these has a '/', '?' or '#' before its last '@': where that '@' ends is what the operator learns.
     QCOMPARE(auth.errorText,
-        QStringLiteral("Неверный адрес сервера: имя сервера, порт, имя пользователя или пароль читаются из него не "
-                       "так, как записаны. Знаки @, #, ? и / "
-                       "в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера: знак @ стоит после знака /, ? или #, и не ясно, где кончаются имя "
+                       "пользователя и пароль. В пути и параметрах адреса запишите @ кодом %40, а знаки /, ? и # в "
+                       "имени пользователя и пароле — кодами %2F, %3F и %23\n\n")
             + shown);
     QVERIFY(!auth.gotPreToken);
     QVERIFY(server.handshakes().isEmpty());
@@ -269,6 +285,40 @@ void TestTokenAuth::authorize_errorNamesTheAddressAsShown()
     QVERIFY2(log.contains(shown), qPrintable(all));
     if (!secret.isEmpty())
         QVERIFY2(!all.contains(secret), qPrintable(all));
+}
+
+void TestTokenAuth::httpErrors_showNoPartOfThePassword_data()
+{
+    addPasswordFormRows();
+}
+
+// The network library's text of an HTTP error names the whole address, password and all, in forms of its own
+// (a blank written "%20" comes back bare): neither the operator nor a log file gets any part of it, from the
+// handshake or from the keep-alive.
+void TestTokenAuth::httpErrors_showNoPartOfThePassword()
+{
+    QFETCH(QString, password);
+    HttpErrorServer server;
+    QVERIFY(server.start());
+    const QString shownHost = QStringLiteral("***@127.0.0.1:%1/").arg(server.port());
+    TokenAuth auth;
+    QString seen;
+    {
+        ProgramLogs logs;
+        auth.authorize(
+            QStringLiteral("http://%1:%2@127.0.0.1:%3/").arg(kPasswordUser, password, QString::number(server.port())));
+        // Only a handshake that reached the server is kept alive.
+        if (server.answered() == 1) {
+            auth.token = QStringLiteral("T0k");
+            auth.authUrl = auth.serverUrl + QStringLiteral("auth/T0k/R1");
+            auth.PeriodicalPing();
+            QCOMPARE(server.answered(), 2);
+            QVERIFY2(logs.text().count(shownHost) >= 2, qPrintable(logs.text()));
+        }
+        seen = auth.errorText + QLatin1Char('\n') + logs.text();
+    }
+    QVERIFY2(auth.errorText.contains(shownHost), qPrintable(auth.errorText));
+    QVERIFY2(shownCredentialPiece(seen).isEmpty(), qPrintable(seen));
 }
 
 void TestTokenAuth::periodicalPing_repeatsSamePutAndKeepsStateOnFailure()

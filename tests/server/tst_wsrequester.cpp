@@ -1,7 +1,11 @@
+#include "AddressTexts.h"
 #include "AnswerRows.h"
 #include "DemoServer.h"
 #include "GoodsDifference.h"
+#include "HttpErrorServer.h"
 #include "LogCapture.h"
+#include "PasswordForms.h"
+#include "ProgramLogs.h"
 #include "ServerExchange.h"
 #include "WsRequester.h"
 
@@ -29,6 +33,8 @@ private slots:
     void send_numberBeyondDoublesNamesIt_data();
     void send_numberBeyondDoublesNamesIt();
     void send_refusedConnectionGivesQtText();
+    void send_httpErrorShowsNoPartOfThePassword_data();
+    void send_httpErrorShowsNoPartOfThePassword();
     void send_gzipBothWays_data();
     void send_gzipBothWays();
     void send_headers_data();
@@ -40,6 +46,7 @@ private slots:
 private:
     QJsonObject hook(int http, const QString &body) const;
     DemoServer *m_server = nullptr;
+    QTemporaryDir m_logFolder;
 };
 
 void TestWsRequester::init()
@@ -49,6 +56,8 @@ void TestWsRequester::init()
 
 void TestWsRequester::initTestCase()
 {
+    QVERIFY(m_logFolder.isValid());
+    ProgramLogs::open(m_logFolder.path() + QLatin1Char('/'));
     m_server = new DemoServer(this);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 }
@@ -320,6 +329,37 @@ void TestWsRequester::send_refusedConnectionGivesQtText()
     QCOMPARE(notJson.value("Status").toString(), QStringLiteral("ERR"));
     QVERIFY2(notJson.value("Message").toString().contains(QLatin1String("Internal Server Error")),
         qPrintable(notJson.value("Message").toString()));
+}
+
+void TestWsRequester::send_httpErrorShowsNoPartOfThePassword_data()
+{
+    addPasswordFormRows();
+}
+
+// The network library's text of an HTTP error names the whole address, password and all, in forms of its own
+// (a blank written "%20" comes back bare): the message the operator and every log get holds no part of it.
+void TestWsRequester::send_httpErrorShowsNoPartOfThePassword()
+{
+    QFETCH(QString, password);
+    HttpErrorServer server;
+    QVERIFY(server.start());
+    const QString address
+        = QStringLiteral("http://%1:%2@127.0.0.1:%3/").arg(kPasswordUser, password, QString::number(server.port()));
+    // The handshake refuses an address read otherwise than written: no action is ever sent to one.
+    if (!Vorel::isReadAsWritten(address))
+        QSKIP("the handshake refuses this address");
+    WsRequester requester;
+    QString message;
+    QString logged;
+    {
+        ProgramLogs logs;
+        requester.setTokenContext(QStringLiteral("t"), address);
+        message = requester.send(QJsonObject {{"Action", "find"}, {"Type", "Goods"}}).value("Message").toString();
+        logged = logs.text();
+    }
+    QCOMPARE(server.answered(), 1);
+    QVERIFY2(message.contains(QStringLiteral("***@127.0.0.1:%1/tr").arg(server.port())), qPrintable(message));
+    QVERIFY2(shownCredentialPiece(message + logged).isEmpty(), qPrintable(message + logged));
 }
 
 void TestWsRequester::send_gzipBothWays_data()

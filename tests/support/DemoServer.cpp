@@ -58,7 +58,9 @@ void DemoServer::startFolderGuard()
     QDeadlineTimer deadline(TestWaits::limitMs());
     while (!m_guard.canReadLine() && m_guard.state() != QProcess::NotRunning && !deadline.hasExpired())
         m_guard.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
-    const QString folder = QString::fromUtf8(m_guard.readLine()).trimmed();
+    // A JSON text: the path may hold a line break or end in a blank, which cut or trimmed would name the folder
+    // beside it.
+    const QString folder = QJsonDocument::fromJson('[' + m_guard.readLine() + ']').array().at(0).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         m_folderError = QStringLiteral("the folder guard named no folder: %1").arg(m_guard.errorString());
         endFolderGuard();

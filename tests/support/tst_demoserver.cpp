@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #ifdef Q_OS_LINUX
@@ -32,6 +34,8 @@ private slots:
     void end_removesTheFolder();
     void killedStarter_serverEndsAndItsFolderGoes_data();
     void killedStarter_serverEndsAndItsFolderGoes();
+    void killedStarter_foldersBesideItsOwnStay_data();
+    void killedStarter_foldersBesideItsOwnStay();
 };
 
 namespace {
@@ -193,6 +197,57 @@ void TestDemoServer::killedStarter_serverEndsAndItsFolderGoes()
     // The server and whatever keeps the folder notice by themselves; nothing here stops them.
     QTRY_VERIFY2(!serverRuns(pid, folder), qPrintable(QStringLiteral("the server %1 still runs").arg(pid)));
     QTRY_VERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+#endif
+}
+
+void TestDemoServer::killedStarter_foldersBesideItsOwnStay_data()
+{
+#ifdef Q_OS_LINUX
+    QTest::addColumn<QString>("blank");
+    // A line ends at a line break: the guard's line naming the folder is cut there, the blanks before it trimmed.
+    QTest::newRow("a line break ending the name") << QStringLiteral("\n");
+    QTest::newRow("a carriage return and a line break ending the name") << QStringLiteral("\r\n");
+    QTest::newRow("a line break inside the name") << QStringLiteral("\nx");
+#endif
+}
+
+// A temporary folder is anyone's to name: one whose name holds a blank where a line or a trimmed text would end
+// is the test's own, and a test killed alone, whose server removes its folder after it, leaves the folder named
+// by the name cut there ("<temp>/t" beside "<temp>/t\n") as it was.
+void TestDemoServer::killedStarter_foldersBesideItsOwnStay()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the signals read here are Linux's");
+#else
+    QFETCH(QString, blank);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString beside = base.filePath(QStringLiteral("t"));
+    const QString temporary = beside + blank;
+    QVERIFY(QDir().mkpath(beside + QStringLiteral("/data")) && QDir().mkpath(temporary));
+    QFile marker(beside + QStringLiteral("/data/marker"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    QProcess starter;
+    starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    starter.setProcessEnvironment(environment);
+    starter.setChildProcessModifier([] { ::setpgid(0, 0); });
+    starter.start(QStringLiteral(DEMOSERVER_CHILD));
+    QVERIFY2(starter.waitForStarted(TestWaits::limitMs()), qPrintable(starter.errorString()));
+    QTRY_VERIFY(starter.canReadLine() || starter.state() == QProcess::NotRunning);
+    const QJsonObject named = QJsonDocument::fromJson(starter.readLine()).object();
+    const qint64 pid = named.value("pid").toInteger();
+    const QString folder = QFileInfo(named.value("dataDir").toString()).absolutePath();
+    QVERIFY2(pid > 0 && folder.startsWith(temporary + QLatin1Char('/')), qPrintable(QJsonDocument(named).toJson()));
+
+    QVERIFY(::kill(pid_t(starter.processId()), SIGKILL) == 0);
+    QVERIFY(starter.waitForFinished(TestWaits::limitMs()));
+    QTRY_VERIFY2(!serverRuns(pid, folder), qPrintable(QStringLiteral("the server %1 still runs").arg(pid)));
+    QTRY_VERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QVERIFY(marker.exists());
 #endif
 }
 

@@ -73,6 +73,8 @@ private slots:
     void credentials_readAsHostAndPortNeverShownOrLogged();
     void requests_refusedWhenTheHostIsReadOtherwise_data();
     void requests_refusedWhenTheHostIsReadOtherwise();
+    void requests_refusedForCredentialsLatin1CannotHold_data();
+    void requests_refusedForCredentialsLatin1CannotHold();
 };
 
 void TestServerUpdates::init()
@@ -678,14 +680,59 @@ void TestServerUpdates::requests_refusedWhenTheHostIsReadOtherwise()
     const QString target
         = request == QLatin1String("version") ? QStringLiteral("version") : QStringLiteral("setup.run");
     QCOMPARE(m_client->getError(),
-        QStringLiteral("Неверный адрес сервера обновлений: имя сервера, порт, имя пользователя или пароль читаются из "
-                       "него не так, как записаны. Знаки "
-                       "@, #, ? и / в имени пользователя и пароле запишите кодами %40, %23, %3F и %2F\n\n")
+        QStringLiteral("Неверный адрес сервера обновлений: знак @ стоит после знака /, ? или #, и не ясно, где "
+                       "кончаются имя пользователя и пароль. В пути и параметрах адреса запишите @ кодом %40, а знаки "
+                       "/, ? и # в имени пользователя и пароле — кодами %2F, %3F и %23\n\n")
             + shown.replace(QLatin1String("<port>"), port) + target);
     QVERIFY(m_server->requests().isEmpty());
     const QString all = log.messages().join(QLatin1Char('\n')) + m_client->getError();
     for (const QString &secret : std::as_const(secrets))
         QVERIFY2(!all.contains(secret), qPrintable(all));
+}
+
+void TestServerUpdates::requests_refusedForCredentialsLatin1CannotHold_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused");
+    // The first and last character of each range Latin-1 holds or not, and letters of other scripts; each bare and
+    // as its percent code.
+    const QList<char32_t> characters {0x21, 0x7e, 0x80, 0xa0, 0xe9, 0xff, 0x100, 0x416, 0x44f, 0x20ac, 0xfffd, 0x1f600};
+    for (const char32_t code : characters) {
+        const QString c = QString::fromUcs4(&code, 1);
+        QString percent;
+        for (const char byte : c.toUtf8())
+            percent += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+        for (const QString &written : {c, percent}) {
+            QTest::addRow("U+%04X written %s", unsigned(code), written == c ? "bare" : "as its code")
+                << QStringLiteral("Pw%1q").arg(written) << (code > 0xff);
+        }
+    }
+}
+
+// The network library sends the user name and password in Latin-1: a character it has not would reach the server
+// as '?'. Such a password is refused before any request, saying why; every other goes out.
+void TestServerUpdates::requests_refusedForCredentialsLatin1CannotHold()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    m_server->setVersionAnswer(
+        versionAnswer(QStringLiteral("1.1"), QStringLiteral("setup.run"), 50000000, QStringLiteral("AB")));
+    makeClient(QStringLiteral("http://upd:%1@127.0.0.1:%2/upd/").arg(password, QString::number(m_server->port())));
+    const bool read = runRequest(m_client.get(), QStringLiteral("version"));
+    if (!refused) {
+        QVERIFY2(read, qPrintable(m_client->getError()));
+        QCOMPARE(m_server->requests().size(), 1);
+        return;
+    }
+    QVERIFY(!read);
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(m_client->getError(),
+        QStringLiteral(
+            "Неверный адрес сервера обновлений: в имени пользователя или пароле есть буквы или знаки вне "
+            "кодировки Latin-1 (например, русские буквы), а они передаются серверу только в ней и дошли бы "
+            "до него знаками «?». Задайте на сервере обновлений имя пользователя и пароль из латинских букв, "
+            "цифр и знаков\n\nhttp://***@127.0.0.1:%1/upd/version")
+            .arg(m_server->port()));
 }
 
 QTEST_GUILESS_MAIN(TestServerUpdates)

@@ -10,7 +10,7 @@ const path = require('path');
 const USAGE = `usage: node folder-guard.js [--in DIR] [--prefix NAME]
 
 Makes a new folder in DIR (the system's temporary folder by default) named NAME followed by six
-characters, writes its path as the first line of standard output, and removes it with all it holds
+characters, writes its path as a JSON text on the first line of standard output, and removes it with all it holds
 when standard input closes or the process is told to end.
 `;
 
@@ -141,7 +141,9 @@ function main() {
     process.stdout.on('error', remove);
     process.stdin.resume();
     // The folder is named only once the watcher is out of the test's reach: nothing is written there before.
-    startWatcher(folder, () => process.stdout.write(`${folder}\n`));
+    // Written as a JSON text: a folder may hold a line break or end in a blank (TMPDIR is anyone's), and a
+    // starter that read it cut there would take the folder beside it for its own.
+    startWatcher(folder, () => process.stdout.write(`${JSON.stringify(folder)}\n`));
 }
 
 main();

@@ -1,6 +1,9 @@
 #include "AddressTexts.h"
 
+#include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,12 @@ bool beginsWithCredentials(QStringView address)
         ++hostEnd;
     const QStringView head = address.left(hostEnd);
     return (!head.startsWith(QLatin1Char('[')) && head.contains(QLatin1Char(':'))) || head.contains(QLatin1Char('@'));
+}
+
+// True when the address marks where its authority begins, as a URL reader needs: "<scheme>://" or a leading "//".
+bool hasMarkedAuthority(const QString &address)
+{
+    return isScheme(address, address.indexOf(QLatin1String("://"))) || address.startsWith(QLatin1String("//"));
 }
 
 // Where the authority of an address (its user name, password and host) begins: after "<scheme>://",
@@ -184,6 +193,43 @@ QString maskAddresses(const QString &text)
     return result;
 }
 
+QString maskCredentialsOf(const QString &text, const QString &address)
+{
+    QString result = text;
+    // The address as written first: it may not even parse as a URL, and may hold blanks, which end an address
+    // for maskAddresses.
+    const QString shown = displayAddress(address);
+    if (shown != address)
+        result.replace(address, shown);
+    // Then the credentials alone, as written and in the forms the network library reads and writes: its
+    // error text decodes a blank written "%20", and a text cut at a blank would leave the rest of the password.
+    const QString written = addressCredentials(address);
+    const QUrl read(address, QUrl::TolerantMode);
+    const QString user = read.userName(QUrl::FullyDecoded);
+    const QString password = read.password(QUrl::FullyDecoded);
+    QStringList forms {written};
+    QStringList passwords {
+        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
+    if (!read.userInfo().isEmpty()) {
+        forms << read.userInfo(QUrl::PrettyDecoded) << read.userInfo(QUrl::FullyEncoded)
+              << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
+        passwords << password << read.password(QUrl::PrettyDecoded) << read.password(QUrl::FullyEncoded);
+    }
+    // Longer forms first, so that one holding another is masked whole.
+    const auto longerFirst = [](const QString &a, const QString &b) { return a.size() > b.size(); };
+    std::sort(forms.begin(), forms.end(), longerFirst);
+    std::sort(passwords.begin(), passwords.end(), longerFirst);
+    for (const QString &form : std::as_const(forms)) {
+        if (!form.isEmpty())
+            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
+    }
+    for (const QString &secret : std::as_const(passwords)) {
+        if (!secret.isEmpty())
+            result.replace(secret, QStringLiteral("***"));
+    }
+    return maskAddresses(result);
+}
+
 QString addressCredentials(const QString &address)
 {
     const Span credentials = credentialsOf(address);
@@ -204,9 +250,10 @@ bool isReadAsWritten(const QString &address)
     if (read.userName(QUrl::FullyDecoded) != asWritten.userName(QUrl::FullyDecoded)
         || read.password(QUrl::FullyDecoded) != asWritten.password(QUrl::FullyDecoded))
         return false;
-    // A URL reader takes a user name and host only after "//": an address without it whose start is taken for
-    // credentials ("@(", "@/upd/") is read as a path, to no host, while it is shown as naming one.
-    if (authorityStart(address) == 0 && credentialsOf(address).length >= 0)
+    // A URL reader takes a user name and host only after "<scheme>://" or a leading "//": an address without
+    // them whose start is taken for credentials ("@(", "@/upd/"), or whose "://" stands in its path
+    // ("1/http://@"), is read as a path, to no host, while it is shown as naming one.
+    if (!hasMarkedAuthority(address) && credentialsOf(address).length >= 0)
         return false;
     const qsizetype start = writtenHostStart(address);
     if (start < 0)
@@ -221,6 +268,23 @@ bool isReadAsWritten(const QString &address)
     const QUrl alone(QStringLiteral("http://") + host + QLatin1Char('/'), QUrl::TolerantMode);
     const QUrl withPort(QStringLiteral("http://") + host + port + QLatin1Char('/'), QUrl::TolerantMode);
     return read.host() == alone.host() && read.port() == withPort.port();
+}
+
+QString misreadAddressReason(const QString &address)
+{
+    const Span credentials = credentialsOf(address);
+    if (credentials.length >= 0 && !hasMarkedAuthority(address))
+        return QStringLiteral("имя пользователя и пароль (текст до знака @) стоят не после «http://» в начале адреса "
+                              "и читаются как путь. Начните адрес с «http://» или запишите @ кодом %1")
+            .arg(QStringLiteral("%40"));
+    if (credentials.length >= 0 && authorityEnd(address, credentials.start) < credentials.start + credentials.length)
+        return QStringLiteral("знак @ стоит после знака /, ? или #, и не ясно, где кончаются имя пользователя и "
+                              "пароль. В пути и параметрах адреса запишите @ кодом %1, а знаки /, ? и # в имени "
+                              "пользователя и пароле — кодами %2, %3 и %4")
+            .arg(QStringLiteral("%40"), QStringLiteral("%2F"), QStringLiteral("%3F"), QStringLiteral("%23"));
+    return QStringLiteral("имя сервера, порт, имя пользователя или пароль читаются из него не так, как записаны. "
+                          "Знаки @, #, ? и / в имени пользователя и пароле запишите кодами %1, %2, %3 и %4")
+        .arg(QStringLiteral("%40"), QStringLiteral("%23"), QStringLiteral("%3F"), QStringLiteral("%2F"));
 }
 
 } // namespace Vorel

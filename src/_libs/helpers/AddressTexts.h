@@ -14,6 +14,12 @@ QString displayAddress(const QString &address);
 /** A text with the user name and password of every "<scheme>://" address in it (up to the next blank) masked. */
 QString maskAddresses(const QString &text);
 /**
+ * A text about a request to address (the network library's error text among them) with the user name and
+ * password of address masked in every form a URL reader writes them: as written, decoded (blanks and all) and
+ * encoded, before an '@' as "***@", the password alone as "***"; then any other address as maskAddresses does.
+ */
+QString maskCredentialsOf(const QString &text, const QString &address);
+/**
  * The address without the part displayAddress hides and the '@' after it ("http://127.0.0.1:3471/upd/" for
  * "http://upd:pw@127.0.0.1:3471/upd/"): it names the server, and may name it where others read it.
  */
@@ -34,4 +40,10 @@ QString addressCredentials(const QString &address);
  * when no host is written.
  */
 bool isReadAsWritten(const QString &address);
+/**
+ * Why an address isReadAsWritten refuses is refused, for the operator, where it goes wrong: an '@' after a '/',
+ * '?' or '#', which may stand in the path or end a password; credentials with no "<scheme>://" or leading "//"
+ * before them; else a host, port, user name or password read otherwise than written.
+ */
+QString misreadAddressReason(const QString &address);
 }
