@@ -8,6 +8,8 @@
 #include "OffscreenScreen.h"
 
 #include "LayoutChecks.h"
+#include "ModelWhDocuments.h"
+#include "WhDocument.h"
 #include "WindowFit.h"
 
 #include <QPointer>
@@ -93,6 +95,8 @@ private slots:
     void predCheckForm_tabReachesTemplate();
     void inputNotice_wholeAtEveryFontSize_data();
     void inputNotice_wholeAtEveryFontSize();
+    void whDocumentLines_everyColumnInSight_data();
+    void whDocumentLines_everyColumnInSight();
 
 private:
     static void addFontSizes();
@@ -482,6 +486,80 @@ void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize()
     QVERIFY(!notice->isVisible());
     QVERIFY(item(QStringLiteral("txtServerName"))->isVisible());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight_data()
+{
+    addFontSizes();
+}
+
+// An income document's lines as the operator checks them against the paper: every column's title and values
+// read whole within the table's view as the form opens, with no sideways scrolling (the name takes what is
+// left, wrapped).
+void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QObject *page = openScreen(QStringLiteral("WhDocuments"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    ModelWhDocuments *documents = m_models->whDocuments();
+    int row = 0;
+    while (row < documents->getRowsCount()
+        && documents->getWhDocumentParam(documents->getItemByIdx(row).value<Vorel::WhDocument>(), "Number")
+            != QLatin1String("15"))
+        ++row;
+    QVERIFY(row < documents->getRowsCount());
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QStringList problems = windowProblems(form, QStringLiteral("WhDocuments Income lines"));
+    auto *table = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("tblLines")));
+    auto *header = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("header")));
+    QVERIFY(table && header);
+    const int columns = table->property("columns").toInt();
+    QCOMPARE(columns, 6);
+    QCOMPARE(table->property("rows").toInt(), 2);
+    if (table->property("contentWidth").toReal() > table->width() + 1)
+        problems << QStringLiteral("columns %1 wide in a view of %2")
+                        .arg(table->property("contentWidth").toReal())
+                        .arg(table->width());
+    // Each title and each value but the name: drawn whole, inside the view.
+    const auto wholeInSight = [&problems](QQuickItem *view, QQuickItem *text) {
+        const QRectF place = LayoutChecks::sceneRect(text);
+        const QString name = text->property("text").toString();
+        if (text->property("truncated").toBool() || text->implicitWidth() > text->width() + 1)
+            problems
+                << QStringLiteral("\"%1\" cut: needs %2 of %3").arg(name).arg(text->implicitWidth()).arg(text->width());
+        if (!LayoutChecks::within(place, LayoutChecks::sceneRect(view)))
+            problems << QStringLiteral("\"%1\" at %2 out of the view at %3")
+                            .arg(name, LayoutChecks::placeText(place),
+                                LayoutChecks::placeText(LayoutChecks::sceneRect(view)));
+    };
+    int titles = 0;
+    for (QQuickItem *cell : header->property("contentItem").value<QQuickItem *>()->childItems()) {
+        for (QQuickItem *text : cell->childItems()) {
+            if (cell->isVisible() && LayoutChecks::isText(text)) {
+                ++titles;
+                wholeInSight(header, text);
+            }
+        }
+    }
+    QCOMPARE(titles, columns);
+    int values = 0;
+    for (QQuickItem *cell : table->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (!cell->isVisible() || cell->property("column").toInt() == 1)
+            continue;
+        for (QQuickItem *text : cell->childItems()) {
+            if (LayoutChecks::isText(text)) {
+                ++values;
+                wholeInSight(table, text);
+            }
+        }
+    }
+    QCOMPARE(values, (columns - 1) * 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
 }
 
 int main(int argc, char *argv[])
