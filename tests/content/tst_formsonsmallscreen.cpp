@@ -97,6 +97,8 @@ private slots:
     void inputNotice_wholeAtEveryFontSize();
     void whDocumentLines_everyColumnInSight_data();
     void whDocumentLines_everyColumnInSight();
+    void errorForm_longTextScrollsBetweenTitleAndButton_data();
+    void errorForm_longTextScrollsBetweenTitleAndButton();
 
 private:
     static void addFontSizes();
@@ -560,6 +562,81 @@ void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight()
     }
     QCOMPARE(values, (columns - 1) * 2);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+}
+
+void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton_data()
+{
+    addFontSizes();
+}
+
+// An error of many lines (an import refused over every code taken meanwhile) scrolls between the title and
+// the button: no letter of it is drawn over them, its bar is in sight, and the keys take it to its last line
+// and back, the form staying open.
+void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QVERIFY(load());
+    QString text = QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n");
+    for (int line = 2; line <= 15; ++line)
+        text += QStringLiteral("Строка %1: штрихкод [48100007%2] после чтения файла получил товар [Йогурт чужой %1] "
+                               "с идентификатором [g-other-%1]\r\n")
+                    .arg(line)
+                    .arg(line, 5, 10, QLatin1Char('0'));
+    auto *window = qobject_cast<QQuickWindow *>(
+        create(QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{QStringLiteral("text"), text}}));
+    QVERIFY(window);
+    window->setTransientParent(m_window);
+    window->show();
+    QStringList problems = windowProblems(window, QStringLiteral("FmError long"));
+    auto *error = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtError")));
+    auto *title = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtTitle")));
+    auto *button = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("btnOk")));
+    QVERIFY(error && title && button);
+    const auto clearOfTitleAndButton = [&](const QString &where) {
+        // Every line of the centred text, also those that run past its item above and below.
+        const qreal height = error->property("contentHeight").toReal();
+        QRectF letters = error->mapRectToScene(QRectF(0, (error->height() - height) / 2, error->width(), height));
+        for (const QQuickItem *above = error->parentItem(); above; above = above->parentItem()) {
+            if (above->clip())
+                letters = letters.intersected(LayoutChecks::sceneRect(above));
+        }
+        for (const QRectF &other : {LayoutChecks::letterRect(title), LayoutChecks::sceneRect(button)}) {
+            const QRectF common = letters.intersected(other);
+            if (common.width() > 1 && common.height() > 1)
+                problems << QStringLiteral("%1: text over %2").arg(where, LayoutChecks::placeText(common));
+        }
+    };
+    clearOfTitleAndButton(QStringLiteral("opened"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    auto *flick = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("flickText")));
+    QVERIFY(flick);
+    // Longer than its room at every size: it scrolls, with its bar in sight.
+    const qreal bottom = flick->property("contentHeight").toReal() - flick->height();
+    QVERIFY2(bottom > 1, qPrintable(QString::number(bottom)));
+    QVERIFY(LayoutChecks::hasBarInSight(flick, Qt::Vertical));
+    // The operator's keys reach it as the window in front, once it could be read.
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::limitMs()));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QVERIFY(button->hasActiveFocus());
+    const auto y = [flick] { return flick->property("contentY").toReal(); };
+    QTest::keyClick(window, Qt::Key_Down);
+    QVERIFY2(y() > 0, "Down");
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(qRound(y()), qRound(bottom));
+    clearOfTitleAndButton(QStringLiteral("at its end"));
+    QVERIFY(grabShown(window).save(shotName(fontSize, QStringLiteral("FmError long end"))));
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QVERIFY2(y() < bottom, "PageUp");
+    QTest::keyClick(window, Qt::Key_Home);
+    QCOMPARE(y(), 0.0);
+    QVERIFY(window->isVisible());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    // A click on the text closes it, as a click anywhere in the form does.
+    QTest::mouseClick(window, Qt::LeftButton, {}, LayoutChecks::sceneRect(flick).center().toPoint());
+    QTRY_VERIFY(!window->isVisible());
 }
 
 int main(int argc, char *argv[])
