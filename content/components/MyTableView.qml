@@ -173,7 +173,8 @@ TableView {
         forceLayout()
     }
     onModelChanged: measureValues()
-    onPrpFontPointSizeChanged: measureValues()
+    // Once the metrics have the new size.
+    onPrpFontPointSizeChanged: Qt.callLater(measureValues)
     onWidthChanged: {
         if (prpStretchColumn >= 0)
             forceLayout()

@@ -8,6 +8,7 @@
 #include "OffscreenScreen.h"
 
 #include "LayoutChecks.h"
+#include "ModelCheckLines.h"
 #include "ModelWhDocuments.h"
 #include "WhDocument.h"
 #include "WindowFit.h"
@@ -523,45 +524,63 @@ void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight()
     const int columns = table->property("columns").toInt();
     QCOMPARE(columns, 6);
     QCOMPARE(table->property("rows").toInt(), 2);
-    if (table->property("contentWidth").toReal() > table->width() + 1)
-        problems << QStringLiteral("columns %1 wide in a view of %2")
-                        .arg(table->property("contentWidth").toReal())
-                        .arg(table->width());
-    // Each title and each value but the name: drawn whole, inside the view.
-    const auto wholeInSight = [&problems](QQuickItem *view, QQuickItem *text) {
-        const QRectF place = LayoutChecks::sceneRect(text);
-        const QString name = text->property("text").toString();
-        if (text->property("truncated").toBool() || text->implicitWidth() > text->width() + 1)
-            problems
-                << QStringLiteral("\"%1\" cut: needs %2 of %3").arg(name).arg(text->implicitWidth()).arg(text->width());
-        if (!LayoutChecks::within(place, LayoutChecks::sceneRect(view)))
-            problems << QStringLiteral("\"%1\" at %2 out of the view at %3")
-                            .arg(name, LayoutChecks::placeText(place),
-                                LayoutChecks::placeText(LayoutChecks::sceneRect(view)));
+    const auto linesProblems = [table, header, columns] {
+        QStringList found;
+        if (table->property("contentWidth").toReal() > table->width() + 1)
+            found << QStringLiteral("columns %1 wide in a view of %2")
+                         .arg(table->property("contentWidth").toReal())
+                         .arg(table->width());
+        // Each title and each value but the name: drawn whole, inside the view.
+        const auto wholeInSight = [&found](QQuickItem *view, QQuickItem *text) {
+            const QRectF place = LayoutChecks::sceneRect(text);
+            const QString name = text->property("text").toString();
+            if (text->property("truncated").toBool() || text->implicitWidth() > text->width() + 1)
+                found << QStringLiteral("\"%1\" cut: needs %2 of %3")
+                             .arg(name)
+                             .arg(text->implicitWidth())
+                             .arg(text->width());
+            if (!LayoutChecks::within(place, LayoutChecks::sceneRect(view)))
+                found << QStringLiteral("\"%1\" at %2 out of the view at %3")
+                             .arg(name, LayoutChecks::placeText(place),
+                                 LayoutChecks::placeText(LayoutChecks::sceneRect(view)));
+        };
+        int titles = 0;
+        for (QQuickItem *cell : header->property("contentItem").value<QQuickItem *>()->childItems()) {
+            for (QQuickItem *text : cell->childItems()) {
+                if (cell->isVisible() && LayoutChecks::isText(text)) {
+                    ++titles;
+                    wholeInSight(header, text);
+                }
+            }
+        }
+        if (titles != columns)
+            found << QStringLiteral("%1 titles in sight of %2").arg(titles).arg(columns);
+        int values = 0;
+        for (QQuickItem *cell : table->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!cell->isVisible() || cell->property("column").toInt() == 1)
+                continue;
+            for (QQuickItem *text : cell->childItems()) {
+                if (LayoutChecks::isText(text)) {
+                    ++values;
+                    wholeInSight(table, text);
+                }
+            }
+        }
+        if (values != (columns - 1) * 2)
+            found << QStringLiteral("%1 values in sight of %2").arg(values).arg((columns - 1) * 2);
+        return found;
     };
-    int titles = 0;
-    for (QQuickItem *cell : header->property("contentItem").value<QQuickItem *>()->childItems()) {
-        for (QQuickItem *text : cell->childItems()) {
-            if (cell->isVisible() && LayoutChecks::isText(text)) {
-                ++titles;
-                wholeInSight(header, text);
-            }
-        }
-    }
-    QCOMPARE(titles, columns);
-    int values = 0;
-    for (QQuickItem *cell : table->property("contentItem").value<QQuickItem *>()->childItems()) {
-        if (!cell->isVisible() || cell->property("column").toInt() == 1)
-            continue;
-        for (QQuickItem *text : cell->childItems()) {
-            if (LayoutChecks::isText(text)) {
-                ++values;
-                wholeInSight(table, text);
-            }
-        }
-    }
-    QCOMPARE(values, (columns - 1) * 2);
+    problems << linesProblems();
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+
+    // A line given a quantity and a sum of many digits: its columns widen to them, the rest still in sight.
+    ModelCheckLines *lines = m_models->checkLines();
+    Vorel::CheckLine line = lines->getItemByIdx(0);
+    line.setQuantity(12345.678);
+    lines->setItemByIdx(0, line);
+    QCOMPARE(lines->index(0, 5).data().toString(), QStringLiteral("12345.678"));
+    QTRY_VERIFY2((problems = linesProblems()).isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    QVERIFY(grabShown(form).save(shotName(fontSize, QStringLiteral("WhDocuments Income lines grown"))));
 }
 
 void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton_data()
