@@ -459,6 +459,7 @@ bool ModelGoods::reloadForImport()
 
 QString ModelGoods::doImport()
 {
+    m_importRefusal.clear();
     if (m_import.readyCount() == 0
         || refuseWhileFolderImports(QStringLiteral("import not saved, the folder imports: ")))
         return QString();
@@ -490,7 +491,11 @@ QString ModelGoods::doImport()
     setLastError(head + failure);
     logWarning(logTag(), this,
         QStringLiteral("doImport - stopped after %1 items: %2").arg(QString::number(saving.saved), failure));
-    emit sgnShowError(getError());
+    // A line for each entry refused: the error box would cut them off.
+    if (saving.end == GoodsImport::End::Changed)
+        m_importRefusal = getError();
+    else
+        emit sgnShowError(getError());
     return QString();
 }
 

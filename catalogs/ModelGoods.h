@@ -131,9 +131,15 @@ public:
      * folder, at another workplace) keeps what the file does not give. Stops at the first failure, or at a
      * batch whose goods now refuse an entry, saying why and how far it got. Refused while the watched folder
      * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded. A field of a goods item
-     * saved since the file was read keeps that value: the lines that say so are returned ("" when none).
+     * saved since the file was read keeps that value: the lines that say so are returned ("" when none). Entries
+     * the goods refuse now are not shown as an error but wait in takeImportRefusal, each line of the file named.
      */
     Q_INVOKABLE QString doImport();
+    /**
+     * Why the last doImport stopped at entries the goods refuse now, how far it got and every line refused, taken
+     * out; "" when it did not. Its lines are as many as the file's, so it goes to a report window, not an error box.
+     */
+    Q_INVOKABLE QString takeImportRefusal() { return std::exchange(m_importRefusal, QString()); }
 
     // Exports of the marked goods, or of every loaded goods item when none is marked, in table order (GoodsExporter).
     // Each takes a "file:" URL or a path; a failure goes out through sgnShowError, the written file's name
@@ -265,4 +271,5 @@ private:
     LineSearch m_search;
     /** What changed on the server since the form was read, told after its save. */
     QString m_saveNotice;
+    QString m_importRefusal;
 };

@@ -340,7 +340,8 @@ void ModelWhDocuments::generateReportSalesExcel(QString docId, QString referalId
 QString ModelWhDocuments::getRegisterRefusal(Vorel::WhDocument item)
 {
     if (!WhDocumentKind::of(item.type()).setPrice())
-        return QStringLiteral("Необходимо указать документ типа \"%1\"").arg(kindCaption(WhDocumentKind::kSetprice));
+        // The message's own word, not the kind's list caption "Установка цен".
+        return QStringLiteral("Необходимо указать документ типа \"Установка цены\"");
     if (item.referalId().isEmpty())
         return QStringLiteral("Документ должен быть создан на основе документа поступления");
     return {};

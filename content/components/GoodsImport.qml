@@ -62,10 +62,14 @@ Item {
     }
     function saveImport() {
         var kept = prpModel.doImport()
+        var refused = prpModel.takeImportRefusal()
         fmProgress.progress = 1
         reload()
         fmProgress.hide()
-        if (kept !== "")
+        // Lines the goods refuse now are the file's lines to mend, as those refused when it was read.
+        if (refused !== "")
+            showReport("Ошибки при обработке файла импорта товаров", refused)
+        else if (kept !== "")
             showReport("Импорт товаров: оставлены значения, сохранённые после чтения файла", kept)
     }
 

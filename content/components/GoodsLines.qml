@@ -98,6 +98,7 @@ Column {
                 objectName: "tblLines"
                 prpModelReady: root.prpModelReady
                 prpStretchColumn: 1
+                prpFitToValues: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: header.bottom

@@ -25,6 +25,12 @@ TableView {
     readonly property int horizontalStep: Sizes.px(60)
     // A column that takes the width the others leave, so a narrow form still shows every column; -1 for none.
     property int prpStretchColumn: -1
+    // A table of a few rows (a document's lines) whose columns are read across together: at a font larger
+    // than drawn for, a column is only as wide as its title and values need, not its whole grown width, so
+    // that they fit its view beside the stretched column rather than past its edge.
+    property bool prpFitToValues: false
+    // Per column, the width its widest value needs; measured again whenever the rows change.
+    property var valueWidths: []
 
     signal rightClicked(int row)
     signal pressAndHoldHandler(int idx)
@@ -86,7 +92,35 @@ TableView {
             return 0
         var title = typeof model.headerData === "function" ? model.headerData(column, Qt.Horizontal) : ""
         var titleWidth = title === undefined || title === null ? 0 : Math.ceil(metrics.advanceWidth(String(title))) + 12
-        return Math.max(Math.round(given * Sizes.scale()), titleWidth)
+        var grown = Math.max(Math.round(given * Sizes.scale()), titleWidth)
+        if (!prpFitToValues || column === prpStretchColumn || column >= valueWidths.length)
+            return grown
+        // Never narrower than drawn, nor than its title or its widest value.
+        return Math.min(grown, Math.max(given, titleWidth, valueWidths[column]))
+    }
+    // The width of each column's widest value, in the cell's font (bold where the model says) with the cell's
+    // margins and borders.
+    function measureValues() {
+        if (!prpFitToValues)
+            return
+        var widths = []
+        var ready = prpModelReady && model && typeof model.index === "function"
+        // Asked of the model: the view counts its rows and columns again only when it next lays them out.
+        var columnCount = ready ? model.columnCount() : 0
+        var rowCount = ready ? model.rowCount() : 0
+        for (var c = 0; c < columnCount; c++) {
+            var widest = 0
+            for (var r = 0; r < rowCount; r++) {
+                var value = model.data(model.index(r, c))
+                if (value === undefined || value === null)
+                    continue
+                var shown = cellBold(c, r) ? boldMetrics : metrics
+                widest = Math.max(widest, Math.ceil(shown.advanceWidth(String(value))))
+            }
+            widths.push(widest + 12)
+        }
+        valueWidths = widths
+        forceLayout()
     }
     function colWidth(column) {
         if (!prpModelReady || !model || typeof model.getColWidth !== "function")
@@ -134,7 +168,13 @@ TableView {
     // soon as a column lies past the edge.
     contentWidth: prpModelReady ? columnsWidth() : columns * Sizes.px(150)
     rowHeightProvider: function (row) { return root.rowHeight }
-    onPrpModelReadyChanged: forceLayout()
+    onPrpModelReadyChanged: {
+        measureValues()
+        forceLayout()
+    }
+    onModelChanged: measureValues()
+    // Once the metrics have the new size.
+    onPrpFontPointSizeChanged: Qt.callLater(measureValues)
     onWidthChanged: {
         if (prpStretchColumn >= 0)
             forceLayout()
@@ -157,6 +197,19 @@ TableView {
     FontMetrics {
         id: metrics
         font.pointSize: root.prpFontPointSize
+    }
+    FontMetrics {
+        id: boldMetrics
+        font.pointSize: root.prpFontPointSize
+        font.bold: true
+    }
+    Connections {
+        target: root.prpFitToValues ? root.model : null
+        ignoreUnknownSignals: true
+        function onModelReset() { root.measureValues() }
+        function onRowsInserted() { root.measureValues() }
+        function onRowsRemoved() { root.measureValues() }
+        function onDataChanged() { root.measureValues() }
     }
 
     Keys.onPressed: (event) => {

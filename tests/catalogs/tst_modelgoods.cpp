@@ -1606,11 +1606,14 @@ void TestModelGoods::doImport_keepsWhatWasSavedSinceTheFileWasRead()
     QSignalSpy errors(&model, &ModelGoods::sgnShowError);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
     model.doImport();
-    QCOMPARE(errors.count(), 1);
+    // The refused lines wait for the report window, not the error box.
+    QCOMPARE(errors.count(), 0);
     QVERIFY2(
         model.getLastError().startsWith(QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n"
                                                        "Строка 2: штрихкод [4810000000990] уже есть у товара")),
         qPrintable(model.getLastError()));
+    QCOMPARE(model.takeImportRefusal(), model.getLastError());
+    QCOMPARE(model.takeImportRefusal(), QString());
     QCOMPARE(actionCount(m_session->server, "save"), 0);
 }
 
@@ -1780,9 +1783,10 @@ void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries(
     QSignalSpy errors(&model, &ModelGoods::sgnShowError);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
     model.doImport();
-    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.count(), 0);
     QCOMPARE(
         model.getLastError(), QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n") + refusal);
+    QCOMPARE(model.takeImportRefusal(), model.getLastError());
     QCOMPARE(actionCount(session.server, "save"), 0);
     const QJsonObject stored = storedRecord(session.server, "Goods", id);
     for (auto it = change.constBegin(); it != change.constEnd(); ++it)
@@ -1821,6 +1825,7 @@ void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
         QStringLiteral("Импорт прерван, сохранено 100 из 150 позиций: товары изменились после чтения файла\r\n"
                        "Строка 120: штрихкод [4810000700120] после чтения файла получил товар [Йогурт чужой] с "
                        "идентификатором [g-other]\r\n"));
+    QCOMPARE(model.takeImportRefusal(), model.getLastError());
     QCOMPARE(actionCount(session.server, "save"), 101);
     QCOMPARE(storedRecord(session.server, "Goods", "g-other").value("Name").toString(), QStringLiteral("Йогурт чужой"));
 }
@@ -1848,6 +1853,8 @@ void TestModelGoods::doImport_goodsNotReadAgainSaysWhatFailed()
     QVERIFY2(model.getLastError().startsWith(
                  QStringLiteral("Импорт не выполнен: не удалось прочитать товары с сервера: Сервер закрыл соединение")),
         qPrintable(model.getLastError()));
+    // The server's error is the box's; no line of the file is refused.
+    QCOMPARE(model.takeImportRefusal(), QString());
     QCOMPARE(actionCount(session.server, "save"), 0);
     QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Name").toString(), QStringLiteral("Milk 1 l"));
 }

@@ -8,6 +8,9 @@
 #include "OffscreenScreen.h"
 
 #include "LayoutChecks.h"
+#include "ModelCheckLines.h"
+#include "ModelWhDocuments.h"
+#include "WhDocument.h"
 #include "WindowFit.h"
 
 #include <QPointer>
@@ -93,6 +96,10 @@ private slots:
     void predCheckForm_tabReachesTemplate();
     void inputNotice_wholeAtEveryFontSize_data();
     void inputNotice_wholeAtEveryFontSize();
+    void whDocumentLines_everyColumnInSight_data();
+    void whDocumentLines_everyColumnInSight();
+    void errorForm_longTextScrollsBetweenTitleAndButton_data();
+    void errorForm_longTextScrollsBetweenTitleAndButton();
 
 private:
     static void addFontSizes();
@@ -482,6 +489,173 @@ void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize()
     QVERIFY(!notice->isVisible());
     QVERIFY(item(QStringLiteral("txtServerName"))->isVisible());
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight_data()
+{
+    addFontSizes();
+}
+
+// An income document's lines as the operator checks them against the paper: every column's title and values
+// read whole within the table's view as the form opens, with no sideways scrolling (the name takes what is
+// left, wrapped).
+void TestFormsOnSmallScreen::whDocumentLines_everyColumnInSight()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QObject *page = openScreen(QStringLiteral("WhDocuments"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    ModelWhDocuments *documents = m_models->whDocuments();
+    int row = 0;
+    while (row < documents->getRowsCount()
+        && documents->getWhDocumentParam(documents->getItemByIdx(row).value<Vorel::WhDocument>(), "Number")
+            != QLatin1String("15"))
+        ++row;
+    QVERIFY(row < documents->getRowsCount());
+    QMetaObject::invokeMethod(page, "editDocument", Q_ARG(QVariant, row));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QStringList problems = windowProblems(form, QStringLiteral("WhDocuments Income lines"));
+    auto *table = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("tblLines")));
+    auto *header = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("header")));
+    QVERIFY(table && header);
+    const int columns = table->property("columns").toInt();
+    QCOMPARE(columns, 6);
+    QCOMPARE(table->property("rows").toInt(), 2);
+    const auto linesProblems = [table, header, columns] {
+        QStringList found;
+        if (table->property("contentWidth").toReal() > table->width() + 1)
+            found << QStringLiteral("columns %1 wide in a view of %2")
+                         .arg(table->property("contentWidth").toReal())
+                         .arg(table->width());
+        // Each title and each value but the name: drawn whole, inside the view.
+        const auto wholeInSight = [&found](QQuickItem *view, QQuickItem *text) {
+            const QRectF place = LayoutChecks::sceneRect(text);
+            const QString name = text->property("text").toString();
+            if (text->property("truncated").toBool() || text->implicitWidth() > text->width() + 1)
+                found << QStringLiteral("\"%1\" cut: needs %2 of %3")
+                             .arg(name)
+                             .arg(text->implicitWidth())
+                             .arg(text->width());
+            if (!LayoutChecks::within(place, LayoutChecks::sceneRect(view)))
+                found << QStringLiteral("\"%1\" at %2 out of the view at %3")
+                             .arg(name, LayoutChecks::placeText(place),
+                                 LayoutChecks::placeText(LayoutChecks::sceneRect(view)));
+        };
+        int titles = 0;
+        for (QQuickItem *cell : header->property("contentItem").value<QQuickItem *>()->childItems()) {
+            for (QQuickItem *text : cell->childItems()) {
+                if (cell->isVisible() && LayoutChecks::isText(text)) {
+                    ++titles;
+                    wholeInSight(header, text);
+                }
+            }
+        }
+        if (titles != columns)
+            found << QStringLiteral("%1 titles in sight of %2").arg(titles).arg(columns);
+        int values = 0;
+        for (QQuickItem *cell : table->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!cell->isVisible() || cell->property("column").toInt() == 1)
+                continue;
+            for (QQuickItem *text : cell->childItems()) {
+                if (LayoutChecks::isText(text)) {
+                    ++values;
+                    wholeInSight(table, text);
+                }
+            }
+        }
+        if (values != (columns - 1) * 2)
+            found << QStringLiteral("%1 values in sight of %2").arg(values).arg((columns - 1) * 2);
+        return found;
+    };
+    problems << linesProblems();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+
+    // A line given a quantity and a sum of many digits: its columns widen to them, the rest still in sight.
+    ModelCheckLines *lines = m_models->checkLines();
+    Vorel::CheckLine line = lines->getItemByIdx(0);
+    line.setQuantity(12345.678);
+    lines->setItemByIdx(0, line);
+    QCOMPARE(lines->index(0, 5).data().toString(), QStringLiteral("12345.678"));
+    QTRY_VERIFY2((problems = linesProblems()).isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    QVERIFY(grabShown(form).save(shotName(fontSize, QStringLiteral("WhDocuments Income lines grown"))));
+}
+
+void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton_data()
+{
+    addFontSizes();
+}
+
+// An error of many lines (an import refused over every code taken meanwhile) scrolls between the title and
+// the button: no letter of it is drawn over them, its bar is in sight, and the keys take it to its last line
+// and back, the form staying open.
+void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QVERIFY(load());
+    QString text = QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n");
+    for (int line = 2; line <= 15; ++line)
+        text += QStringLiteral("Строка %1: штрихкод [48100007%2] после чтения файла получил товар [Йогурт чужой %1] "
+                               "с идентификатором [g-other-%1]\r\n")
+                    .arg(line)
+                    .arg(line, 5, 10, QLatin1Char('0'));
+    auto *window = qobject_cast<QQuickWindow *>(
+        create(QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{QStringLiteral("text"), text}}));
+    QVERIFY(window);
+    window->setTransientParent(m_window);
+    window->show();
+    QStringList problems = windowProblems(window, QStringLiteral("FmError long"));
+    auto *error = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtError")));
+    auto *title = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtTitle")));
+    auto *button = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("btnOk")));
+    QVERIFY(error && title && button);
+    const auto clearOfTitleAndButton = [&](const QString &where) {
+        // Every line of the centred text, also those that run past its item above and below.
+        const qreal height = error->property("contentHeight").toReal();
+        QRectF letters = error->mapRectToScene(QRectF(0, (error->height() - height) / 2, error->width(), height));
+        for (const QQuickItem *above = error->parentItem(); above; above = above->parentItem()) {
+            if (above->clip())
+                letters = letters.intersected(LayoutChecks::sceneRect(above));
+        }
+        for (const QRectF &other : {LayoutChecks::letterRect(title), LayoutChecks::sceneRect(button)}) {
+            const QRectF common = letters.intersected(other);
+            if (common.width() > 1 && common.height() > 1)
+                problems << QStringLiteral("%1: text over %2").arg(where, LayoutChecks::placeText(common));
+        }
+    };
+    clearOfTitleAndButton(QStringLiteral("opened"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    auto *flick = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("flickText")));
+    QVERIFY(flick);
+    // Longer than its room at every size: it scrolls, with its bar in sight.
+    const qreal bottom = flick->property("contentHeight").toReal() - flick->height();
+    QVERIFY2(bottom > 1, qPrintable(QString::number(bottom)));
+    QVERIFY(LayoutChecks::hasBarInSight(flick, Qt::Vertical));
+    // The operator's keys reach it as the window in front, once it could be read.
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::limitMs()));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QVERIFY(button->hasActiveFocus());
+    const auto y = [flick] { return flick->property("contentY").toReal(); };
+    QTest::keyClick(window, Qt::Key_Down);
+    QVERIFY2(y() > 0, "Down");
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(qRound(y()), qRound(bottom));
+    clearOfTitleAndButton(QStringLiteral("at its end"));
+    QVERIFY(grabShown(window).save(shotName(fontSize, QStringLiteral("FmError long end"))));
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QVERIFY2(y() < bottom, "PageUp");
+    QTest::keyClick(window, Qt::Key_Home);
+    QCOMPARE(y(), 0.0);
+    QVERIFY(window->isVisible());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    // A click on the text closes it, as a click anywhere in the form does.
+    QTest::mouseClick(window, Qt::LeftButton, {}, LayoutChecks::sceneRect(flick).center().toPoint());
+    QTRY_VERIFY(!window->isVisible());
 }
 
 int main(int argc, char *argv[])

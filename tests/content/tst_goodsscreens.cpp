@@ -76,6 +76,7 @@ private slots:
     void import_rejectedLinesShownAndNothingSaved_data();
     void import_rejectedLinesShownAndNothingSaved();
     void import_goodsNotReadStopsWithTheLoadError();
+    void import_linesRefusedAtTheSaveAllInTheReport();
     void import_dialogStartsInTheLastFolderTaken();
     void toolbar_tooltipFollowsTheFontAndGoesOnPress();
     void fileDialogs_holdTheWindowAndTakeTheKeys_data();
@@ -1102,6 +1103,51 @@ void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
         QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
     QCOMPARE(stored("Goods", "Barcode", "4810000000017").value("Name").toString(), QStringLiteral("Молоко 3,2% 1 л"));
     QCOMPARE(goods()->getCountReadyToImport(), 0);
+}
+
+// Fourteen codes of the file taken by other goods while the question waited: the import is refused with every
+// line named, each to be mended in the file, in the report window that scrolls, not cut short in the error box.
+void TestGoodsScreens::import_linesRefusedAtTheSaveAllInTheReport()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int line = 1; line <= 15; ++line)
+        content += QStringLiteral("48100007%1;Йогурт №%2;1.5\n").arg(line, 5, 10, QLatin1Char('0')).arg(line).toUtf8();
+    const QString list = writeList(dir.filePath("yoghurts.csv"), content);
+    QVERIFY(!list.isEmpty());
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+
+    // While the question waits, another workplace adds goods under the codes of lines 2 to 15.
+    QString refusal = QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\n");
+    for (int line = 2; line <= 15; ++line) {
+        const QString code = QStringLiteral("48100007%1").arg(line, 5, 10, QLatin1Char('0'));
+        const QJsonObject other {{"Id", QStringLiteral("g-other-%1").arg(line)}, {"Barcode", code},
+            {"Name", QStringLiteral("Йогурт чужой %1").arg(line)}};
+        QCOMPARE(m_dao->save("Goods", "Goods", Vorel::Goods(other).toJson(false)).failed, 0);
+        refusal += QStringLiteral("Строка %1: штрихкод [%2] после чтения файла получил товар [Йогурт чужой %1] с "
+                                  "идентификатором [g-other-%1]\n")
+                       .arg(QString::number(line), code);
+    }
+    m_server->clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 0 items: товары изменились"));
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = findByName(page, "fmReport")));
+    QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
+    QCOMPARE(report->property("content").toString(), refusal);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    auto *window = qobject_cast<QQuickWindow *>(report);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(grabShown(window).save(screenshotDir() + QStringLiteral("/goods_import_refused_at_the_save.png")));
+    for (const QJsonObject &request : m_server->records())
+        QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+    QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
 }
 
 void TestGoodsScreens::import_dialogStartsInTheLastFolderTaken()

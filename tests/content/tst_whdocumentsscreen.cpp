@@ -666,7 +666,7 @@ void TestWhDocumentsScreen::setPrice_fromAnIncomeThenRecalculatedAndRegistered()
     // Another kind of document gives no register, only the reason.
     table->setProperty("selectedRow", income);
     QMetaObject::invokeMethod(page, "makeRegister");
-    QCOMPARE(m_helper->errors.value(0), QStringLiteral("Необходимо указать документ типа \"Установка цен\""));
+    QCOMPARE(m_helper->errors.value(0), QStringLiteral("Необходимо указать документ типа \"Установка цены\""));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

@@ -837,7 +837,7 @@ void TestModelWhDocuments::getRegisterRefusal_onlyASetPriceDocumentMadeFromAnInc
     QTest::addColumn<QString>("referalId");
     QTest::addColumn<QString>("refusal");
 
-    const QString notSetPrice = QStringLiteral("Необходимо указать документ типа \"Установка цен\"");
+    const QString notSetPrice = QStringLiteral("Необходимо указать документ типа \"Установка цены\"");
     const QString noIncome = QStringLiteral("Документ должен быть создан на основе документа поступления");
     QTest::newRow("set-price document made from an income") << "Setprice"
                                                             << "in-2"
