@@ -129,6 +129,20 @@ QString codeWrittenOtherwise(const QString &barcode, const QString &name, const 
         .arg(barcode, name, written);
 }
 
+/** The sample waybill written into dir with the milk's line coded as gtin; empty when it could not be written. */
+QString sampleWaybillWithMilkAs(const QTemporaryDir &dir, const QString &gtin)
+{
+    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
+    const QString path = dir.filePath(QStringLiteral("waybill.xml"));
+    QFile file(path);
+    if (!dir.isValid() || !sample.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
+        return {};
+    const QString text
+        = QString::fromUtf8(sample.readAll())
+              .replace(QStringLiteral("<LineItemID>4810000000017<"), QStringLiteral("<LineItemID>%1<").arg(gtin));
+    return file.write(text.toUtf8()) < 0 ? QString() : path;
+}
+
 QStringList lineIds(ModelCheckLines &lines)
 {
     QStringList ids;
@@ -445,14 +459,8 @@ void TestGoodsReconciliation::waybillImport_shortCodeWithALeadingZeroIsAnotherIt
 {
     // The shop keeps a bun under its own code 123; a waybill line writes 0123, another code.
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
-    QVERIFY(sample.open(QIODevice::ReadOnly));
-    const QString path = dir.filePath("short.xml");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString::fromUtf8(sample.readAll()).replace("<LineItemID>4810000000017<", "<LineItemID>0123<").toUtf8());
-    file.close();
+    const QString path = sampleWaybillWithMilkAs(dir, QStringLiteral("0123"));
+    QVERIFY(!path.isEmpty());
 
     Bench bench;
     QVERIFY2(bench.start({}), qPrintable(bench.session.error));
@@ -484,16 +492,8 @@ void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredIte
     // The waybill writes the milk's GTIN-14 as its code (its name still carries the EAN-13); the catalog
     // holds the milk as 4810000000017.
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
-    QVERIFY(sample.open(QIODevice::ReadOnly));
-    const QString path = dir.filePath("gtin14.xml");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString::fromUtf8(sample.readAll())
-                   .replace("<LineItemID>4810000000017<", "<LineItemID>04810000000017<")
-                   .toUtf8());
-    file.close();
+    const QString path = sampleWaybillWithMilkAs(dir, QStringLiteral("04810000000017"));
+    QVERIFY(!path.isEmpty());
 
     Bench bench;
     QVERIFY2(bench.start({}), qPrintable(bench.session.error));
