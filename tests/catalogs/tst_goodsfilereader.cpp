@@ -56,6 +56,8 @@ private slots:
     void read_barcodeTextsOneRuleForBothReaders_data();
     void read_barcodeTextsOneRuleForBothReaders();
     void read_everyCharacterOfACodeOneRuleForBothReaders();
+    void readJson_numberJudgedByItsEntrysOwnText_data();
+    void readJson_numberJudgedByItsEntrysOwnText();
     void readCsv_everyFieldQuoted_data();
     void readCsv_everyFieldQuoted();
     void readJson_manyNumericBarcodesAreEachRefusedOnce();
@@ -1149,6 +1151,47 @@ void TestGoodsFileReader::read_everyCharacterOfACodeOneRuleForBothReaders()
             }
         }
     }
+}
+
+void TestGoodsFileReader::readJson_numberJudgedByItsEntrysOwnText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The codes ready, in order.
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("messages");
+
+    const QString fraction = QStringLiteral("Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не "
+                                            "бывает штрихкодом\r\n");
+    // One value of a double, written two ways: each entry is judged by what it writes.
+    QTest::newRow("a whole code, then a fraction a double rounds to it")
+        << QByteArray(
+               R"([{"Barcode": 4810000000018, "Name": "Сок"}, {"Barcode": 4810000000017.9999999, "Name": "Чай"}])")
+        << QStringList {"4810000000018"} << fraction.arg("2", "4810000000017.9999999");
+    QTest::newRow("a fraction, then the whole code a double rounds it to")
+        << QByteArray(
+               R"([{"Barcode": 4810000000017.9999999, "Name": "Чай"}, {"Barcode": 4810000000018, "Name": "Сок"}])")
+        << QStringList {"4810000000018"} << fraction.arg("1", "4810000000017.9999999");
+    // A "Barcode" of a nested object is no entry's barcode.
+    QTest::newRow("a nested object's whole code before the entry's fraction")
+        << QByteArray(R"([{"Box": {"Barcode": 4810000000018}, "Barcode": 4810000000017.9999999, "Name": "Чай"}, 5])")
+        << QStringList()
+        << fraction.arg("1", "4810000000017.9999999") + QStringLiteral("Строка 2: неверный формат\r\n");
+    QTest::newRow("an entry's key written with an escape")
+        << QByteArray(R"([{"\u0042arcode": 4810000000017.9999999, "Name": "Чай"}])") << QStringList()
+        << fraction.arg("1", "4810000000017.9999999");
+}
+
+void TestGoodsFileReader::readJson_numberJudgedByItsEntrysOwnText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, messages);
+    const GoodsReading reading = GoodsFileReader::readJson(write(file, "numbers.json"), {});
+    QCOMPARE(reading.messages, messages);
+    QStringList ready;
+    for (const Vorel::Goods &goods : reading.ready)
+        ready.append(goods.barcode());
+    QCOMPARE(ready, codes);
 }
 
 void TestGoodsFileReader::readCsv_everyFieldQuoted_data()
