@@ -41,6 +41,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -576,10 +578,16 @@ private:
             for (const QJsonValue &id : condition.value(QLatin1String("Value")).toArray())
                 ids.append(id.toString());
         } else if (field == QLatin1String("Barcode")) {
-            QString codes = condition.value(QLatin1String("Value")).toString();
-            codes = codes.mid(4, codes.size() - 6);
-            for (const QString &code : codes.split(QLatin1Char('|')))
-                ids.append(m_idOfCode.value(QString(code).remove(QStringLiteral("\\+?0*"))));
+            // The pattern spells each code every way it is written: each holder is answered once.
+            static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+            QSet<QString> holders;
+            for (auto it = digits.globalMatch(condition.value(QLatin1String("Value")).toString()); it.hasNext();) {
+                const QString id = m_idOfCode.value(Vorel::Goods::codeOfBarcode(it.next().captured()));
+                if (!id.isEmpty() && !holders.contains(id)) {
+                    holders.insert(id);
+                    ids.append(id);
+                }
+            }
         }
         for (const QString &id : std::as_const(ids)) {
             const auto record = m_records.constFind(id);

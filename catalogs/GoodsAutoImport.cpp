@@ -279,6 +279,11 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - success loaded"));
     // Each batch of the file reads its goods again just before it is saved: the catalog read above may be
     // minutes old by the end of a long file.
+    // The folder has nobody to ask: a code met only through leading zeros is told in the log.
+    if (!reading.codeNotes.isEmpty()) {
+        logWarning(kGoodsLogTag, this,
+            QStringLiteral("AutoImport - codes met through leading zeros (one GTIN):\r\n") + reading.codeNotes);
+    }
     m_toSave = int(reading.ready.size());
     m_saved = 0;
     m_saving = true;

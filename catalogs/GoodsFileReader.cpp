@@ -2,9 +2,11 @@
 
 #include "Dao.h"
 #include "FileTexts.h"
+#include "GoodsCodeText.h"
 #include "GoodsFileText.h"
 #include "GoodsLogTag.h"
 #include "TypedDates.h"
+#include "WrittenBarcodes.h"
 #include "voreldebug.h"
 #include "vorelutils.h"
 
@@ -22,6 +24,7 @@
 #include <QUuid>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -33,11 +36,6 @@ const QString kRuleSameId = QStringLiteral("Same ID in DB and import => no dupli
 const QString kRuleOtherId = QStringLiteral("Save ID in from import => possible duplicate");
 const QString kShortName = QStringLiteral("Строка %1: не задано или слишком короткое наименование [%2]\r\n");
 const QString kWrongPrice = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n");
-const QString kExponentBarcode
-    = QStringLiteral("Строка %1: штрихкод [%2] записан в экспоненциальной форме, как длинное число показывает "
-                     "электронная таблица, и его цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
-const QString kNoCodeNumber
-    = QStringLiteral("Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не бывает штрихкодом\r\n");
 const QString kNotCodeValue
     = QStringLiteral("Строка %1: неверный штрихкод [%2]: штрихкод записывается текстом или числом\r\n");
 /** The namespace of the stable Ids of goods-file entries. */
@@ -395,6 +393,13 @@ public:
             m_lineByCode.insert(code, entry.line);
         if (!target.isEmpty())
             m_lineById.insert(target, entry.line);
+        if (matched >= 0 && Vorel::Goods::sameCodeOtherLeadingZeros(entry.barcode, m_known.at(matched).barcode())) {
+            m_reading->codeNotes
+                += QStringLiteral("Строка %1: штрихкод [%2] — товар [%3] со штрихкодом [%4]: тот же код GTIN, "
+                                  "записанный с другим числом ведущих нулей\r\n")
+                       .arg(QString::number(entry.line), entry.barcode, m_known.at(matched).name(),
+                           m_known.at(matched).barcode());
+        }
         if (m_text) {
             m_reading->ready.append(csvGoods(entry, matched));
             return;
@@ -482,48 +487,6 @@ private:
     QHash<QString, int> m_lineById;
 };
 
-/**
- * The numbers a JSON file writes after its "Barcode" keys, as written, found by their value. The file is
- * searched once, when the first is asked for: a search per entry froze the program for minutes with a file
- * of thousands.
- */
-class WrittenBarcodes
-{
-public:
-    explicit WrittenBarcodes(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-    }
-
-    /**
-     * The text the next entry with a barcode of that value writes: the entries ask in file order, so the
-     * n-th asking for a value gets the n-th text written with it. The last such text once they are used up;
-     * the value's digits, without an exponent, when none is found.
-     */
-    QString next(double value)
-    {
-        if (!m_searched) {
-            m_searched = true;
-            static const QRegularExpression number(QStringLiteral(R"("Barcode"\s*:\s*(-?[0-9][0-9.eE+-]*))"));
-            for (auto it = number.globalMatch(QString::fromUtf8(m_bytes)); it.hasNext();) {
-                const QString written = it.next().captured(1);
-                m_textsByValue[written.toDouble()].append(written);
-            }
-        }
-        const auto texts = m_textsByValue.constFind(value);
-        if (texts == m_textsByValue.constEnd())
-            return QString::number(value, 'f', QLocale::FloatingPointShortest);
-        int &taken = m_taken[value];
-        return texts->at(qMin(taken++, int(texts->size()) - 1));
-    }
-
-private:
-    const QByteArray m_bytes;
-    bool m_searched = false;
-    QHash<double, QStringList> m_textsByValue;
-    QHash<double, int> m_taken;
-};
-
 /** A JSON value as the message about it shows it: text as it stands, anything else as JSON. */
 QString shownJson(const QJsonValue &value)
 {
@@ -536,40 +499,11 @@ QString shownJson(const QJsonValue &value)
 }
 
 /**
- * A spreadsheet's form of a long number, "4,60700111003E+12": it shows a dozen digits of a code, the rest are
- * lost. A text of the shop's own such as "12E5" has no sign after its E.
- */
-bool isSpreadsheetExponent(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^[+-]?[0-9]+(?:[.,][0-9]+)?[eE][+-][0-9]+$)"));
-    return form.match(text).hasMatch();
-}
-
-/**
- * Why a barcode written as text is no code, in both kinds of goods file alike; empty when it may be one. A
- * number in a spreadsheet's exponent form lost its digits; a negative or fractional number ("-4607001110233",
- * "4607001110240.0", "4607001110240,5") is no code whatever its digits. Other texts are left to each reader.
- */
-QString refusedBarcodeText(const QString &barcode, int line)
-{
-    static const QRegularExpression negativeOrFraction(
-        QStringLiteral(R"(^(?=.*[0-9])(?:-[0-9]*(?:[.,][0-9]*)?|\+?[0-9]*[.,][0-9]*)$)"));
-    if (isSpreadsheetExponent(barcode))
-        return kExponentBarcode.arg(QString::number(line), barcode);
-    if (negativeOrFraction.match(barcode).hasMatch())
-        return kNoCodeNumber.arg(QString::number(line), barcode);
-    return {};
-}
-
-/**
- * A barcode as a file gives it: text trimmed, a number as its digits (files made by scripts write numbers),
- * or false with the message that refuses line. written is how the file writes a number. A number is no code
- * when it is negative or fractional, or written with an exponent, as a spreadsheet shows a long number and a
- * script keeps it; it is taken only below 2^53, where a double holds every whole number exactly: past that the
- * digits read back are not those written (12345678901234567890 comes back as 12345678901234567000). A text is
- * refused as a text line refuses it (refusedBarcodeText); any other text is taken, letters and short codes of
- * the shop's own among them, so that an export reads back unchanged. An array, an object or a flag is no code;
- * null is none.
+ * A barcode as a file gives it: text trimmed, a number as written (files made by scripts write numbers), or false
+ * with the message that refuses line. written is how the file writes a number: a number is judged by its text as
+ * a text is (GoodsCodeText), never by the double it reads as, which rounds a fraction away; it is taken only below
+ * 2^53, where a double holds every whole number exactly and a script that wrote it lost no digit. An array, an
+ * object or a flag is no code; null is none.
  */
 bool barcodeOf(const QJsonValue &value, const QString &written, int line, QString *barcode, QString *message)
 {
@@ -578,29 +512,25 @@ bool barcodeOf(const QJsonValue &value, const QString &written, int line, QStrin
         *message = kNotCodeValue.arg(lineText, shownJson(value));
         return false;
     }
+    const QString inexact = QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать "
+                                           "точно; запишите штрихкод в кавычках\r\n");
     if (!value.isDouble()) {
         // Trimmed as a text line's fields are: " 4607001110042 " is the known item's code.
         *barcode = value.toString().trimmed();
-        *message = refusedBarcodeText(*barcode, line);
-        return message->isEmpty();
+        return GoodsCodeText::judge(*barcode, line, message) != GoodsCodeText::Kind::Refused;
     }
     constexpr double kExactLimit = 9007199254740992.0; // 2^53
-    const double number = value.toDouble();
-    if (written.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        *message = kExponentBarcode.arg(lineText, written);
+    if (written.isEmpty()) {
+        *message = inexact.arg(lineText, shortest(value.toDouble()));
         return false;
     }
-    if (number < 0 || written.startsWith(QLatin1Char('-')) || std::floor(number) != number) {
-        *message = kNoCodeNumber.arg(lineText, written);
+    if (GoodsCodeText::judgeNumber(written, line, message) == GoodsCodeText::Kind::Refused)
+        return false;
+    if (value.toDouble() >= kExactLimit) {
+        *message = inexact.arg(lineText, written);
         return false;
     }
-    if (number >= kExactLimit) {
-        *message = QStringLiteral("Строка %1: штрихкод записан числом [%2], которое нельзя прочитать точно; запишите "
-                                  "штрихкод в кавычках\r\n")
-                       .arg(lineText, written);
-        return false;
-    }
-    *barcode = QString::number(qint64(number));
+    *barcode = written;
     return true;
 }
 
@@ -677,21 +607,48 @@ void appendSummary(GoodsReading *reading)
     }
 }
 
+/** A field as the quotes a spreadsheet writes around a text cell enclose it; any other field as it stands. */
+QString enclosed(const QString &field)
+{
+    if (field.size() < 2 || !field.startsWith(QLatin1Char('"')) || !field.endsWith(QLatin1Char('"')))
+        return field;
+    QString text = field;
+    dequote(text);
+    return text;
+}
+
+/** True for a text holding a letter of any script: a heading's cells are words. */
+bool holdsLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 /**
  * Checks a line's required fields, then its optional ones in order, the first wrong one rejecting it; the
- * entry of an accepted line. A line whose barcode is no code is a heading while no goods line came
- * (goodsSeen false): after one, it is a goods line whose code was lost (a spreadsheet's 4,60700111003E+12).
+ * entry of an accepted line. Fields enclosed in quotes, as a spreadsheet quotes its text cells, give what the
+ * quotes enclose. A line whose barcode is no code is a heading while no goods line came (goodsSeen false), when
+ * the code is a word or a number of two digits, or a word the code rule refuses ("Код 1С") beside a price that is
+ * no number; after a goods line, it is a goods line whose code was lost (a spreadsheet's 4,60700111003E+12). A code
+ * the rule refuses beside a price is a goods line.
  */
 FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, GoodsEntry *entry, QString *message)
 {
-    const QString barcode = fields.at(0).trimmed();
-    // A number that is no code is no heading either.
-    *message = refusedBarcodeText(barcode, line);
-    if (!message->isEmpty())
+    const QString barcode = enclosed(fields.at(0).trimmed());
+    const QString priceText = enclosed(fields.at(2).trimmed());
+    bool ok = false;
+    const double price = priceText.toDouble(&ok);
+    const bool priceIsNumber = ok && qIsFinite(price);
+    const GoodsCodeText::Kind kind = GoodsCodeText::judge(barcode, line, message);
+    if (kind == GoodsCodeText::Kind::Refused) {
+        if (!goodsSeen && !priceIsNumber && holdsLetter(barcode)) {
+            message->clear();
+            return FieldOutcome::Heading;
+        }
         return FieldOutcome::Wrong;
+    }
     bool isNumber = false;
     const qulonglong code = barcode.toULongLong(&isNumber);
-    if (!isNumber || code <= 99) {
+    if (kind != GoodsCodeText::Kind::Number || !isNumber || code <= 99) {
         if (!goodsSeen)
             return FieldOutcome::Heading;
         *message = QStringLiteral("Строка %1: неверный штрихкод [%2]\r\n").arg(QString::number(line), barcode);
@@ -703,10 +660,7 @@ FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, Goods
         *message = kShortName.arg(QString::number(line), name);
         return FieldOutcome::Wrong;
     }
-    const QString priceText = fields.at(2).trimmed();
-    bool ok = false;
-    const double price = priceText.toDouble(&ok);
-    if (!ok || !qIsFinite(price) || price < 0) {
+    if (!priceIsNumber || price < 0) {
         *message = kWrongPrice.arg(QString::number(line), priceText);
         return FieldOutcome::Wrong;
     }
@@ -715,7 +669,7 @@ FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, Goods
     entry->name = name;
     entry->fields.reserve(qMin(int(fields.size()), kCsvFields));
     for (int index = 0; index < qMin(int(fields.size()), kCsvFields); ++index)
-        entry->fields.append(fields.at(index).trimmed());
+        entry->fields.append(index == 1 ? fields.at(index).trimmed() : enclosed(fields.at(index).trimmed()));
     const QList<CsvColumn> &columns = optionalColumns();
     for (int index = 3; index < entry->fields.size(); ++index) {
         const NumberField *number = columns.at(index - 3).number;
@@ -842,8 +796,8 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         entry.name = given.value(Vorel::Catalog::kName).toString();
         const QJsonValue barcode = given.value(Vorel::Goods::kBarcode);
         QString refusal;
-        if (!barcodeOf(barcode, barcode.isDouble() ? written.next(barcode.toDouble()) : QString(), line, &entry.barcode,
-                &refusal)) {
+        if (!barcodeOf(
+                barcode, barcode.isDouble() ? written.at(position) : QString(), line, &entry.barcode, &refusal)) {
             reading.messages += refusal;
             continue;
         }

@@ -57,6 +57,11 @@ struct GoodsReading
      * one that adds a goods item under an Id of its own.
      */
     QStringList targets;
+    /**
+     * A line for each accepted entry whose code meets a known goods item's only as written otherwise: a GTIN in
+     * another length or with a sign (04607001110059 and the stored 4607001110059). The operator is told of them.
+     */
+    QString codeNotes;
     /** The entries are of a text file. */
     bool text = false;
 };

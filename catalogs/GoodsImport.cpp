@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,12 +34,13 @@ Batch batchOf(const GoodsImport::Offer &offer, int first)
 }
 
 /**
- * The goods the batch's entries may meet now: those they name by Id (the goods item updated when the file
- * was read, an Id the entry carries; deleted ones too), then those not deleted that hold their barcodes.
- * answered starts with the answer that gave the barcodes' goods, the reading's last: the goods an entry names
- * are read once more just before its save (see unchangedSince).
+ * The goods the batch's entries may meet now: those not deleted that hold their barcodes, and those they name by
+ * Id (the goods item updated when the file was read, an Id the entry carries; deleted ones too), in one request
+ * where the holders of the codes are all the goods named (an entry that updates a goods item by its code names
+ * it), else in two. The goods named come first. answered starts with the reading's last answer; requests gets
+ * how many it made.
  */
-DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao, QElapsedTimer *answered)
+DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao, QElapsedTimer *answered, int *requests)
 {
     QStringList ids;
     QStringList barcodes;
@@ -51,12 +55,36 @@ DaoResult<QList<Vorel::Goods>> readAgain(const Batch &batch, Dao *dao, QElapsedT
     }
     ids.removeDuplicates();
     barcodes.removeDuplicates();
-    // The goods named by Id come first: where two goods items share a barcode, an entry meets the one it
-    // updated when the file was read.
-    DaoResult<QList<Vorel::Goods>> read = dao->getGoodsByIdsOrBarcodes(ids, barcodes);
+    *requests = 0;
+    DaoResult<QList<Vorel::Goods>> read;
+    if (!barcodes.isEmpty()) {
+        read = dao->getGoodsByBarcodes(barcodes);
+        ++*requests;
+        if (!read.ok())
+            return read;
+    }
+    const QSet<QString> named(ids.cbegin(), ids.cend());
+    QSet<QString> found;
+    for (const Vorel::Goods &item : std::as_const(read.value))
+        found.insert(item.id());
+    QStringList unfound;
+    for (const QString &id : std::as_const(ids)) {
+        if (!found.contains(id))
+            unfound.append(id);
+    }
+    if (!unfound.isEmpty()) {
+        DaoResult<QList<Vorel::Goods>> byId = dao->getGoodsByIds(unfound);
+        ++*requests;
+        if (!byId.ok())
+            return byId;
+        read.value.append(byId.value);
+    }
+    // Where two goods items share a barcode, an entry meets the one it updated when the file was read.
+    std::stable_partition(
+        read.value.begin(), read.value.end(), [&](const Vorel::Goods &item) { return named.contains(item.id()); });
     // Its age counts from the answer: an action of the operator's may have run above the wait since.
     *answered = dao->lastAnswered();
-    if ((ids.isEmpty() && barcodes.isEmpty()) || !answered->isValid())
+    if (*requests == 0 || !answered->isValid())
         answered->start();
     return read;
 }
@@ -77,6 +105,8 @@ struct BatchOverGoodsNow
     GoodsById byId;
     /** Started by the answer of the reading (see readAgain). */
     QElapsedTimer answered;
+    /** The requests the reading made: one reads the goods of its batch's first entry as just before its save. */
+    int requests = 0;
     /** Per entry ready, the lines about its fields that kept a value saved since the file was read. */
     QStringList kept;
 };
@@ -189,7 +219,7 @@ void keepNewer(const Batch &batch, BatchOverGoodsNow *laid)
  */
 GoodsImport::End layAgain(const Batch &batch, Dao *dao, BatchOverGoodsNow *laid, QString *reason)
 {
-    DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao, &laid->answered);
+    DaoResult<QList<Vorel::Goods>> read = readAgain(batch, dao, &laid->answered, &laid->requests);
     if (!read.ok()) {
         *reason = read.error;
         return GoodsImport::End::NotRead;
@@ -339,10 +369,13 @@ GoodsImport::Saving GoodsImport::save(const Offer &offer, Dao *dao, const Store 
             // The goods item an entry names, or the Id and code of the one it adds, is read once more just before
             // its save: a save made elsewhere in between is overwritten, or adds a second item of that code, only
             // within that moment, the server having no save on a condition.
+            // The batch's reading, when it was one request that nothing of this program's followed and still fresh,
+            // is the first entry's reading just before its save.
             const QString &target = laid.now.targets.at(index);
-            const DaoResult<bool> unchanged = laid.byId.contains(target)
-                ? unchangedSince(target, laid.byId, dao)
-                : stillNew(laid.now.ready.at(index), target, dao);
+            const bool readJustBefore = index == 0 && laid.requests == 1 && stands(laid.answered);
+            const DaoResult<bool> unchanged = readJustBefore ? DaoResult<bool> {true, QString()}
+                : laid.byId.contains(target)                 ? unchangedSince(target, laid.byId, dao)
+                                                             : stillNew(laid.now.ready.at(index), target, dao);
             if (!unchanged.ok())
                 return end(End::NotRead, unchanged.error);
             if (!unchanged.value || !stands(dao->lastAnswered())) {

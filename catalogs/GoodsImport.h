@@ -84,6 +84,8 @@ public:
      */
     QString loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao);
     int readyCount() const { return int(m_offer.reading.ready.size()); }
+    /** The lines of the last file whose codes meet goods items' only through leading zeros (GoodsReading). */
+    const QString &codeNotes() const { return m_offer.reading.codeNotes; }
     /** The entries the last file held, accepted or not. */
     int readCount() const { return m_offer.reading.readCount; }
     /** The last offer, taken out: nothing is ready afterwards. */

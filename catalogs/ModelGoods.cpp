@@ -17,6 +17,10 @@
 
 namespace {
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
+// The parts of the report of an import that met codes through leading zeros.
+const QString kCodeNotesHeading
+    = QStringLiteral("Штрихкоды, совпавшие со штрихкодом товара только через ведущие нули (тот же код GTIN):\r\n");
+const QString kKeptHeading = QStringLiteral("\r\nОставлены значения, сохранённые после чтения файла:\r\n");
 
 QList<ColumnLook> columns()
 {
@@ -457,17 +461,31 @@ bool ModelGoods::reloadForImport()
     return false;
 }
 
+QString ModelGoods::getImportQuestion() const
+{
+    const QString question = QStringLiteral("Произвести импорт %1 новых позиций товаров?").arg(m_import.readyCount());
+    const QStringList notes = m_import.codeNotes().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (notes.isEmpty())
+        return question;
+    return question
+        + QStringLiteral("\n\nСтрок, чей штрихкод совпал со штрихкодом товара только через ведущие нули (тот же код "
+                         "GTIN): %1, например:\n%2\nВсе они будут в отчёте после импорта.")
+              .arg(QString::number(notes.size()), notes.first());
+}
+
 QString ModelGoods::doImport()
 {
     m_importRefusal.clear();
+    m_importReportTitle = QStringLiteral("Импорт товаров: оставлены значения, сохранённые после чтения файла");
     if (m_import.readyCount() == 0
         || refuseWhileFolderImports(QStringLiteral("import not saved, the folder imports: ")))
         return QString();
     m_import.setRunning(true);
     const auto done = qScopeGuard([this] { m_import.setRunning(false); });
+    const GoodsImport::Offer offer = m_import.take();
     // The goods are not read again here: each batch reads its own just before it is saved.
     const GoodsImport::Saving saving
-        = saveImported(m_import.take(), [this](int saved, int total) { emit sgnSetProgress(double(saved) / total); });
+        = saveImported(offer, [this](int saved, int total) { emit sgnSetProgress(double(saved) / total); });
     QString failure;
     switch (saving.end) {
     case GoodsImport::End::NotRead:
@@ -480,7 +498,13 @@ QString ModelGoods::doImport()
         if (!saving.kept.isEmpty())
             logInfo(
                 logTag(), this, QStringLiteral("doImport - values saved since the file was read kept: ") + saving.kept);
-        return saving.kept;
+        if (offer.reading.codeNotes.isEmpty())
+            return saving.kept;
+        logInfo(
+            logTag(), this, QStringLiteral("doImport - codes met through leading zeros: ") + offer.reading.codeNotes);
+        m_importReportTitle = QStringLiteral("Импорт товаров выполнен");
+        return kCodeNotesHeading + offer.reading.codeNotes
+            + (saving.kept.isEmpty() ? QString() : kKeptHeading + saving.kept);
     default:
         return QString();
     }

@@ -126,15 +126,24 @@ public:
     Q_INVOKABLE int getCountReadyToImport() { return m_import.readyCount(); }
     Q_INVOKABLE int getCountImportReaded() { return m_import.readCount(); }
     /**
+     * The question before what the last file gave is saved: how many goods items, and, where codes of the file
+     * meet those of goods items only through leading zeros (one GTIN written in two lengths), how many and the
+     * first of them.
+     */
+    Q_INVOKABLE QString getImportQuestion() const;
+    /**
      * Saves what the last file gave, in order, a batch at a time (GoodsImport::save): each batch's goods are
      * read again just before it is saved, so a goods item changed since the file was read (by the watched
      * folder, at another workplace) keeps what the file does not give. Stops at the first failure, or at a
      * batch whose goods now refuse an entry, saying why and how far it got. Refused while the watched folder
      * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded. A field of a goods item
-     * saved since the file was read keeps that value: the lines that say so are returned ("" when none). Entries
-     * the goods refuse now are not shown as an error but wait in takeImportRefusal, each line of the file named.
+     * saved since the file was read keeps that value: the lines that say so are returned ("" when none), after
+     * the lines whose codes met goods items' only through leading zeros, under a heading, where there are such.
+     * Entries the goods refuse now are not shown as an error but wait in takeImportRefusal, each line named.
      */
     Q_INVOKABLE QString doImport();
+    /** The title of the report doImport returned. */
+    Q_INVOKABLE QString getImportReportTitle() const { return m_importReportTitle; }
     /**
      * Why the last doImport stopped at entries the goods refuse now, how far it got and every line refused, taken
      * out; "" when it did not. Its lines are as many as the file's, so it goes to a report window, not an error box.
@@ -262,6 +271,7 @@ private:
     QStringList m_filterSalesGroups;
     QStringList m_filterPrices;
     GoodsImport m_import;
+    QString m_importReportTitle;
     std::unique_ptr<GoodsAutoImport> m_autoImport;
     /** The rows are the whole catalog as the server last sent it, no filter applied. */
     bool m_holdsWhole = false;

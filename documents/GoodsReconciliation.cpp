@@ -16,6 +16,10 @@ const QString kUpdated = QStringLiteral(" [%1] %2] -- был обновлен (�
 const QString kExisted = QStringLiteral(" [%1] %2] -- существовал<br>");
 const QString kRenamed = QStringLiteral("* [%1] [%2] - переименован согласно накладной<br>");
 const QString kNameFromCatalog = QStringLiteral("* [%1] [%2] - в накладной название приведено к справочнику<br>");
+// %3 the code as the waybill writes it.
+const QString kCodeWrittenOtherwise = QStringLiteral(
+    "= [%1] [%2] - в накладной штрихкод [%3]: тот же код GTIN, записанный с другим числом ведущих нулей<br>");
+const QString kQuestionCode = QStringLiteral("%1 (в накладной [%2]: тот же код GTIN с другим числом ведущих нулей)");
 
 const QString kQuestionTitle
     = QStringLiteral("Конфликт названий товара из накладной и из справочника: %1<br>Какой вариант названия сохранить?");
@@ -101,7 +105,9 @@ QString GoodsReconciliation::questionTitle() const
 {
     if (!pending())
         return {};
-    return kQuestionTitle.arg(m_questionWaybill.barcode().toHtmlEscaped());
+    const QString barcode = m_questionWaybill.barcode().toHtmlEscaped();
+    return kQuestionTitle.arg(
+        m_questionWritten.isEmpty() ? barcode : kQuestionCode.arg(barcode, m_questionWritten.toHtmlEscaped()));
 }
 
 QStringList GoodsReconciliation::questionEntries() const
@@ -146,8 +152,15 @@ int GoodsReconciliation::walkFrom(int row)
             continue;
         }
 
-        // The same code written otherwise (the GTIN-14 of a stored EAN-13) is the stored item: the line
-        // and the report name it by its barcode as the catalog has it.
+        // The same code written otherwise (the GTIN-14 of a stored EAN-13) is the stored item: the line and the
+        // report name it by its barcode as the catalog has it, and the report says how the waybill wrote it
+        // where the two meet only through leading zeros (the import already named the line by the catalog's).
+        const QString written
+            = waybill.barcode() != catalog.barcode() ? waybill.barcode() : m_lines->waybillCodeOf(catalog.id());
+        const bool writtenOtherwise = Vorel::Goods::sameCodeOtherLeadingZeros(written, catalog.barcode());
+        if (writtenOtherwise)
+            m_report
+                += kCodeWrittenOtherwise.arg(catalog.barcode().toHtmlEscaped(), reportName, written.toHtmlEscaped());
         if (waybill.barcode() != catalog.barcode()) {
             waybill.setBarcode(catalog.barcode());
             m_lines->setGoodsBarcodeByIdx(row, catalog.barcode());
@@ -180,6 +193,7 @@ int GoodsReconciliation::walkFrom(int row)
         m_questionRow = row;
         m_questionWaybill = waybill;
         m_questionCatalog = catalog;
+        m_questionWritten = writtenOtherwise ? written : QString();
         m_outcome = Question;
         logDebug(kLogTag, this,
             QStringLiteral("walk question row:%1 barcode:%2").arg(QString::number(row), waybill.barcode()));
@@ -214,4 +228,5 @@ void GoodsReconciliation::dropQuestion()
     m_questionRow = -1;
     m_questionWaybill = Vorel::Goods();
     m_questionCatalog = Vorel::Goods();
+    m_questionWritten.clear();
 }

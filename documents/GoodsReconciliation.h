@@ -83,4 +83,6 @@ private:
     /** The line's goods item and the catalog's item (as last saved) the question is about. */
     Vorel::Goods m_questionWaybill;
     Vorel::Goods m_questionCatalog;
+    /** The code as the waybill writes it, where it meets the catalog's only through leading zeros; else empty. */
+    QString m_questionWritten;
 };

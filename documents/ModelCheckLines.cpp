@@ -61,11 +61,13 @@ void ModelCheckLines::refresh()
 
 void ModelCheckLines::takeFromPredCheck(Vorel::PredCheck src)
 {
+    m_waybillCodes.clear();
     showLines(src.lines(), ShownDocument::PreCheck);
 }
 
 void ModelCheckLines::takeFromWhDocument(Vorel::WhDocument src)
 {
+    m_waybillCodes.clear();
     showLines(PriceSetting::withReferencedInitialPrices(src, m_dao), ShownDocument::WhDocument);
 }
 
@@ -274,6 +276,7 @@ bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
     }
     // Kept before the lines are shown, so that a view reset by them finds the document that goes with them.
     m_importedDocument = imported.document;
+    m_waybillCodes = imported.codesWrittenOtherwise;
     showLines(m_importedDocument.lines(), ShownDocument::WhDocument);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "WhDocument.h"
 #include "WhDocumentKind.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -121,6 +122,11 @@ public:
     Q_INVOKABLE bool importEtn(Vorel::WhDocument item, QString fileNameUrl);
     /** The document the last successful import filled; until then a document read from {}. */
     Q_INVOKABLE Vorel::WhDocument getInstanceStaticInternal();
+    /**
+     * The GTIN the last waybill import read for that known goods item where it wrote the item's code with other
+     * leading zeros; empty otherwise, and once lines of a document are taken.
+     */
+    QString waybillCodeOf(const QString &goodsId) const { return m_waybillCodes.value(goodsId); }
     Q_INVOKABLE void dumpToLog(Vorel::CheckLine item);
     /** Set-price mode: five columns, "Цена розн." and "Цена исходн." (the initial price) and no quantity. */
     Q_INVOKABLE void setupForSetPrice(bool value);
@@ -196,4 +202,7 @@ private:
     bool m_setPrice = false;
     /** The document the last successful waybill import filled; until then a document read from {}. */
     Vorel::WhDocument m_importedDocument {QJsonObject()};
+    /** The last waybill import's codes met only through leading zeros (WaybillImport::Result); lines taken drop them.
+     */
+    QHash<QString, QString> m_waybillCodes;
 };

@@ -33,7 +33,7 @@ WaybillImport::Result WaybillImport::importFile(Vorel::WhDocument item, const QS
         = contractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);
     QList<Vorel::CheckLine> lines;
     for (const WaybillLine &source : reading.lines)
-        lines.append(importedLine(source, goodsByBarcode, logTag));
+        lines.append(importedLine(source, goodsByBarcode, logTag, &result.codesWrittenOtherwise));
     logInfo(logTag, nullptr, QStringLiteral("processing done"));
 
     item.setPosition(QDateTime(reading.date, QTime(0, 0)));
@@ -45,8 +45,8 @@ WaybillImport::Result WaybillImport::importFile(Vorel::WhDocument item, const QS
     return result;
 }
 
-Vorel::CheckLine WaybillImport::importedLine(
-    const WaybillLine &source, const GoodsByBarcode &goodsByBarcode, const QString &logTag)
+Vorel::CheckLine WaybillImport::importedLine(const WaybillLine &source, const GoodsByBarcode &goodsByBarcode,
+    const QString &logTag, QHash<QString, QString> *codesWrittenOtherwise)
 {
     // The catalog may answer with an article whose barcode merely holds the GTIN: that is another
     // article, and taking it would put this line's code and prices on it. The item that holds the same
@@ -57,6 +57,8 @@ Vorel::CheckLine WaybillImport::importedLine(
         // A new goods item with an Id of its own, whatever the answer carried.
         goods = Vorel::Goods();
         goods.setBarcode(source.gtin);
+    } else if (Vorel::Goods::sameCodeOtherLeadingZeros(source.gtin, goods.barcode())) {
+        codesWrittenOtherwise->insert(goods.id(), source.gtin);
     }
     goods.setVendorCode(source.vendorCode);
     goods.setName(source.name);

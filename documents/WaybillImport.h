@@ -5,6 +5,7 @@
 #include "Goods.h"
 #include "WhDocument.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,12 @@ public:
         bool ok = false;
         QString error;
         Vorel::WhDocument document {QJsonObject()};
+        /**
+         * Per known goods item whose code the waybill writes with other leading zeros (its GTIN-14 of a stored
+         * EAN-13), by the item's Id: the GTIN as the waybill writes it. The lines name the item by its barcode as
+         * the catalog has it; the operator is told of the meeting.
+         */
+        QHash<QString, QString> codesWrittenOtherwise;
     };
 
     /** Reads the waybill at fileNameUrl (a path or a "file:" URL) into a copy of item. */
@@ -42,6 +49,6 @@ public:
 
 private:
     /** A document line of an accepted waybill line, its goods item matched by GTIN. */
-    static Vorel::CheckLine importedLine(
-        const WaybillLine &source, const GoodsByBarcode &goodsByBarcode, const QString &logTag);
+    static Vorel::CheckLine importedLine(const WaybillLine &source, const GoodsByBarcode &goodsByBarcode,
+        const QString &logTag, QHash<QString, QString> *codesWrittenOtherwise);
 };

@@ -2,6 +2,9 @@
 
 #include "JsonLists.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Vorel {
 
 bool retailServerMode = false;
@@ -15,20 +18,79 @@ bool Goods::digitsOnly(QStringView text)
     return true;
 }
 
+namespace {
+
+/** The digits of a code written as a number, without its sign; empty when barcode is no such code. */
+QStringView digitsOfNumber(const QString &barcode)
+{
+    const QStringView digits = QStringView(barcode).mid(barcode.startsWith(QLatin1Char('+')) ? 1 : 0);
+    return !digits.isEmpty() && Goods::digitsOnly(digits) ? digits : QStringView();
+}
+
+bool isGtinLength(qsizetype length)
+{
+    return std::find(std::begin(Goods::kGtinLengths), std::end(Goods::kGtinLengths), length)
+        != std::end(Goods::kGtinLengths);
+}
+
+/** The significant digits of a GTIN: those after its leading zeros, at least one. */
+QStringView gtinValue(QStringView digits)
+{
+    qsizetype start = 0;
+    while (start < digits.size() - 1 && digits.at(start) == QLatin1Char('0'))
+        ++start;
+    return digits.mid(start);
+}
+
+} // namespace
+
 QString Goods::codeOfBarcode(const QString &barcode)
 {
-    const qsizetype sign = barcode.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (barcode.size() == sign || !digitsOnly(QStringView(barcode).mid(sign)))
+    const QStringView digits = digitsOfNumber(barcode);
+    if (digits.isEmpty())
         return barcode.toCaseFolded();
-    qsizetype start = sign;
-    while (start < barcode.size() - 1 && barcode.at(start) == QLatin1Char('0'))
-        ++start;
-    return start == 0 ? barcode : barcode.mid(start);
+    if (!isGtinLength(digits.size()))
+        return digits.size() == barcode.size() ? barcode : digits.toString();
+    // Most codes are EAN-13 and stay as they are, uncopied.
+    constexpr qsizetype kKeyLength = 13;
+    if (digits.size() == barcode.size() && digits.size() == kKeyLength)
+        return barcode;
+    const QStringView value = gtinValue(digits);
+    if (value.size() > kKeyLength)
+        return value.toString();
+    return QString(kKeyLength - value.size(), QLatin1Char('0')) + value.toString();
 }
 
 bool Goods::sameCode(const QString &one, const QString &other)
 {
     return one == other || codeOfBarcode(one) == codeOfBarcode(other);
+}
+
+bool Goods::sameCodeOtherLeadingZeros(const QString &one, const QString &other)
+{
+    const QStringView digits = digitsOfNumber(one);
+    return !digits.isEmpty() && digits != digitsOfNumber(other) && sameCode(one, other);
+}
+
+QStringList Goods::codeSpellings(const QString &barcode)
+{
+    const QStringView digits = digitsOfNumber(barcode);
+    if (digits.isEmpty())
+        return {barcode};
+    QStringList bare;
+    if (!isGtinLength(digits.size())) {
+        bare.append(digits.toString());
+    } else {
+        const QStringView value = gtinValue(digits);
+        for (const int length : kGtinLengths) {
+            if (length >= value.size())
+                bare.append(QString(length - value.size(), QLatin1Char('0')) + value.toString());
+        }
+    }
+    QStringList spellings = bare;
+    for (const QString &spelling : std::as_const(bare))
+        spellings.append(QLatin1Char('+') + spelling);
+    return spellings;
 }
 
 Goods::Goods()

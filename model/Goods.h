@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QStringList>
 
 namespace Vorel {
 
@@ -52,14 +53,30 @@ public:
 
     /** True for a text of the digits 0-9 alone (also the empty text). */
     static bool digitsOnly(QStringView text);
+    /** The lengths a GTIN is written in: GTIN-8, UPC-12, EAN-13 and GTIN-14. */
+    static constexpr int kGtinLengths[] = {8, 12, 13, 14};
     /**
-     * The code a barcode stands for. A code of digits is a number: a sign or leading zeros written before it
-     * make no other code (+4607001110042 is 4607001110042, the GTIN-14 04607001110059 is the EAN-13
-     * 4607001110059, a spreadsheet's 12345678905 is 0012345678905). Any other code is itself, in any case.
+     * The code a barcode stands for, the key two barcodes are compared by. A '+' before digits is a number's
+     * sign, not part of the code. A GTIN (digits in one of kGtinLengths) is one product in each of its lengths,
+     * so the leading zeros that make one length of another make no other code: the GTIN-14 04607001110059 is
+     * the EAN-13 4607001110059, the UPC-12 012345678905 the EAN-13 0012345678905 (the key of a GTIN has 13
+     * digits, or 14 where the first is not a zero). Any other code is itself as written, its leading zeros
+     * included ("0123" is not "123"), letters in any case.
      */
     static QString codeOfBarcode(const QString &barcode);
     /** True when both barcodes stand for one code (codeOfBarcode), however each is written. */
     static bool sameCode(const QString &one, const QString &other);
+    /**
+     * True when both barcodes stand for one code only through leading zeros: a GTIN written in other lengths
+     * (04607001110059 and 4607001110059). Such a meeting is told to the operator.
+     */
+    static bool sameCodeOtherLeadingZeros(const QString &one, const QString &other);
+    /**
+     * Every text of digits and signs a barcode with the code of barcode may be written as, letter case aside:
+     * barcode itself for a code that is not digits; for digits each length its code is written in, each also
+     * with a '+' before it. A store's query for the holders of a code asks for these.
+     */
+    static QStringList codeSpellings(const QString &barcode);
 
     /** The record read from {}, with a fresh Id. */
     Goods();

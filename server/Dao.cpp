@@ -130,15 +130,14 @@ QString anyCaseLiteral(const QString &text)
     return pattern;
 }
 
-// The pattern of every way a barcode's code may be written, as the goods files compare codes: any letter case, and
-// for a code of digits a sign or leading zeros before it (+4607001110042, the GTIN-14 04607001110059). op is the
-// condition's, OpIRegex or OpRegex. The code itself goes in as a literal, never as a pattern.
+// The pattern of every way a barcode's code may be written (Goods::codeSpellings), in any letter case. op is the
+// condition's, OpIRegex or OpRegex. Each spelling goes in as a literal, never as a pattern.
 QString codePattern(const QString &barcode, qint32 op = OpIRegex)
 {
-    const QString code = Vorel::Goods::codeOfBarcode(barcode);
-    if (code.isEmpty() || !Vorel::Goods::digitsOnly(code))
-        return op == OpIRegex ? escapeRegexLiteral(barcode) : anyCaseLiteral(barcode);
-    return QStringLiteral("\\+?0*") + code;
+    QStringList spellings = Vorel::Goods::codeSpellings(barcode);
+    for (QString &spelling : spellings)
+        spelling = op == OpIRegex ? escapeRegexLiteral(spelling) : anyCaseLiteral(spelling);
+    return spellings.join(QLatin1Char('|'));
 }
 
 // Appends the goods of more that goods does not hold yet (by Id), in their order.

@@ -54,7 +54,7 @@ Item {
             showReport("Ошибки при обработке файла импорта товаров", result)
             return
         }
-        fmImportQuestion.text = "Произвести импорт " + prpModel.getCountReadyToImport() + " новых позиций товаров?"
+        fmImportQuestion.text = prpModel.getImportQuestion()
         fmImportQuestion.show()
     }
     function doImport() {
@@ -70,7 +70,7 @@ Item {
         if (refused !== "")
             showReport("Ошибки при обработке файла импорта товаров", refused)
         else if (kept !== "")
-            showReport("Импорт товаров: оставлены значения, сохранённые после чтения файла", kept)
+            showReport(prpModel.getImportReportTitle(), kept)
     }
 
     Connections {

@@ -881,7 +881,7 @@ void TestGoodsAutoImport::tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave()
     if (during == QLatin1String("save")) {
         atSaveSent(&operatorAction, 3, operatorSaves);
     } else {
-        // The batch's reading asks for the milk alone by Id (the yoghurts are new), then the milk's reading.
+        // The batch's reading finds the milk by its code (the yoghurts are new), then the milk's reading by Id.
         whenCounted(
             &operatorAction,
             [&] {
@@ -890,7 +890,7 @@ void TestGoodsAutoImport::tick_operatorSavesAGoodsItemOfTheBatchBeforeItsSave()
                     count += conditionOn(request, "Id").value("Value") == QJsonArray {milkId} ? 1 : 0;
                 return count;
             },
-            2, operatorSaves);
+            1, operatorSaves);
     }
     tick(1);
 

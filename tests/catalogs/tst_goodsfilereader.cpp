@@ -55,6 +55,11 @@ private slots:
     void readJson_exportReadsBackUnchanged();
     void read_barcodeTextsOneRuleForBothReaders_data();
     void read_barcodeTextsOneRuleForBothReaders();
+    void read_everyCharacterOfACodeOneRuleForBothReaders();
+    void readJson_numberJudgedByItsEntrysOwnText_data();
+    void readJson_numberJudgedByItsEntrysOwnText();
+    void readCsv_everyFieldQuoted_data();
+    void readCsv_everyFieldQuoted();
     void readJson_manyNumericBarcodesAreEachRefusedOnce();
     void readJson_vatRateKeepsItsOwnRule_data();
     void readJson_vatRateKeepsItsOwnRule();
@@ -918,8 +923,13 @@ void TestGoodsFileReader::readJson_barcodes_data()
         "цифры могли потеряться; запишите штрихкод всеми цифрами\r\n");
     QTest::newRow("an EAN-13 written as a number") << QByteArray("4810000000031") << "4810000000031"
                                                    << "";
-    QTest::newRow("a number with a zero fraction") << QByteArray("4810000000031.0") << "4810000000031"
-                                                   << "";
+    // A number is judged as written, never by the double it reads as: as a text line refuses "4810000000031.0".
+    QTest::newRow("a number with a zero fraction")
+        << QByteArray("4810000000031.0") << "" << noCode.arg("4810000000031.0");
+    QTest::newRow("a fraction a double rounds to the next whole code")
+        << QByteArray("4810000000017.9999999") << "" << noCode.arg("4810000000017.9999999");
+    QTest::newRow("a fraction a double rounds to a known code")
+        << QByteArray("4810000000016.9999999") << "" << noCode.arg("4810000000016.9999999");
     QTest::newRow("the largest number a double holds exactly") << QByteArray("9007199254740991") << "9007199254740991"
                                                                << "";
     QTest::newRow("a number a double cannot hold")
@@ -1021,7 +1031,10 @@ void TestGoodsFileReader::read_barcodeTextsOneRuleForBothReaders()
         QCOMPARE(fromJson.messages, QString());
         QCOMPARE(text.ready.size(), 2);
         QCOMPARE(fromJson.ready.size(), 2);
-        QCOMPARE(Vorel::Goods::codeOfBarcode(text.ready.at(1).barcode()), QStringLiteral("4607001110233"));
+        // A GTIN is one code in 13 and 14 digits; with more zeros before it, it is no GTIN but a code of its own.
+        const QString digits = trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1) : trimmed;
+        QCOMPARE(Vorel::Goods::codeOfBarcode(text.ready.at(1).barcode()),
+            digits.size() <= 14 ? QStringLiteral("4607001110233") : digits);
         QCOMPARE(fromJson.ready.at(1).barcode(), text.ready.at(1).barcode());
         return;
     }
@@ -1031,6 +1044,200 @@ void TestGoodsFileReader::read_barcodeTextsOneRuleForBothReaders()
     const QString refusal = fromJson.messages.section(QStringLiteral("\r\n"), 0, 0);
     QVERIFY2(refusal.startsWith(QStringLiteral("Строка 2: ")) && refusal.contains(trimmed), qPrintable(refusal));
     QCOMPARE(text.messages.section(QStringLiteral("\r\n"), 0, 0), refusal);
+}
+
+void TestGoodsFileReader::read_everyCharacterOfACodeOneRuleForBothReaders()
+{
+    // Every character a code's text may hold, generated from Unicode itself: every ASCII character, every space,
+    // line and paragraph separator, format and control character, every decimal digit of every script (full width
+    // among them) and every dash, at the start, in the middle and at the end of a known code. Line ends and the
+    // field separator are the text file's own, and a '#' or '/' starting a line makes it a comment: those are left
+    // to the file's form.
+    QList<char32_t> alphabet;
+    for (char32_t c = 0; c < 0x80; ++c)
+        alphabet.append(c);
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        switch (QChar::category(c)) {
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Dash:
+            alphabet.append(c);
+            break;
+        default:
+            break;
+        }
+    }
+    QVERIFY(alphabet.size() > 800);
+    // Each line a code of its own: one code given twice is refused as such.
+    QStringList written;
+    QList<char32_t> signs;
+    const auto add = [&](char32_t sign, const QString &text) {
+        written.append(text);
+        signs.append(sign);
+    };
+    for (const char32_t c : std::as_const(alphabet)) {
+        const QString sign = QString::fromUcs4(&c, 1);
+        if (c == '\n' || c == '\r' || c == ';')
+            continue;
+        const auto code = [&] { return QStringLiteral("481%1").arg(written.size(), 10, 10, QLatin1Char('0')); };
+        if (c != '#' && c != '/')
+            add(c, sign + code());
+        const QString middle = code();
+        add(c, middle.left(6) + sign + middle.mid(6));
+        add(c, code() + sign);
+    }
+    // Each a line of its own after a goods line, in a text file of UTF-16 (whose mark settles its encoding) and
+    // as entries of a JSON file.
+    QString csv = QStringLiteral("4810000000017;Молоко;2.69\n");
+    QJsonArray json {QJsonObject {{"Barcode", "4810000000017"}, {"Name", QStringLiteral("Молоко")}}};
+    for (const QString &text : std::as_const(written)) {
+        csv += text + QStringLiteral(";Сметана;3.80\n");
+        json.append(QJsonObject {{"Barcode", text}, {"Name", QStringLiteral("Сметана")}, {"Price", 3.8}});
+    }
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(csv.utf16()), csv.size() * 2);
+    const GoodsReading text = GoodsFileReader::readCsv(write(utf16, "alphabet.csv"), {});
+    const GoodsReading fromJson = GoodsFileReader::readJson(write(QJsonDocument(json).toJson(), "alphabet.json"), {});
+    QCOMPARE(text.readCount, int(written.size()) + 1);
+    QCOMPARE(fromJson.readCount, int(written.size()) + 1);
+
+    QHash<int, QString> textRefusals;
+    QHash<int, QString> jsonRefusals;
+    for (const auto &[reading, refusals] : {std::pair {&text, &textRefusals}, std::pair {&fromJson, &jsonRefusals}}) {
+        for (const QString &message : reading->messages.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            static const QRegularExpression line(QStringLiteral("^Строка (\\d+): "));
+            const QRegularExpressionMatch match = line.match(message);
+            if (match.hasMatch())
+                refusals->insert(match.captured(1).toInt(), message);
+        }
+    }
+    QHash<int, QString> textCodes;
+    QHash<int, QString> jsonCodes;
+    for (const GoodsEntry &entry : text.entries)
+        textCodes.insert(entry.line, entry.barcode);
+    for (const GoodsEntry &entry : fromJson.entries)
+        jsonCodes.insert(entry.line, entry.barcode);
+    for (int index = 0; index < written.size(); ++index) {
+        const int line = index + 2;
+        const QString &shown = written.at(index);
+        const QString trimmed = shown.trimmed();
+        const QString row = QStringLiteral("[%1] U+%2").arg(shown, QString::number(uint(signs.at(index)), 16));
+        static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+        static const QRegularExpression lettered(QStringLiteral("^[0-9]*[A-Za-z][0-9]*$"));
+        if (digits.match(trimmed).hasMatch()) {
+            // Blanks around a code are no part of it; the code is read as written, nothing in it dropped or changed.
+            QVERIFY2(!textRefusals.contains(line) && !jsonRefusals.contains(line), qPrintable(row));
+            QCOMPARE(textCodes.value(line), trimmed);
+            QCOMPARE(jsonCodes.value(line), trimmed);
+        } else if (lettered.match(trimmed).hasMatch()) {
+            // A code with a letter is a shop's own: JSON takes it as written; a text line takes numbers only.
+            QCOMPARE(jsonCodes.value(line), trimmed);
+            QVERIFY2(textRefusals.value(line).contains(QStringLiteral("неверный штрихкод")), qPrintable(row));
+        } else {
+            // Refused by its line by both readers alike, the cause naming the sign by its code point where it is
+            // not a visible ASCII sign.
+            QVERIFY2(!textCodes.contains(line) && !jsonCodes.contains(line), qPrintable(row));
+            QVERIFY2(!jsonRefusals.value(line).isEmpty(), qPrintable(row));
+            QCOMPARE(textRefusals.value(line), jsonRefusals.value(line));
+            for (const char32_t c : trimmed.toUcs4()) {
+                if (c > 0x7E || c < 0x21)
+                    QVERIFY2(jsonRefusals.value(line).contains(QStringLiteral("U+%1").arg(
+                                 QString::number(uint(c), 16).toUpper(), 4, QLatin1Char('0'))),
+                        qPrintable(row + QLatin1Char(' ') + jsonRefusals.value(line)));
+            }
+        }
+    }
+}
+
+void TestGoodsFileReader::readJson_numberJudgedByItsEntrysOwnText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The codes ready, in order.
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("messages");
+
+    const QString fraction = QStringLiteral("Строка %1: неверный штрихкод [%2]: отрицательное или дробное число не "
+                                            "бывает штрихкодом\r\n");
+    // One value of a double, written two ways: each entry is judged by what it writes.
+    QTest::newRow("a whole code, then a fraction a double rounds to it")
+        << QByteArray(
+               R"([{"Barcode": 4810000000018, "Name": "Сок"}, {"Barcode": 4810000000017.9999999, "Name": "Чай"}])")
+        << QStringList {"4810000000018"} << fraction.arg("2", "4810000000017.9999999");
+    QTest::newRow("a fraction, then the whole code a double rounds it to")
+        << QByteArray(
+               R"([{"Barcode": 4810000000017.9999999, "Name": "Чай"}, {"Barcode": 4810000000018, "Name": "Сок"}])")
+        << QStringList {"4810000000018"} << fraction.arg("1", "4810000000017.9999999");
+    // A "Barcode" of a nested object is no entry's barcode.
+    QTest::newRow("a nested object's whole code before the entry's fraction")
+        << QByteArray(R"([{"Box": {"Barcode": 4810000000018}, "Barcode": 4810000000017.9999999, "Name": "Чай"}, 5])")
+        << QStringList()
+        << fraction.arg("1", "4810000000017.9999999") + QStringLiteral("Строка 2: неверный формат\r\n");
+    QTest::newRow("an entry's key written with an escape")
+        << QByteArray(R"([{"\u0042arcode": 4810000000017.9999999, "Name": "Чай"}])") << QStringList()
+        << fraction.arg("1", "4810000000017.9999999");
+}
+
+void TestGoodsFileReader::readJson_numberJudgedByItsEntrysOwnText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, messages);
+    const GoodsReading reading = GoodsFileReader::readJson(write(file, "numbers.json"), {});
+    QCOMPARE(reading.messages, messages);
+    QStringList ready;
+    for (const Vorel::Goods &goods : reading.ready)
+        ready.append(goods.barcode());
+    QCOMPARE(ready, codes);
+}
+
+void TestGoodsFileReader::readCsv_everyFieldQuoted_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("messages");
+    // The codes ready, in order.
+    QTest::addColumn<QStringList>("codes");
+
+    // A spreadsheet that quotes its text cells, the barcodes kept as text.
+    QTest::newRow("every field quoted, under a quoted heading") << QByteArray(
+        "\"Штрихкод\";\"Наименование\";\"Цена\";\"Артикул\"\n"
+        "\"4810000000017\";\"Молоко 3,2%\";\"2.69\";\"A-17\"\n"
+        "\"0123\";\"Рогалик\";\"0.90\";\"\"\n") << QString() << QStringList {"4810000000017", "0123"};
+    QTest::newRow("only the codes and names quoted")
+        << QByteArray("\"4810000000017\";\"Молоко\";2.69\n\"4810000000024\";\"Кефир\";1.99\n") << QString()
+        << QStringList {"4810000000017", "4810000000024"};
+    // What the quotes enclose is judged as a code: refused by its line with its cause, never taken for a heading.
+    QTest::newRow("a quoted code with a blank inside")
+        << QByteArray("\"4810000 000017\";\"Молоко\";\"2.69\"\n\"4810000000024\";\"Кефир\";\"1.99\"\n")
+        << QStringLiteral("Строка 1: неверный штрихкод [4810000 000017]: знак U+0020 в штрихкоде недопустим; штрихкод "
+                          "пишется цифрами 0-9 и латинскими буквами, без пробелов\r\nПрочитано 2 строк, из них готово "
+                          "к загрузке 1 строк")
+        << QStringList {"4810000000024"};
+    QTest::newRow("a quoted price that is no number")
+        << QByteArray("\"4810000000017\";\"Молоко\";\"2,69\"\n")
+        << QStringLiteral("Строка 1: неверно указана цена [2,69]\r\nНет данных, готовых к загрузке") << QStringList();
+}
+
+void TestGoodsFileReader::readCsv_everyFieldQuoted()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, messages);
+    QFETCH(QStringList, codes);
+    const GoodsReading reading = GoodsFileReader::readCsv(write(content, "quoted.csv"), {});
+    QCOMPARE(reading.messages, messages);
+    QStringList ready;
+    for (const Vorel::Goods &goods : reading.ready)
+        ready.append(goods.barcode());
+    QCOMPARE(ready, codes);
+    if (!codes.isEmpty()) {
+        QCOMPARE(reading.ready.first().name().startsWith(QLatin1Char('"')), false);
+        QCOMPARE(reading.ready.first().price() > 0, true);
+    }
+    if (content.contains("A-17"))
+        QCOMPARE(reading.ready.first().vendorCode(), QStringLiteral("A-17"));
 }
 
 void TestGoodsFileReader::readJson_exportReadsBackUnchanged()
@@ -1092,7 +1299,8 @@ void TestGoodsFileReader::readJson_vatRateKeepsItsOwnRule_data()
     QTest::newRow("no rate stays no rate in JSON") << QByteArray("-1") << -1.0 << 0.0 << "";
     QTest::newRow("20 %") << QByteArray("0.2") << 0.2 << 0.2 << "";
     QTest::newRow("a fraction the list lacks is kept in JSON") << QByteArray("0.18") << 0.18 << -2.0 << "";
-    QTest::newRow("a number written as text") << QByteArray("\"0.2\"") << 0.2 << 0.0 << "";
+    // A text line reads the number its quotes enclose, as a spreadsheet quotes its cells.
+    QTest::newRow("a number written as text") << QByteArray("\"0.2\"") << 0.2 << 0.2 << "";
     QTest::newRow("a whole percentage is no fraction")
         << QByteArray("20") << -2.0 << -2.0 << "Строка 1: товар с названием [Кефир] неверный НДС: [20]\r\n";
     QTest::newRow("one is no fraction") << QByteArray("1") << -2.0 << -2.0
@@ -1280,10 +1488,44 @@ void TestGoodsFileReader::read_oneCodeHoweverItIsWritten_data()
         << "goods.csv" << QByteArray("4810000000031;Сметана 20%;3.80\n") << ""
         << "sour-1"
         << "04810000000031";
-    QTest::newRow("text, leading zeros a spreadsheet dropped")
-        << "goods.csv" << QByteArray("12345678905;Соль 1 кг;0.69\n") << ""
+    // A GTIN is one product in each of its lengths, 8, 12, 13 and 14 digits.
+    QTest::newRow("text, the UPC-12 of a code stored in 13 digits")
+        << "goods.csv" << QByteArray("012345678905;Соль 1 кг;0.69\n") << ""
         << "salt-1"
         << "0012345678905";
+    QTest::newRow("JSON, the GTIN-14 of a code stored in 13 digits")
+        << "goods.json" << QByteArray(R"([{"Barcode": "00012345678905", "Price": 0.69}])") << ""
+        << "salt-1"
+        << "0012345678905";
+    QTest::newRow("text, the EAN-8 of a code stored as a GTIN-14")
+        << "goods.csv" << QByteArray("46001234;Жвачка;0.5\n") << ""
+        << "gum-1"
+        << "00000046001234";
+    // Any other code is itself, its leading zeros included: a shop's own short codes differ by them.
+    QTest::newRow("text, 11 digits are no GTIN: not the code whose zeros a spreadsheet dropped")
+        << "goods.csv" << QByteArray("12345678905;Соль 1 кг;0.69\n") << ""
+        << ""
+        << "12345678905";
+    QTest::newRow("text, a short code with a leading zero is not the stored one without")
+        << "goods.csv" << QByteArray("0123;Рогалик;0.9\n") << ""
+        << ""
+        << "0123";
+    QTest::newRow("JSON, a short code with a leading zero is not the stored one without")
+        << "goods.json" << QByteArray(R"([{"Barcode": "0123", "Name": "Рогалик", "Price": 0.9}])") << ""
+        << ""
+        << "0123";
+    QTest::newRow("text, a short code without the stored one's leading zero")
+        << "goods.csv" << QByteArray("12345;Пряник;1.1\n") << ""
+        << ""
+        << "12345";
+    QTest::newRow("JSON, a short number without the stored code's leading zero")
+        << "goods.json" << QByteArray(R"([{"Barcode": 150, "Name": "Сушка", "Price": 0.3}])") << ""
+        << ""
+        << "150";
+    QTest::newRow("text, a short code with a sign is the stored one")
+        << "goods.csv" << QByteArray("+123;Булка;0.95\n") << ""
+        << "bun-1"
+        << "123";
     QTest::newRow("a new code with a sign")
         << "goods.json" << QByteArray(R"([{"Barcode": "+4810000000500", "Name": "Ряженка"}])") << ""
         << ""
@@ -1317,7 +1559,11 @@ void TestGoodsFileReader::read_oneCodeHoweverItIsWritten()
     QFETCH(QString, barcode);
     const Vorel::Goods sour(QJsonObject {{"Id", "sour-1"}, {"Barcode", "04810000000031"}, {"Name", "Сметана"}});
     const Vorel::Goods salt(QJsonObject {{"Id", "salt-1"}, {"Barcode", "0012345678905"}, {"Name", "Соль"}});
-    const QList<Vorel::Goods> known {knownMilk(), knownKefir(), sour, salt};
+    const Vorel::Goods gum(QJsonObject {{"Id", "gum-1"}, {"Barcode", "00000046001234"}, {"Name", "Жвачка"}});
+    const QList<Vorel::Goods> known {knownMilk(), knownKefir(), sour, salt, gum,
+        Vorel::Goods(QJsonObject {{"Id", "bun-1"}, {"Barcode", "123"}, {"Name", "Булка"}}),
+        Vorel::Goods(QJsonObject {{"Id", "gingerbread-1"}, {"Barcode", "012345"}, {"Name", "Пряник мятный"}}),
+        Vorel::Goods(QJsonObject {{"Id", "drying-1"}, {"Barcode", "0150"}, {"Name", "Сушка ванильная"}})};
     const GoodsReading reading = GoodsFileReader::read(write(content, name), known);
     QVERIFY2(message.isEmpty() ? reading.messages.isEmpty() : reading.messages.startsWith(message),
         qPrintable(reading.messages));
@@ -1334,6 +1580,15 @@ void TestGoodsFileReader::read_oneCodeHoweverItIsWritten()
         QCOMPARE(goods.id(), id);
     }
     QCOMPARE(goods.barcode(), barcode);
+    // A code that meets a known one only through leading zeros is told, naming both as written.
+    const QString written = reading.entries.first().barcode;
+    const bool zerosOnly = !id.isEmpty() && QString(written).remove(QLatin1Char('+')) != barcode;
+    QCOMPARE(reading.codeNotes.isEmpty(), !zerosOnly);
+    if (zerosOnly) {
+        QVERIFY2(reading.codeNotes.contains(QStringLiteral("штрихкод [%1]").arg(written))
+                && reading.codeNotes.contains(QStringLiteral("со штрихкодом [%1]").arg(barcode)),
+            qPrintable(reading.codeNotes));
+    }
     if (id == QLatin1String("milk-1")) {
         // Updated, not replaced.
         QCOMPARE(goods.vendorCode(), QStringLiteral("A-001"));

@@ -940,7 +940,9 @@ void TestModelGoods::findGoodsByBarcode_exactThenSameCodeThenContained_data()
     // A code written otherwise than stored, as a goods file took it: a scan of the GTIN-14 of an EAN-13.
     QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017" << kMilk;
     QTest::newRow("a code with a sign") << "+4810000000024" << kBaked;
-    QTest::newRow("the code before the barcodes holding it") << "0012345" << kJuice;
+    QTest::newRow("the code before the barcodes holding it") << "+12345" << kJuice;
+    // A shop's own short code is itself, its leading zeros included: "0012345" is not the juice's "12345".
+    QTest::newRow("a short code with leading zeros is another code") << "0012345" << QString();
 }
 
 void TestModelGoods::findGoodsByBarcode_exactThenSameCodeThenContained()
@@ -987,14 +989,14 @@ void TestModelGoods::findGoodsByBarcode_sameCodeFollowsSaves()
     QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
     ModelGoods model(&session.dao);
     model.loadData();
-    QCOMPARE(model.findGoodsByBarcode("0012345").id(), kJuice);
+    QCOMPARE(model.findGoodsByBarcode("+12345").id(), kJuice);
 
     // Given another code, the juice is found by that code however written, and no longer by its old one.
     Vorel::Goods juice = model.getItemById(kJuice);
     juice = model.setGoodsParam(juice, "Barcode", "4810000000550");
     QVERIFY(model.saveItem(QVariant::fromValue(juice)));
     QCOMPARE(model.findGoodsByBarcode("04810000000550").id(), kJuice);
-    QVERIFY(isEmptyRecord(model, model.findGoodsByBarcode("0012345")));
+    QVERIFY(isEmptyRecord(model, model.findGoodsByBarcode("+12345")));
 
     // A goods item added since is found by its code too.
     Vorel::Goods added = model.getEmpty().value<Vorel::Goods>();

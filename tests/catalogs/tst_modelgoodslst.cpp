@@ -146,7 +146,9 @@ void TestModelGoodsLst::loadData_filter_data()
     // A scan of a code written otherwise than stored, as a goods file took it: the goods item of that code.
     QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017" << QStringList {kMilk};
     QTest::newRow("a code with a sign") << "+4810000000024" << QStringList {kBaked};
-    QTest::newRow("a code with leading zeros among barcodes holding it") << "0012345" << QStringList {kJuice};
+    QTest::newRow("a code with a sign among barcodes holding it") << "+12345" << QStringList {kJuice};
+    // A shop's own short code is itself: typed with a leading zero it is another code.
+    QTest::newRow("a short code with leading zeros is another code") << "0012345" << QStringList();
 }
 
 void TestModelGoodsLst::loadData_filter()
@@ -191,8 +193,10 @@ void TestModelGoodsLst::indexOfBarcode_wholeBarcodeOrItsCode_data()
                                     << "" << QString();
     QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017"
                                                     << "04810000000017" << kMilk;
-    QTest::newRow("a code with leading zeros, though longer barcodes hold the code") << "0012345"
-                                                                                     << "0012345" << kJuice;
+    QTest::newRow("a code with a sign, though longer barcodes hold the code") << "+12345"
+                                                                              << "+12345" << kJuice;
+    QTest::newRow("a short code with leading zeros picks nothing") << "0012345"
+                                                                   << "0012345" << QString();
     QTest::newRow("the same code among the rows of a wider filter") << "48100"
                                                                     << "+4810000000024" << kBaked;
     QTest::newRow("the same code the filter left out") << "mil"

@@ -60,6 +60,8 @@ private slots:
     void lookup_codeThatFindsNothingLeavesTheLineWithoutGoods();
     void lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt_data();
     void lookup_enterToldTheCodeFoundNothingAndTheNextScanReplacesIt();
+    void lookup_shortCodesApartGtinFormsMeet_data();
+    void lookup_shortCodesApartGtinFormsMeet();
     void typing_codeAtScannerSpeedReachesTheLine_data();
     void typing_codeAtScannerSpeedReachesTheLine();
     void typing_wholeLineWithItsSaveShortcutAtScannerSpeed();
@@ -624,6 +626,41 @@ void TestGoodsLineForm::save_rules()
     QTest::keyClick(form, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(confirmed.count(), canSave ? 1 : 0);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsLineForm::lookup_shortCodesApartGtinFormsMeet_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The goods item the line takes; empty for none.
+    QTest::addColumn<QString>("name");
+    // A shop's own short codes differ by their leading zeros; a GTIN is one product in each of its lengths.
+    QTest::newRow("the stored short code") << "123" << QStringLiteral("Булка");
+    QTest::newRow("a leading zero before a stored short code") << "0123" << QString();
+    QTest::newRow("a stored short code with its leading zero") << "054321" << QStringLiteral("Пряник");
+    QTest::newRow("one more leading zero before a stored short code") << "0054321" << QString();
+    QTest::newRow("the GTIN-14 of a stored EAN-13") << "04810000000017" << QStringLiteral("milk");
+}
+
+void TestGoodsLineForm::lookup_shortCodesApartGtinFormsMeet()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    for (const auto &[code, title] : {std::pair {QStringLiteral("123"), QStringLiteral("Булка")},
+             std::pair {QStringLiteral("054321"), QStringLiteral("Пряник")}}) {
+        Vorel::Goods item = goods()->getEmpty().value<Vorel::Goods>();
+        item = goods()->setGoodsParam(item, QStringLiteral("Name"), title);
+        item = goods()->setGoodsParam(item, QStringLiteral("Barcode"), code);
+        item = goods()->setGoodsParam(item, QStringLiteral("Price"), 1.5);
+        QVERIFY(goods()->saveItem(QVariant::fromValue(item)));
+    }
+    goods()->loadData();
+    if (name == QLatin1String("milk"))
+        name = goods()->findGoodsByBarcode(kMilk).name();
+    QQuickWindow *form = open(QStringLiteral("Income"));
+    QVERIFY(form);
+    setBarcode(form, typed);
+    QCOMPARE(text(form, "edtNameField"), name);
+    QCOMPARE(text(form, "edtBarcodeField"), typed);
 }
 
 void TestGoodsLineForm::lookup_codeThatFindsNothingLeavesTheLineWithoutGoods()

@@ -72,6 +72,7 @@ private slots:
     void tab_failedReloadCountsTheRowsShown();
     void scanner_filtersTheTabOrFillsTheForm();
     void import_readsThenSavesAfterTheQuestion();
+    void import_codeMetOnlyThroughLeadingZerosIsToldInTheQuestionAndTheReport();
     void import_valueSavedWhileTheQuestionWaitedIsKeptAndShown();
     void import_rejectedLinesShownAndNothingSaved_data();
     void import_rejectedLinesShownAndNothingSaved();
@@ -921,6 +922,40 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
     QCOMPARE(stored("Goods", "Barcode", "4810000000300").value("Name").toString(), QStringLiteral("Ряженка 4% 0,5 л"));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+}
+
+void TestGoodsScreens::import_codeMetOnlyThroughLeadingZerosIsToldInTheQuestionAndTheReport()
+{
+    // A supplier's list: the milk by its GTIN-14, a new goods item of a shop's own short code.
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    const QString list = writeList(dir.filePath("price.csv"),
+        "04810000000017;Молоко 3,2% 1 л;2.59\n"
+        "0150;Сушка ванильная;0.35\n");
+    QVERIFY(!list.isEmpty());
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    const QString note = QStringLiteral("Строка 1: штрихкод [04810000000017] — товар [Молоко 3,2% 1 л] со штрихкодом "
+                                        "[4810000000017]: тот же код GTIN, записанный с другим числом ведущих нулей");
+    QCOMPARE(question->property("text").toString(),
+        QStringLiteral("Произвести импорт 2 новых позиций товаров?\n\nСтрок, чей штрихкод совпал со штрихкодом товара "
+                       "только через ведущие нули (тот же код GTIN): 1, например:\n")
+            + note + QStringLiteral("\nВсе они будут в отчёте после импорта."));
+    QVERIFY(question->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_question_zeros.png")));
+    QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+
+    QObject *report = nullptr;
+    QTRY_VERIFY((report = findByName(page, "fmReport")));
+    QCOMPARE(report->property("title").toString(), QStringLiteral("Импорт товаров выполнен"));
+    QCOMPARE(report->property("content").toString(),
+        QStringLiteral("Штрихкоды, совпавшие со штрихкодом товара только через ведущие нули (тот же код GTIN):\n")
+            + note + QLatin1Char('\n'));
+    // The milk keeps its code as stored; the short code is a goods item of its own.
+    QCOMPARE(stored("Goods", "Barcode", "4810000000017").value("Price").toDouble(), 2.59);
+    QCOMPARE(stored("Goods", "Barcode", "0150").value("Name").toString(), QStringLiteral("Сушка ванильная"));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::import_valueSavedWhileTheQuestionWaitedIsKeptAndShown()

@@ -122,6 +122,26 @@ QString nameFromCatalog(const QString &barcode, const QString &name)
 {
     return QStringLiteral("* [%1] [%2] - в накладной название приведено к справочнику<br>").arg(barcode, name);
 }
+QString codeWrittenOtherwise(const QString &barcode, const QString &name, const QString &written)
+{
+    return QStringLiteral("= [%1] [%2] - в накладной штрихкод [%3]: тот же код GTIN, записанный с другим числом "
+                          "ведущих нулей<br>")
+        .arg(barcode, name, written);
+}
+
+/** The sample waybill written into dir with the milk's line coded as gtin; empty when it could not be written. */
+QString sampleWaybillWithMilkAs(const QTemporaryDir &dir, const QString &gtin)
+{
+    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
+    const QString path = dir.filePath(QStringLiteral("waybill.xml"));
+    QFile file(path);
+    if (!dir.isValid() || !sample.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
+        return {};
+    const QString text
+        = QString::fromUtf8(sample.readAll())
+              .replace(QStringLiteral("<LineItemID>4810000000017<"), QStringLiteral("<LineItemID>%1<").arg(gtin));
+    return file.write(text.toUtf8()) < 0 ? QString() : path;
+}
 
 QStringList lineIds(ModelCheckLines &lines)
 {
@@ -195,6 +215,7 @@ private slots:
     void start_sameCodeWrittenOtherwiseIsTheStoredItem_data();
     void start_sameCodeWrittenOtherwiseIsTheStoredItem();
     void waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem();
+    void waybillImport_shortCodeWithALeadingZeroIsAnotherItem();
     void start_catalogNotLoadedSavesNothing();
     void saveFailure_stopsAtTheLine_data();
     void saveFailure_stopsAtTheLine();
@@ -412,7 +433,7 @@ void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem_data
     QTest::addColumn<QString>("barcode");
     QTest::newRow("the GTIN-14 of the stored EAN-13") << "04810000000017";
     QTest::newRow("with a sign") << "+4810000000017";
-    QTest::newRow("with a sign and leading zeros") << "+004810000000017";
+    QTest::newRow("the GTIN-14 with a sign") << "+04810000000017";
 }
 
 void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem()
@@ -422,7 +443,11 @@ void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem()
     Bench bench;
     QVERIFY2(bench.start({waybillGoods(barcode, kMilk, "A-001", 0, 2.3)}), qPrintable(bench.session.error));
     QCOMPARE(bench.reconciliation.start(), int(Outcome::Done));
-    QCOMPARE(bench.reconciliation.report(), existed("4810000000017", kMilk));
+    // Met only through leading zeros, the meeting is told with the code as the waybill writes it.
+    const QString written = barcode.startsWith(QLatin1Char('+')) ? barcode.mid(1) : barcode;
+    QCOMPARE(bench.reconciliation.report(),
+        (written == QLatin1String("4810000000017") ? QString() : codeWrittenOtherwise("4810000000017", kMilk, barcode))
+            + existed("4810000000017", kMilk));
     QCOMPARE(lineIds(bench.lines), QStringList({kMilkId}));
     QCOMPARE(bench.lines.getGoodsByIdx(0).barcode(), QStringLiteral("4810000000017"));
     QCOMPARE(bench.lines.getItemByIdx(0).quantity(), 2.0);
@@ -430,21 +455,45 @@ void TestGoodsReconciliation::start_sameCodeWrittenOtherwiseIsTheStoredItem()
     QCOMPARE(bench.session.server.storedRecords("Goods").size(), kCatalogSize);
 }
 
+void TestGoodsReconciliation::waybillImport_shortCodeWithALeadingZeroIsAnotherItem()
+{
+    // The shop keeps a bun under its own code 123; a waybill line writes 0123, another code.
+    QTemporaryDir dir;
+    const QString path = sampleWaybillWithMilkAs(dir, QStringLiteral("0123"));
+    QVERIFY(!path.isEmpty());
+
+    Bench bench;
+    QVERIFY2(bench.start({}), qPrintable(bench.session.error));
+    QCOMPARE(bench.session.dao
+                 .save("Goods", "Goods",
+                     Vorel::Goods(QJsonObject {{"Id", "g-bun"}, {"Barcode", "123"}, {"Name", QStringLiteral("Булка")}})
+                         .toJson(false))
+                 .failed,
+        0);
+    QObject::connect(
+        &bench.lines, &ModelCheckLines::sgnGetGoodsByBarcode, &bench.goods, &ModelGoods::findGoodsByBarcode);
+    bench.goods.loadData();
+    Vorel::WhDocument document;
+    document.setType("Income");
+    QVERIFY2(bench.lines.importEtn(document, QUrl::fromLocalFile(path).toString()), qPrintable(bench.lines.getError()));
+    const Vorel::Goods line = bench.lines.getGoodsByIdx(0);
+    QVERIFY(line.id() != QLatin1String("g-bun"));
+    QCOMPARE(line.barcode(), QStringLiteral("0123"));
+
+    // Brought into the catalog, it is a goods item of its own; the bun keeps its name.
+    QCOMPARE(bench.reconciliation.start(), int(Outcome::Done));
+    QVERIFY2(bench.reconciliation.report().startsWith(QStringLiteral("+ [0123] ")),
+        qPrintable(bench.reconciliation.report()));
+    QCOMPARE(storedGoods(bench.session.server, "g-bun").value("Name").toString(), QStringLiteral("Булка"));
+}
+
 void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem()
 {
     // The waybill writes the milk's GTIN-14 as its code (its name still carries the EAN-13); the catalog
     // holds the milk as 4810000000017.
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile sample(QStringLiteral(VR_TEST_DATA_DIR "/waybills/waybill-utf8.xml"));
-    QVERIFY(sample.open(QIODevice::ReadOnly));
-    const QString path = dir.filePath("gtin14.xml");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString::fromUtf8(sample.readAll())
-                   .replace("<LineItemID>4810000000017<", "<LineItemID>04810000000017<")
-                   .toUtf8());
-    file.close();
+    const QString path = sampleWaybillWithMilkAs(dir, QStringLiteral("04810000000017"));
+    QVERIFY(!path.isEmpty());
 
     Bench bench;
     QVERIFY2(bench.start({}), qPrintable(bench.session.error));
@@ -462,14 +511,18 @@ void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredIte
     QCOMPARE(milk.barcode(), QStringLiteral("4810000000017"));
     QCOMPARE(milk.name(), waybillMilk);
 
-    // Only the names differ: the question is about the stored milk.
+    // Only the names differ: the question is about the stored milk, and both it and the report tell how the
+    // waybill writes its code.
     QCOMPARE(bench.reconciliation.start(), int(Outcome::Question));
-    QCOMPARE(bench.reconciliation.questionTitle(), kQuestionTitle.arg("4810000000017"));
-    QCOMPARE(bench.reconciliation.report(), QString());
+    QCOMPARE(bench.reconciliation.questionTitle(),
+        kQuestionTitle.arg(
+            "4810000000017 (в накладной [04810000000017]: тот же код GTIN с другим числом ведущих нулей)"));
+    QCOMPARE(bench.reconciliation.report(), codeWrittenOtherwise("4810000000017", waybillMilk, "04810000000017"));
     QCOMPARE(bench.reconciliation.chooseName(false), int(Outcome::Done));
-    QVERIFY2(bench.reconciliation.report().startsWith(nameFromCatalog("4810000000017", waybillMilk)),
+    QVERIFY2(
+        bench.reconciliation.report().startsWith(codeWrittenOtherwise("4810000000017", waybillMilk, "04810000000017")
+            + nameFromCatalog("4810000000017", waybillMilk)),
         qPrintable(bench.reconciliation.report()));
-    QVERIFY(!bench.reconciliation.report().contains("04810000000017"));
     milk = bench.lines.getGoodsByIdx(0);
     QCOMPARE(milk.id(), kMilkId);
     QCOMPARE(milk.barcode(), QStringLiteral("4810000000017"));

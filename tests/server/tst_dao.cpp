@@ -98,6 +98,7 @@ private slots:
     void checkJsonParseError_namesErrorAndOffset();
     void save_roundTripAndDelete();
     void getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted();
+    void getGoodsByBarcodes_asksForTheCodesOfTheGoodsRecordAlone();
     void getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten_data();
     void getGoods_barcodeFilterFindsAPieceOrTheCodeHoweverWritten();
     void save_dropsIdAndStampsWarehouseDocuments_data();
@@ -177,7 +178,7 @@ void TestDao::queries_requestAndRecords_data()
     // A piece of a barcode as typed, or the whole code written with a sign or leading zeros.
     QTest::newRow("goods by barcode part")
         << DaoCall([](Dao &d) { return names(d.getGoods("", "2000000", 0, 0, {}, {})); })
-        << find("Goods", {kNotDeleted, cond("Barcode", "$regex", "2000000|^(?:\\+?0*2000000)$")}, {"+Name"})
+        << find("Goods", {kNotDeleted, cond("Barcode", "$regex", "2000000|^(?:2000000|\\+2000000)$")}, {"+Name"})
         << QStringList {"Сахар весовой", "Сыр «Российский» весовой"};
     QTest::newRow("goods by price") << DaoCall([](Dao &d) { return names(d.getGoods("", "", 12.5, 0, {}, {})); })
                                     << find("Goods", {kNotDeleted, cond("Price", "$eq", 12.5)}, {"+Name"})
@@ -498,6 +499,36 @@ void TestDao::save_roundTripAndDelete()
     QCOMPARE(server.storedRecords("User").last().value("Deleted").toBool(), true);
 }
 
+void TestDao::getGoodsByBarcodes_asksForTheCodesOfTheGoodsRecordAlone()
+{
+    // The pattern of the query matches a barcode exactly when the goods record takes it for the same code: codes
+    // of every length with every count of leading zeros, with and without a sign, letters in both cases.
+    Dao dao(m_storage);
+    QStringList candidates;
+    for (const QString &body :
+        {QStringLiteral("123"), QStringLiteral("12345"), QStringLiteral("46001234"), QStringLiteral("12345678905"),
+            QStringLiteral("4810000000017"), QStringLiteral("14810000000017"), QStringLiteral("Ab-12.5")}) {
+        for (int zeros = 0; zeros <= 8; ++zeros) {
+            const QString written = QString(zeros, QLatin1Char('0')) + body;
+            candidates << written << QLatin1Char('+') + written << written.toUpper() << written.toLower();
+        }
+    }
+    // A request each: the codes asked for are every fourth candidate, the barcodes matched against all of them.
+    for (int index = 0; index < candidates.size(); index += 4) {
+        const QString &asked = candidates.at(index + (index / 4) % 4);
+        m_server->clearRecords();
+        QVERIFY(dao.getGoodsByBarcodes({asked}).ok());
+        const QJsonArray conditions = m_server->lastRequest().value("Conditions").toArray();
+        const QRegularExpression pattern(
+            conditions.last().toObject().value("Value").toString(), QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(pattern.isValid(), qPrintable(asked));
+        for (const QString &stored : std::as_const(candidates)) {
+            QVERIFY2(pattern.match(stored).hasMatch() == Vorel::Goods::sameCode(asked, stored),
+                qPrintable(QStringLiteral("%1 asked, %2 stored").arg(asked, stored)));
+        }
+    }
+}
+
 void TestDao::getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted()
 {
     DemoServer server;
@@ -526,7 +557,9 @@ void TestDao::getGoodsByBarcodes_theCodeHoweverWrittenNeverDeleted()
         find("Goods",
             {kNotDeleted,
                 cond("Barcode", "i$regex",
-                    "^(?:\\+?0*4810000000017|ab-12\\.5|\\+?0*4607001110059|\\+?0*4810000000999)$")}));
+                    "^(?:4810000000017|04810000000017|\\+4810000000017|\\+04810000000017|ab-12\\.5|4607001110059|"
+                    "04607001110059|\\+4607001110059|\\+04607001110059|4810000000999|04810000000999|"
+                    "\\+4810000000999|\\+04810000000999)$")}));
     QVERIFY(dao.getGoodsByBarcodes({"ab-1"}).value.isEmpty());
     QVERIFY(dao.getGoodsByBarcodes({"46070011100"}).value.isEmpty());
 
