@@ -742,15 +742,17 @@ QString GoodsFileReader::localPath(const QString &fileNameUrl)
     return fileNameUrl;
 }
 
-GoodsReading GoodsFileReader::read(const QString &fileNameUrl, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::read(
+    const QString &fileNameUrl, const QList<Vorel::Goods> &known, GoodsFileText::Reading reading)
 {
     const QString path = localPath(fileNameUrl);
     if (fileNameUrl.indexOf(QStringLiteral(".csv"), 1) > 0)
-        return readCsv(path, known);
-    return readJson(path, known);
+        return readCsv(path, known, reading);
+    return readJson(path, known, reading);
 }
 
-GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::readCsv(
+    const QString &path, const QList<Vorel::Goods> &known, GoodsFileText::Reading textReading)
 {
     GoodsReading reading;
     reading.text = true;
@@ -760,7 +762,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
         return reading;
 
     QString text;
-    if (!GoodsFileText::decode(file.readAll(), path, &text, &reading.messages))
+    if (!GoodsFileText::decode(file.readAll(), path, &text, &reading.messages, textReading, &reading.doubt))
         return reading;
     QTextStream stream(&text, QIODevice::ReadOnly);
     EntryResolver resolver(known, true, &reading);
@@ -799,7 +801,8 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     return reading;
 }
 
-GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::readJson(
+    const QString &path, const QList<Vorel::Goods> &known, GoodsFileText::Reading textReading)
 {
     GoodsReading reading;
     QFile file(path);
@@ -807,8 +810,16 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     if (!reading.messages.isEmpty())
         return reading;
 
+    const QByteArray fileBytes = file.readAll();
+    // Its names are judged as a text file's lines: a windows-1251 name whose bytes happen to be UTF-8 ("Е–400")
+    // would otherwise be saved as other letters ("Ŗ400"), one that is not would refuse the whole file.
+    QString text;
+    bool asWritten = false;
+    if (!GoodsFileText::decode(fileBytes, path, &text, &reading.messages, textReading, &reading.doubt, &asWritten)) {
+        return reading;
+    }
+    const QByteArray bytes = asWritten ? fileBytes : text.toUtf8();
     QJsonParseError error;
-    const QByteArray bytes = file.readAll();
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         reading.messages = QStringLiteral("Ошибка загрузки JSON: ") + Vorel::jsonErrorText(bytes, error);
@@ -818,7 +829,8 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         reading.messages = QStringLiteral("Ошибка формата JSON, не является массивом");
         return reading;
     }
-    const QByteArray fileKey = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    // The file as written: the same file read again gives its entries the same Ids.
+    const QByteArray fileKey = QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex();
     const QJsonArray entries = document.array();
     EntryResolver resolver(known, false, &reading);
     WrittenBarcodes written(bytes);

@@ -282,9 +282,10 @@ GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::G
     return offer;
 }
 
-QString GoodsImport::loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao)
+QString GoodsImport::loadFile(
+    const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao, GoodsFileText::Reading textReading)
 {
-    GoodsReading reading = GoodsFileReader::read(fileNameUrl, known);
+    GoodsReading reading = GoodsFileReader::read(fileNameUrl, known, textReading);
     GoodsFileReader::refuseDeleted(&reading, dao);
     m_offer = offer(std::move(reading), known);
     return m_offer.reading.messages;
