@@ -52,6 +52,8 @@ private slots:
     void readJson_badFiles();
     void readJson_barcodes_data();
     void readJson_barcodes();
+    void read_fileInDoubtTakesTheReadingChosen_data();
+    void read_fileInDoubtTakesTheReadingChosen();
     void readJson_exportReadsBackUnchanged();
     void read_barcodeTextsOneRuleForBothReaders_data();
     void read_barcodeTextsOneRuleForBothReaders();
@@ -1092,6 +1094,88 @@ void TestGoodsFileReader::read_barcodeTextsOneRuleForBothReaders()
     const QString refusal = fromJson.messages.section(QStringLiteral("\r\n"), 0, 0);
     QVERIFY2(refusal.startsWith(QStringLiteral("Строка 2: ")) && refusal.contains(trimmed), qPrintable(refusal));
     QCOMPARE(text.messages.section(QStringLiteral("\r\n"), 0, 0), refusal);
+}
+
+void TestGoodsFileReader::read_fileInDoubtTakesTheReadingChosen_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("marked");
+    // The name as it reads in UTF-8 and in windows-1251; both are text, and nothing else in the file settles it.
+    QTest::addColumn<QString>("utf8");
+    QTest::addColumn<QString>("windows1251");
+
+    const QString noBreak(QChar(0xA0));
+    for (const QString &fileName : {QStringLiteral("goods.csv"), QStringLiteral("goods.json")}) {
+        for (const bool marked : {false, true}) {
+            const QString tag = fileName + (marked ? " with a mark" : "");
+            QTest::addRow("%s: Vitamin Е–400 caps", qPrintable(tag)) << QByteArray(
+                "Vitamin \xc5\x96"
+                "400 caps 60") << fileName << marked << QStringLiteral("Vitamin Ŗ400 caps 60")
+                                                                     << QStringLiteral("Vitamin Е–400 caps 60");
+            QTest::addRow("%s: Vitamin В and a no-break space", qPrintable(tag))
+                << QByteArray("Vitamin \xc2\xa0"
+                              "complex 60 caps")
+                << fileName << marked << QStringLiteral("Vitamin %1complex 60 caps").arg(noBreak)
+                << QStringLiteral("Vitamin В%1complex 60 caps").arg(noBreak);
+            QTest::addRow("%s: ŠKODA mats", qPrintable(tag))
+                << QByteArray("\xc5\xa0KODA mats") << fileName << marked << QStringLiteral("ŠKODA mats")
+                << QStringLiteral("Е%1KODA mats").arg(noBreak);
+        }
+    }
+}
+
+void TestGoodsFileReader::read_fileInDoubtTakesTheReadingChosen()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, fileName);
+    QFETCH(bool, marked);
+    QFETCH(QString, utf8);
+    QFETCH(QString, windows1251);
+    const bool json = fileName.endsWith(QStringLiteral(".json"));
+    const QByteArray bytes = (marked ? QByteArray("\xef\xbb\xbf") : QByteArray())
+        + (json ? "[\n{\"Barcode\": \"4600000000017\", \"Name\": \"Soap Dove 100g\"},\n{\"Barcode\": "
+                  "\"4810000000999\", \"Name\": \""
+                    + name + "\"}\n]\n"
+                : "Barcode;Name;Price\r\n4600000000017;Soap Dove 100g;1.20\r\n4810000000999;" + name + ";1.00\r\n");
+    const QString path = write(bytes, fileName);
+
+    // Never read by default: refused with the line in both readings, which the reading keeps for the choice.
+    const GoodsReading judged = GoodsFileReader::read(path, {});
+    QVERIFY(judged.ready.isEmpty());
+    QCOMPARE(judged.messages,
+        QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
+                       "строке 3 эти кодировки дают разный текст, и оба прочтения похожи на названия; загрузите файл "
+                       "на вкладке «Товары» и выберите прочтение, в котором названия написаны верно\r\nСтрока 3: в "
+                       "UTF-8 [%2], в windows-1251 [%3]")
+            .arg(path, QString::fromUtf8(bytes.split('\n').at(2).trimmed()),
+                QTextCodec::codecForName("Windows-1251")->toUnicode(bytes.split('\n').at(2).trimmed())));
+    QCOMPARE(judged.doubt.size(), 1);
+    QCOMPARE(judged.doubt.first().line, 3);
+    QVERIFY(judged.doubt.first().utf8.contains(utf8));
+    QVERIFY(judged.doubt.first().windows1251.contains(windows1251));
+
+    // The reading the operator took is the whole file's.
+    for (const auto &[reading, expected] : {std::pair {GoodsFileText::Reading::Utf8, utf8},
+             std::pair {GoodsFileText::Reading::Windows1251, windows1251}}) {
+        const GoodsReading taken = GoodsFileReader::read(path, {}, reading);
+        QCOMPARE(taken.messages, QString());
+        QVERIFY(taken.doubt.isEmpty());
+        QCOMPARE(taken.ready.size(), 2);
+        QCOMPARE(taken.ready.at(0).name(), QStringLiteral("Soap Dove 100g"));
+        QCOMPARE(taken.ready.at(1).name(), expected.trimmed());
+    }
+
+    // A file its lines settle is read by them, whatever reading is asked: a Russian line in UTF-8 makes it UTF-8.
+    const QByteArray settled = json ? QByteArray(bytes).replace("Soap Dove 100g", "Мыло детское 100 г")
+                                    : QByteArray(bytes).replace("Soap Dove 100g", "Мыло детское 100 г");
+    const QString settledPath = write(settled, fileName);
+    for (const GoodsFileText::Reading reading : {GoodsFileText::Reading::Judged, GoodsFileText::Reading::Windows1251}) {
+        const GoodsReading read = GoodsFileReader::read(settledPath, {}, reading);
+        QCOMPARE(read.messages, QString());
+        QCOMPARE(read.ready.size(), 2);
+        QCOMPARE(read.ready.at(1).name(), utf8.trimmed());
+    }
 }
 
 void TestGoodsFileReader::readJson_exportReadsBackUnchanged()
