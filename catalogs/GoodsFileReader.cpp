@@ -442,7 +442,9 @@ private:
     {
         // A known goods item is updated, not replaced: what the line does not give stays as it was.
         // Its code, however the line writes it, is the known item's: the item keeps it as the catalog has it.
-        Vorel::Goods goods = matched >= 0 ? m_known.at(matched) : Vorel::Goods();
+        const QJsonObject asRead = matched >= 0 ? m_known.at(matched).toJson(false) : QJsonObject();
+        m_reading->asRead.append(asRead);
+        Vorel::Goods goods = matched >= 0 ? Vorel::Goods(asRead) : Vorel::Goods();
         if (matched < 0)
             goods.setBarcode(scannedForm(entry.barcode));
         goods.setName(entry.name);
@@ -456,10 +458,11 @@ private:
     Vorel::Goods jsonGoods(const GoodsEntry &entry, int matched, const QString &target, const QString &rule) const
     {
         QJsonObject record = entry.given;
+        m_reading->asRead.append(matched >= 0 ? m_known.at(matched).toJson(false) : QJsonObject());
         if (matched >= 0) {
             // The entry updates the known goods item: only the keys it gives change.
             const Vorel::Goods &known = m_known.at(matched);
-            record = known.toJson(false);
+            record = m_reading->asRead.constLast();
             for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it) {
                 // The known item's code written otherwise stays as the catalog has it.
                 if (it.key() == Vorel::Goods::kBarcode

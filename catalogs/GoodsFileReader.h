@@ -58,6 +58,11 @@ struct GoodsReading
      * one that adds a goods item under an Id of its own.
      */
     QStringList targets;
+    /**
+     * Per goods item ready, the known goods item it updates as the file was read (its JSON, unchanged); empty for
+     * one that adds a goods item. Taken as the item is laid over, so that it is not written out a second time.
+     */
+    QList<QJsonObject> asRead;
     /** The entries are of a text file. */
     bool text = false;
     /** A file refused for lines no line settles: those lines in both readings, one of which the operator may take. */

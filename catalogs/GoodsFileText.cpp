@@ -568,7 +568,11 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     Reading reading, QList<DoubtLine> *doubt)
 {
     bool asWritten = false;
-    return decode(bytes, path, text, message, reading, doubt, &asWritten);
+    if (!decode(bytes, path, text, message, reading, doubt, &asWritten))
+        return false;
+    if (asWritten)
+        *text = QString::fromUtf8(bytes);
+    return true;
 }
 
 bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString *text, QString *message,
@@ -595,9 +599,10 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         return false;
     }
     const auto asUtf8 = [&] {
-        // The decoder drops a leading byte-order mark itself.
-        *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
         *asWritten = !found.marked;
+        // The decoder drops a leading byte-order mark itself.
+        if (found.marked)
+            *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
         return true;
     };
     const auto asWindows1251 = [&] {

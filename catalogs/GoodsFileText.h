@@ -73,8 +73,8 @@ public:
     static bool decode(const QByteArray &bytes, const QString &path, QString *text, QString *message,
         Reading reading = Reading::Judged, QList<DoubtLine> *doubt = nullptr);
     /**
-     * As decode; asWritten tells whether the text is the bytes themselves read as UTF-8, without a mark, so that
-     * a reader may parse the bytes as they stand.
+     * As decode, for a reader that parses UTF-8 bytes itself: when the text would be the bytes as they stand (UTF-8
+     * without a mark), asWritten is set and text left empty, so that a long file is not decoded for nothing.
      */
     static bool decode(const QByteArray &bytes, const QString &path, QString *text, QString *message, Reading reading,
         QList<DoubtLine> *doubt, bool *asWritten);
