@@ -273,7 +273,15 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     if (!notChecked.isEmpty())
         return later(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
     if (!reading.messages.isEmpty()) {
-        keepFailed(taken, fileName, reading.messages);
+        const QString kept = keepFailed(taken, fileName, reading.messages);
+        // Nobody is here to choose a reading: the file waits aside for the goods tab, where its lines are shown
+        // both ways.
+        if (!reading.doubt.isEmpty() && !kept.isEmpty()) {
+            logWarning(kGoodsLogTag, this,
+                QStringLiteral("AutoImport - file kept aside, its bytes do not tell UTF-8 from windows-1251: load it "
+                               "in the goods tab and choose the reading: ")
+                    + kept);
+        }
         return Outcome::Finished;
     }
     logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - success loaded"));
@@ -323,7 +331,7 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     return Outcome::Finished;
 }
 
-void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, const QString &messages)
+QString GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, const QString &messages)
 {
     const QString kept = QDir(m_folder).filePath(QStringLiteral("%1.failed-%2").arg(fileName, stamp()));
     const bool renamed = QFile::rename(path, kept);
@@ -334,9 +342,10 @@ void GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, c
     }
     if (renamed) {
         logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - bad file kept as ") + kept);
-    } else {
-        // A file that cannot be moved aside would be read again every ten seconds.
-        QFile::remove(path);
-        logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - bad file removed"));
+        return kept;
     }
+    // A file that cannot be moved aside would be read again every ten seconds.
+    QFile::remove(path);
+    logWarning(kGoodsLogTag, this, QStringLiteral("AutoImport - bad file removed"));
+    return QString();
 }

@@ -112,9 +112,10 @@ private:
     void warnOnce(const QString &key, const QString &look, const QString &text);
     /**
      * Renames a file that could not be imported, so that it is neither lost nor read again; warns with the
-     * reader's messages (when given), which name the file as it is kept.
+     * reader's messages (when given), which name the file as it is kept. The path it is kept under; empty when it
+     * could not be moved and was removed.
      */
-    void keepFailed(const QString &path, const QString &fileName, const QString &messages = QString());
+    QString keepFailed(const QString &path, const QString &fileName, const QString &messages = QString());
 
     Dao *m_dao = nullptr;
     SaveGoods m_saveGoods;

@@ -447,7 +447,9 @@ private:
     {
         // A known goods item is updated, not replaced: what the line does not give stays as it was.
         // Its code, however the line writes it, is the known item's: the item keeps it as the catalog has it.
-        Vorel::Goods goods = matched >= 0 ? m_known.at(matched) : Vorel::Goods();
+        const QJsonObject asRead = matched >= 0 ? m_known.at(matched).toJson(false) : QJsonObject();
+        m_reading->asRead.append(asRead);
+        Vorel::Goods goods = matched >= 0 ? Vorel::Goods(asRead) : Vorel::Goods();
         if (matched < 0)
             goods.setBarcode(scannedForm(entry.barcode));
         goods.setName(entry.name);
@@ -461,10 +463,11 @@ private:
     Vorel::Goods jsonGoods(const GoodsEntry &entry, int matched, const QString &target, const QString &rule) const
     {
         QJsonObject record = entry.given;
+        m_reading->asRead.append(matched >= 0 ? m_known.at(matched).toJson(false) : QJsonObject());
         if (matched >= 0) {
             // The entry updates the known goods item: only the keys it gives change.
             const Vorel::Goods &known = m_known.at(matched);
-            record = known.toJson(false);
+            record = m_reading->asRead.constLast();
             for (auto it = entry.given.constBegin(); it != entry.given.constEnd(); ++it) {
                 // The known item's code written otherwise stays as the catalog has it.
                 if (it.key() == Vorel::Goods::kBarcode
@@ -696,15 +699,17 @@ QString GoodsFileReader::localPath(const QString &fileNameUrl)
     return fileNameUrl;
 }
 
-GoodsReading GoodsFileReader::read(const QString &fileNameUrl, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::read(
+    const QString &fileNameUrl, const QList<Vorel::Goods> &known, GoodsFileText::Reading reading)
 {
     const QString path = localPath(fileNameUrl);
     if (fileNameUrl.indexOf(QStringLiteral(".csv"), 1) > 0)
-        return readCsv(path, known);
-    return readJson(path, known);
+        return readCsv(path, known, reading);
+    return readJson(path, known, reading);
 }
 
-GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::readCsv(
+    const QString &path, const QList<Vorel::Goods> &known, GoodsFileText::Reading textReading)
 {
     GoodsReading reading;
     reading.text = true;
@@ -714,7 +719,7 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
         return reading;
 
     QString text;
-    if (!GoodsFileText::decode(file.readAll(), path, &text, &reading.messages))
+    if (!GoodsFileText::decode(file.readAll(), path, &text, &reading.messages, textReading, &reading.doubt))
         return reading;
     QTextStream stream(&text, QIODevice::ReadOnly);
     EntryResolver resolver(known, true, &reading);
@@ -753,7 +758,8 @@ GoodsReading GoodsFileReader::readCsv(const QString &path, const QList<Vorel::Go
     return reading;
 }
 
-GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::Goods> &known)
+GoodsReading GoodsFileReader::readJson(
+    const QString &path, const QList<Vorel::Goods> &known, GoodsFileText::Reading textReading)
 {
     GoodsReading reading;
     QFile file(path);
@@ -761,8 +767,16 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
     if (!reading.messages.isEmpty())
         return reading;
 
+    const QByteArray fileBytes = file.readAll();
+    // Its names are judged as a text file's lines: a windows-1251 name whose bytes happen to be UTF-8 ("Е–400")
+    // would otherwise be saved as other letters ("Ŗ400"), one that is not would refuse the whole file.
+    QString text;
+    bool asWritten = false;
+    if (!GoodsFileText::decode(fileBytes, path, &text, &reading.messages, textReading, &reading.doubt, &asWritten)) {
+        return reading;
+    }
+    const QByteArray bytes = asWritten ? fileBytes : text.toUtf8();
     QJsonParseError error;
-    const QByteArray bytes = file.readAll();
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         reading.messages = QStringLiteral("Ошибка загрузки JSON: ") + Vorel::jsonErrorText(bytes, error);
@@ -772,7 +786,8 @@ GoodsReading GoodsFileReader::readJson(const QString &path, const QList<Vorel::G
         reading.messages = QStringLiteral("Ошибка формата JSON, не является массивом");
         return reading;
     }
-    const QByteArray fileKey = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    // The file as written: the same file read again gives its entries the same Ids.
+    const QByteArray fileKey = QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex();
     const QJsonArray entries = document.array();
     EntryResolver resolver(known, false, &reading);
     WrittenBarcodes written(bytes);

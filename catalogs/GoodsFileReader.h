@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Goods.h"
+#include "GoodsFileText.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -62,8 +63,15 @@ struct GoodsReading
      * another length or with a sign (04607001110059 and the stored 4607001110059). The operator is told of them.
      */
     QString codeNotes;
+    /**
+     * Per goods item ready, the known goods item it updates as the file was read (its JSON, unchanged); empty for
+     * one that adds a goods item. Taken as the item is laid over, so that it is not written out a second time.
+     */
+    QList<QJsonObject> asRead;
     /** The entries are of a text file. */
     bool text = false;
+    /** A file refused for lines no line settles: those lines in both readings, one of which the operator may take. */
+    QList<GoodsFileText::DoubtLine> doubt;
 };
 
 /**
@@ -83,9 +91,13 @@ public:
     static const QString kUpdateRuleKey;
 
     /** A "file:" URL or a path; the text reader for names holding ".csv" after their first character, else JSON. */
-    static GoodsReading read(const QString &fileNameUrl, const QList<Vorel::Goods> &known);
-    static GoodsReading readCsv(const QString &path, const QList<Vorel::Goods> &known);
-    static GoodsReading readJson(const QString &path, const QList<Vorel::Goods> &known);
+    static GoodsReading read(const QString &fileNameUrl, const QList<Vorel::Goods> &known,
+        GoodsFileText::Reading reading = GoodsFileText::Reading::Judged);
+    static GoodsReading readCsv(const QString &path, const QList<Vorel::Goods> &known,
+        GoodsFileText::Reading reading = GoodsFileText::Reading::Judged);
+    /** A JSON file's text is judged as a text file's, line by line. */
+    static GoodsReading readJson(const QString &path, const QList<Vorel::Goods> &known,
+        GoodsFileText::Reading reading = GoodsFileText::Reading::Judged);
     /**
      * Lays the entries of an earlier reading over the known goods as they are now: the goods ready to
      * save, and a message for each entry the goods known now refuse. No summary.

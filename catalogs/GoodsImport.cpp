@@ -293,7 +293,13 @@ GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::G
 {
     Offer offer;
     // Accepted whole, a reading gives one goods item per entry, in order.
-    if (reading.messages.isEmpty() && reading.ready.size() == reading.entries.size()) {
+    if (reading.messages.isEmpty() && reading.ready.size() == reading.entries.size()
+        && reading.asRead.size() == reading.ready.size()) {
+        // The reader kept each known goods item as it laid the entry over it.
+        for (const QJsonObject &item : std::as_const(reading.asRead))
+            offer.updated.append(item.isEmpty() ? QString() : item.value(Vorel::DataObject::kId).toString());
+        offer.asRead = reading.asRead;
+    } else if (reading.messages.isEmpty() && reading.ready.size() == reading.entries.size()) {
         QHash<QString, int> entryOfId;
         entryOfId.reserve(reading.ready.size());
         for (int index = 0; index < reading.ready.size(); ++index)
@@ -312,9 +318,10 @@ GoodsImport::Offer GoodsImport::offer(GoodsReading reading, const QList<Vorel::G
     return offer;
 }
 
-QString GoodsImport::loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao)
+QString GoodsImport::loadFile(
+    const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao, GoodsFileText::Reading textReading)
 {
-    GoodsReading reading = GoodsFileReader::read(fileNameUrl, known);
+    GoodsReading reading = GoodsFileReader::read(fileNameUrl, known, textReading);
     GoodsFileReader::refuseDeleted(&reading, dao);
     m_offer = offer(std::move(reading), known);
     return m_offer.reading.messages;

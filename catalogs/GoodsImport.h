@@ -80,9 +80,13 @@ public:
     static Offer offer(GoodsReading reading, const QList<Vorel::Goods> &known);
     /**
      * Reads a goods file (a "file:" URL or a path) against known, asking dao about deleted goods, into the
-     * goods offered; "" when every entry was accepted, else what was wrong.
+     * goods offered; "" when every entry was accepted, else what was wrong. reading is the one the operator took
+     * for a file whose lines nothing settles.
      */
-    QString loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao);
+    QString loadFile(const QString &fileNameUrl, const QList<Vorel::Goods> &known, Dao *dao,
+        GoodsFileText::Reading reading = GoodsFileText::Reading::Judged);
+    /** The lines of the last file that read as text in both encodings, when nothing in it settled them. */
+    const QList<GoodsFileText::DoubtLine> &doubt() const { return m_offer.reading.doubt; }
     int readyCount() const { return int(m_offer.reading.ready.size()); }
     /** The lines of the last file whose codes meet goods items' only through leading zeros (GoodsReading). */
     const QString &codeNotes() const { return m_offer.reading.codeNotes; }

@@ -428,10 +428,31 @@ void ModelGoods::setMarks(const QList<int> &marks)
 
 QString ModelGoods::loadImportFile(QString fileNameUrl)
 {
+    return loadImportFileAs(fileNameUrl, QString());
+}
+
+QString ModelGoods::loadImportFileAs(QString fileNameUrl, QString encoding)
+{
+    const GoodsFileText::Reading reading = encoding == QStringLiteral("UTF-8") ? GoodsFileText::Reading::Utf8
+        : encoding == QStringLiteral("windows-1251")                           ? GoodsFileText::Reading::Windows1251
+                                                                               : GoodsFileText::Reading::Judged;
+    if (reading != GoodsFileText::Reading::Judged)
+        logInfo(logTag(), this,
+            QStringLiteral("goods file read as %1, the operator's choice: %2").arg(encoding, fileNameUrl));
     m_import.setRunning(true);
-    const QString messages = m_import.loadFile(fileNameUrl, m_rows, dao());
+    const QString messages = m_import.loadFile(fileNameUrl, m_rows, dao(), reading);
     m_import.setRunning(false);
     return messages;
+}
+
+QVariantList ModelGoods::importDoubtLines() const
+{
+    QVariantList lines;
+    for (const GoodsFileText::DoubtLine &line : m_import.doubt()) {
+        lines.append(QVariantMap {{QStringLiteral("line"), line.line}, {QStringLiteral("utf8"), line.utf8},
+            {QStringLiteral("windows1251"), line.windows1251}});
+    }
+    return lines;
 }
 
 bool ModelGoods::refuseWhileFolderImports(const QString &logText)

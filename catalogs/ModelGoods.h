@@ -117,6 +117,16 @@ public:
      */
     Q_INVOKABLE QString loadImportFile(QString fileNameUrl);
     /**
+     * As loadImportFile, taking for a file whose lines in doubt nothing settles the reading the operator chose:
+     * "UTF-8" or "windows-1251".
+     */
+    Q_INVOKABLE QString loadImportFileAs(QString fileNameUrl, QString encoding);
+    /**
+     * The lines of the file last read that read as text both in UTF-8 and in windows-1251, when nothing in it
+     * settled them: each a map of "line", "utf8" and "windows1251". Empty for any other file.
+     */
+    Q_INVOKABLE QVariantList importDoubtLines() const;
+    /**
      * Before a file is read: the filters go and every goods item is read again, so that barcodes are
      * matched against the whole catalog. False when the goods could not be read, or while the import folder
      * imports (the error went out through sgnShowError): nothing is ready then, since against an empty or

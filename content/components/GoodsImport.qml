@@ -42,14 +42,23 @@ Item {
             print_helper.rememberOpenFolder("goodsImport", String(fileUrl))
         runWithProgress("Идет сравнение товаров...", function() { readImportFile(fileUrl) })
     }
-    function readImportFile(fileUrl) {
+    // encoding: "" to judge the file's lines, or the reading the operator took for a file they did not settle.
+    function readImportFile(fileUrl, encoding) {
         // A catalog that could not be read says so itself; the file is not compared with it.
         if (!prpModel.reloadForImport()) {
             fmProgress.hide()
             return
         }
-        var result = prpModel.loadImportFile(String(fileUrl))
+        var result = prpModel.loadImportFileAs(String(fileUrl), encoding || "")
         fmProgress.hide()
+        // Lines its bytes cannot settle: the operator sees them both ways and takes one reading for the file.
+        var doubt = result !== "" && !encoding ? prpModel.importDoubtLines() : []
+        if (doubt.length > 0) {
+            fmEncodingChoice.fileUrl = String(fileUrl)
+            fmEncodingChoice.lines = doubt
+            fmEncodingChoice.show()
+            return
+        }
         if (result !== "") {
             showReport("Ошибки при обработке файла импорта товаров", result)
             return
@@ -105,6 +114,15 @@ Item {
             step = null
             if (run)
                 run()
+        }
+    }
+
+    FmEncodingChoice {
+        id: fmEncodingChoice
+        objectName: "fmEncodingChoice"
+        onReadingChosen: function(encoding) {
+            var fileUrl = fmEncodingChoice.fileUrl
+            root.runWithProgress("Идет сравнение товаров...", function() { root.readImportFile(fileUrl, encoding) })
         }
     }
 

@@ -473,17 +473,19 @@ void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsRead()
 void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
 {
     m_goods->initAutoImport();
-    // Saved in windows-1251 with no byte UTF-8 lacks. UTF-8 would read "Ŗ400", "Ė3" and "ŗ60W", nothing a name
-    // holds; that settles the file, and with it "Р–48", which UTF-8 would read as "Ж48".
+    // Saved in windows-1251 with no byte UTF-8 lacks: UTF-8 reads "Ŗ400", "Ė3", "ŗ60W" and "Ж48", text as well.
+    // The Russian line settles the file, and with it these lines.
     QVERIFY(drop("goods.csv",
-        "Barcode;Name;Price\r\n4600000000704;Vitamin \xc5\x96"
+        "Barcode;Name;Price\r\n4600000000690;\xd7\xe0\xe9 \xf7\xb8\xf0\xed\xfb\xe9 100 \xe3;1.10\r\n"
+        "4600000000704;Vitamin \xc5\x96"
         "400 caps 60;4.20\r\n"
         "4600000000711;Vitamin \xc4\x96"
         "3 drops 10ml;4.20\r\n4600000000728;Lamp E27 \xc5\x97"
         "60W;4.20\r\n"
         "4600000000735;Shirt size \xd0\x96"
         "48 white;4.20\r\n"));
-    const QList<QPair<QString, QString>> names {{"4600000000704", QStringLiteral("Vitamin Е–400 caps 60")},
+    const QList<QPair<QString, QString>> names {{"4600000000690", QStringLiteral("Чай чёрный 100 г")},
+        {"4600000000704", QStringLiteral("Vitamin Е–400 caps 60")},
         {"4600000000711", QStringLiteral("Vitamin Д–3 drops 10ml")},
         {"4600000000728", QStringLiteral("Lamp E27 Е—60W")},
         {"4600000000735", QStringLiteral("Shirt size Р–48 white")}};
@@ -502,13 +504,20 @@ void TestGoodsAutoImport::tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothRead
         "48 white;9.90\r\n"));
     m_session->server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg,
-        QRegularExpression(QStringLiteral("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
-                                          "не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
-                                          "строке 3 эти кодировки дают разный текст; сохраните файл в UTF-8 или заново "
-                                          "в windows-1251\r\nСтрока 3: в UTF-8 \\[4600000000735;Shirt size Ж48 "
-                                          "white;9\\.90\\], в windows-1251 \\[4600000000735;Shirt size Р–48 "
-                                          "white;9\\.90\\]$")));
+        QRegularExpression(
+            QStringLiteral("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
+                           "не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
+                           "строке 3 эти кодировки дают разный текст, и оба прочтения похожи на "
+                           "названия; загрузите файл на вкладке «Товары» и выберите прочтение, в котором "
+                           "названия написаны верно\r\nСтрока 3: в UTF-8 \\[4600000000735;Shirt size Ж48 "
+                           "white;9\\.90\\], в windows-1251 \\[4600000000735;Shirt size Р–48 "
+                           "white;9\\.90\\]$")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+    // Nobody is there to choose a reading: the log says the file waits aside for one.
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(
+            "AutoImport - file kept aside, its bytes do not tell UTF-8 from windows-1251: load it in the "
+            "goods tab and choose the reading: .*goods\\.csv\\.failed-[0-9-]+$"));
     tick();
     QCOMPARE(actionCount(m_session->server, "save"), 0);
     QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
@@ -519,38 +528,46 @@ void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
     QTest::addColumn<QByteArray>("content");
     // What the message says after the name of the kept file.
     QTest::addColumn<QString>("told");
+    // Its advice: a UTF-8 file is told to mend its lines, any other to be saved in UTF-8 anew.
+    QTest::addColumn<QString>("advice");
+    const QString mendLine = QStringLiteral("исправьте эту строку в файле");
+    const QString saveAnew = QStringLiteral("исправьте файл или сохраните его в UTF-8 заново");
 
     // Read as windows-1251 it would rename every item.
-    QTest::newRow("a UTF-8 list with one stray byte after a name") << QByteArray(
-        "4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
-        "4810000000031;Сметана 20% 0,4 кг;3.80\r\n") << "в кодировке UTF-8 повреждён в строке 2";
+    QTest::newRow("a UTF-8 list with one stray byte after a name")
+        << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
+                      "4810000000031;Сметана 20% 0,4 кг;3.80\r\n")
+        << "в кодировке UTF-8 повреждён в строке 2" << mendLine;
     // Read whole as either encoding, the pasted line or the rest would rename their items.
     QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)";
+        << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)"
+        << saveAnew;
     QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
-        << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120";
+        << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120" << mendLine;
     QByteArray fourPasted = PriceLists::read(QStringLiteral("dairy-1251.csv"));
     for (const int line : {40, 90, 151, 260})
         fourPasted = PriceLists::withLine(fourPasted, line, "4810000000017;Towel 50×70 cm;1.20");
     QTest::newRow("a windows-1251 list with four UTF-8 lines")
-        << fourPasted << "в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8)";
-    QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode") << PriceLists::wide(
-        QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
-            + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),
-        QStringConverter::Utf16LE) << "в кодировке UTF-16 повреждён в строке 2";
+        << fourPasted << "в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8)" << saveAnew;
+    QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode")
+        << PriceLists::wide(QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
+                   + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),
+               QStringConverter::Utf16LE)
+        << "в кодировке UTF-16 повреждён в строке 2" << saveAnew;
 }
 
 void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, told);
+    QFETCH(QString, advice);
     QVERIFY(content.size() > 2);
     m_goods->initAutoImport();
     QVERIFY(drop("goods.csv", content));
     m_session->server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
-            + QRegularExpression::escape(told) + "; исправьте файл или сохраните его в UTF-8 заново"));
+            + QRegularExpression::escape(told + QStringLiteral("; ") + advice)));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
     tick();
     QCOMPARE(actionCount(m_session->server, "save"), 0);

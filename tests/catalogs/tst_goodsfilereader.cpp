@@ -39,8 +39,8 @@ private slots:
     void readCsv_encodings();
     void readCsv_lineAmongWindows1251Lines_data();
     void readCsv_lineAmongWindows1251Lines();
-    void decode_everyLineReadsAsWrittenOrIsRefused_data();
-    void decode_everyLineReadsAsWrittenOrIsRefused();
+    void decode_generatedTable_data();
+    void decode_generatedTable();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -52,6 +52,8 @@ private slots:
     void readJson_badFiles();
     void readJson_barcodes_data();
     void readJson_barcodes();
+    void read_fileInDoubtTakesTheReadingChosen_data();
+    void read_fileInDoubtTakesTheReadingChosen();
     void readJson_exportReadsBackUnchanged();
     void read_barcodeTextsOneRuleForBothReaders_data();
     void read_barcodeTextsOneRuleForBothReaders();
@@ -321,23 +323,22 @@ void TestGoodsFileReader::readCsv_encodings_data()
     QTest::newRow("UTF-8") << utf8 << "";
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf") + utf8 << "";
     QTest::newRow("windows-1251, with pairs that look like UTF-8") << ansi << "";
-    QTest::newRow("UTF-8 with a stray byte after a name")
-        << QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
-        << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
-    QTest::newRow("UTF-8 cut short inside its last letter")
-        << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0"
-        << "в кодировке UTF-8 повреждён в строке 5; исправьте файл или сохраните его в UTF-8 заново";
+    // Saved in UTF-8 again, a UTF-8 file would keep its damage: the advice is to mend the lines named.
+    QTest::newRow("UTF-8 with a stray byte after a name") << QByteArray(utf8).replace("Кефир 2,5% 1 л",
+        "Кефир 2,5% 1 л\xff") << "в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле";
+    QTest::newRow("UTF-8 cut short inside its last letter") << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0"
+                                                            << "в кодировке UTF-8 повреждён в строке 5; исправьте эту "
+                                                               "строку в файле";
     QTest::newRow("a byte windows-1251 does not have either") << QByteArray(ansi).replace("4810000000031;",
         "4810000000031;\x98") << "не в кодировке UTF-8 и не в windows-1251 (строка 4); сохраните его в UTF-8";
 
     // The mark says UTF-8: whoever saved the file saved UTF-8, and its damage is told as without the mark.
     QTest::newRow("marked UTF-8 with a stray byte after a name")
         << QByteArray("\xef\xbb\xbf") + QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff")
-        << "в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново";
+        << "в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле";
     // Each line at fault is named.
-    QTest::newRow("marked UTF-8 that is windows-1251")
-        << QByteArray("\xef\xbb\xbf") + ansi
-        << "в кодировке UTF-8 повреждён в строках 1, 2, 3, 4 и 5; исправьте файл или сохраните его в UTF-8 заново";
+    QTest::newRow("marked UTF-8 that is windows-1251") << QByteArray("\xef\xbb\xbf")
+            + ansi << "в кодировке UTF-8 повреждён в строках 1, 2, 3, 4 и 5; исправьте эти строки в файле";
 
     // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
     const QByteArray grocery = PriceLists::read("grocery-1251.csv");
@@ -355,7 +356,7 @@ void TestGoodsFileReader::readCsv_encodings_data()
         << PriceLists::withLine(coffee, 120,
                windows1251->fromUnicode(
                    QStringLiteral("8005000000999;Кофе натуральный молотый «Жокей» Классический для турки 250 г;5.49")))
-        << "в кодировке UTF-8 повреждён в строке 120; исправьте файл или сохраните его в UTF-8 заново";
+        << "в кодировке UTF-8 повреждён в строке 120; исправьте эту строку в файле";
 
     // Marked UTF-16 and UTF-32: a character cut short or a code unit that is no character.
     const QString list = priceList();
@@ -499,181 +500,242 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
     }
 }
 
-void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused_data()
-{
-    // Each file holds one line under test, written in one encoding; how a refusal may speak of it: "" never
-    // refused, "both" refused as reading both ways (nothing in the file tells its encoding), or the encoding the
-    // rest of the file is in.
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QByteArray>("encoding");
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<QString>("refusal");
+namespace {
 
-    const QString noBreak(QChar(0xA0));
-    // The signs a name holds after a capital; a closing quote comes after its opening one.
-    const QList<QPair<QString, QString>> signs {{"…", ""}, {"’", ""}, {"“", "„"}, {"”", "“"}, {"–", ""}, {"—", ""},
-        {"™", ""}, {noBreak, ""}, {"Ё", ""}, {"®", ""}, {"°", ""}, {"№", ""}, {"»", "«"}};
-    // After a number a capital is a unit (volts, grams, kilo, litres, metres, Celsius, tonnes), followed by a blank
-    // or a closing quote; a degree follows only С.
-    const QStringList afterUnit {noBreak, "°", "’", "“", "”", "»"};
-    QStringList afterBlank;
-    QStringList betweenCapitals;
-    QStringList afterNumber;
-    for (char16_t capital = u'А'; capital <= u'Я'; ++capital) {
-        for (const auto &[sign, opening] : signs) {
-            const QString pair = opening + QChar(capital) + sign;
-            for (const QString &after : {QStringLiteral("400 caps"), QStringLiteral(" cotton"), QString()})
-                afterBlank.append(QStringLiteral("Item ") + pair + after);
-            betweenCapitals.append(QStringLiteral("SIZE") + pair + QStringLiteral("XL"));
-            if (afterUnit.contains(sign) && QStringLiteral("ВГКЛМСТ").contains(QChar(capital))
-                && (sign != QStringLiteral("°") || capital == u'С')) {
-                afterNumber.append(
-                    QStringLiteral("Pepsi %1 can").arg(opening + QStringLiteral("0,5") + QChar(capital) + sign));
-            }
+/** Where the character or pair under test stands in its goods name: the text before and after it. */
+struct Place
+{
+    const char *name;
+    QString before;
+    QString after;
+};
+
+const QList<Place> &places()
+{
+    static const QList<Place> all {{"after a blank", "Vitamin ", "400 caps"}, {"glued to a digit", "Relay 220", "10 A"},
+        {"glued to Latin letters", "Type", "max"},
+        {"before a no-break space and a word", "Vitamin ", QStringLiteral("\u00A0complex")},
+        {"at the line's end", "Cable 3m ", ""}, {"as a one-letter word", "Tom ", " Jerry"}};
+    return all;
+}
+
+/** How a file of the table was taken. */
+enum class Outcome
+{
+    Exact,
+    RefusedWithBothReadings,
+    /** Read, the line under test in the other encoding's letters. */
+    ReadOtherwise,
+    /** Refused otherwise than with the line and its two readings, or read otherwise elsewhere. */
+    Wrong,
+};
+
+/** The bytes of a goods file around the name: a heading and lines of its own, as a text list or a JSON array. */
+QByteArray goodsFile(const QList<QByteArray> &names, bool json, bool marked)
+{
+    QByteArray bytes = marked ? QByteArray("\xef\xbb\xbf") : QByteArray();
+    if (json) {
+        bytes += "[\n";
+        for (qsizetype index = 0; index < names.size(); ++index) {
+            bytes += "{\"Barcode\": \"48100000009" + QByteArray::number(10 + index) + "\", \"Name\": \""
+                + names.at(index) + "\"}" + (index + 1 < names.size() ? ",\n" : "\n");
+        }
+        return bytes + "]\n";
+    }
+    bytes += "Barcode;Name;Price\r\n";
+    for (qsizetype index = 0; index < names.size(); ++index)
+        bytes += "48100000009" + QByteArray::number(10 + index) + ";" + names.at(index) + ";1.00\r\n";
+    return bytes;
+}
+
+/**
+ * How decode took bytes whose line `line` holds the name under test written in `writer`; the other lines of the
+ * file are in `fileEncoding`.
+ */
+Outcome outcomeOf(const QByteArray &bytes, int line, QTextCodec *writer, QTextCodec *other)
+{
+    QString text;
+    QString message;
+    const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+    if (GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message)) {
+        if (text == writer->toUnicode(body))
+            return Outcome::Exact;
+        const QList<QByteArray> lines = body.split('\n');
+        QString expected;
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            QTextCodec *codec = index + 1 == line ? other : writer;
+            expected += codec->toUnicode(lines.at(index)) + (index + 1 < lines.size() ? "\n" : "");
+        }
+        return text == expected ? Outcome::ReadOtherwise : Outcome::Wrong;
+    }
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
+    const QByteArray written = body.split('\n').at(line - 1).trimmed();
+    const QString readings = QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
+                                 .arg(QString::number(line), utf8->toUnicode(written), windows1251->toUnicode(written));
+    return message.endsWith(readings) && message.count(QStringLiteral("\r\nСтрока ")) == 1
+        ? Outcome::RefusedWithBothReadings
+        : Outcome::Wrong;
+}
+
+} // namespace
+
+void TestGoodsFileReader::decode_generatedTable_data()
+{
+    // Each row a family of files, one per name: the name under test is the line `line` of the file, written in
+    // `writer`; the list around it ("Latin", a Russian line in the writer's encoding, or one in the other) decides
+    // what may settle it.
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QByteArray>("writer");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("json");
+
+    // Every byte 80-FF of windows-1251 after every capital and small letter, in every place; 98 is none of its
+    // characters (readCsv_encodings refuses it).
+    QList<QByteArray> windows1251Names;
+    for (int letter = 0xC0; letter <= 0xFF; ++letter) {
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            if (byte == 0x98)
+                continue;
+            for (const Place &place : places())
+                windows1251Names.append(place.before.toLatin1() + char(letter) + char(byte) + place.after.toLatin1());
+        }
+    }
+    // Every character of the Cyrillic block, Latin-1, Latin Extended-A and the superscripts, in UTF-8, in every
+    // place.
+    QList<QByteArray> utf8Names;
+    QList<char32_t> characters;
+    for (char32_t c = 0xA0; c <= 0x17F; ++c)
+        characters.append(c);
+    for (char32_t c = 0x400; c <= 0x4FF; ++c)
+        characters.append(c);
+    characters.append(0x2BC);
+    for (char32_t c = 0x2070; c <= 0x209F; ++c) {
+        if (QChar::category(c) != QChar::Other_NotAssigned)
+            characters.append(c);
+    }
+    for (const char32_t c : characters) {
+        for (const Place &place : places())
+            utf8Names.append((place.before + QString::fromUcs4(&c, 1) + place.after).toUtf8());
+    }
+    // Every letter of the Cyrillic block inside a word, opening one and as a one-letter word among Cyrillic words.
+    QList<QByteArray> utf8Words;
+    for (char32_t c = 0x400; c <= 0x4FF; ++c) {
+        const QString letter = QString::fromUcs4(&c, 1);
+        for (const QString &form : {QStringLiteral("Сок я%1блычны 1 л"), QStringLiteral("%1ант 1 кг"),
+                 QStringLiteral("Малако %1 пляшцы 1 л")}) {
+            utf8Words.append(form.arg(letter).toUtf8());
         }
     }
     const QByteArray windows1251("Windows-1251");
     const QByteArray utf8("UTF-8");
-    const QString latinList = QStringLiteral("Latin");
-    const QString russianLine = QStringLiteral("Russian");
-    QTest::newRow("a windows-1251 capital before a sign after a blank, in a Latin list")
-        << afterBlank << windows1251 << latinList << "both";
-    QTest::newRow("a windows-1251 capital before a sign between Latin capitals, in a Latin list")
-        << betweenCapitals << windows1251 << latinList << "both";
-    QTest::newRow("a windows-1251 unit after a number, in a Latin list")
-        << afterNumber << windows1251 << latinList << "both";
-    QTest::newRow("a windows-1251 capital before a sign, after one Russian line")
-        << afterBlank + betweenCapitals + afterNumber << windows1251 << russianLine << "";
-    QTest::newRow("a windows-1251 capital before a sign, inside a Russian list")
-        << afterBlank + betweenCapitals + afterNumber << windows1251 << "dairy-1251.csv"
-        << "";
-
-    QStringList cyrillicAlone;
-    QStringList cyrillicInWords;
-    for (char16_t letter = u'А'; letter <= u'я'; ++letter) {
-        for (const QString &other : {QString(QChar(letter)), QStringLiteral("Ё"), QStringLiteral("ё")}) {
-            if (other.size() == 1 && other.at(0) != QChar(letter) && letter != u'А')
-                continue;
-            for (const QString &form : {QStringLiteral("Shirt size %148 white"), QStringLiteral("Tom %1 Jerry cookies"),
-                     QStringLiteral("COCA%1COLA"), QStringLiteral("Item %1")}) {
-                cyrillicAlone.append(form.arg(other));
-            }
-            cyrillicInWords.append(QStringLiteral("Tom %1ерри cookies").arg(other));
+    for (const bool json : {false, true}) {
+        const char *kind = json ? "JSON" : "text";
+        QTest::addRow("%s: windows-1251 pairs in a Latin list", kind)
+            << windows1251Names << windows1251 << "Latin" << false << json;
+        QTest::addRow("%s: windows-1251 pairs in a windows-1251 Russian list", kind)
+            << windows1251Names << windows1251 << "own" << false << json;
+        QTest::addRow("%s: windows-1251 pairs pasted into a UTF-8 Russian list", kind)
+            << windows1251Names << windows1251 << "other" << false << json;
+        for (const bool marked : {false, true}) {
+            const char *mark = marked ? "with" : "without";
+            QTest::addRow("%s: UTF-8 characters in a Latin list %s a mark", kind, mark)
+                << utf8Names << utf8 << "Latin" << marked << json;
+            QTest::addRow("%s: UTF-8 characters in a UTF-8 Russian list %s a mark", kind, mark)
+                << utf8Names << utf8 << "own" << marked << json;
         }
+        QTest::addRow("%s: UTF-8 characters pasted into a windows-1251 Russian list", kind)
+            << utf8Names << utf8 << "other" << false << json;
+        QTest::addRow("%s: UTF-8 Cyrillic words pasted into a windows-1251 Russian list", kind)
+            << utf8Words << utf8 << "words" << false << json;
     }
-    cyrillicAlone.removeDuplicates();
-    cyrillicInWords.removeDuplicates();
-    QTest::newRow("every UTF-8 Cyrillic letter alone, in a Latin list") << cyrillicAlone << utf8 << latinList << "both";
-
-    QStringList latinNames {QStringLiteral("Towel 50×70 cm"), QStringLiteral("Nails 3×40 mm"),
-        QStringLiteral("Box 10×20×30"), QStringLiteral("Österreich Kaffee"), QStringLiteral("Tom и Jerry cookies"),
-        QStringLiteral("Nestlé Nesquik"), QStringLiteral("Crème brûlée 100g"), QStringLiteral("Juice «Rich» 1l"),
-        QStringLiteral("Milk 1½ l"), QStringLiteral("Ice cream -18°C"), QStringLiteral("Nivea® Soft cream")};
-    for (char16_t letter = 0xC0; letter <= 0x17F; ++letter) {
-        if (letter == 0xD7 || letter == 0xF7)
-            continue;
-        for (const QString &form :
-            {QStringLiteral("Caf%1 noir"), QStringLiteral("%1sterreich Kaffee"), QStringLiteral("Nestl%1 Nesquik")}) {
-            latinNames.append(form.arg(QChar(letter)));
-        }
-    }
-    for (const QChar sign : QStringLiteral("×÷°±²³µ·½¼¾®©«»£¥¢")) {
-        // Between numbers, after one and after a word; no placeholder, for "%170" reads as "%17" and "0".
-        for (const auto &[head, tail] :
-            {std::pair {"Towel 50", "70 cm"}, std::pair {"Ice cream -18", "C"}, std::pair {"Brand", " cream"}}) {
-            latinNames.append(QString::fromUtf8(head) + sign + QString::fromUtf8(tail));
-        }
-    }
-    QTest::newRow("Latin names in UTF-8, in a Latin list") << latinNames << utf8 << latinList << "both";
-    QTest::newRow("Latin names in UTF-8, inside a UTF-8 list")
-        << latinNames + cyrillicAlone << utf8 << "coffee-utf8.csv"
-        << "";
-    QTest::newRow("UTF-8 lines pasted into a windows-1251 list")
-        << latinNames + cyrillicInWords << utf8 << "dairy-1251.csv"
-        << "windows-1251";
 }
 
-void TestGoodsFileReader::decode_everyLineReadsAsWrittenOrIsRefused()
+void TestGoodsFileReader::decode_generatedTable()
 {
-    QFETCH(QStringList, names);
-    QFETCH(QByteArray, encoding);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QByteArray, writer);
     QFETCH(QString, list);
-    QFETCH(QString, refusal);
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
-    QVERIFY(codec && windows1251);
-
-    const QString heading = QStringLiteral("Barcode;Name;Price\r\n4600000000017;Soap Dove 100g;1.20\r\n");
-    QByteArray before;
-    QByteArray after = "4600000000024;Shampoo Head & Shoulders;3.40\r\n";
-    int lineNumber = 3;
-    if (list == QStringLiteral("Russian")) {
-        before = windows1251->fromUnicode(QStringLiteral("Штрихкод;Наименование;Цена\r\n"));
-        lineNumber = 2;
-    } else if (list == QStringLiteral("Latin")) {
-        before = heading.toLatin1();
-    } else {
-        const QByteArray whole = PriceLists::read(list);
-        QVERIFY(!whole.isEmpty());
-        lineNumber = 152;
-        qsizetype at = 0;
-        for (int passed = 1; passed < lineNumber; ++passed)
-            at = whole.indexOf('\n', at) + 1;
-        before = whole.left(at);
-        after = whole.mid(at);
+    QFETCH(bool, marked);
+    QFETCH(bool, json);
+    QTextCodec *writerCodec = QTextCodec::codecForName(writer);
+    QTextCodec *otherCodec = QTextCodec::codecForName(writer == "UTF-8" ? "Windows-1251" : "UTF-8");
+    QVERIFY(writerCodec && otherCodec);
+    // Russian lines that can only be their encoding, more of them than of lines pasted in. Words are pasted into
+    // a list of the other encoding.
+    const bool words = list == QStringLiteral("words");
+    if (words)
+        list = QStringLiteral("other");
+    QList<QByteArray> around;
+    for (const QString &russian : {QStringLiteral("Молоко «Домашнее» 3,2% 1 л"), QStringLiteral("Кефир 2,5% 0,9 л")}) {
+        if (list == QStringLiteral("own"))
+            around.append(writerCodec->fromUnicode(russian));
+        else if (list == QStringLiteral("other"))
+            around.append(otherCodec->fromUnicode(russian));
     }
-    const QString end = list == QStringLiteral("coffee-utf8.csv") ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    // The line of the name: after the heading and the list's lines (a JSON file opens with "[").
+    const int line = 2 + int(around.size());
 
-    QTextCodec *listCodec = list == QStringLiteral("coffee-utf8.csv") ? QTextCodec::codecForName("UTF-8")
-        : list == QStringLiteral("Latin")                             ? codec
-                                                                      : windows1251;
-    const QString beforeText = listCodec->toUnicode(before);
-    const QString afterText = end + listCodec->toUnicode(after);
-    // The debug line of each file read would crowd out the figures: past a count the test prints no more.
     static QtMessageHandler forward = nullptr;
     forward = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
         if (type != QtDebugMsg)
             forward(type, context, text);
     });
     const auto restore = qScopeGuard([] { qInstallMessageHandler(forward); });
-    int refused = 0;
-    // Every file is read, and every one read otherwise than written or refused otherwise than told is listed.
+    QHash<Outcome, int> counts;
     QStringList wrong;
-    for (const QString &name : names) {
-        const QByteArray line = codec->fromUnicode(QStringLiteral("4810000000999;%1;1.00").arg(name));
-        const QByteArray bytes = before + line + end.toLatin1() + after;
-        const QString label = QStringLiteral("[%1]").arg(name);
-        QString text;
-        QString message;
-        if (GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message)) {
-            // Read exactly, the list around it too.
-            if (text != beforeText + codec->toUnicode(line) + afterText)
-                wrong.append(label + " read as " + text.section(QLatin1Char('\n'), lineNumber - 1, lineNumber - 1));
-            continue;
+    for (const QByteArray &name : names) {
+        const QByteArray bytes = goodsFile(around + QList<QByteArray> {name}, json, marked);
+        // In a list of the other encoding the file's other line is read in its own.
+        Outcome outcome;
+        if (list == QStringLiteral("other")) {
+            QString text;
+            QString message;
+            const bool read = GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message);
+            const QByteArray written = bytes.split('\n').at(line - 1).trimmed();
+            outcome = !read
+                    && message.contains(QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
+                                            .arg(QString::number(line), QString::fromUtf8(written),
+                                                QTextCodec::codecForName("Windows-1251")->toUnicode(written)))
+                ? Outcome::RefusedWithBothReadings
+                : read && text == otherCodec->toUnicode(bytes) ? Outcome::ReadOtherwise
+                                                               : Outcome::Wrong;
+        } else {
+            outcome = outcomeOf(bytes, line, writerCodec, otherCodec);
         }
-        ++refused;
-        // The line is named with both its readings, and no other line.
-        QStringList told = message.split(QStringLiteral("\r\n"));
-        const QString cause = told.takeFirst();
-        const QStringList readings {
-            QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
-                .arg(QString::number(lineNumber), QString::fromUtf8(line), windows1251->toUnicode(line))};
-        const bool toldAsAsked = refusal == QStringLiteral("both")
-            ? cause.contains(QStringLiteral("не прочитан: по нему не понять, сохранён он в UTF-8 или в "
-                                            "windows-1251, а в строке %1 эти кодировки дают разный текст; сохраните "
-                                            "файл в UTF-8 или заново в windows-1251")
-                                 .arg(lineNumber))
-            : !refusal.isEmpty()
-                && cause.contains(
-                    QStringLiteral(" в кодировке %1 повреждён в строке %2 ").arg(refusal, QString::number(lineNumber)));
-        if (told != readings || !toldAsAsked)
-            wrong.append(label + " refused as " + message);
+        ++counts[outcome];
+        const auto expected = [&] {
+            switch (outcome) {
+            case Outcome::Exact:
+            case Outcome::RefusedWithBothReadings:
+                // Nothing read in letters its writer did not write, nor refused without both readings;
+                // a file whose lines are all UTF-8 text reads.
+                return !(writer == "UTF-8" && list == QStringLiteral("own") && outcome != Outcome::Exact);
+            case Outcome::ReadOtherwise:
+                // Pasted into a list of the other encoding, a line that is text both ways follows its file; a
+                // windows-1251 pair standing where no windows-1251 text writes it reads as the UTF-8 character
+                // it is, in a list nothing settles. A UTF-8 name is never read as windows-1251 otherwise.
+                // A word of UTF-8 Cyrillic, read as windows-1251, is never text.
+                return (list == QStringLiteral("other") && !words)
+                    || (writer != "UTF-8" && list == QStringLiteral("Latin"));
+            case Outcome::Wrong:
+                return false;
+            }
+            return false;
+        };
+        if (!expected())
+            wrong.append(QStringLiteral("[%1] %2 %3")
+                             .arg(writerCodec->toUnicode(name), QString::number(int(outcome)),
+                                 QString::fromLatin1(name.toHex(' '))));
     }
     QVERIFY2(wrong.isEmpty(),
         qPrintable(QString::number(wrong.size()) + " wrong:\n" + wrong.mid(0, 40).join(QLatin1Char('\n'))));
-    qInfo("%s: %d of %lld refused", QTest::currentDataTag(), refused, qlonglong(names.size()));
+    qInfo("%s: %d read exactly, %d refused with both readings, %d read in the other encoding's letters of %lld",
+        QTest::currentDataTag(), counts.value(Outcome::Exact), counts.value(Outcome::RefusedWithBothReadings),
+        counts.value(Outcome::ReadOtherwise), qlonglong(names.size()));
     m_tableFiles += int(names.size());
-    m_tableRefused += refused;
+    m_tableRefused += counts.value(Outcome::RefusedWithBothReadings);
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
@@ -890,10 +952,11 @@ void TestGoodsFileReader::readJson_badFiles_data()
     QTest::newRow("an empty array") << QByteArray("[]") << "Нет данных, готовых к загрузке" << 0;
     QTest::newRow("broken text") << QByteArray("[{\"Name\": \"Сок")
                                  << "Ошибка загрузки JSON: текст в кавычках не закрыт (строка 1, позиция 15)" << 0;
-    QTest::newRow("windows-1251 text") << QByteArray(
-        "[\n{\"Barcode\": \"4810000000017\", \"Name\": \"\xcc\xee\xeb\xee\xea\xee\"}]")
-                                       << "Ошибка загрузки JSON: текст не в кодировке UTF-8 (строка 2, позиция 39)"
-                                       << 0;
+    // Its text is judged as a text file's: windows-1251 is read (see decode_generatedTable), a byte neither
+    // encoding has is refused by its line.
+    QTest::newRow("a byte neither UTF-8 nor windows-1251 has")
+        << QByteArray("[\n{\"Barcode\": \"4810000000017\", \"Name\": \"\xcc\xee\xeb\x98\xea\xee\"}]") << "Ошибка: файл "
+        << 0;
 }
 
 void TestGoodsFileReader::readJson_badFiles()
@@ -1153,6 +1216,35 @@ void TestGoodsFileReader::read_everyCharacterOfACodeOneRuleForBothReaders()
     }
 }
 
+void TestGoodsFileReader::read_fileInDoubtTakesTheReadingChosen_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("marked");
+    // The name as it reads in UTF-8 and in windows-1251; both are text, and nothing else in the file settles it.
+    QTest::addColumn<QString>("utf8");
+    QTest::addColumn<QString>("windows1251");
+
+    const QString noBreak(QChar(0xA0));
+    for (const QString &fileName : {QStringLiteral("goods.csv"), QStringLiteral("goods.json")}) {
+        for (const bool marked : {false, true}) {
+            const QString tag = fileName + (marked ? " with a mark" : "");
+            QTest::addRow("%s: Vitamin Е–400 caps", qPrintable(tag)) << QByteArray(
+                "Vitamin \xc5\x96"
+                "400 caps 60") << fileName << marked << QStringLiteral("Vitamin Ŗ400 caps 60")
+                                                                     << QStringLiteral("Vitamin Е–400 caps 60");
+            QTest::addRow("%s: Vitamin В and a no-break space", qPrintable(tag))
+                << QByteArray("Vitamin \xc2\xa0"
+                              "complex 60 caps")
+                << fileName << marked << QStringLiteral("Vitamin %1complex 60 caps").arg(noBreak)
+                << QStringLiteral("Vitamin В%1complex 60 caps").arg(noBreak);
+            QTest::addRow("%s: ŠKODA mats", qPrintable(tag))
+                << QByteArray("\xc5\xa0KODA mats") << fileName << marked << QStringLiteral("ŠKODA mats")
+                << QStringLiteral("Е%1KODA mats").arg(noBreak);
+        }
+    }
+}
+
 void TestGoodsFileReader::readJson_numberJudgedByItsEntrysOwnText_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -1238,6 +1330,59 @@ void TestGoodsFileReader::readCsv_everyFieldQuoted()
     }
     if (content.contains("A-17"))
         QCOMPARE(reading.ready.first().vendorCode(), QStringLiteral("A-17"));
+}
+
+void TestGoodsFileReader::read_fileInDoubtTakesTheReadingChosen()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, fileName);
+    QFETCH(bool, marked);
+    QFETCH(QString, utf8);
+    QFETCH(QString, windows1251);
+    const bool json = fileName.endsWith(QStringLiteral(".json"));
+    const QByteArray bytes = (marked ? QByteArray("\xef\xbb\xbf") : QByteArray())
+        + (json ? "[\n{\"Barcode\": \"4600000000017\", \"Name\": \"Soap Dove 100g\"},\n{\"Barcode\": "
+                  "\"4810000000999\", \"Name\": \""
+                    + name + "\"}\n]\n"
+                : "Barcode;Name;Price\r\n4600000000017;Soap Dove 100g;1.20\r\n4810000000999;" + name + ";1.00\r\n");
+    const QString path = write(bytes, fileName);
+
+    // Never read by default: refused with the line in both readings, which the reading keeps for the choice.
+    const GoodsReading judged = GoodsFileReader::read(path, {});
+    QVERIFY(judged.ready.isEmpty());
+    QCOMPARE(judged.messages,
+        QStringLiteral("Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
+                       "строке 3 эти кодировки дают разный текст, и оба прочтения похожи на названия; загрузите файл "
+                       "на вкладке «Товары» и выберите прочтение, в котором названия написаны верно\r\nСтрока 3: в "
+                       "UTF-8 [%2], в windows-1251 [%3]")
+            .arg(path, QString::fromUtf8(bytes.split('\n').at(2).trimmed()),
+                QTextCodec::codecForName("Windows-1251")->toUnicode(bytes.split('\n').at(2).trimmed())));
+    QCOMPARE(judged.doubt.size(), 1);
+    QCOMPARE(judged.doubt.first().line, 3);
+    QVERIFY(judged.doubt.first().utf8.contains(utf8));
+    QVERIFY(judged.doubt.first().windows1251.contains(windows1251));
+
+    // The reading the operator took is the whole file's.
+    for (const auto &[reading, expected] : {std::pair {GoodsFileText::Reading::Utf8, utf8},
+             std::pair {GoodsFileText::Reading::Windows1251, windows1251}}) {
+        const GoodsReading taken = GoodsFileReader::read(path, {}, reading);
+        QCOMPARE(taken.messages, QString());
+        QVERIFY(taken.doubt.isEmpty());
+        QCOMPARE(taken.ready.size(), 2);
+        QCOMPARE(taken.ready.at(0).name(), QStringLiteral("Soap Dove 100g"));
+        QCOMPARE(taken.ready.at(1).name(), expected.trimmed());
+    }
+
+    // A file its lines settle is read by them, whatever reading is asked: a Russian line in UTF-8 makes it UTF-8.
+    const QByteArray settled = json ? QByteArray(bytes).replace("Soap Dove 100g", "Мыло детское 100 г")
+                                    : QByteArray(bytes).replace("Soap Dove 100g", "Мыло детское 100 г");
+    const QString settledPath = write(settled, fileName);
+    for (const GoodsFileText::Reading reading : {GoodsFileText::Reading::Judged, GoodsFileText::Reading::Windows1251}) {
+        const GoodsReading read = GoodsFileReader::read(settledPath, {}, reading);
+        QCOMPARE(read.messages, QString());
+        QCOMPARE(read.ready.size(), 2);
+        QCOMPARE(read.ready.at(1).name(), utf8.trimmed());
+    }
 }
 
 void TestGoodsFileReader::readJson_exportReadsBackUnchanged()

@@ -76,6 +76,8 @@ private slots:
     void import_valueSavedWhileTheQuestionWaitedIsKeptAndShown();
     void import_rejectedLinesShownAndNothingSaved_data();
     void import_rejectedLinesShownAndNothingSaved();
+    void import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen_data();
+    void import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen();
     void import_goodsNotReadStopsWithTheLoadError();
     void import_linesRefusedAtTheSaveAllInTheReport();
     void import_dialogStartsInTheLastFolderTaken();
@@ -1015,14 +1017,11 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
         + QStringLiteral(";1.95], в windows-1251 [4810000000024;РљРµС„РёСЂ 2,5% 1 Р»я;1.95]");
     QTest::newRow("a damaged UTF-8 price list")
         << "price.csv" << damaged
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново"
-            + damagedLine
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле" + damagedLine
         << "goods_import_damaged_utf8.png";
     QTest::newRow("the same with its byte-order mark")
         << "price.csv" << QByteArray("\xef\xbb\xbf") + damaged
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте файл или сохраните его в UTF-8 заново"
-            + damagedLine
-        << "";
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле" + damagedLine << "";
     // One line pasted from a file in the other encoding: the whole read as one would rename goods.
     QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
         << "price.csv" << PriceLists::windows1251WithUtf8Line()
@@ -1033,7 +1032,7 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
     const QByteArray pastedWindows1251 = PriceLists::utf8WithWindows1251Line().split('\n').at(119).trimmed();
     QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
         << "price.csv" << PriceLists::utf8WithWindows1251Line()
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 120; исправьте файл или сохраните его в UTF-8 заново"
+        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 120; исправьте эту строку в файле"
            "\nСтрока 120: в UTF-8 ["
             + QString::fromUtf8(pastedWindows1251)
             + "], в windows-1251 [4810000000017;Простокваша «Домашняя» ультрапастеризованная 3,2% 0,5 л;1.20]"
@@ -1054,16 +1053,7 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
            "исправьте файл или сохраните его в UTF-8 заново"
             + fourReadings
         << "goods_import_four_pasted_lines.png";
-    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8.
-    QTest::newRow("a Latin list with a line that reads as a name in either encoding")
-        << "price.csv"
-        << QByteArray("Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n"
-                      "4600000000735;Shirt size \xd0\x96"
-                      "48 white;9.90\r\n")
-        << "Ошибка: файл %1 не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в строке 3 эти "
-           "кодировки дают разный текст; сохраните файл в UTF-8 или заново в windows-1251\nСтрока 3: в UTF-8 "
-           "[4600000000735;Shirt size Ж48 white;9.90], в windows-1251 [4600000000735;Shirt size Р–48 white;9.90]"
-        << "goods_import_reads_both_ways.png";
+    // A list nothing settles shows its lines in doubt for a choice instead (import_fileInDoubt…).
     // The damaged line would be passed over as a heading and the rest offered without a word.
     QTest::newRow("a UTF-16 price list cut short inside its last letter")
         << "price.csv"
@@ -1109,6 +1099,71 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
         QVERIFY(window);
         QVERIFY(window->grabWindow().save(screenshotDir() + QLatin1Char('/') + screenshot));
     }
+}
+
+void TestGoodsScreens::import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen_data()
+{
+    // The button pressed in the choice; empty: the choice is cancelled.
+    QTest::addColumn<QString>("button");
+    // The name saved; empty: nothing is read nor saved.
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("read as UTF-8") << "btnUtf8" << QStringLiteral("Shirt size Ж48 white");
+    QTest::newRow("read as windows-1251") << "btnWindows1251" << QStringLiteral("Shirt size Р–48 white");
+    QTest::newRow("cancelled") << "btnCancel" << QString();
+}
+
+void TestGoodsScreens::import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, saved);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QTemporaryDir dir;
+    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8, and both are text.
+    const QString list = writeList(dir.filePath("price.csv"),
+        QByteArray("Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n"
+                   "4600000000735;Shirt size \xd0\x96"
+                   "48 white;9.90\r\n"));
+    QVERIFY(!list.isEmpty());
+
+    m_server->clearRecords();
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *choice = qobject_cast<QQuickWindow *>(findByName(page, "fmEncodingChoice"));
+    QVERIFY(choice);
+    QTRY_VERIFY(choice->isVisible());
+    QVERIFY(!findByName(page, "fmReport"));
+    QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+    // The line in doubt, in both readings.
+    QCOMPARE(findByName(choice, "txtUtf8")->property("text").toString(),
+        QStringLiteral("UTF-8: 4600000000735;Shirt size Ж48 white;9.90"));
+    QCOMPARE(findByName(choice, "txtWindows1251")->property("text").toString(),
+        QStringLiteral("windows-1251: 4600000000735;Shirt size Р–48 white;9.90"));
+    if (button == QLatin1String("btnUtf8"))
+        QVERIFY(grabShown(choice).save(screenshotDir() + QStringLiteral("/goods_import_encoding_choice.png")));
+
+    QMetaObject::invokeMethod(findByName(choice, button), "clicked");
+    QVERIFY(!choice->isVisible());
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QVERIFY(question);
+    if (saved.isEmpty()) {
+        QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+        QVERIFY(!question->isVisible());
+    } else {
+        // The whole file in the reading taken, against the goods read again.
+        QTRY_VERIFY(question->isVisible());
+        QCOMPARE(question->property("text").toString(), QStringLiteral("Произвести импорт 2 новых позиций товаров?"));
+        QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
+        QTRY_COMPARE(stored("Goods", "Barcode", "4600000000735").value("Name").toString(), saved);
+        QCOMPARE(
+            stored("Goods", "Barcode", "4600000000742").value("Name").toString(), QStringLiteral("Towel 50x70 white"));
+        QTRY_VERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
+    }
+    if (saved.isEmpty()) {
+        for (const QJsonObject &request : m_server->records())
+            QVERIFY(request.value("request").toObject().value("Action").toString() != QLatin1String("save"));
+    }
+    QVERIFY(!findByName(page, "fmReport"));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::import_goodsNotReadStopsWithTheLoadError()
