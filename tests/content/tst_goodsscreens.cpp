@@ -1548,7 +1548,7 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
 
     // Read, it closes on the operator's key.
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
-    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 1500);
     QTRY_VERIFY(!error || !error->isVisible());
     QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
     QVERIFY(form->isVisible());

@@ -99,6 +99,8 @@ private:
     DemoServer *m_server = nullptr;
     Storage *m_storage = nullptr;
     TypingWindow *m_window = nullptr;
+    /** A question drawn inside the window, as a list the program asks with is: on screen while "visible" holds. */
+    QObject m_box;
     /** How many keys, and clicks, the guard said it dropped since the test began. */
     int m_dropped = 0;
     int m_clicksDropped = 0;
@@ -130,6 +132,7 @@ void TestWaitInputGuard::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_dropped = 0;
     m_clicksDropped = 0;
+    m_box.setProperty("visible", true);
     WaitInputGuard::setDropNotice([this](int keys, int clicks, bool) {
         m_dropped += keys;
         m_clicksDropped += clicks;
@@ -138,7 +141,8 @@ void TestWaitInputGuard::init()
 
 void TestWaitInputGuard::cleanup()
 {
-    // Nothing a test typed may still wait to be delivered into the next one.
+    // Nothing a test typed may still wait to be delivered into the next one, and its question has gone.
+    m_box.setProperty("visible", false);
     QTRY_VERIFY(!WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox());
     delete m_window;
     m_window = nullptr;
@@ -268,9 +272,9 @@ void TestWaitInputGuard::keys_droppedWithNoticeOnceTheirWindowChanged()
     QCOMPARE(other.typed, QString());
     QCOMPARE(m_dropped, 3);
 
-    // Keys typed once the wait is over go where they are typed.
+    // Keys typed once the wait is over, after a pause, go where they are typed.
     QVERIFY(QGuiApplication::focusWindow());
-    TypedKeys::type(QGuiApplication::focusWindow(), "7");
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), "7", 0, 1500);
     QCOMPARE(m_window->typed + other.typed, QStringLiteral("7"));
 }
 
@@ -504,7 +508,7 @@ void TestWaitInputGuard::inputRows_asTheTableSays()
         }));
         break;
     case Waiting::UnreadBox:
-        WaitInputGuard::noteBoxShown();
+        WaitInputGuard::noteBoxShown(&m_box);
         arrive();
         break;
     default:
@@ -546,7 +550,7 @@ void TestWaitInputGuard::box_keysTypedDuringTheWaitNeverAnswerIt()
     QFETCH(QString, keys);
     QVERIFY(waitForServer([&] { TypedKeys::typeAt(m_window, keys, 30); }));
     // The wait's answer asks at once, as a form asks after its read.
-    WaitInputGuard::noteBoxShown();
+    WaitInputGuard::noteBoxShown(&m_box);
     QTRY_VERIFY(!WaitInputGuard::isHolding());
     QCOMPARE(m_window->typed, QString());
     QCOMPARE(m_window->released, QString());
@@ -571,7 +575,7 @@ void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
     const QString code = QStringLiteral("4810000000017\r");
 
     TypedKeys::typeAt(m_window, code.left(typedBefore), msApart, 1000);
-    WaitInputGuard::noteBoxShown();
+    WaitInputGuard::noteBoxShown(&m_box);
     // The box's first moments: its first key would close an error box, the rest go into the form under it.
     TypedKeys::typeAt(m_window, code.mid(typedBefore, 3), msApart);
     QCOMPARE(m_window->typed, code.left(typedBefore));
@@ -583,7 +587,7 @@ void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
     QCOMPARE(m_dropped, code.size() - typedBefore);
 
     // The operator reads the box and answers it.
-    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, 1500);
     QCOMPARE(m_window->typed, code.left(typedBefore) + QStringLiteral("<Enter>"));
     QCOMPARE(m_dropped, code.size() - typedBefore);
 }
