@@ -187,6 +187,8 @@ struct HeldInput
     std::function<void()> work;
     /** Typed while the keyboard moved on: it goes where the keyboard arrives. */
     bool followsKeyboard = false;
+    /** Its window is where the keyboard arrived after a move, whether or not the platform says so yet. */
+    bool movedWithKeyboard = false;
 
     /** A key the operator pressed or a code read: what a drop is told of. */
     bool isPress() const
@@ -216,7 +218,11 @@ public:
         m_clock.start();
         m_moveTimer.setSingleShot(true);
         m_moveTimer.setInterval(kKeyboardMoveMs);
-        connect(&m_moveTimer, &QTimer::timeout, this, [this] { endMove(QGuiApplication::focusWindow()); });
+        // The platform may be slow to say where the keyboard went, or not say it at all for a form over its
+        // window: keys then go into the form that opened, or where the keyboard is.
+        connect(&m_moveTimer, &QTimer::timeout, this, [this] {
+            endMove(m_movingTo && m_movingTo->isVisible() ? m_movingTo.data() : QGuiApplication::focusWindow());
+        });
         if (auto *gui = qobject_cast<QGuiApplication *>(application))
             connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
                 if (m_moving && window && window->isVisible() && (!m_movingTo || window == m_movingTo))
@@ -375,6 +381,13 @@ protected:
 private:
     bool onKey(QWindow *window, QKeyEvent *key)
     {
+        // A key at the form that opens says the keyboard has arrived there; after a window closed, so does one at
+        // a window on screen that nothing else is said to have the keyboard of.
+        if (m_moving && window->isVisible()) {
+            QWindow *focus = QGuiApplication::focusWindow();
+            if (m_movingTo ? window == m_movingTo.data() : (window == focus || !focus))
+                endMove(window);
+        }
         const bool press = key->type() == QEvent::KeyPress;
         // A new press ends what was dropped of the key before: its release was the last to swallow.
         if (press && !key->isAutoRepeat())
@@ -410,6 +423,12 @@ private:
             return true;
         if (!press && m_droppedReleases.remove(key->key()))
             return true;
+        // While only the keyboard moves, the release of a key already delivered goes where it is: held, it
+        // would reach the window the keyboard arrives in without its press.
+        if (!press && m_waits == 0 && !isPressHeld(key->key())) {
+            noteDelivered(strokeOf(key), key);
+            return false;
+        }
         // A key held down meanwhile would replay every move it repeated; it counts once.
         if (key->isAutoRepeat())
             return true;
@@ -470,6 +489,7 @@ private:
             if (arrived && (input.followsKeyboard || forForm)) {
                 input.window = window;
                 input.windowChanges = m_windowChanges;
+                input.movedWithKeyboard = true;
             }
             input.followsKeyboard = false;
         }
@@ -542,6 +562,14 @@ private:
         return input;
     }
 
+    bool isPressHeld(int key) const
+    {
+        return std::any_of(m_held.begin(), m_held.end(), [key](const HeldInput &input) {
+            return !input.work && input.event->type() == QEvent::KeyPress
+                && static_cast<const QKeyEvent *>(input.event.get())->key() == key;
+        });
+    }
+
     /** Queues input behind what is held; after the wait it is delivered in turn. */
     void hold(HeldInput input)
     {
@@ -579,7 +607,8 @@ private:
         // A scanner's code goes to whoever listens, as long as the keyboard has stayed where it was.
         if (input.work)
             return input.context && QGuiApplication::focusWindow() == input.window.data();
-        if (!input.window || !input.window->isVisible() || QGuiApplication::focusWindow() != input.window)
+        if (!input.window || !input.window->isVisible()
+            || (QGuiApplication::focusWindow() != input.window && !input.movedWithKeyboard))
             return false;
         return input.event->type() != QEvent::Shortcut || input.receiver;
     }
@@ -671,6 +700,10 @@ private:
 
     void drop(const HeldInput &input, int *dropped)
     {
+        // A release that goes nowhere still lets its key go: held down, it would count as the next wait's start.
+        if (!input.work && input.event->type() == QEvent::KeyRelease
+            && static_cast<const QKeyEvent *>(input.event.get())->key() == m_downKey.key)
+            m_downKey = KeyStroke();
         if (!input.isPress())
             return;
         ++*dropped;
