@@ -92,13 +92,7 @@ QList<KeyKind> everyKey()
 /** Presses and releases a key stamped msAfter the key before it, as typeAt does. */
 void pressAt(QWindow *window, const KeyKind &key, int msAfter)
 {
-    TypedKeys::keyClock() += ulong(msAfter);
-    QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
-    press.setTimestamp(TypedKeys::keyClock());
-    QCoreApplication::sendEvent(window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, key.text);
-    release.setTimestamp(TypedKeys::keyClock() + 1);
-    QCoreApplication::sendEvent(window, &release);
+    TypedKeys::keyAt(window, key.key, key.text, msAfter);
 }
 
 /** A key that types a character: a digit, a letter or a sign. */
