@@ -381,13 +381,11 @@ protected:
 private:
     bool onKey(QWindow *window, QKeyEvent *key)
     {
-        // A key at the form that opens says the keyboard has arrived there; after a window closed, so does one at
-        // a window on screen that nothing else is said to have the keyboard of.
-        if (m_moving && window->isVisible()) {
-            QWindow *focus = QGuiApplication::focusWindow();
-            if (m_movingTo ? window == m_movingTo.data() : (window == focus || !focus))
-                endMove(window);
-        }
+        // A key at the form that opens says the keyboard has arrived there; after a window closed, one at the window
+        // said to have the keyboard.
+        if (m_moving && window->isVisible()
+            && window == (m_movingTo ? m_movingTo.data() : QGuiApplication::focusWindow()))
+            endMove(window);
         const bool press = key->type() == QEvent::KeyPress;
         // A new press ends what was dropped of the key before: its release was the last to swallow.
         if (press && !key->isAutoRepeat())
@@ -452,23 +450,33 @@ private:
             const QVariant readFirst = window->property("prpReadFirst");
             if (!readFirst.isValid() || readFirst.toBool() || window == focus)
                 return;
-            beginMove(window);
+            beginMove(window, true);
             return;
         }
         if (window != focus)
             return;
+        // The keyboard goes back to the window the closed one stood over, as it does on every desktop; until it
+        // is there, a shortcut typed meanwhile (Escape, then Insert for a new line) would find no window.
+        QWindow *under = window->transientParent();
+        if (under && under->isVisible()) {
+            beginMove(under, false);
+            under->requestActivate();
+            return;
+        }
         const QWindowList windows = QGuiApplication::topLevelWindows();
         const bool another = std::any_of(windows.begin(), windows.end(), [window](const QWindow *other) {
             return other != window && other->isVisible() && other->type() != Qt::ToolTip;
         });
         if (another)
-            beginMove(nullptr);
+            beginMove(nullptr, false);
     }
 
-    void beginMove(QWindow *target)
+    /** opensForm: the keys held meanwhile in the window that had the keyboard were meant for the target too. */
+    void beginMove(QWindow *target, bool opensForm)
     {
         m_moving = true;
         m_movingTo = target;
+        m_moveOpensForm = opensForm;
         m_movingFrom = QGuiApplication::focusWindow();
         m_boxesShownAtMove = m_boxesShown;
         m_moveTimer.start();
@@ -482,12 +490,16 @@ private:
         m_moving = false;
         m_moveTimer.stop();
         // A box that showed meanwhile, or took the keyboard, was not what the keys were typed for.
-        const bool arrived = window && window->isVisible() && m_boxesShown == m_boxesShownAtMove
-            && (!m_movingTo || window == m_movingTo) && !isBoxWindow(window);
+        const bool noBox = m_boxesShown == m_boxesShownAtMove && !(window && isBoxWindow(window));
+        const bool arrived = noBox && window && window->isVisible() && (!m_movingTo || window == m_movingTo.data());
         for (HeldInput &input : m_held) {
-            const bool forForm = m_movingTo && input.window == m_movingFrom;
+            const bool forForm = m_moveOpensForm && input.window == m_movingFrom;
             if (arrived && (input.followsKeyboard || forForm)) {
                 input.window = window;
+                input.windowChanges = m_windowChanges;
+                input.movedWithKeyboard = true;
+            } else if (noBox && !window && input.followsKeyboard && input.window && input.window->isVisible()) {
+                // Nothing is said to have the keyboard: the platform gave the key to the window it went to.
                 input.windowChanges = m_windowChanges;
                 input.movedWithKeyboard = true;
             }
@@ -738,6 +750,7 @@ private:
     /** The form opening that the keyboard moves to; null when it goes wherever the platform puts it. */
     QPointer<QWindow> m_movingTo;
     QPointer<QWindow> m_movingFrom;
+    bool m_moveOpensForm = false;
     QTimer m_moveTimer;
     PressTime m_lastPress;
     ulong m_shortcutStamp = 0;

@@ -78,6 +78,7 @@ private slots:
     void journal_sumsShownAsTheRecordsRoundThem();
     void operations_menuFollowsTheSelectedDocument_data();
     void operations_menuFollowsTheSelectedDocument();
+    void lineForm_escapeAndInsertInOneBurstOpenANewLine();
     void operations_keysTypedAsTheMenuShowsPickFromIt_data();
     void operations_keysTypedAsTheMenuShowsPickFromIt();
     void operations_createEntryOpensItsKindOfForm_data();
@@ -919,6 +920,36 @@ void TestWhDocumentsScreen::operations_menuFollowsTheSelectedDocument()
     if (byInsert)
         QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/whdocuments_operations.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::lineForm_escapeAndInsertInOneBurstOpenANewLine()
+{
+    // Escape closes the line form; Insert, 10 ms later, still comes to it, before the keyboard is back in the
+    // document: it is the document's Insert, and a new line form opens.
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Posting"));
+    QVERIFY(form);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QMetaObject::invokeMethod(form, "openLine", Q_ARG(QVariant, true));
+    QQuickWindow *line = lineForm(form);
+    QVERIFY(line);
+    QTRY_VERIFY(line->isVisible());
+    line->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), line);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+
+    TypedKeys::keyAt(line, Qt::Key_Escape, QStringLiteral("\x1b"), 1500);
+    QVERIFY(!line->isVisible());
+    TypedKeys::keyAt(line, Qt::Key_Insert, QString(), 10);
+    QTRY_VERIFY(line->isVisible());
+    QVERIFY(line->property("modeNew").toBool());
+    QCOMPARE(dropped, 0);
+    WaitInputGuard::setDropNotice(nullptr);
+    line->close();
+    form->close();
 }
 
 void TestWhDocumentsScreen::operations_keysTypedAsTheMenuShowsPickFromIt_data()
