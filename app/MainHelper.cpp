@@ -52,8 +52,12 @@ void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
     }
     m_droppedKeys += keys;
     m_droppedClicks += clicks;
-    // Short, for the foot of a 1024-pixel window; the log has the rest.
-    if (m_droppedClicks == 0)
+    // Short, for the foot of a 1024-pixel window; the log has the rest. Keys that met a box still open were no
+    // answer to it: the operator answers it with a second press.
+    if (m_droppedClicks == 0 && WaitInputGuard::isQuestionOpen())
+        m_inputNotice
+            = QStringLiteral("Нажатия клавиш не выполнены: %1 (окно ждёт ответа, нажмите ещё раз)").arg(m_droppedKeys);
+    else if (m_droppedClicks == 0)
         m_inputNotice = QStringLiteral("Нажатия клавиш не выполнены: %1 (сменилось окно)").arg(m_droppedKeys);
     else if (m_droppedKeys == 0)
         m_inputNotice = QStringLiteral("Щелчок не выполнен (программа ждала сервер)");
@@ -64,14 +68,17 @@ void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
     m_inputNoticeTimer.start();
 }
 
-void MainHelper::noteBoxShown()
+void MainHelper::noteBoxShown(QObject *box, int kind)
 {
-    WaitInputGuard::noteBoxShown();
+    const auto boxKind = kind == int(WaitInputGuard::BoxKind::Menu) ? WaitInputGuard::BoxKind::Menu
+        : kind == int(WaitInputGuard::BoxKind::Chooser)             ? WaitInputGuard::BoxKind::Chooser
+                                                                    : WaitInputGuard::BoxKind::Question;
+    WaitInputGuard::noteBoxShown(box, boxKind);
 }
 
-void MainHelper::noteBoxClosed()
+void MainHelper::noteBoxClosed(QObject *box)
 {
-    WaitInputGuard::noteBoxClosed();
+    WaitInputGuard::noteBoxClosed(box);
 }
 
 QStringList MainHelper::warnFilterList()

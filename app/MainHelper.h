@@ -63,10 +63,13 @@ public slots:
     void showError(QString text);
 
 public:
-    /** Every box, question and list calls this as it shows (see WaitInputGuard::noteBoxShown). */
-    Q_INVOKABLE void noteBoxShown();
-    /** Every box, question and list that said it showed calls this as it goes. */
-    Q_INVOKABLE void noteBoxClosed();
+    /**
+     * Every box, question and list calls this as it shows, with its kind (WaitInputGuard::BoxKind: 0 the program's
+     * question, 1 a chooser read first, 2 a menu or list the operator opened); see WaitInputGuard::noteBoxShown.
+     */
+    Q_INVOKABLE void noteBoxShown(QObject *box = nullptr, int kind = 0);
+    /** A box that said it showed calls this as it goes; one that does not is forgotten once hidden. */
+    Q_INVOKABLE void noteBoxClosed(QObject *box = nullptr);
     Q_INVOKABLE QString getAppName();
     Q_INVOKABLE QString getAppVersion();
     Q_INVOKABLE QString getBuildDate();

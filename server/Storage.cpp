@@ -132,15 +132,13 @@ QString Storage::forLog(const QString &text) const
 
 WaitRules::Waiting Storage::waiting() const
 {
-    if (m_signingIn)
-        return WaitRules::Waiting::SignIn;
-    if (busy)
-        return m_backgroundWaits ? WaitRules::Waiting::BackgroundWork : WaitRules::Waiting::OperatorAction;
-    if (m_actionTurns > 0)
-        return WaitRules::Waiting::OperatorAction;
-    if (tokenAuth.pingWaiting())
-        return WaitRules::Waiting::BackgroundWork;
-    return WaitInputGuard::isHolding() ? WaitRules::Waiting::HeldKeysQueued : WaitRules::Waiting::Nothing;
+    WaitRules::Facts facts = WaitInputGuard::facts();
+    facts.signingIn = m_signingIn;
+    facts.actionWaits = busy;
+    facts.actionIsBackground = m_backgroundWaits;
+    facts.actionTurnsLoop = m_actionTurns > 0;
+    facts.keepAliveWaits = tokenAuth.pingWaiting();
+    return WaitRules::waitingOf(facts, WaitRules::Arrival::OperatorAction);
 }
 
 bool Storage::signInMayStart(const QString &action)

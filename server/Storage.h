@@ -40,7 +40,7 @@ public:
      * that stops; later actions wait as usual.
      */
     void stopWaits();
-    /** What waits now, as WaitRules sees it: the one place that works it out. */
+    /** What waits now for an action, as WaitRules works it out from the storage's facts and the input guard's. */
     WaitRules::Waiting waiting() const;
     /**
      * One keep-alive of the connection, the program's own work: it goes only when nothing else waits, and

@@ -11,10 +11,13 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QShortcutEvent>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <list>
 #include <memory>
+#include <vector>
 
 // Qt's own way of offering a key to the shortcuts, as the platform does before the key reaches its window
 // (exported by Qt GUI for its test library).
@@ -32,16 +35,17 @@ namespace {
  */
 constexpr qint64 kUnreadMs = 400;
 /**
- * Keys that follow one another this closely are one burst: a scanner types 5-30 ms a key, a typist rarely under
- * 100 ms, and nobody reads a box between two keys this close. A burst that met a box before it could be read is
- * dropped as a whole, its Enter included, rather than its tail answering the box and going into the form.
- */
-constexpr qint64 kBurstGapMs = 150;
-/**
- * What is typed after a click a wait dropped goes with it until the typist pauses: "4607" and Enter after a
- * click into a filter were meant for the filter at any typing speed.
+ * Keys closer than this are one sequence: a scanner types 5-30 ms a key, a typist 80-300 ms, and a hesitant one
+ * rarely waits longer between two keys meant together. What follows a dropped key that closely goes with it:
+ * the rest of a scanned code and its Enter, the Enter after a Down that never moved a list, "4607" and Enter after
+ * a click into a filter. Past this pause the operator has read what is on screen and presses again.
  */
 constexpr qint64 kTypingPauseMs = 1000;
+/**
+ * How long keys wait for the keyboard to arrive in a form opening or in the window under one that closed: the
+ * platform moves it within a few milliseconds. Past that they are dropped and told.
+ */
+constexpr int kKeyboardMoveMs = 500;
 
 /**
  * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
@@ -100,6 +104,40 @@ bool isCommandKey(const KeyStroke &stroke)
     }
 }
 
+/**
+ * Keys that answer a box or move between its answers; any other key at a question was meant for the form beneath
+ * it (a digit, a letter, Insert, Delete, a function key, a shortcut).
+ */
+bool isAnswerKey(const KeyStroke &stroke)
+{
+    if (stroke.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (stroke.key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+WaitRules::Arrival arrivalOf(const KeyStroke &stroke)
+{
+    return isAnswerKey(stroke) ? WaitRules::Arrival::Answer : WaitRules::Arrival::Key;
+}
+
 /** Shift, Ctrl, Alt and the like: pressed on the way to another key, they are no key of their own. */
 bool isModifierOnly(int key)
 {
@@ -147,6 +185,10 @@ struct HeldInput
     std::unique_ptr<QEvent> event;
     QPointer<QObject> context;
     std::function<void()> work;
+    /** Typed while the keyboard moved on: it goes where the keyboard arrives. */
+    bool followsKeyboard = false;
+    /** Its window is where the keyboard arrived after a move, whether or not the platform says so yet. */
+    bool movedWithKeyboard = false;
 
     /** A key the operator pressed or a code read: what a drop is told of. */
     bool isPress() const
@@ -158,6 +200,14 @@ struct HeldInput
     }
 };
 
+/** A box, question or list on screen, as it said when it showed. */
+struct OpenBox
+{
+    QPointer<QObject> object;
+    WaitInputGuard::BoxKind kind = WaitInputGuard::BoxKind::Question;
+    qint64 shownAt = -1;
+};
+
 /** The one filter of the application that holds input during waits and delivers it afterwards. */
 class InputHolder : public QObject
 {
@@ -166,6 +216,18 @@ public:
         : QObject(application)
     {
         m_clock.start();
+        m_moveTimer.setSingleShot(true);
+        m_moveTimer.setInterval(kKeyboardMoveMs);
+        // The platform may be slow to say where the keyboard went, or not say it at all for a form over its
+        // window: keys then go into the form that opened, or where the keyboard is.
+        connect(&m_moveTimer, &QTimer::timeout, this, [this] {
+            endMove(m_movingTo && m_movingTo->isVisible() ? m_movingTo.data() : QGuiApplication::focusWindow());
+        });
+        if (auto *gui = qobject_cast<QGuiApplication *>(application))
+            connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+                if (m_moving && window && window->isVisible() && (!m_movingTo || window == m_movingTo))
+                    endMove(window);
+            });
         application->installEventFilter(this);
     }
 
@@ -178,53 +240,81 @@ public:
         return holder;
     }
 
-    bool isHolding() const { return m_waits > 0 || !m_held.empty(); }
+    bool isHolding() const { return m_waits > 0 || !m_held.empty() || m_moving; }
 
     PressTime now(ulong stamp = 0) const { return {m_clock.elapsed(), stamp}; }
 
-    /** A box shown is not yet readable at that time, or a burst that met one goes on. */
-    bool isUnread(const PressTime &time) const
+    /** The box on top, the one shown last that is still on screen; null when none is. */
+    const OpenBox *topBox() const
     {
-        if (m_boxShownAt >= 0 && time.clockMs - m_boxShownAt < kUnreadMs)
-            return true;
+        // A box is open while it says it is visible: one that never told of its closing, or told of its showing
+        // twice, counts as what it is.
+        m_boxes.erase(std::remove_if(m_boxes.begin(), m_boxes.end(),
+                          [](const OpenBox &box) { return !box.object || !box.object->property("visible").toBool(); }),
+            m_boxes.end());
+        return m_boxes.empty() ? nullptr : &m_boxes.back();
+    }
+
+    /** The box on top is read before it is answered and, at that time, cannot have been read yet. */
+    bool isUnreadBox(const PressTime &time) const
+    {
+        const OpenBox *box = topBox();
+        return box && box->kind != WaitInputGuard::BoxKind::Menu && time.clockMs - box->shownAt < kUnreadMs;
+    }
+
+    /** A key was dropped and, at that time, the operator has not paused since. */
+    bool inDroppedSequence(const PressTime &time) const
+    {
         return m_runGapMs > 0 && time.since(m_lastPress) < m_runGapMs;
     }
 
-    /** What waits as far as input of that kind that comes at that time is concerned. */
-    WaitRules::Waiting waiting(const PressTime &time, WaitRules::Arrival arrival) const
+    bool isQuestionOpen() const
     {
-        const bool waits = m_waits > 0 || !m_held.empty();
-        if (waits && m_clickDropped)
-            return WaitRules::Waiting::OperatorActionClickDropped;
-        // What the operator points at is what they see: a click is judged by the wait alone.
-        if (isUnread(time) && (arrival == WaitRules::Arrival::Key || !waits))
-            return WaitRules::Waiting::UnreadBox;
-        if (m_waits > 0)
-            return WaitRules::Waiting::OperatorAction;
-        return waits ? WaitRules::Waiting::HeldKeysQueued : WaitRules::Waiting::Nothing;
+        const OpenBox *box = topBox();
+        return box && box->kind == WaitInputGuard::BoxKind::Question;
+    }
+
+    WaitRules::Facts facts(const PressTime &time) const
+    {
+        WaitRules::Facts facts;
+        facts.inputHeldByWait = m_waits > 0;
+        facts.heldKeysQueued = !m_held.empty() || m_moving;
+        facts.clickDropped = m_clickDropped;
+        facts.boxUnread = isUnreadBox(time);
+        facts.sequenceDropped = inDroppedSequence(time);
+        facts.questionOpen = isQuestionOpen();
+        return facts;
     }
 
     /** What the table says of input of that kind that comes at that time. */
     WaitRules::Outcome outcomeOf(WaitRules::Arrival arrival, const PressTime &time) const
     {
-        return WaitRules::decide(waiting(time, arrival), arrival);
+        // Keys only wait for the keyboard to move on; a click points at what the operator sees.
+        WaitRules::Facts now = facts(time);
+        if (arrival == WaitRules::Arrival::Click)
+            now.heldKeysQueued = !m_held.empty();
+        return WaitRules::decide(WaitRules::waitingOf(now, arrival), arrival);
     }
 
-    void noteBoxShown()
+    void noteBoxShown(QObject *box, WaitInputGuard::BoxKind kind)
     {
         // Whatever was typed before it goes nowhere: it was not meant for the box.
         ++m_windowChanges;
-        ++m_boxesOpen;
-        m_boxShownAt = m_clock.elapsed();
+        ++m_boxesShown;
         m_telling = false;
+        if (!box)
+            return;
+        noteBoxClosed(box);
+        m_boxes.push_back({box, kind, m_clock.elapsed()});
     }
 
-    void noteBoxClosed()
+    void noteBoxClosed(QObject *box)
     {
-        // Its read time was for it alone: a key after it has gone is meant for what the operator sees now. A
-        // burst that met it still goes on being dropped.
-        if (m_boxesOpen > 0 && --m_boxesOpen == 0)
-            m_boxShownAt = -1;
+        // Its read time and its keys were for it alone: a key after it has gone is meant for what the operator
+        // sees now. A sequence that met it still goes on being dropped.
+        m_boxes.erase(std::remove_if(m_boxes.begin(), m_boxes.end(),
+                          [box](const OpenBox &open) { return !open.object || open.object == box; }),
+            m_boxes.end());
     }
 
     void beginWait()
@@ -261,8 +351,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (changesWhereKeysGo(watched, event))
+        if (changesWhereKeysGo(watched, event)) {
             ++m_windowChanges;
+            noteKeyboardMoves(static_cast<QWindow *>(watched), event->type() == QEvent::Show);
+        }
         // A held key delivered again goes the platform's whole way: its shortcut, then its window.
         if (isReplaying())
             return false;
@@ -272,8 +364,9 @@ protected:
         // above the wait is still answering (Qt Quick's Keys share one), and pass that key on again.
         if (event->type() == QEvent::ShortcutOverride && watched->isWindowType()) {
             // The shortcut that may follow has no time of its own.
-            m_shortcutStamp = static_cast<QKeyEvent *>(event)->timestamp();
-            return outcomeOf(WaitRules::Arrival::Key, now(m_shortcutStamp)) != WaitRules::Outcome::Pass;
+            auto *key = static_cast<QKeyEvent *>(event);
+            m_shortcutStamp = key->timestamp();
+            return outcomeOf(arrivalOf(strokeOf(key)), now(m_shortcutStamp)) != WaitRules::Outcome::Pass;
         }
         // Keys are held where they enter, at the window.
         if (isKeyAtWindow(watched, event))
@@ -288,12 +381,17 @@ protected:
 private:
     bool onKey(QWindow *window, QKeyEvent *key)
     {
+        // A key at the form that opens says the keyboard has arrived there; after a window closed, one at the window
+        // said to have the keyboard.
+        if (m_moving && window->isVisible()
+            && window == (m_movingTo ? m_movingTo.data() : QGuiApplication::focusWindow()))
+            endMove(window);
         const bool press = key->type() == QEvent::KeyPress;
         // A new press ends what was dropped of the key before: its release was the last to swallow.
         if (press && !key->isAutoRepeat())
             m_droppedReleases.remove(key->key());
         const PressTime time = now(key->timestamp());
-        const WaitRules::Outcome outcome = outcomeOf(WaitRules::Arrival::Key, time);
+        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(key)), time);
         if (press && !isModifierOnly(key->key()))
             notePress(outcome, time);
         if (outcome == WaitRules::Outcome::Drop) {
@@ -323,6 +421,12 @@ private:
             return true;
         if (!press && m_droppedReleases.remove(key->key()))
             return true;
+        // While only the keyboard moves, the release of a key already delivered goes where it is: held, it
+        // would reach the window the keyboard arrives in without its press.
+        if (!press && m_waits == 0 && !isPressHeld(key->key())) {
+            noteDelivered(strokeOf(key), key);
+            return false;
+        }
         // A key held down meanwhile would replay every move it repeated; it counts once.
         if (key->isAutoRepeat())
             return true;
@@ -335,20 +439,91 @@ private:
     }
 
     /**
-     * A key pressed: when it is dropped as typed before a box could be read, or after a dropped click, the burst
-     * it belongs to goes with it; any other key ends such a burst.
+     * A form to type into shows (an edit form the operator asked for), or the window with the keyboard closes
+     * while another stays: until the keyboard has arrived where it goes, keys wait for it, and keys held by the
+     * wait that opened the form go into the form.
      */
+    void noteKeyboardMoves(QWindow *window, bool shown)
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (shown) {
+            const QVariant readFirst = window->property("prpReadFirst");
+            if (!readFirst.isValid() || readFirst.toBool() || window == focus)
+                return;
+            beginMove(window, true);
+            return;
+        }
+        if (window != focus)
+            return;
+        // The keyboard goes back to the window the closed one stood over, as it does on every desktop; until it
+        // is there, a shortcut typed meanwhile (Escape, then Insert for a new line) would find no window.
+        QWindow *under = window->transientParent();
+        if (under && under->isVisible()) {
+            beginMove(under, false);
+            under->requestActivate();
+            return;
+        }
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        const bool another = std::any_of(windows.begin(), windows.end(), [window](const QWindow *other) {
+            return other != window && other->isVisible() && other->type() != Qt::ToolTip;
+        });
+        if (another)
+            beginMove(nullptr, false);
+    }
+
+    /** opensForm: the keys held meanwhile in the window that had the keyboard were meant for the target too. */
+    void beginMove(QWindow *target, bool opensForm)
+    {
+        m_moving = true;
+        m_movingTo = target;
+        m_moveOpensForm = opensForm;
+        m_movingFrom = QGuiApplication::focusWindow();
+        m_boxesShownAtMove = m_boxesShown;
+        m_moveTimer.start();
+    }
+
+    /** The keyboard has arrived in window (null when it went nowhere): what waited for it goes there. */
+    void endMove(QWindow *window)
+    {
+        if (!m_moving)
+            return;
+        m_moving = false;
+        m_moveTimer.stop();
+        // A box that showed meanwhile, or took the keyboard, was not what the keys were typed for.
+        const bool noBox = m_boxesShown == m_boxesShownAtMove && !(window && isBoxWindow(window));
+        const bool arrived = noBox && window && window->isVisible() && (!m_movingTo || window == m_movingTo.data());
+        for (HeldInput &input : m_held) {
+            const bool forForm = m_moveOpensForm && input.window == m_movingFrom;
+            if (arrived && (input.followsKeyboard || forForm)) {
+                input.window = window;
+                input.windowChanges = m_windowChanges;
+                input.movedWithKeyboard = true;
+            } else if (noBox && !window && input.followsKeyboard && input.window && input.window->isVisible()) {
+                // Nothing is said to have the keyboard: the platform gave the key to the window it went to.
+                input.windowChanges = m_windowChanges;
+                input.movedWithKeyboard = true;
+            }
+            input.followsKeyboard = false;
+        }
+        m_movingTo = nullptr;
+        m_movingFrom = nullptr;
+        scheduleDelivery();
+    }
+
+    bool isBoxWindow(const QWindow *window) const
+    {
+        topBox();
+        return std::any_of(m_boxes.begin(), m_boxes.end(),
+            [window](const OpenBox &box) { return box.object == window && box.kind != WaitInputGuard::BoxKind::Menu; });
+    }
+
+    /** A key pressed: when it is dropped, the keys after it go with it until the operator pauses. */
     void notePress(WaitRules::Outcome outcome, const PressTime &time)
     {
         m_lastPress = time;
         if (outcome == WaitRules::Outcome::Pass)
             m_telling = false;
-        if (outcome != WaitRules::Outcome::Drop)
-            m_runGapMs = 0;
-        else if (m_clickDropped)
-            m_runGapMs = kTypingPauseMs;
-        else
-            m_runGapMs = qMax(m_runGapMs, kBurstGapMs);
+        m_runGapMs = outcome == WaitRules::Outcome::Drop ? kTypingPauseMs : 0;
     }
 
     bool onClick(QEvent *event)
@@ -370,7 +545,7 @@ private:
     bool onShortcut(QObject *receiver, QShortcutEvent *shortcut)
     {
         const PressTime time = now(m_shortcutStamp);
-        const WaitRules::Outcome outcome = outcomeOf(WaitRules::Arrival::Key, time);
+        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(shortcut)), time);
         notePress(outcome, time);
         if (outcome == WaitRules::Outcome::Pass) {
             noteDelivered(strokeOf(shortcut), nullptr);
@@ -395,7 +570,16 @@ private:
         HeldInput input;
         input.window = window;
         input.windowChanges = m_windowChanges;
+        input.followsKeyboard = m_moving;
         return input;
+    }
+
+    bool isPressHeld(int key) const
+    {
+        return std::any_of(m_held.begin(), m_held.end(), [key](const HeldInput &input) {
+            return !input.work && input.event->type() == QEvent::KeyPress
+                && static_cast<const QKeyEvent *>(input.event.get())->key() == key;
+        });
     }
 
     /** Queues input behind what is held; after the wait it is delivered in turn. */
@@ -435,7 +619,8 @@ private:
         // A scanner's code goes to whoever listens, as long as the keyboard has stayed where it was.
         if (input.work)
             return input.context && QGuiApplication::focusWindow() == input.window.data();
-        if (!input.window || !input.window->isVisible() || QGuiApplication::focusWindow() != input.window)
+        if (!input.window || !input.window->isVisible()
+            || (QGuiApplication::focusWindow() != input.window && !input.movedWithKeyboard))
             return false;
         return input.event->type() != QEvent::Shortcut || input.receiver;
     }
@@ -465,7 +650,7 @@ private:
         if (m_replayWaits >= 0)
             return;
         int dropped = 0;
-        while (m_waits == 0 && !m_held.empty()) {
+        while (m_waits == 0 && !m_held.empty() && !m_moving) {
             HeldInput input = std::move(m_held.front());
             m_held.pop_front();
             if (isReleaseOfDropped(input))
@@ -482,13 +667,13 @@ private:
             replay(input);
         }
         if (dropped > 0) {
-            // What is still on its way of the same burst goes with what was dropped.
-            m_runGapMs = qMax(m_runGapMs, kBurstGapMs);
+            // What is still on its way of the same sequence goes with what was dropped.
+            m_runGapMs = kTypingPauseMs;
             tellDropped(dropped, 0);
         }
         if (m_waits == 0 && m_held.empty())
             m_clickDropped = false;
-        if (m_waits == 0)
+        if (m_waits == 0 && !m_moving)
             scheduleDelivery();
     }
 
@@ -527,6 +712,10 @@ private:
 
     void drop(const HeldInput &input, int *dropped)
     {
+        // A release that goes nowhere still lets its key go: held down, it would count as the next wait's start.
+        if (!input.work && input.event->type() == QEvent::KeyRelease
+            && static_cast<const QKeyEvent *>(input.event.get())->key() == m_downKey.key)
+            m_downKey = KeyStroke();
         if (!input.isPress())
             return;
         ++*dropped;
@@ -551,11 +740,22 @@ private:
     qint64 m_lastToldAt = -1;
     /** Milliseconds since the holder was made: when boxes showed and keys came. */
     QElapsedTimer m_clock;
-    qint64 m_boxShownAt = -1;
-    int m_boxesOpen = 0;
+    /** The boxes on screen in the order they showed; pruned of those gone whenever asked. */
+    mutable std::vector<OpenBox> m_boxes;
+    /** How many boxes have shown: one showing during a move takes the keyboard from where it was going. */
+    quint64 m_boxesShown = 0;
+    quint64 m_boxesShownAtMove = 0;
+    /** The keyboard moves to another window: keys wait for it (see noteKeyboardMoves). */
+    bool m_moving = false;
+    /** The form opening that the keyboard moves to; null when it goes wherever the platform puts it. */
+    QPointer<QWindow> m_movingTo;
+    QPointer<QWindow> m_movingFrom;
+    bool m_moveOpensForm = false;
+    QTimer m_moveTimer;
     PressTime m_lastPress;
     ulong m_shortcutStamp = 0;
-    /** While keys are being dropped as a burst: how close the next key has to follow to go with them; 0 otherwise. */
+    /** While keys are being dropped as a sequence: how close the next key has to follow to go with them; 0 otherwise.
+     */
     qint64 m_runGapMs = 0;
     /** A click was dropped during the wait running now or whose keys are still queued. */
     bool m_clickDropped = false;
@@ -604,22 +804,34 @@ bool WaitInputGuard::isDropped(int eventType)
     }
 }
 
-void WaitInputGuard::noteBoxShown()
+void WaitInputGuard::noteBoxShown(QObject *box, BoxKind kind)
 {
     if (InputHolder *holder = InputHolder::instance())
-        holder->noteBoxShown();
+        holder->noteBoxShown(box, kind);
 }
 
-void WaitInputGuard::noteBoxClosed()
+void WaitInputGuard::noteBoxClosed(QObject *box)
 {
     if (InputHolder *holder = InputHolder::instance())
-        holder->noteBoxClosed();
+        holder->noteBoxClosed(box);
 }
 
 bool WaitInputGuard::isReadingBox()
 {
     InputHolder *holder = InputHolder::instance();
-    return holder && holder->isUnread(holder->now());
+    return holder && (holder->isUnreadBox(holder->now()) || holder->inDroppedSequence(holder->now()));
+}
+
+bool WaitInputGuard::isQuestionOpen()
+{
+    InputHolder *holder = InputHolder::instance();
+    return holder && holder->isQuestionOpen();
+}
+
+WaitRules::Facts WaitInputGuard::facts()
+{
+    InputHolder *holder = InputHolder::instance();
+    return holder ? holder->facts(holder->now()) : WaitRules::Facts();
 }
 
 void WaitInputGuard::setDropNotice(std::function<void(int keys, int clicks, bool sameRun)> notice)

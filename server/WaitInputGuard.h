@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitRules.h"
+
 #include <QObject>
 
 #include <functional>
@@ -24,11 +26,23 @@
  * under the same rule. Guards nest; without an application object a guard does nothing.
  *
  * Boxes, questions and lists say when they show (noteBoxShown), with or without a wait: keys typed before
- * they could be read never answer them nor go into the form beneath.
+ * they could be read never answer them nor go into the form beneath. Keys typed while a form to type into
+ * opens, or just after a window closed, wait for the keyboard to arrive where it goes next and go there.
  */
 class WaitInputGuard
 {
 public:
+    enum class BoxKind
+    {
+        /** Raised by the program (a box, an error, a question, its own list): read first, then answered only by
+         * Enter, Escape, Space and the keys that move between its answers. */
+        Question,
+        /** A chooser read before it is used (a calendar, a value asked for): after its first moments any key. */
+        Chooser,
+        /** A menu or list the operator opened with their own key or click: takes keys at once. */
+        Menu,
+    };
+
     WaitInputGuard();
     ~WaitInputGuard();
     WaitInputGuard(const WaitInputGuard &) = delete;
@@ -45,18 +59,24 @@ public:
     /** True for the events a wait drops: presses of mouse buttons and wheels. */
     static bool isDropped(int eventType);
     /**
-     * A box, question or list the operator has to read has just shown. Keys typed before it (held by a wait, or
-     * still on their way) are dropped; so is every key of its first moments, with the rest of the burst it
-     * belongs to (a scanner's code and its Enter), until keys stop coming that close. Each drop is told.
+     * A box, question or list has just shown. Keys typed before it (held by a wait, or still on their way) are
+     * dropped. A question's or chooser's first moments drop every key, and a question then takes only the keys
+     * that answer it. A drop takes the keys after it with it until the operator pauses; each is told. The box is
+     * open while its "visible" property holds and it lives: shown twice it counts once, and one that never says
+     * it closed stops counting once hidden.
      */
-    static void noteBoxShown();
-    /** The box, question or list has gone: once no other is open, keys no longer wait for one to be read. */
-    static void noteBoxClosed();
+    static void noteBoxShown(QObject *box, BoxKind kind = BoxKind::Question);
+    /** The box has gone: keys no longer wait for it to be read or answered. */
+    static void noteBoxClosed(QObject *box);
     /**
-     * True during the first moments of the box shown last, when no key can be meant for it, and while keys are
-     * being dropped as one burst with those (or as typed after a dropped click).
+     * True during the first moments of the question or chooser shown last, when no key can be meant for it, and
+     * while keys are being dropped as the rest of a sequence with a dropped key (or typed after a dropped click).
      */
     static bool isReadingBox();
+    /** True while the box on top is a question of the program's: a key dropped at it is no answer yet. */
+    static bool isQuestionOpen();
+    /** What the guard knows of what waits now, for WaitRules::waitingOf (the storage adds its own). */
+    static WaitRules::Facts facts();
     /**
      * Hears how many more keys or codes, and clicks, were dropped rather than delivered, as they go; sameRun when
      * they go with those told last (one burst, one box, one click and what followed it).

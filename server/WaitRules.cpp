@@ -2,11 +2,54 @@
 
 namespace WaitRules {
 
+namespace {
+
+bool isKey(Arrival arrival)
+{
+    return arrival == Arrival::Key || arrival == Arrival::Answer;
+}
+
+bool isInput(Arrival arrival)
+{
+    return isKey(arrival) || arrival == Arrival::Click;
+}
+
+} // namespace
+
+Waiting waitingOf(const Facts &facts, Arrival arrival)
+{
+    if (facts.signingIn)
+        return Waiting::SignIn;
+    const bool inputHeld = facts.inputHeldByWait || facts.heldKeysQueued;
+    if (isInput(arrival) && inputHeld && facts.clickDropped)
+        return Waiting::OperatorActionClickDropped;
+    // What the operator points at is what they see: a click is judged by the waits alone.
+    if (isKey(arrival) && facts.boxUnread)
+        return Waiting::UnreadBox;
+    if (isKey(arrival) && facts.sequenceDropped)
+        return Waiting::DroppedSequence;
+    if (facts.actionWaits)
+        return facts.actionIsBackground ? Waiting::BackgroundWork : Waiting::OperatorAction;
+    if (facts.actionTurnsLoop || (isInput(arrival) && facts.inputHeldByWait))
+        return Waiting::OperatorAction;
+    if (facts.keepAliveWaits)
+        return Waiting::BackgroundWork;
+    // For the storage a guard alive between the requests of one action (a report's build) is input still held.
+    if (inputHeld)
+        return Waiting::HeldKeysQueued;
+    if (isKey(arrival) && facts.questionOpen)
+        return Waiting::QuestionOpen;
+    return Waiting::Nothing;
+}
+
 Outcome decide(Waiting waiting, Arrival arrival)
 {
+    // Outside a question of the program's, a key that would answer one is a key as any other.
+    if (arrival == Arrival::Answer && waiting != Waiting::QuestionOpen)
+        arrival = Arrival::Key;
     switch (waiting) {
     case Waiting::Nothing:
-        return arrival == Arrival::Key || arrival == Arrival::Click ? Outcome::Pass : Outcome::Go;
+        return isInput(arrival) ? Outcome::Pass : Outcome::Go;
     case Waiting::HeldKeysQueued:
         // The wait has ended, but what was typed during it is not yet delivered: a key goes behind it, and a
         // click would act on a form that has not yet got those keys.
@@ -22,6 +65,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         // A second action of the operator's is one the first started again (a second Enter, a second click).
         switch (arrival) {
         case Arrival::Key:
+        case Arrival::Answer:
             return Outcome::Hold;
         case Arrival::Click:
             return Outcome::Drop;
@@ -37,6 +81,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         // for there, and would act where the keyboard still is.
         switch (arrival) {
         case Arrival::Key:
+        case Arrival::Answer:
         case Arrival::Click:
             return Outcome::Drop;
         case Arrival::OperatorAction:
@@ -49,9 +94,14 @@ Outcome decide(Waiting waiting, Arrival arrival)
     case Waiting::UnreadBox:
         // Keys typed before the box could be read never answer it, nor go on into the form beneath; a click is
         // aimed at what the operator sees.
+    case Waiting::DroppedSequence:
+        // The rest of a sequence with a hole would act on what the missing key was to change (Down, then Enter).
+    case Waiting::QuestionOpen:
+        // A digit or letter at a question was meant for the form beneath: a scanner's code, typing on.
         switch (arrival) {
         case Arrival::Key:
             return Outcome::Drop;
+        case Arrival::Answer:
         case Arrival::Click:
             return Outcome::Pass;
         default:
@@ -61,6 +111,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
         // Nobody waits for the work: the operator goes on, and the work's own actions follow one another.
         switch (arrival) {
         case Arrival::Key:
+        case Arrival::Answer:
         case Arrival::Click:
             return Outcome::Pass;
         case Arrival::OperatorAction:
@@ -73,6 +124,7 @@ Outcome decide(Waiting waiting, Arrival arrival)
     case Waiting::SignIn:
         switch (arrival) {
         case Arrival::Key:
+        case Arrival::Answer:
         case Arrival::Click:
             return Outcome::Pass;
         case Arrival::OperatorAction:

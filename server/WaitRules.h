@@ -2,29 +2,35 @@
 
 /**
  * Who may go while the program waits for the server, and where input that comes meanwhile goes: the one
- * table the storage, the input guard and the watched import all ask. The storage knows what waits (see
- * Storage::waiting), the input guard whether an operator's wait holds keys (see WaitInputGuard).
+ * table the storage, the input guard and the watched import all ask. What waits is worked out in one place too
+ * (waitingOf), from what the storage and the input guard each know (Facts).
  *
- * | waiting \ arrives              | key, shortcut | click | operator's find, save | program's work | sign-in |
- * |--------------------------------|---------------|-------|-----------------------|----------------|---------|
- * | nothing                        | pass          | pass  | go                    | go             | go      |
- * | held keys still queued         | hold          | drop  | go                    | go             | go      |
- * | the operator's action          | hold          | drop  | refuse                | postpone       | refuse  |
- * | operator's action, click taken | drop          | drop  | refuse                | postpone       | refuse  |
- * | a box not yet readable         | drop          | pass  | go                    | go             | go      |
- * | the program's own work         | pass          | pass  | go between            | refuse         | refuse  |
- * | the sign-in                    | pass          | pass  | refuse                | postpone       | refuse  |
+ * | waiting \ arrives              | key           | answer | click | operator's find, save | program's work | sign-in
+ * |
+ * |--------------------------------|---------------|--------|-------|-----------------------|----------------|---------|
+ * | nothing                        | pass          | pass   | pass  | go                    | go             | go | |
+ * held keys still queued         | hold          | hold   | drop  | go                    | go             | go      |
+ * | the operator's action          | hold          | hold   | drop  | refuse                | postpone       | refuse |
+ * | operator's action, click taken | drop          | drop   | drop  | refuse                | postpone       | refuse |
+ * | a box not yet readable         | drop          | drop   | pass  | go                    | go             | go | | a
+ * sequence with a dropped key  | drop          | drop   | pass  | go                    | go             | go      | |
+ * a question of the program's    | drop          | pass   | pass  | go                    | go             | go      |
+ * | the program's own work         | pass          | pass   | pass  | go between            | refuse         | refuse |
+ * | the sign-in                    | pass          | pass   | pass  | refuse                | postpone       | refuse |
  *
  * The operator's actions are saves, loads, filters, reports (their whole build, the turns of the event loop that
  * show its progress among them) and lookups while typing; the program's own work is the watched goods import and
  * the keep-alive of the connection. The sign-in replaces the connection that any wait below it still uses: it
  * goes only when nothing waits. Every place that turns the event loop asks this table first. Held keys are delivered
  * after the wait, in order, only to the window they were typed in while it keeps the keyboard and no window, box,
- * question or list opened or closed since; otherwise they are dropped with a notice. Keys that follow a click a wait
- * dropped were meant for where the click pointed: they go with it, and both are told. A box, question or list is not
- * readable for its first moments (see WaitInputGuard::noteBoxShown): a key then, and the rest of the burst it
- * belongs to, was typed before the box could be read, and is dropped with the notice rather than answer it or go
- * into the form beneath.
+ * question or list opened or closed since; otherwise they are dropped with a notice. Keys typed while a form the
+ * operator asked for opens, or after a window closed while the keyboard moves on, are held until it has arrived
+ * and go there. Keys that follow a click a wait dropped were meant for where the click pointed: they go with it,
+ * and both are told. A box, question or list the program raises is not readable for its first moments (see
+ * WaitInputGuard::noteBoxShown); once read, it takes only the keys that answer it (Enter, Escape, Space, and those
+ * that move between its answers), never one meant for the form beneath. Wherever a key is dropped, the keys after
+ * it until the operator pauses go with it: nothing acts on a sequence with a hole. A menu or list the operator
+ * opened takes keys at once.
  */
 namespace WaitRules {
 
@@ -37,9 +43,12 @@ enum class Waiting
     OperatorAction,
     /** An operator's action waits, and a click that came meanwhile was dropped. */
     OperatorActionClickDropped,
-    /** A box, question or list has just shown and cannot have been read yet, or a burst of keys that reached one
-     * before then goes on. */
+    /** A box, question or list of the program's has just shown and cannot have been read yet. */
     UnreadBox,
+    /** A key was dropped, and the operator has not paused since: what follows belongs to the same sequence. */
+    DroppedSequence,
+    /** A box, question or list the program raised is open and read: it takes only the keys that answer it. */
+    QuestionOpen,
     /** The program's own work, the watched goods import or the keep-alive: nobody waits for it. */
     BackgroundWork,
     SignIn,
@@ -47,8 +56,10 @@ enum class Waiting
 
 enum class Arrival
 {
-    /** A key, with any shortcut it stands for. */
+    /** A key, with any shortcut it stands for, that answers no question: a digit, a letter, Insert, F2... */
     Key,
+    /** Enter, Escape, Space, or a key that moves between a question's answers (Tab, the arrows). */
+    Answer,
     /** A press of a mouse button, a wheel, a touch: what starts a command by pointing. */
     Click,
     OperatorAction,
@@ -74,5 +85,34 @@ enum class Outcome
 };
 
 Outcome decide(Waiting waiting, Arrival arrival);
+
+/** What the storage and the input guard know of what waits now; each fills its own part. */
+struct Facts
+{
+    /** The handshake or "auth" runs. */
+    bool signingIn = false;
+    /** An action holds the storage and waits for its answer. */
+    bool actionWaits = false;
+    /** That action is the program's own work. */
+    bool actionIsBackground = false;
+    /** An action of the operator's made of several requests turns the event loop between them. */
+    bool actionTurnsLoop = false;
+    bool keepAliveWaits = false;
+    /** A wait the operator started holds keys (WaitInputGuard lives). */
+    bool inputHeldByWait = false;
+    /** Keys held by a wait, or until the keyboard has moved on, are still to be delivered. */
+    bool heldKeysQueued = false;
+    /** A click was dropped during the wait that runs, or whose keys are still queued. */
+    bool clickDropped = false;
+    /** The box shown last cannot have been read yet (see WaitInputGuard::noteBoxShown). */
+    bool boxUnread = false;
+    /** A key was dropped and the operator has not paused since. */
+    bool sequenceDropped = false;
+    /** The box on top is a question of the program's, answered only by its own keys. */
+    bool questionOpen = false;
+};
+
+/** What waits as far as that arrival is concerned: the input's own facts count only for input. */
+Waiting waitingOf(const Facts &facts, Arrival arrival);
 
 } // namespace WaitRules

@@ -26,6 +26,8 @@ Window {
     // A box, question or chooser, read before it is answered; an edit form, which the operator opens to type
     // into at once, says false.
     property bool prpReadFirst: true
+    // What is read first: the program's question, answered only by its keys, or a chooser (Dialogs.boxChooser).
+    property int prpBoxKind: Dialogs.boxQuestion
 
     // Return or Enter that no item of the dialog took for itself.
     signal enterPressed()
@@ -44,13 +46,13 @@ Window {
         if (!prpReadFirst)
             return
         if (visible)
-            Dialogs.boxShown()
+            Dialogs.boxShown(root, prpBoxKind)
         else
-            Dialogs.boxClosed()
+            Dialogs.boxClosed(root)
     }
     Component.onCompleted: {
         if (visible && prpReadFirst)
-            Dialogs.boxShown()
+            Dialogs.boxShown(root, prpBoxKind)
     }
 
     flags: Qt.Dialog | Qt.FramelessWindowHint
@@ -123,6 +125,36 @@ Window {
                 objectName: "btnClose"
                 visible: root.prpTitleStrip
                 onClicked: root.cancel()
+            }
+
+            // Keys that went nowhere are told in the window that has the keyboard: a form may cover the main
+            // window's status bar.
+            Rectangle {
+                objectName: "rctInputNotice"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 2
+                height: txtInputNotice.implicitHeight + 6
+                z: 10
+                visible: root.active && txtInputNotice.text !== ""
+                color: "#fff0f0"
+                border.width: 1
+                border.color: "#c00000"
+
+                Text {
+                    id: txtInputNotice
+                    objectName: "txtInputNotice"
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: typeof main_helper !== "undefined" && main_helper.inputNotice ? main_helper.inputNotice : ""
+                    textFormat: Text.PlainText
+                    color: "#c00000"
+                    font.bold: true
+                    font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+                }
             }
         }
     ]

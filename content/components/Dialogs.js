@@ -3,16 +3,23 @@
 .import "Params.js" as Params
 .import "Sizes.js" as Sizes
 
-// Every box, question and list the operator has to read before answering calls this as it shows: keys typed
-// before it could be read are dropped with the notice rather than answer it or go into the form beneath.
-function boxShown() {
+// The kinds of box: a question the program raises (read first, then answered only by Enter, Escape, Space and
+// the keys that move between its answers), a chooser read first (a calendar, a value asked for), and a menu or
+// list the operator opened, which takes keys at once.
+var boxQuestion = 0
+var boxChooser = 1
+var boxMenu = 2
+
+// Every box, question and list calls this as it shows: keys typed before it are dropped with the notice rather
+// than answer it or go into the form beneath.
+function boxShown(box, kind) {
     if (typeof main_helper !== "undefined" && typeof main_helper.noteBoxShown === "function")
-        main_helper.noteBoxShown()
+        main_helper.noteBoxShown(box, kind)
 }
-// ...and as it goes, so that its read time does not outlive it.
-function boxClosed() {
+// ...and as it goes, so that its read time and its keys do not outlive it.
+function boxClosed(box) {
     if (typeof main_helper !== "undefined" && typeof main_helper.noteBoxClosed === "function")
-        main_helper.noteBoxClosed()
+        main_helper.noteBoxClosed(box)
 }
 
 // A window made for one showing goes once it is closed: kept, every one shown in a session would live

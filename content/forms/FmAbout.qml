@@ -40,7 +40,8 @@ Popup {
     y: parent ? (parent.height - height) / 2 : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-    onAboutToShow: Dialogs.boxShown()
+    // Opened by the operator: Escape closes it at once.
+    onVisibleChanged: visible ? Dialogs.boxShown(root, Dialogs.boxMenu) : Dialogs.boxClosed(root)
     onOpened: runtimeInit()
 
     background: Image {

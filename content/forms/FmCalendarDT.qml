@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import "../components"
+import "../components/Dialogs.js" as Dialogs
 import "../components/ColorsMain.js" as Colors
 import "../components/Params.js" as Params
 import "../components/Sizes.js" as Sizes
@@ -10,6 +11,9 @@ import "../components/Sizes.js" as Sizes
 // Date and time picker.
 DialogFrame {
     id: root
+
+    // Read first, then typed or moved in.
+    prpBoxKind: Dialogs.boxChooser
 
     readonly property string log_id: "QFM_CALENDDT"
     readonly property date _DATE_ALL_PERIOD: new Date(0, 0, 0)

@@ -327,6 +327,8 @@ EditFormWindow {
     ListModel { id: nameChoices }
     FmListBoxSelect {
         id: fmNameQuestion
+        // The program asks: answered only by its own keys.
+        prpBoxKind: Dialogs.boxQuestion
         objectName: "fmNameQuestion"
         titleFormat: Text.StyledText
         model: nameChoices

@@ -156,9 +156,16 @@ DialogFrame {
         anchors.bottomMargin: 40
         text: "OK"
         onClicked: root.close()
+        // Only a key that answers the box closes it; a digit or letter was meant for the form beneath.
         Keys.onPressed: (event) => {
-            event.accepted = true
-            root.close()
+            switch (event.key) {
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+            case Qt.Key_Escape:
+            case Qt.Key_Space:
+                event.accepted = true
+                root.close()
+            }
         }
     }
 }

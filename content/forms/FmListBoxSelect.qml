@@ -28,6 +28,8 @@ Popup {
     property real coeffOfH: 0.9
     // The item that had the keyboard when the list opened.
     property Item prpFocusBefore: null
+    // A list the operator opened takes keys at once; one the program asks with says Dialogs.boxQuestion.
+    property int prpBoxKind: Dialogs.boxMenu
 
     signal dialogResultYes()
     signal beginOpen()
@@ -66,10 +68,10 @@ Popup {
     }
     onVisibleChanged: {
         if (visible) {
-            Dialogs.boxShown()
+            Dialogs.boxShown(root, prpBoxKind)
             prepare()
         } else {
-            Dialogs.boxClosed()
+            Dialogs.boxClosed(root)
         }
     }
 

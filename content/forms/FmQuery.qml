@@ -2,11 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../components"
+import "../components/Dialogs.js" as Dialogs
 import "../components/Sizes.js" as Sizes
 
 // Asks for one value; the caller reads "value" after dialogResultYes.
 DialogFrame {
     id: root
+
+    // Read first, then typed or moved in.
+    prpBoxKind: Dialogs.boxChooser
 
     property string text: "Введите значение"
     property string value: ""

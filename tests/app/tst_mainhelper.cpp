@@ -279,12 +279,13 @@ void TestMainHelper::showError_scannerBurstRightAfterItNeitherClosesItNorReaches
 
     QVERIFY(error && error->isVisible());
     QCOMPARE(form.typed, QString());
-    // One burst, told as one.
-    QCOMPARE(m_helper.inputNotice(), QStringLiteral("Нажатия клавиш не выполнены: 14 (сменилось окно)"));
+    // One burst, told as one; the error waits for its answer.
+    QCOMPARE(
+        m_helper.inputNotice(), QStringLiteral("Нажатия клавиш не выполнены: 14 (окно ждёт ответа, нажмите ещё раз)"));
 
-    // Read, it closes on the operator's key.
+    // Read, it closes on the operator's key once they have paused.
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
-    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 1500);
     QTRY_VERIFY(!error || !error->isVisible());
     QCOMPARE(form.typed, QString());
 }

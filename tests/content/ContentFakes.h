@@ -49,16 +49,16 @@ public:
         if (alsoShow)
             alsoShow(text);
     }
-    Q_INVOKABLE void noteBoxShown()
+    Q_INVOKABLE void noteBoxShown(QObject *box = nullptr, int kind = 0)
     {
         ++boxesShown;
         if (onBoxShown)
-            onBoxShown();
+            onBoxShown(box, kind);
     }
-    Q_INVOKABLE void noteBoxClosed()
+    Q_INVOKABLE void noteBoxClosed(QObject *box = nullptr)
     {
         if (onBoxClosed)
-            onBoxClosed();
+            onBoxClosed(box);
     }
     Q_INVOKABLE QString getAppName() { return QStringLiteral("VorelRetail"); }
     Q_INVOKABLE QString getAppVersion() { return QStringLiteral("2.0.109"); }
@@ -88,8 +88,8 @@ public:
     std::function<void(const QString &)> alsoShow;
     int boxesShown = 0;
     /** When set, hears each box shown as the program's input guard does (a test with the program's guard). */
-    std::function<void()> onBoxShown;
-    std::function<void()> onBoxClosed;
+    std::function<void(QObject *box, int kind)> onBoxShown;
+    std::function<void(QObject *box)> onBoxClosed;
     float baseSize = 9.0f;
 
 signals:

@@ -34,8 +34,9 @@ protected:
         const QStringList &serverArguments = QStringList())
     {
         initShell();
-        m_helper->onBoxShown = [] { WaitInputGuard::noteBoxShown(); };
-        m_helper->onBoxClosed = [] { WaitInputGuard::noteBoxClosed(); };
+        m_helper->onBoxShown
+            = [](QObject *box, int kind) { WaitInputGuard::noteBoxShown(box, WaitInputGuard::BoxKind(kind)); };
+        m_helper->onBoxClosed = [](QObject *box) { WaitInputGuard::noteBoxClosed(box); };
         m_core->admin = true;
         m_core->retail = retail;
         m_server = new DemoServer;

@@ -100,6 +100,8 @@ private slots:
     void whDocumentLines_everyColumnInSight();
     void errorForm_longTextScrollsBetweenTitleAndButton_data();
     void errorForm_longTextScrollsBetweenTitleAndButton();
+    void inputNotice_toldInTheFormThatHasTheKeyboard_data();
+    void inputNotice_toldInTheFormThatHasTheKeyboard();
 
 private:
     static void addFontSizes();
@@ -656,6 +658,48 @@ void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
     // A click on the text closes it, as a click anywhere in the form does.
     QTest::mouseClick(window, Qt::LeftButton, {}, LayoutChecks::sceneRect(flick).center().toPoint());
     QTRY_VERIFY(!window->isVisible());
+}
+
+void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard_data()
+{
+    QTest::addColumn<float>("fontSize");
+    QTest::newRow("at 9 points") << 9.0f;
+    QTest::newRow("at 16 points") << 16.0f;
+}
+
+// The warehouse document's form covers the main window's status bar: a drop is told in the form itself,
+// whole, while it has the keyboard.
+void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QObject *page = openScreen(QStringLiteral("WhDocuments"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    QMetaObject::invokeMethod(page, "createDocument", Q_ARG(QVariant, QStringLiteral("Income")), Q_ARG(QVariant, {}));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QTRY_VERIFY(form->isVisible());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *notice = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("txtInputNotice")));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+
+    m_helper->setProperty(
+        "inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 14 (окно ждёт ответа, нажмите ещё раз)"));
+    QTRY_VERIFY(notice->isVisible());
+    QStringList problems = LayoutChecks::cutTexts(qobject_cast<QQuickItem *>(notice->parent()));
+    const QString why = LayoutChecks::whyOutOfReach(notice);
+    if (!why.isEmpty())
+        problems << why;
+    QVERIFY(LayoutChecks::sceneRect(notice).right() <= form->width());
+    QVERIFY(grabShown(form).save(shotName(fontSize, QStringLiteral("input notice in the document form"))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    m_helper->setProperty("inputNotice", QString());
+    QVERIFY(!notice->isVisible());
+    form->close();
 }
 
 int main(int argc, char *argv[])

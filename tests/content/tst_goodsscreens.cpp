@@ -95,6 +95,9 @@ private slots:
     void typedAhead_keysAfterAClickIntoTheFilterGoWithIt();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt_data();
     void escapeInsert_burstOpensTheForm();
+    void priceKindList_keysTypedAsItShowsPickFromIt();
+    void newItem_nameTypedAsTheFormOpensGoesIntoIt_data();
+    void newItem_nameTypedAsTheFormOpensGoesIntoIt();
     void errorBox_scannerBurstRightAfterItNeverAnswersIt();
 
 protected:
@@ -1743,15 +1746,20 @@ void TestGoodsScreens::typedAhead_keysAfterAClickIntoTheFilterGoWithIt()
 void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt_data()
 {
     QTest::addColumn<int>("msApart");
+    QTest::addColumn<bool>("onceRead");
 
-    QTest::newRow("the next code at 5 ms a key") << 5;
-    QTest::newRow("the next code at 30 ms a key") << 30;
+    QTest::newRow("the next code at 5 ms a key") << 5 << false;
+    QTest::newRow("the next code at 30 ms a key") << 30 << false;
+    // 0.5-0.8 s after the Enter the error could have been read: its first digit still does not close it.
+    QTest::newRow("the next code at 5 ms a key, once the error could be read") << 5 << true;
+    QTest::newRow("the next code at 30 ms a key, once the error could be read") << 30 << true;
 }
 
 void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
 {
     // The save fails with an answer that comes at once; the operator scans the next code right after the Enter.
     QFETCH(int, msApart);
+    QFETCH(bool, onceRead);
     QObject *page = goodsPage();
     QVERIFY(page);
     QQuickWindow *form = editForm(page);
@@ -1783,6 +1791,8 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
     // The scanner types where the keyboard is: the error while it is up, else the form under it.
     const auto keyboard = [&]() -> QWindow * { return errorShown() ? static_cast<QWindow *>(error.data()) : form; };
     const QString code = QStringLiteral("4810000000017\r");
+    if (onceRead)
+        QTRY_VERIFY(!WaitInputGuard::isReadingBox());
     for (const QChar key : code)
         TypedKeys::typeAt(keyboard(), key, msApart);
     QTRY_VERIFY(!WaitInputGuard::isHolding());
@@ -1797,7 +1807,7 @@ void TestGoodsScreens::errorBox_scannerBurstRightAfterItNeverAnswersIt()
 
     // Read, it closes on the operator's key.
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
-    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(keyboard(), QStringLiteral("\r"), 0, 1500);
     QTRY_VERIFY(!error || !error->isVisible());
     QCOMPARE(m_server->arrivalCount("POST", "/tr", "save") - saves, 1);
     QVERIFY(form->isVisible());
@@ -1833,6 +1843,70 @@ void TestGoodsScreens::escapeInsert_burstOpensTheForm()
     const bool opened = form->isVisible() && form->property("modeNew").toBool();
     QVERIFY2(opened && dropped == 0, qPrintable(QStringLiteral("opened %1, dropped %2").arg(opened).arg(dropped)));
     WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::priceKindList_keysTypedAsItShowsPickFromIt()
+{
+    // "Выбрать" on the marked goods asks which price to bind; the operator, who chose to, presses Down and Return
+    // 0.3 s apart as soon as the list shows: the second price is bound, not the first.
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    goods()->doMarkUnmark(rowOfName(QStringLiteral("Мыло хозяйственное 72%")));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QMetaObject::invokeMethod(page, "onGoodsOperation", Q_ARG(QVariant, 6));
+    QObject *list = findByName(page, "fmPriceKind");
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("visible").toBool() && !m_storage->busy && !WaitInputGuard::isHolding());
+    TypedKeys::keyAt(m_window, Qt::Key_Down, QString(), 1500);
+    TypedKeys::keyAt(m_window, Qt::Key_Return, QStringLiteral("\r"), 300);
+    QTRY_VERIFY(!list->property("visible").toBool());
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    QCOMPARE(dropped, 0);
+    WaitInputGuard::setDropNotice(nullptr);
+}
+
+void TestGoodsScreens::newItem_nameTypedAsTheFormOpensGoesIntoIt_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("at 80 ms a key") << 80;
+    QTest::newRow("at 100 ms a key") << 100;
+    QTest::newRow("at 300 ms a key") << 300;
+}
+
+void TestGoodsScreens::newItem_nameTypedAsTheFormOpensGoesIntoIt()
+{
+    // Insert in the goods table, then the new item's name: its first letters come while the form reads what it
+    // shows, the rest before the platform has given it the keyboard. Every letter goes into the name, in order.
+    QFETCH(int, msApart);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QQuickWindow *form = editForm(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int count, int, bool) { dropped += count; });
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QMetaObject::invokeMethod(findByName(page, "table"), "forceActiveFocus");
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll, msApart] {
+        if (!m_storage->busy)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        TypedKeys::typeAt(m_window, QStringLiteral("te"), msApart);
+    });
+    poll->start(0);
+    TypedKeys::keyAt(m_window, Qt::Key_Insert, QString(), 1500);
+    TypedKeys::typeAt(m_window, QStringLiteral("st item"), msApart);
+    QTRY_VERIFY(form->isVisible() && !WaitInputGuard::isHolding());
+    QVERIFY(form->property("modeNew").toBool());
+    QTRY_COMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("test item"));
+    QCOMPARE(dropped, 0);
+    WaitInputGuard::setDropNotice(nullptr);
+    form->close();
 }
 
 QTEST_MAIN(TestGoodsScreens)

@@ -40,6 +40,8 @@ private slots:
 
     void menu_opensEachReportAndRunsIt_data();
     void menu_opensEachReportAndRunsIt();
+    void menu_keysTypedAsItShowsPickFromIt_data();
+    void menu_keysTypedAsItShowsPickFromIt();
     void grossIncome_bottomBarShowsTheModelsTotals_data();
     void grossIncome_bottomBarShowsTheModelsTotals();
     void incomePrices_documentNumberNarrowsTheRows_data();
@@ -269,6 +271,35 @@ void TestReportScreens::menu_opensEachReportAndRunsIt()
     QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/%1.png").arg(screen)));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestReportScreens::menu_keysTypedAsItShowsPickFromIt_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("F12, Down and Return 0.3 s apart") << 300;
+    QTest::newRow("F12, Down and Return 0.1 s apart") << 100;
+    QTest::newRow("F12, Down and Return 30 ms apart") << 30;
+}
+
+void TestReportScreens::menu_keysTypedAsItShowsPickFromIt()
+{
+    // The operator opened the menu to pick from it: the Down typed right after it showed moves to the second
+    // report, and Return opens that one.
+    QFETCH(int, msApart);
+    QVERIFY(load());
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+    TypedKeys::keyAt(m_window, Qt::Key_F12, QString(), 1500);
+    QObject *menu = find(QStringLiteral("menuReports"));
+    QVERIFY(menu && menu->property("visible").toBool());
+    TypedKeys::keyAt(m_window, Qt::Key_Down, QString(), msApart);
+    TypedKeys::keyAt(m_window, Qt::Key_Return, QStringLiteral("\r"), msApart);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    auto *top = qvariant_cast<QQuickItem *>(find(QStringLiteral("stack"))->property("currentItem"));
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), QStringLiteral("scrReportRestGoods"));
+    QCOMPARE(dropped, 0);
 }
 
 void TestReportScreens::grossIncome_bottomBarShowsTheModelsTotals_data()

@@ -78,6 +78,9 @@ private slots:
     void journal_sumsShownAsTheRecordsRoundThem();
     void operations_menuFollowsTheSelectedDocument_data();
     void operations_menuFollowsTheSelectedDocument();
+    void lineForm_escapeAndInsertInOneBurstOpenANewLine();
+    void operations_keysTypedAsTheMenuShowsPickFromIt_data();
+    void operations_keysTypedAsTheMenuShowsPickFromIt();
     void operations_createEntryOpensItsKindOfForm_data();
     void operations_createEntryOpensItsKindOfForm();
     void operations_registerRefusedWithoutAnIncomeDocument();
@@ -942,6 +945,66 @@ void TestWhDocumentsScreen::operations_menuFollowsTheSelectedDocument()
     if (byInsert)
         QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/whdocuments_operations.png")));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestWhDocumentsScreen::lineForm_escapeAndInsertInOneBurstOpenANewLine()
+{
+    // Escape closes the line form; Insert, 10 ms later, still comes to it, before the keyboard is back in the
+    // document: it is the document's Insert, and a new line form opens.
+    QObject *page = journal();
+    QVERIFY(page);
+    QQuickWindow *form = create(page, QStringLiteral("Posting"));
+    QVERIFY(form);
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QMetaObject::invokeMethod(form, "openLine", Q_ARG(QVariant, true));
+    QQuickWindow *line = lineForm(form);
+    QVERIFY(line);
+    QTRY_VERIFY(line->isVisible());
+    line->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), line);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+
+    TypedKeys::keyAt(line, Qt::Key_Escape, QStringLiteral("\x1b"), 1500);
+    QVERIFY(!line->isVisible());
+    TypedKeys::keyAt(line, Qt::Key_Insert, QString(), 10);
+    QTRY_VERIFY(line->isVisible());
+    QVERIFY(line->property("modeNew").toBool());
+    QCOMPARE(dropped, 0);
+    WaitInputGuard::setDropNotice(nullptr);
+    line->close();
+    form->close();
+}
+
+void TestWhDocumentsScreen::operations_keysTypedAsTheMenuShowsPickFromIt_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("Insert, Down and Return 0.3 s apart") << 300;
+    QTest::newRow("Insert, Down and Return 0.1 s apart") << 100;
+}
+
+void TestWhDocumentsScreen::operations_keysTypedAsTheMenuShowsPickFromIt()
+{
+    // Insert in the table opens the operations; the Down typed right after moves to the second, Return makes it.
+    QFETCH(int, msApart);
+    QObject *page = journal();
+    QVERIFY(page);
+    int dropped = 0;
+    WaitInputGuard::setDropNotice([&dropped](int keys, int, bool) { dropped += keys; });
+    clickRow(m_window, findByName(page, "table"), rowOfNumber("15"));
+    TypedKeys::keyAt(m_window, Qt::Key_Insert, QString(), 1500);
+    QObject *menu = findByName(page, "fmOperations");
+    QVERIFY(menu->property("visible").toBool());
+    TypedKeys::keyAt(m_window, Qt::Key_Down, QString(), msApart);
+    TypedKeys::keyAt(m_window, Qt::Key_Return, QStringLiteral("\r"), msApart);
+    QQuickWindow *form = editForm(page);
+    QVERIFY(QTest::qWaitForWindowExposed(form, TestWaits::limitMs()));
+    QCOMPARE(form->title(), QStringLiteral("Создание документа 'Оприходование'"));
+    QCOMPARE(dropped, 0);
+    WaitInputGuard::setDropNotice(nullptr);
+    form->close();
 }
 
 void TestWhDocumentsScreen::operations_createEntryOpensItsKindOfForm_data()

@@ -26,6 +26,8 @@ class TypingWindow : public QWindow
 public:
     QString typed;
     QString released;
+    /** Every key pressed, in order. */
+    QList<int> keys;
     int mousePresses = 0;
     int mouseReleases = 0;
     QHash<int, std::function<void()>> onKey;
@@ -33,6 +35,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
+        keys << event->key();
         if (event->key() == Qt::Key_Return)
             typed += QStringLiteral("<Enter>");
         else if (event->key() == Qt::Key_Insert)
@@ -50,6 +53,56 @@ protected:
     void mousePressEvent(QMouseEvent *) override { ++mousePresses; }
     void mouseReleaseEvent(QMouseEvent *) override { ++mouseReleases; }
 };
+
+/** A key as the keyboard gives it: its code and the text it types. */
+struct KeyKind
+{
+    int key = 0;
+    QString text;
+    QString name;
+};
+
+/**
+ * Every key an operator or a scanner can press: the digits, the Latin letters, every printable sign, the named
+ * keys of a keyboard and the function keys.
+ */
+QList<KeyKind> everyKey()
+{
+    QList<KeyKind> keys;
+    for (char32_t code = 0x21; code < 0x7f; ++code) {
+        const QChar character(code);
+        keys.append({int(character.toUpper().unicode()), QString(character), QString(character)});
+    }
+    keys.append({Qt::Key_Space, QStringLiteral(" "), QStringLiteral("Space")});
+    // The keyboard's named keys, Escape to PageDown, come one after the other in Qt's numbering.
+    for (int key = Qt::Key_Escape; key <= Qt::Key_PageDown; ++key) {
+        const QString name = QKeySequence(key).toString();
+        const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+            : key == Qt::Key_Tab                                           ? QStringLiteral("\t")
+            : key == Qt::Key_Backspace                                     ? QStringLiteral("\b")
+            : key == Qt::Key_Escape                                        ? QStringLiteral("\x1b")
+                                                                           : QString();
+        keys.append({key, text, name.isEmpty() ? QString::number(key, 16) : name});
+    }
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
+        keys.append({key, QString(), QKeySequence(key).toString()});
+    return keys;
+}
+
+/** Presses and releases a key stamped msAfter the key before it, as typeAt does. */
+void pressAt(QWindow *window, const KeyKind &key, int msAfter)
+{
+    TypedKeys::keyAt(window, key.key, key.text, msAfter);
+}
+
+/** A key that types a character: a digit, a letter or a sign. */
+bool typesACharacter(const KeyKind &key)
+{
+    return key.text.size() == 1 && key.text.at(0).isPrint() && key.key != Qt::Key_Space;
+}
+
+/** Longer than any typist's gap between two keys meant together (80-300 ms): the operator has paused. */
+constexpr int kPauseMs = 1500;
 
 } // namespace
 
@@ -89,6 +142,14 @@ private slots:
     void box_burstThatMeetsItDroppedWhole();
     void click_keysAfterItDroppedWithIt_data();
     void click_keysAfterItDroppedWithIt();
+    void everyKey_atEachPlaceAndSpeed_data();
+    void everyKey_atEachPlaceAndSpeed();
+    void boxes_countedWhileOnScreenOnly();
+    void formOpening_keysTypedMeanwhileGoIntoIt_data();
+    void formOpening_keysTypedMeanwhileGoIntoIt();
+    void windowClosed_keyRightAfterGoesWhereTheKeyboardArrives();
+    void waiting_oneAnswerForTheStorageAndTheKeys_data();
+    void waiting_oneAnswerForTheStorageAndTheKeys();
 
 private:
     /** Runs a find that the server answers late; during is called once the wait has begun. */
@@ -99,6 +160,8 @@ private:
     DemoServer *m_server = nullptr;
     Storage *m_storage = nullptr;
     TypingWindow *m_window = nullptr;
+    /** A question drawn inside the window, as a list the program asks with is: on screen while "visible" holds. */
+    QObject m_box;
     /** How many keys, and clicks, the guard said it dropped since the test began. */
     int m_dropped = 0;
     int m_clicksDropped = 0;
@@ -130,6 +193,7 @@ void TestWaitInputGuard::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_dropped = 0;
     m_clicksDropped = 0;
+    m_box.setProperty("visible", true);
     WaitInputGuard::setDropNotice([this](int keys, int clicks, bool) {
         m_dropped += keys;
         m_clicksDropped += clicks;
@@ -138,7 +202,8 @@ void TestWaitInputGuard::init()
 
 void TestWaitInputGuard::cleanup()
 {
-    // Nothing a test typed may still wait to be delivered into the next one.
+    // Nothing a test typed may still wait to be delivered into the next one, and its question has gone.
+    m_box.setProperty("visible", false);
     QTRY_VERIFY(!WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox());
     delete m_window;
     m_window = nullptr;
@@ -268,9 +333,9 @@ void TestWaitInputGuard::keys_droppedWithNoticeOnceTheirWindowChanged()
     QCOMPARE(other.typed, QString());
     QCOMPARE(m_dropped, 3);
 
-    // Keys typed once the wait is over go where they are typed.
+    // Keys typed once the wait is over, after a pause, go where they are typed.
     QVERIFY(QGuiApplication::focusWindow());
-    TypedKeys::type(QGuiApplication::focusWindow(), "7");
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), "7", 0, 1500);
     QCOMPARE(m_window->typed + other.typed, QStringLiteral("7"));
 }
 
@@ -504,7 +569,7 @@ void TestWaitInputGuard::inputRows_asTheTableSays()
         }));
         break;
     case Waiting::UnreadBox:
-        WaitInputGuard::noteBoxShown();
+        WaitInputGuard::noteBoxShown(&m_box);
         arrive();
         break;
     default:
@@ -546,7 +611,7 @@ void TestWaitInputGuard::box_keysTypedDuringTheWaitNeverAnswerIt()
     QFETCH(QString, keys);
     QVERIFY(waitForServer([&] { TypedKeys::typeAt(m_window, keys, 30); }));
     // The wait's answer asks at once, as a form asks after its read.
-    WaitInputGuard::noteBoxShown();
+    WaitInputGuard::noteBoxShown(&m_box);
     QTRY_VERIFY(!WaitInputGuard::isHolding());
     QCOMPARE(m_window->typed, QString());
     QCOMPARE(m_window->released, QString());
@@ -571,7 +636,7 @@ void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
     const QString code = QStringLiteral("4810000000017\r");
 
     TypedKeys::typeAt(m_window, code.left(typedBefore), msApart, 1000);
-    WaitInputGuard::noteBoxShown();
+    WaitInputGuard::noteBoxShown(&m_box);
     // The box's first moments: its first key would close an error box, the rest go into the form under it.
     TypedKeys::typeAt(m_window, code.mid(typedBefore, 3), msApart);
     QCOMPARE(m_window->typed, code.left(typedBefore));
@@ -583,7 +648,7 @@ void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
     QCOMPARE(m_dropped, code.size() - typedBefore);
 
     // The operator reads the box and answers it.
-    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, 600);
+    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, 1500);
     QCOMPARE(m_window->typed, code.left(typedBefore) + QStringLiteral("<Enter>"));
     QCOMPARE(m_dropped, code.size() - typedBefore);
 }
@@ -620,6 +685,233 @@ void TestWaitInputGuard::click_keysAfterItDroppedWithIt()
     // Once the typist has paused, keys go where the keyboard is.
     TypedKeys::typeAt(m_window, QStringLiteral("5"), 0, 1500);
     QCOMPARE(m_window->typed, typedBeforeClick + QStringLiteral("5"));
+}
+
+void TestWaitInputGuard::everyKey_atEachPlaceAndSpeed_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("msApart");
+
+    const QList<std::pair<const char *, int>> speeds {{"a scanner at 5 ms", 5}, {"a scanner at 30 ms", 30},
+        {"a typist at 80 ms", 80}, {"a typist at 150 ms", 150}, {"a typist at 300 ms", 300},
+        {"keys with pauses between", kPauseMs}};
+    for (const char *place : {"a question read", "a question just shown", "a menu the operator opened"})
+        for (const auto &[speed, ms] : speeds)
+            QTest::addRow("%s, %s", place, speed) << QString::fromLatin1(place) << ms;
+}
+
+void TestWaitInputGuard::everyKey_atEachPlaceAndSpeed()
+{
+    // Each key of the keyboard, then a digit and Enter at the row's speed, typed into a box over the form.
+    QFETCH(QString, place);
+    QFETCH(int, msApart);
+    const bool question = place.contains(QLatin1String("question"));
+    const bool justShown = place.contains(QLatin1String("just shown"));
+    TypingWindow box;
+    box.resize(100, 50);
+    box.show();
+    box.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    WaitInputGuard::noteBoxShown(&box, question ? WaitInputGuard::BoxKind::Question : WaitInputGuard::BoxKind::Menu);
+    if (question && !justShown)
+        QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    const KeyKind digit {Qt::Key_1, QStringLiteral("1"), QStringLiteral("1")};
+    const KeyKind enter {Qt::Key_Return, QStringLiteral("\r"), QStringLiteral("Enter")};
+    const bool paused = msApart >= kPauseMs;
+
+    for (const KeyKind &key : everyKey()) {
+        if (justShown)
+            WaitInputGuard::noteBoxShown(&box, WaitInputGuard::BoxKind::Question);
+        box.keys.clear();
+        const int droppedBefore = m_dropped;
+        pressAt(&box, key, kPauseMs);
+        pressAt(&box, digit, msApart);
+        pressAt(&box, enter, msApart);
+        const QString what = QStringLiteral("%1 then 1 and Enter: the box got %2 keys, %3 told")
+                                 .arg(key.name)
+                                 .arg(box.keys.size())
+                                 .arg(m_dropped - droppedBefore);
+        const int told = m_dropped - droppedBefore;
+        // Whatever does not reach the box is told; the form beneath gets nothing.
+        QVERIFY2(box.keys.size() + told == 3, qPrintable(what));
+        if (!question) {
+            // The operator opened it to choose from: every key goes in, in order, at once.
+            QVERIFY2(box.keys == QList<int>({key.key, Qt::Key_1, Qt::Key_Return}), qPrintable(what));
+            continue;
+        }
+        // A question takes no digit or letter: they were meant for the form.
+        QVERIFY2(!box.keys.contains(Qt::Key_1), qPrintable(what));
+        if (typesACharacter(key))
+            QVERIFY2(!box.keys.contains(key.key), qPrintable(what));
+        if (justShown) {
+            // Nothing typed before it could be read answers it.
+            QVERIFY2(box.keys.isEmpty(), qPrintable(what));
+            continue;
+        }
+        // Enter, Escape and Space answer a question read.
+        const bool answers = key.key == Qt::Key_Return || key.key == Qt::Key_Enter || key.key == Qt::Key_Escape
+            || key.key == Qt::Key_Space;
+        if (answers)
+            QVERIFY2(box.keys.value(0) == key.key, qPrintable(what));
+        // Nothing after a dropped key acts until the operator pauses; after a pause Enter answers.
+        const bool keyReached = box.keys.value(0) == key.key;
+        const bool enterReached = box.keys.endsWith(Qt::Key_Return) && box.keys.size() == (keyReached ? 2 : 1);
+        QVERIFY2(enterReached == paused, qPrintable(what));
+    }
+    QCOMPARE(m_window->keys, QList<int>());
+    box.hide();
+}
+
+void TestWaitInputGuard::boxes_countedWhileOnScreenOnly()
+{
+    // A box that says it showed twice and closed once, and one that never says it closed: once they are off
+    // screen, a key goes where the operator types it, at once.
+    TypingWindow box;
+    box.resize(100, 50);
+    box.show();
+    WaitInputGuard::noteBoxShown(&box);
+    WaitInputGuard::noteBoxShown(&box);
+    WaitInputGuard::noteBoxClosed(&box);
+    QVERIFY(!WaitInputGuard::isQuestionOpen());
+    auto *about = new QObject;
+    about->setProperty("visible", true);
+    WaitInputGuard::noteBoxShown(about, WaitInputGuard::BoxKind::Question);
+    QVERIFY(WaitInputGuard::isQuestionOpen());
+    about->setProperty("visible", false);
+    QVERIFY(!WaitInputGuard::isQuestionOpen());
+    about->setProperty("visible", true);
+    WaitInputGuard::noteBoxShown(about, WaitInputGuard::BoxKind::Question);
+    delete about;
+    QVERIFY(!WaitInputGuard::isQuestionOpen());
+    QVERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::typeAt(m_window, QStringLiteral("4"), 0, kPauseMs);
+    QCOMPARE(m_window->typed, QStringLiteral("4"));
+    QCOMPARE(m_dropped, 0);
+}
+
+void TestWaitInputGuard::formOpening_keysTypedMeanwhileGoIntoIt_data()
+{
+    QTest::addColumn<int>("msApart");
+    QTest::addColumn<bool>("opensAfterAWait");
+
+    for (const int ms : {30, 80, 100, 300}) {
+        QTest::addRow("a name typed at %d ms a key as the form opens", ms) << ms << false;
+        QTest::addRow("a name typed at %d ms a key while the form waits for the server to open", ms) << ms << true;
+    }
+}
+
+void TestWaitInputGuard::formOpening_keysTypedMeanwhileGoIntoIt()
+{
+    // Insert opens a form to type into; the platform gives it the keyboard a moment later, and the keys typed
+    // until then come to the window under it.
+    QFETCH(int, msApart);
+    QFETCH(bool, opensAfterAWait);
+    TypingWindow form;
+    form.resize(150, 80);
+    form.setTransientParent(m_window);
+    form.setProperty("prpReadFirst", false);
+    const QString name = QStringLiteral("test item");
+    m_window->onKey.insert(Qt::Key_Insert, [&] {
+        if (opensAfterAWait)
+            QVERIFY(waitForServer([&] { TypedKeys::typeAt(m_window, name.left(3), msApart); }));
+        form.show();
+        form.requestActivate();
+        TypedKeys::typeAt(m_window, name.mid(opensAfterAWait ? 3 : 0), msApart);
+    });
+    TypedKeys::typeAt(m_window, QStringLiteral("\x01"), 0, kPauseMs);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+
+    QCOMPARE(form.typed, name);
+    QCOMPARE(m_window->typed, QStringLiteral("<Ins>"));
+    QCOMPARE(m_dropped, 0);
+}
+
+void TestWaitInputGuard::windowClosed_keyRightAfterGoesWhereTheKeyboardArrives()
+{
+    // Escape closes the line form; Insert, 10 ms later, comes before the platform moved the keyboard to the
+    // document under it: it is the document's.
+    TypingWindow line;
+    line.resize(150, 80);
+    line.show();
+    line.requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), &line);
+    line.onKey.insert(Qt::Key_Escape, [&] {
+        line.hide();
+        m_window->requestActivate();
+    });
+    TypedKeys::typeAt(&line, QStringLiteral("\x1b"), 0, kPauseMs);
+    TypedKeys::typeAt(&line, QStringLiteral("\x01"), 10);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QStringLiteral("<Ins>"));
+    QCOMPARE(m_dropped, 0);
+
+    // Closed onto a box, the key was not meant for it: dropped and told.
+    TypingWindow box;
+    box.resize(100, 50);
+    line.show();
+    line.requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), &line);
+    line.onKey.insert(Qt::Key_Escape, [&] {
+        line.hide();
+        box.show();
+        WaitInputGuard::noteBoxShown(&box);
+        box.requestActivate();
+    });
+    TypedKeys::typeAt(&line, QStringLiteral("\x1b"), 0, kPauseMs);
+    TypedKeys::typeAt(&line, QStringLiteral("\x01"), 10);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(box.typed + m_window->typed, QStringLiteral("<Ins>"));
+    QCOMPARE(m_dropped, 1);
+    box.hide();
+}
+
+void TestWaitInputGuard::waiting_oneAnswerForTheStorageAndTheKeys_data()
+{
+    using WaitRules::Arrival;
+    using WaitRules::Waiting;
+    QTest::addColumn<QString>("fact");
+    QTest::addColumn<Waiting>("forAction");
+    QTest::addColumn<Waiting>("forKey");
+
+    QTest::newRow("nothing") << "" << Waiting::Nothing << Waiting::Nothing;
+    QTest::newRow("a sign-in") << "signingIn" << Waiting::SignIn << Waiting::SignIn;
+    QTest::newRow("the operator's find") << "actionWaits" << Waiting::OperatorAction << Waiting::OperatorAction;
+    QTest::newRow("the import's find") << "background" << Waiting::BackgroundWork << Waiting::BackgroundWork;
+    QTest::newRow("a report's build between its requests")
+        << "actionTurnsLoop" << Waiting::OperatorAction << Waiting::OperatorAction;
+    QTest::newRow("the keep-alive") << "keepAliveWaits" << Waiting::BackgroundWork << Waiting::BackgroundWork;
+    // The storage goes on between the requests of a guarded action; keys are held.
+    QTest::newRow("a guard alone") << "inputHeldByWait" << Waiting::HeldKeysQueued << Waiting::OperatorAction;
+    QTest::newRow("held keys") << "heldKeysQueued" << Waiting::HeldKeysQueued << Waiting::HeldKeysQueued;
+    // What only keys care for leaves the storage alone.
+    QTest::newRow("a box unread") << "boxUnread" << Waiting::Nothing << Waiting::UnreadBox;
+    QTest::newRow("a dropped sequence") << "sequenceDropped" << Waiting::Nothing << Waiting::DroppedSequence;
+    QTest::newRow("a question open") << "questionOpen" << Waiting::Nothing << Waiting::QuestionOpen;
+}
+
+void TestWaitInputGuard::waiting_oneAnswerForTheStorageAndTheKeys()
+{
+    using WaitRules::Arrival;
+    using WaitRules::Waiting;
+    QFETCH(QString, fact);
+    QFETCH(Waiting, forAction);
+    QFETCH(Waiting, forKey);
+    WaitRules::Facts facts;
+    facts.signingIn = fact == QLatin1String("signingIn");
+    facts.actionWaits = fact == QLatin1String("actionWaits") || fact == QLatin1String("background");
+    facts.actionIsBackground = fact == QLatin1String("background");
+    facts.actionTurnsLoop = fact == QLatin1String("actionTurnsLoop");
+    facts.keepAliveWaits = fact == QLatin1String("keepAliveWaits");
+    facts.inputHeldByWait = fact == QLatin1String("inputHeldByWait");
+    facts.heldKeysQueued = fact == QLatin1String("heldKeysQueued");
+    facts.boxUnread = fact == QLatin1String("boxUnread");
+    facts.sequenceDropped = fact == QLatin1String("sequenceDropped");
+    facts.questionOpen = fact == QLatin1String("questionOpen");
+    QCOMPARE(WaitRules::waitingOf(facts, Arrival::OperatorAction), forAction);
+    QCOMPARE(WaitRules::waitingOf(facts, Arrival::BackgroundWork), forAction);
+    QCOMPARE(WaitRules::waitingOf(facts, Arrival::Key), forKey);
+    // The storage sees what the guard knows: nothing here.
+    QCOMPARE(m_storage->waiting(), Waiting::Nothing);
 }
 
 QTEST_MAIN(TestWaitInputGuard)

@@ -78,4 +78,15 @@ inline void typeAt(QWindow *window, const QString &keys, int msApart, int pauseM
         QCoreApplication::sendEvent(window, &release);
     }
 }
+/** Presses and releases one key, with the text it types, stamped msAfter the key typed before it, as typeAt does. */
+inline void keyAt(QWindow *window, int key, const QString &text, int msAfter)
+{
+    keyClock() += ulong(msAfter);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(keyClock());
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    release.setTimestamp(keyClock() + 1);
+    QCoreApplication::sendEvent(window, &release);
+}
 } // namespace TypedKeys

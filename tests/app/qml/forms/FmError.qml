@@ -13,7 +13,7 @@ Window {
     property string shownText: soErrorText
     Component.onCompleted: {
         if (typeof main_helper !== "undefined")
-            main_helper.noteBoxShown()
+            main_helper.noteBoxShown(root, 0)
     }
     Text { text: soErrorText; textFormat: Text.PlainText }
     Item {
