@@ -32,12 +32,6 @@ DialogFrame {
         prv.takingErrorText = false
     }
 
-    // Scrolls the text by dy within its bounds.
-    function scrollTextBy(dy) {
-        var bottom = Math.max(0, flickText.contentHeight - flickText.height)
-        flickText.contentY = Math.max(0, Math.min(bottom, flickText.contentY + dy))
-    }
-
     onTextChanged: {
         if (!prv.takingErrorText)
             prv.creatorText = true
@@ -67,10 +61,7 @@ DialogFrame {
 
     // The text scrolls between the title and the button: a long one (an import's refusal of many lines at a
     // large font) is never drawn over them.
-    Flickable {
-        id: flickText
-        objectName: "flickText"
-        readonly property bool overflows: contentHeight > height + 1
+    ScrollingText {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: root.titleItem.bottom
@@ -79,73 +70,16 @@ DialogFrame {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         anchors.bottomMargin: 10
-        clip: true
-        contentWidth: width
-        contentHeight: txtError.height
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
-            id: vbar
-            objectName: "vbar"
-            policy: flickText.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        }
-
-        Text {
-            id: txtError
-            objectName: "txtError"
-            // Beside the bar, when there is one; a short text stays centred in the whole room.
-            width: flickText.width - (flickText.overflows ? vbar.width + 4 : 0)
-            height: Math.max(implicitHeight, flickText.height)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
-            color: "black"
-            // Server texts are shown as they are, never interpreted as markup.
-            textFormat: Text.PlainText
-            text: root.text === "" ? root.prpDefaultText : root.text
-            font.pointSize: root.prpFontPointSize
-
-            // A click on the text closes the form as a click anywhere does; a drag scrolls it.
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.close()
-            }
-        }
-    }
-    // The keys that scroll a text longer than its room, by a line or by the room less a line; every other key
-    // is the button's.
-    FontMetrics {
-        id: textMetrics
-        font: txtError.font
-    }
-    Shortcut {
-        sequence: "Up"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(-textMetrics.height)
-    }
-    Shortcut {
-        sequence: "Down"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(textMetrics.height)
-    }
-    Shortcut {
-        sequence: "PgUp"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(textMetrics.height - flickText.height)
-    }
-    Shortcut {
-        sequence: "PgDown"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(flickText.height - textMetrics.height)
-    }
-    Shortcut {
-        sequence: "Home"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(-flickText.contentHeight)
-    }
-    Shortcut {
-        sequence: "End"
-        enabled: flickText.overflows
-        onActivated: root.scrollTextBy(flickText.contentHeight)
+        textName: "txtError"
+        textColor: "black"
+        fontPointSize: root.prpFontPointSize
+        // A short text stays centred in the whole room.
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        // Server texts are shown as they are, never interpreted as markup (the text's own format is plain).
+        text: root.text === "" ? root.prpDefaultText : root.text
+        // A click on the text closes the form as a click anywhere does.
+        onTextClicked: root.close()
     }
 
     SButton {

@@ -40,17 +40,20 @@ DialogFrame {
         onClicked: root.close()
     }
 
-    OText {
-        id: txtInfo
-        objectName: "txtInfo"
-        anchors.fill: parent
+    // A long text (the fields a goods item had changed meanwhile, one a line) scrolls above the button,
+    // never drawn over it.
+    ScrollingText {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: btnOk.top
         anchors.margins: 20
         anchors.topMargin: 40
-        anchors.bottomMargin: 60
-        wrapMode: Text.WordWrap
-        textFormat: Text.PlainText
+        anchors.bottomMargin: 10
+        textName: "txtInfo"
         text: root.text
-        prpFontPointSize: root.prpTextFontSize
+        fontPointSize: root.prpTextFontSize
+        onTextClicked: root.close()
     }
 
     SButton {

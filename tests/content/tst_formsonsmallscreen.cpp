@@ -73,6 +73,18 @@ QString shotName(float fontSize, const QString &what)
     return screenshotDir() + QStringLiteral("/small%1-%2.png").arg(int(fontSize)).arg(QString(what).replace(' ', '-'));
 }
 
+/** The text item under root (itself included) that shows text. */
+QQuickItem *textShowing(QQuickItem *root, const QString &text)
+{
+    if (LayoutChecks::isText(root) && root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = textShowing(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestFormsOnSmallScreen : public ScreenModelsTestBase
@@ -102,6 +114,8 @@ private slots:
     void errorForm_longTextScrollsBetweenTitleAndButton();
     void inputNotice_toldInTheFormThatHasTheKeyboard_data();
     void inputNotice_toldInTheFormThatHasTheKeyboard();
+    void infoForm_longTextScrollsAboveButton_data();
+    void infoForm_longTextScrollsAboveButton();
 
 private:
     static void addFontSizes();
@@ -109,6 +123,10 @@ private:
     static QStringList tabOrder(QQuickWindow *window);
     /** Why the window does not read whole; empty when it does. Leaves its picture as what. */
     QStringList windowProblems(QQuickWindow *window, const QString &what);
+    /** A box (a form of that file) with a text longer than its room at the font size: the text scrolls in
+     *  its room by the keys to its last line and back, the box staying open, its bar in sight, no letter of it
+     *  drawn over the items named clearOf; a click on it closes the box. */
+    void longTextScrollsInItsRoom(const QString &file, const QString &text, const QStringList &clearOf, float fontSize);
 };
 
 void TestFormsOnSmallScreen::initTestCase()
@@ -591,48 +609,92 @@ void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton_data
 }
 
 // An error of many lines (an import refused over every code taken meanwhile) scrolls between the title and
-// the button: no letter of it is drawn over them, its bar is in sight, and the keys take it to its last line
-// and back, the form staying open.
+// the button.
 void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
 {
-    const SizeHintsNoticeFilter sizeHints;
     QFETCH(float, fontSize);
-    m_helper->baseSize = fontSize;
-    QVERIFY(load());
     QString text = QStringLiteral("Импорт не выполнен: товары изменились после чтения файла\r\n");
     for (int line = 2; line <= 15; ++line)
         text += QStringLiteral("Строка %1: штрихкод [48100007%2] после чтения файла получил товар [Йогурт чужой %1] "
                                "с идентификатором [g-other-%1]\r\n")
                     .arg(line)
                     .arg(line, 5, 10, QLatin1Char('0'));
+    longTextScrollsInItsRoom(
+        QStringLiteral("FmError"), text, {QStringLiteral("txtTitle"), QStringLiteral("btnOk")}, fontSize);
+}
+
+void TestFormsOnSmallScreen::infoForm_longTextScrollsAboveButton_data()
+{
+    addFontSizes();
+}
+
+// A notice of many lines (every field of a goods item changed meanwhile, as a save tells it) scrolls above
+// the button. Its text keeps its own size whatever the font: the window and the button grow around it.
+void TestFormsOnSmallScreen::infoForm_longTextScrollsAboveButton()
+{
+    QFETCH(float, fontSize);
+    // The fields of the goods form, the price last.
+    const QStringList fields
+        = {QStringLiteral("Наименование"), QStringLiteral("Штрихкод"), QStringLiteral("Надб.% (макс.,поставщ)"),
+            QStringLiteral("Страна"), QStringLiteral("Производитель"), QStringLiteral("Артикул"),
+            QStringLiteral("Срок годности"), QStringLiteral("Рейтинг"), QStringLiteral("Ставка НДС"),
+            QStringLiteral("Отдел/секция"), QStringLiteral("Единица изм."), QStringLiteral("Масса нетто"),
+            QStringLiteral("Группа продаж"), QStringLiteral("Примечание"), QStringLiteral("Весовой"),
+            QStringLiteral("Распродажа"), QStringLiteral("Услуга"), QStringLiteral("Аванс"), QStringLiteral("Цена")};
+    QString text = QStringLiteral("Товар сохранён. Пока форма была открыта, его изменили поля:");
+    for (const QString &field : fields)
+        text += QStringLiteral("\n%1: было 12.345, стало 99.99 (оставлено новое значение)").arg(field);
+    longTextScrollsInItsRoom(QStringLiteral("FmInfo"), text, {QStringLiteral("btnOk")}, fontSize);
+}
+
+void TestFormsOnSmallScreen::longTextScrollsInItsRoom(
+    const QString &file, const QString &text, const QStringList &clearOf, float fontSize)
+{
+    const SizeHintsNoticeFilter sizeHints;
+    m_helper->baseSize = fontSize;
+    QVERIFY(load());
     auto *window = qobject_cast<QQuickWindow *>(
-        create(QUrl(QStringLiteral("qrc:/content/forms/FmError.qml")), {{QStringLiteral("text"), text}}));
+        create(QUrl(QStringLiteral("qrc:/content/forms/%1.qml").arg(file)), {{QStringLiteral("text"), text}}));
     QVERIFY(window);
     window->setTransientParent(m_window);
     window->show();
-    QStringList problems = windowProblems(window, QStringLiteral("FmError long"));
-    auto *error = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtError")));
-    auto *title = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("txtTitle")));
+    const QString what = file + QStringLiteral(" long");
+    QStringList problems = windowProblems(window, what);
+    QQuickItem *shown = textShowing(window->contentItem(), text);
+    QVERIFY2(shown, "the text is not shown");
     auto *button = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("btnOk")));
-    QVERIFY(error && title && button);
-    const auto clearOfTitleAndButton = [&](const QString &where) {
-        // Every line of the centred text, also those that run past its item above and below.
-        const qreal height = error->property("contentHeight").toReal();
-        QRectF letters = error->mapRectToScene(QRectF(0, (error->height() - height) / 2, error->width(), height));
-        for (const QQuickItem *above = error->parentItem(); above; above = above->parentItem()) {
+    QVERIFY(button);
+    // Every line of the text as it aligns them, also those that run past its item above and below.
+    const auto allLines = [shown] {
+        const qreal height = shown->property("contentHeight").toReal();
+        const int valign = shown->property("verticalAlignment").toInt();
+        const qreal top = (valign & Qt::AlignBottom) ? shown->height() - height
+            : (valign & Qt::AlignVCenter)            ? (shown->height() - height) / 2
+                                                     : 0;
+        return shown->mapRectToScene(QRectF(0, top, shown->width(), height));
+    };
+    const auto clearOfTheRest = [&](const QString &where) {
+        QRectF letters = allLines();
+        for (const QQuickItem *above = shown->parentItem(); above; above = above->parentItem()) {
             if (above->clip())
                 letters = letters.intersected(LayoutChecks::sceneRect(above));
         }
-        for (const QRectF &other : {LayoutChecks::letterRect(title), LayoutChecks::sceneRect(button)}) {
-            const QRectF common = letters.intersected(other);
+        for (const QString &name : clearOf) {
+            auto *other = qobject_cast<QQuickItem *>(findByName(window, name));
+            if (!other) {
+                problems << QStringLiteral("no %1").arg(name);
+                continue;
+            }
+            const QRectF common = letters.intersected(
+                LayoutChecks::isText(other) ? LayoutChecks::letterRect(other) : LayoutChecks::sceneRect(other));
             if (common.width() > 1 && common.height() > 1)
-                problems << QStringLiteral("%1: text over %2").arg(where, LayoutChecks::placeText(common));
+                problems << QStringLiteral("%1: text over %2 at %3").arg(where, name, LayoutChecks::placeText(common));
         }
     };
-    clearOfTitleAndButton(QStringLiteral("opened"));
+    clearOfTheRest(QStringLiteral("opened"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     auto *flick = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("flickText")));
-    QVERIFY(flick);
+    QVERIFY2(flick, "no room of its own");
     // Longer than its room at every size: it scrolls, with its bar in sight.
     const qreal bottom = flick->property("contentHeight").toReal() - flick->height();
     QVERIFY2(bottom > 1, qPrintable(QString::number(bottom)));
@@ -643,20 +705,32 @@ void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
     QVERIFY(button->hasActiveFocus());
     const auto y = [flick] { return flick->property("contentY").toReal(); };
+    // Line by line to the last, the box staying open: the last line whole in sight above the button.
     QTest::keyClick(window, Qt::Key_Down);
     QVERIFY2(y() > 0, "Down");
-    QTest::keyClick(window, Qt::Key_End);
+    for (int press = 0; press < 500 && window->isVisible() && y() < bottom - 0.5; ++press)
+        QTest::keyClick(window, Qt::Key_Down);
+    QVERIFY2(window->isVisible(), "closed by Down");
     QCOMPARE(qRound(y()), qRound(bottom));
-    clearOfTitleAndButton(QStringLiteral("at its end"));
-    QVERIFY(grabShown(window).save(shotName(fontSize, QStringLiteral("FmError long end"))));
+    const QRectF room = LayoutChecks::sceneRect(flick);
+    QVERIFY2(qAbs(allLines().bottom() - room.bottom()) <= 1,
+        qPrintable(
+            QStringLiteral("the last line ends at %1, the room at %2").arg(allLines().bottom()).arg(room.bottom())));
+    clearOfTheRest(QStringLiteral("at its end"));
+    QVERIFY(grabShown(window).save(shotName(fontSize, what + QStringLiteral(" end"))));
     QTest::keyClick(window, Qt::Key_PageUp);
     QVERIFY2(y() < bottom, "PageUp");
     QTest::keyClick(window, Qt::Key_Home);
     QCOMPARE(y(), 0.0);
+    // A page is the room less a line: the line last in sight stays in sight.
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QVERIFY2(y() > 0 && y() < flick->height(), qPrintable(QStringLiteral("PageDown to %1").arg(y())));
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(qRound(y()), qRound(bottom));
     QVERIFY(window->isVisible());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     // A click on the text closes it, as a click anywhere in the form does.
-    QTest::mouseClick(window, Qt::LeftButton, {}, LayoutChecks::sceneRect(flick).center().toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, room.center().toPoint());
     QTRY_VERIFY(!window->isVisible());
 }
 
