@@ -1154,7 +1154,8 @@ void TestGoodsFileReader::read_everyCharacterOfACodeOneRuleForBothReaders()
         add(c, code() + sign);
     }
     // Each a line of its own after a goods line, in a text file of UTF-16 (whose mark settles its encoding) and
-    // as entries of a JSON file.
+    // as entries of a JSON file whose every character past ASCII is written as an escape, so that the file's
+    // encoding is not in question and only the code's rule judges what its text holds.
     QString csv = QStringLiteral("4810000000017;Молоко;2.69\n");
     QJsonArray json {QJsonObject {{"Barcode", "4810000000017"}, {"Name", QStringLiteral("Молоко")}}};
     for (const QString &text : std::as_const(written)) {
@@ -1164,7 +1165,14 @@ void TestGoodsFileReader::read_everyCharacterOfACodeOneRuleForBothReaders()
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char *>(csv.utf16()), csv.size() * 2);
     const GoodsReading text = GoodsFileReader::readCsv(write(utf16, "alphabet.csv"), {});
-    const GoodsReading fromJson = GoodsFileReader::readJson(write(QJsonDocument(json).toJson(), "alphabet.json"), {});
+    QByteArray escaped;
+    for (const QChar c : QString::fromUtf8(QJsonDocument(json).toJson())) {
+        if (c.unicode() < 0x80)
+            escaped.append(char(c.unicode()));
+        else
+            escaped.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toLatin1());
+    }
+    const GoodsReading fromJson = GoodsFileReader::readJson(write(escaped, "alphabet.json"), {});
     QCOMPARE(text.readCount, int(written.size()) + 1);
     QCOMPARE(fromJson.readCount, int(written.size()) + 1);
 
