@@ -59,25 +59,6 @@ inline ulong &keyClock()
     return stamp;
 }
 
-/**
- * Types keys (as type reads them) stamped msApart one after the other, as a scanner at 5-30 ms
- * a key or a typist sends them; the program gets them at once, as it does when it was busy meanwhile. pauseMs
- * stamps the first key that long after the last key typed so.
- */
-inline void typeAt(QWindow *window, const QString &keys, int msApart, int pauseMs = 0)
-{
-    keyClock() += ulong(pauseMs);
-    for (const QChar character : keys) {
-        const auto [key, text] = keyOf(character);
-        keyClock() += ulong(msApart);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        press.setTimestamp(keyClock());
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        release.setTimestamp(keyClock() + 1);
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
 /** Presses and releases one key, with the text it types, stamped msAfter the key typed before it, as typeAt does. */
 inline void keyAt(QWindow *window, int key, const QString &text, int msAfter)
 {
@@ -88,5 +69,19 @@ inline void keyAt(QWindow *window, int key, const QString &text, int msAfter)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     release.setTimestamp(keyClock() + 1);
     QCoreApplication::sendEvent(window, &release);
+}
+
+/**
+ * Types keys (as type reads them) stamped msApart one after the other, as a scanner at 5-30 ms
+ * a key or a typist sends them; the program gets them at once, as it does when it was busy meanwhile. pauseMs
+ * stamps the first key that long after the last key typed so.
+ */
+inline void typeAt(QWindow *window, const QString &keys, int msApart, int pauseMs = 0)
+{
+    keyClock() += ulong(pauseMs);
+    for (const QChar character : keys) {
+        const auto [key, text] = keyOf(character);
+        keyAt(window, key, text, msApart);
+    }
 }
 } // namespace TypedKeys
