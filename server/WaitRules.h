@@ -5,18 +5,17 @@
  * table the storage, the input guard and the watched import all ask. What waits is worked out in one place too
  * (waitingOf), from what the storage and the input guard each know (Facts).
  *
- * | waiting \ arrives              | key           | answer | click | operator's find, save | program's work | sign-in
- * |
- * |--------------------------------|---------------|--------|-------|-----------------------|----------------|---------|
- * | nothing                        | pass          | pass   | pass  | go                    | go             | go | |
- * held keys still queued         | hold          | hold   | drop  | go                    | go             | go      |
- * | the operator's action          | hold          | hold   | drop  | refuse                | postpone       | refuse |
- * | operator's action, click taken | drop          | drop   | drop  | refuse                | postpone       | refuse |
- * | a box not yet readable         | drop          | drop   | pass  | go                    | go             | go | | a
- * sequence with a dropped key  | drop          | drop   | pass  | go                    | go             | go      | |
- * a question of the program's    | drop          | pass   | pass  | go                    | go             | go      |
- * | the program's own work         | pass          | pass   | pass  | go between            | refuse         | refuse |
- * | the sign-in                    | pass          | pass   | pass  | refuse                | postpone       | refuse |
+ * | waiting \ arrives              | key  | answer | click | operator's find, save | program's work | sign-in |
+ * |--------------------------------|------|--------|-------|-----------------------|----------------|---------|
+ * | nothing                        | pass | pass   | pass  | go                    | go             | go      |
+ * | held keys still queued         | hold | hold   | drop  | go                    | go             | go      |
+ * | the operator's action          | hold | hold   | drop  | refuse                | postpone       | refuse  |
+ * | operator's action, click taken | drop | drop   | drop  | refuse                | postpone       | refuse  |
+ * | a box not yet readable         | drop | drop   | pass  | go                    | go             | go      |
+ * | a sequence with a dropped key  | drop | drop   | pass  | go                    | go             | go      |
+ * | a question of the program's    | drop | pass   | pass  | go                    | go             | go      |
+ * | the program's own work         | pass | pass   | pass  | go between            | refuse         | refuse  |
+ * | the sign-in                    | pass | pass   | pass  | refuse                | postpone       | refuse  |
  *
  * The operator's actions are saves, loads, filters, reports (their whole build, the turns of the event loop that
  * show its progress among them) and lookups while typing; the program's own work is the watched goods import and
