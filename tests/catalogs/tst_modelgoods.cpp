@@ -1798,12 +1798,15 @@ void TestModelGoods::doImport_goodsChangedSinceTheFileWasReadRefuseTheirEntries(
 
 void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
 {
-    // 150 new goods: the first batch is saved, the second meets a barcode another workplace took meanwhile.
+    // 150 new goods, more than a batch: once some are saved, another workplace takes the barcode of line 120.
+    // Where the import stops depends on when a batch is read again (a reading ages sooner on a busy machine): it is
+    // before line 120 in any case, and the import says how far it got.
     ServerSession session;
     QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    const auto barcodeOf = [](int line) { return QStringLiteral("48100007%1").arg(line, 5, 10, QLatin1Char('0')); };
     QByteArray list;
     for (int line = 1; line <= 150; ++line)
-        list += QStringLiteral("48100007%1;Йогурт №%2;1.5\n").arg(line, 5, 10, QLatin1Char('0')).arg(line).toUtf8();
+        list += QStringLiteral("%1;Йогурт №%2;1.5\n").arg(barcodeOf(line)).arg(line).toUtf8();
     QTemporaryDir dir;
     const QString url = writeImportFile(dir, "yoghurts.csv", list);
     QVERIFY(!url.isEmpty());
@@ -1813,22 +1816,53 @@ void TestModelGoods::doImport_batchRefusedStopsTheImportAndSaysHowFarItGot()
 
     ServerSession other;
     QVERIFY2(other.attachTo(session.server), qPrintable(other.error));
-    bool taken = false;
+    const QString taken = barcodeOf(120);
+    QCOMPARE(taken, QStringLiteral("4810000700120"));
+    bool takenElsewhere = false;
+    int savedBeforeTaking = -1;
     betweenSaves(model, 10, 150, [&] {
-        taken = saveElsewhere(other.dao,
-            Vorel::Goods(QJsonObject {{"Id", "g-other"}, {"Barcode", "4810000700120"}, {"Name", "Йогурт чужой"}})
-                .toJson(false));
+        savedBeforeTaking = actionCount(session.server, "save");
+        takenElsewhere = saveElsewhere(other.dao,
+            Vorel::Goods(QJsonObject {{"Id", "g-other"}, {"Barcode", taken}, {"Name", "Йогурт чужой"}}).toJson(false));
     });
     session.server.clearRecords();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after 100 items: товары изменились"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport - stopped after \\d+ items: товары изменились"));
     model.doImport();
-    QVERIFY(taken);
+    QVERIFY(takenElsewhere);
+    QVERIFY2(savedBeforeTaking >= 10, qPrintable(QString::number(savedBeforeTaking)));
+
+    // The import's saves: the lines from the first on, in file order, each once, and line 120 not among them.
+    QList<QJsonObject> saves = savedRecords(session.server);
+    saves.removeIf([](const QJsonObject &record) { return record.value("Id") == QLatin1String("g-other"); });
+    const int saved = int(saves.size());
+    QVERIFY2(saved >= savedBeforeTaking && saved < 120, qPrintable(QString::number(saved)));
+    for (int index = 0; index < saved; ++index) {
+        QCOMPARE(saves.at(index).value("Barcode").toString(), barcodeOf(index + 1));
+        QCOMPARE(saves.at(index).value("Name").toString(), QStringLiteral("Йогурт №%1").arg(index + 1));
+    }
+    QCOMPARE(actionCount(session.server, "save"), saved + 1);
+
+    // It says how many it saved, and why it stopped.
     QCOMPARE(model.getLastError(),
-        QStringLiteral("Импорт прерван, сохранено 100 из 150 позиций: товары изменились после чтения файла\r\n"
+        QStringLiteral("Импорт прерван, сохранено %1 из 150 позиций: товары изменились после чтения файла\r\n"
                        "Строка 120: штрихкод [4810000700120] после чтения файла получил товар [Йогурт чужой] с "
-                       "идентификатором [g-other]\r\n"));
+                       "идентификатором [g-other]\r\n")
+            .arg(saved));
     QCOMPARE(model.takeImportRefusal(), model.getLastError());
-    QCOMPARE(actionCount(session.server, "save"), 101);
+
+    // The server holds what it says: the lines saved, the other workplace's item of line 120's code, nothing else.
+    QStringList stored;
+    for (const QJsonObject &record : session.server.storedRecords("Goods")) {
+        const QString barcode = record.value("Barcode").toString();
+        if (barcode.startsWith(QLatin1String("48100007")))
+            stored << barcode + ' ' + record.value("Name").toString();
+    }
+    stored.sort();
+    QStringList expected {taken + QStringLiteral(" Йогурт чужой")};
+    for (int line = 1; line <= saved; ++line)
+        expected << barcodeOf(line) + QStringLiteral(" Йогурт №%1").arg(line);
+    expected.sort();
+    QCOMPARE(stored, expected);
     QCOMPARE(storedRecord(session.server, "Goods", "g-other").value("Name").toString(), QStringLiteral("Йогурт чужой"));
 }
 
