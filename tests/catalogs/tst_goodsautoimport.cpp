@@ -22,6 +22,40 @@
 
 #include <functional>
 
+namespace {
+
+/** Keeps the text of every warning logged while it lives, and passes each on (to be ignored or failed as expected). */
+class WarningsKept
+{
+public:
+    WarningsKept()
+    {
+        s_kept = &m_texts;
+        s_next = qInstallMessageHandler(&WarningsKept::keep);
+    }
+    ~WarningsKept()
+    {
+        qInstallMessageHandler(s_next);
+        s_kept = nullptr;
+    }
+    WarningsKept(const WarningsKept &) = delete;
+    WarningsKept &operator=(const WarningsKept &) = delete;
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && s_kept)
+            s_kept->append(text);
+        s_next(type, context, text);
+    }
+    static inline QStringList *s_kept = nullptr;
+    static inline QtMessageHandler s_next = nullptr;
+    QStringList m_texts;
+};
+
+} // namespace
+
 class TestGoodsAutoImport : public QObject
 {
     Q_OBJECT
@@ -85,6 +119,11 @@ private:
     QString lockPath() const { return QDir(folderPath()).filePath(QStringLiteral(".goods-import.lock")); }
     /** The stored goods of that name, deleted ones too. */
     int goodsNamed(const QString &name) const;
+    /**
+     * Checks that text, what the folder's import said of where it stands, counts the saves the server had when it
+     * was taken (saves, one of them maybe still unanswered), however far a busy machine let the import get.
+     */
+    static void checkProgressCounts(const QString &text, const QString &after, int saves);
 
     ServerSession *m_session = nullptr;
     ModelGoods *m_goods = nullptr;
@@ -140,6 +179,17 @@ int TestGoodsAutoImport::goodsNamed(const QString &name) const
     for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
         count += record.value("Name").toString() == name ? 1 : 0;
     return count;
+}
+
+void TestGoodsAutoImport::checkProgressCounts(const QString &text, const QString &after, int saves)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression("^Идёт импорт товаров из папки AutoImportGoods: сохранено (\\d+) из 20\\.$")
+              .match(text.chopped(after.size()));
+    QVERIFY2(match.hasMatch() && text.endsWith(after), qPrintable(text));
+    const int saved = match.captured(1).toInt();
+    QVERIFY2(saved >= 2 && saved < 20 && (saved == saves || saved == saves - 1),
+        qPrintable(QStringLiteral("%1 shown, %2 saves").arg(saved).arg(saves)));
 }
 
 void TestGoodsAutoImport::initAutoImport_createsThePrivateFolderOnceAndLoadsNothing()
@@ -788,6 +838,7 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
 
     // The operator works while the import's third save waits for the server.
     QString progress;
+    int savesThen = -1;
     DaoResult<QList<Vorel::User>> users {{}, QStringLiteral("not run")};
     StorageResult saved {1, {}, QStringLiteral("not run")};
     bool fileImportRefused = false;
@@ -795,6 +846,7 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
     m_session->server.clearRecords();
     atSave(&operatorAction, 3, [&] {
         progress = watch->progressText();
+        savesThen = actionCount(m_session->server, "save");
         users = m_session->dao.getUsers(QString());
         saved = m_session->dao.save(
             "SalesGroup", "SalesGroup", QJsonObject {{"Id", "op-group"}, {"Name", QStringLiteral("Молочные")}});
@@ -809,9 +861,7 @@ void TestGoodsAutoImport::tick_operatorFindsAndSavesBetweenTwoOfItsSaves()
     QVERIFY2(!saved.failed, qPrintable(saved.message));
     QCOMPARE(
         storedRecord(m_session->server, "SalesGroup", "op-group").value("Name").toString(), QStringLiteral("Молочные"));
-    QVERIFY2(progress.contains(
-                 QRegularExpression("^Идёт импорт товаров из папки AutoImportGoods: сохранено [2-9] из 20\\.$")),
-        qPrintable(progress));
+    checkProgressCounts(progress, QString(), savesThen);
     QVERIFY(fileImportRefused);
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().first().toString().startsWith(progress + QStringLiteral("\nИмпорт из файла")));
@@ -1064,20 +1114,38 @@ void TestGoodsAutoImport::tick_codeAddedElsewhereDuringTheBatchIsNotAddedTwice()
                     .failed
             == 0;
     });
-    QTest::ignoreMessage(QtWarningMsg,
-        QRegularExpression(QStringLiteral("(?s)AutoImport - loaded with error товары изменились после чтения файла, "
-                                          "сохранено 3 из 5 позиций\r\nСтрока 4: штрихкод \\[%1\\] после чтения "
-                                          "файла получил товар \\[Йогурт чужой\\] с идентификатором \\[g-elsewhere\\]")
-                               .arg(code)));
+    // How far the import got before it stopped depends on when its reading was made again.
+    const QRegularExpression refused(
+        QStringLiteral("(?s)AutoImport - loaded with error товары изменились после чтения файла, "
+                       "сохранено (\\d+) из 5 позиций\r\nСтрока 4: штрихкод \\[%1\\] после чтения "
+                       "файла получил товар \\[Йогурт чужой\\] с идентификатором \\[g-elsewhere\\]")
+            .arg(code));
+    QTest::ignoreMessage(QtWarningMsg, refused);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
-    tick(1);
-    QVERIFY(added);
+    {
+        WarningsKept warnings;
+        tick(1);
+        QVERIFY(added);
+        QStringList said;
+        for (const QString &text : warnings.texts()) {
+            const QRegularExpressionMatch match = refused.match(text);
+            if (match.hasMatch())
+                said << match.captured(1);
+        }
+        QCOMPARE(said.size(), 1);
+        // It says how many lines it saved: those before the fourth, from the first on, in order.
+        QList<QJsonObject> saves = savedRecords(m_session->server);
+        saves.removeIf([](const QJsonObject &record) { return record.value("Id") == QLatin1String("g-elsewhere"); });
+        QVERIFY2(saves.size() >= 2 && saves.size() < 4, qPrintable(QString::number(saves.size())));
+        QCOMPARE(said.first().toInt(), saves.size());
+        for (int line = 0; line < saves.size(); ++line)
+            QCOMPARE(saves.at(line).value("Name").toString(), QStringLiteral("Йогурт №%1").arg(line));
+    }
     int holders = 0;
     for (const QJsonObject &record : m_session->server.storedRecords("Goods"))
         holders += record.value("Barcode").toString() == code ? 1 : 0;
     QCOMPARE(holders, 1);
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №3")), 0);
-    QCOMPARE(goodsNamed(QStringLiteral("Йогурт №2")), 1);
     QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
 }
 
@@ -1127,17 +1195,17 @@ void TestGoodsAutoImport::doImport_ofTheTabWaitsWhileTheFolderImports()
     tick(1);
     QSignalSpy shown(m_goods, &ModelGoods::sgnShowError);
     QTimer yes;
+    int savesThen = -1;
     m_session->server.clearRecords();
     atSave(&yes, 3, [&] {
+        savesThen = actionCount(m_session->server, "save");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import not saved, the folder imports: "));
         m_goods->doImport();
     });
     tick(1);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().first().toString().contains(
-                 QRegularExpression("^Идёт импорт товаров из папки AutoImportGoods: сохранено [2-9] из 20\\.\n"
-                                    "Импорт из файла можно выполнить после его завершения\\.$")),
-        qPrintable(shown.first().first().toString()));
+    checkProgressCounts(shown.first().first().toString(),
+        QStringLiteral("\nИмпорт из файла можно выполнить после его завершения."), savesThen);
     QVERIFY(storedGoods("4810000000892").isEmpty());
     QCOMPARE(m_goods->getCountReadyToImport(), 0);
     QCOMPARE(goodsNamed(QStringLiteral("Йогурт №19")), 1);

@@ -71,18 +71,6 @@ Vorel::PriceCls priceKind(const QString &id, const QString &name)
     return Vorel::PriceCls(QJsonObject {{"Id", id}, {"Name", name}});
 }
 
-/** The records of the save actions the server received, oldest first. */
-QList<QJsonObject> savedRecords(const DemoServer &server)
-{
-    QList<QJsonObject> saved;
-    for (const QJsonObject &record : server.records()) {
-        const QJsonObject request = record.value("request").toObject();
-        if (request.value("Action") == QLatin1String("save"))
-            saved << request.value("Data").toObject();
-    }
-    return saved;
-}
-
 QStringList idsOf(const QList<QJsonObject> &records)
 {
     QStringList ids;

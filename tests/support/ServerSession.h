@@ -42,6 +42,18 @@ inline QList<QJsonObject> findRequests(const DemoServer &server)
     return requests;
 }
 
+/** The records of the save actions the server received since its records were cleared, oldest first. */
+inline QList<QJsonObject> savedRecords(const DemoServer &server)
+{
+    QList<QJsonObject> saved;
+    for (const QJsonObject &record : server.records()) {
+        const QJsonObject request = record.value(QLatin1String("request")).toObject();
+        if (request.value(QLatin1String("Action")).toString() == QLatin1String("save"))
+            saved << request.value(QLatin1String("Data")).toObject();
+    }
+    return saved;
+}
+
 /** The condition of a request on that field ("Position"); an empty object when it has none. */
 inline QJsonObject conditionOn(const QJsonObject &request, const QString &field)
 {
