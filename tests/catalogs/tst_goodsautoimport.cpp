@@ -5,6 +5,7 @@
 #include "ModelGoods.h"
 #include "PriceLists.h"
 #include "ServerSession.h"
+#include "WsRequester.h"
 
 #include "vorelutils.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -766,8 +769,20 @@ QByteArray TestGoodsAutoImport::yoghurts(int count)
 
 void TestGoodsAutoImport::atSave(QTimer *timer, int saves, const std::function<void()> &action)
 {
-    whenCounted(
-        timer, [this] { return actionCount(m_session->server, "save"); }, saves, action);
+    // A server that answers at once may answer within a turn of the timer, on a busy machine more so: each answer
+    // the import's connection receives, in the wait for it, is a turn too.
+    auto fired = std::make_shared<bool>(false);
+    const auto fire = [this, timer, saves, action, fired] {
+        if (*fired || actionCount(m_session->server, "save") < saves)
+            return;
+        *fired = true;
+        timer->stop();
+        action();
+    };
+    timer->setInterval(1);
+    connect(timer, &QTimer::timeout, this, fire);
+    connect(m_session->storage.requester->networkManager, &QNetworkAccessManager::finished, timer, fire);
+    timer->start();
 }
 
 void TestGoodsAutoImport::atSaveSent(QTimer *timer, int saves, const std::function<void()> &action)
@@ -993,7 +1008,8 @@ void TestGoodsAutoImport::tick_readingMadeOldByALongOperatorActionIsMadeAgain()
     QFETCH(QByteArray, first);
     QFETCH(QJsonObject, elsewhere);
     QFETCH(QString, refusal);
-    QVERIFY2(m_session->start({"--delay", "20"}), qPrintable(m_session->error));
+    // Answers late enough that the action starts while the reading waits for its answer, on a busy machine too.
+    QVERIFY2(m_session->start({"--delay", "200"}), qPrintable(m_session->error));
     m_goods->initAutoImport();
     QVERIFY(drop("goods.csv", first + yoghurts(3)));
     tick(1);
