@@ -634,11 +634,9 @@ void TestStorage::waiting_whatMayStartMeanwhile()
     bool ran = false;
     bool mayStart = false;
     bool went = false;
-    qsizetype putsBeforeArrival = 0;
     QString refusal;
     QTimer::singleShot(50, this, [&] {
         ran = true;
-        putsBeforeArrival = puts();
         if (arrival == QLatin1String("keepAlive")) {
             went = storage.keepAlive();
             return;
@@ -679,9 +677,10 @@ void TestStorage::waiting_whatMayStartMeanwhile()
     QCOMPARE(went, goes);
     if (arrival == QLatin1String("background"))
         QCOMPARE(mayStart, goes);
-    // A keep-alive that may not go now sends nothing.
+    // A keep-alive that may not go now sends nothing: the PUTs are those of the keep-alive that waits, whenever a
+    // busy machine let them reach the server.
     if (arrival == QLatin1String("keepAlive"))
-        QCOMPARE(puts(), putsBeforeArrival);
+        QCOMPARE(puts(), putsBefore + (waiting == QLatin1String("keepAlive") ? 1 : 0));
     // The sign-in is refused in words the operator reads.
     if (arrival == QLatin1String("signIn"))
         QVERIFY2(refusal.startsWith(QStringLiteral("Вход на сервер невозможен")), qPrintable(refusal));
