@@ -778,7 +778,7 @@ void TestModelGoods::deleteAllSelected_stopsAtFirstFailure()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteAllSelected error:"));
     model.deleteAllSelected();
 
-    QCOMPARE(shownTexts, QStringList {"Ошибка удаления товара Токен авторизации недействителен"});
+    QCOMPARE(shownTexts, QStringList {"Ошибка удаления товара:\nТокен авторизации недействителен"});
     QCOMPARE(idsOf(savedRecords(session.server)), (QStringList {kService, kMilk}));
     QCOMPARE(storedRecord(session.server, "Goods", kService).value("Deleted"), QJsonValue(true));
     QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted"), QJsonValue(false));
@@ -912,7 +912,7 @@ void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addOrRemovePriceToGoods save failed:"));
     QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 1);
-    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Запись заблокирована"));
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных:\nЗапись заблокирована"));
     QCOMPARE(priceIdsOf(model.getItemById(kApple)), priceIdsOf(storedRecord(session.server, "Goods", kApple)));
     QVERIFY(!priceIdsOf(model.getItemById(kApple)).contains("promo"));
     QVERIFY(priceIdsOf(storedRecord(session.server, "Goods", kMilk)).contains("promo"));
@@ -1224,7 +1224,7 @@ void TestModelGoods::saveEditedItem_goodsItemDeletedSinceIsNotSaved()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, deleted since:g-milk"));
     QVERIFY(!model.saveEditedItem(read, edited));
     QCOMPARE(model.getLastError(),
-        QStringLiteral("Ошибка сохранения данных (товар [Milk 1 l] удалён после открытия формы)"));
+        QStringLiteral("Ошибка сохранения данных:\nтовар [Milk 1 l] удалён после открытия формы"));
     QCOMPARE(actionCount(session.server, "save"), 0);
     QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted").toBool(), true);
     QCOMPARE(model.takeSaveNotice(), QString());
@@ -1247,7 +1247,7 @@ void TestModelGoods::saveItem_refusedKeepsServerMessage()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QVERIFY(!model.saveItem(QVariant::fromValue(goods)));
-    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных:\nТекст ошибки отсутствует"));
     QCOMPARE(model.getError(), model.getLastError());
 
     Vorel::Goods loaded = model.getItemById(kMilk);
@@ -1878,11 +1878,11 @@ void TestModelGoods::doImport_failedSaveLeavesNothingReady()
     QVERIFY(session.server.addFault({{"fault", "drop"}, {"action", "save"}}));
     session.server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Import error: Ошибка сохранения данных "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Import error: Ошибка сохранения данных:\n"));
     QSignalSpy errors(&model, &ModelGoods::sgnShowError);
     model.doImport();
     QCOMPARE(errors.count(), 1);
-    QVERIFY2(model.getLastError().startsWith(QStringLiteral("Ошибка сохранения данных Сервер закрыл соединение")),
+    QVERIFY2(model.getLastError().startsWith(QStringLiteral("Ошибка сохранения данных:\nСервер закрыл соединение")),
         qPrintable(model.getLastError()));
     QCOMPARE(model.getCountReadyToImport(), 0);
     model.doImport();

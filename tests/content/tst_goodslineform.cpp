@@ -1153,7 +1153,7 @@ void TestGoodsLineForm::goodsForm_failedSaveKeepsTheLineAndTheGoodsForm()
     save(goodsWindow);
 
     QCOMPARE(m_helper->errors.size(), 1);
-    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("Ошибка сохранения товара ")),
+    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("Ошибка сохранения товара:\n")),
         qPrintable(m_helper->errors.first()));
     QVERIFY(goodsWindow->isVisible());
     QCOMPARE(text(goodsWindow, "edtNameField"), QStringLiteral("Печенье овсяное 300 г"));

@@ -524,7 +524,7 @@ void TestWhDocumentsScreen::form_failedSaveKeepsTheWholeDocument()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
     save(form);
     QVERIFY(!m_helper->errors.isEmpty());
-    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных "), qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных:\n"), qPrintable(m_helper->errors.first()));
     QVERIFY(form->isVisible());
     QCOMPARE(text(form, "edtNumberField"), QStringLiteral("T-kept"));
     QCOMPARE(lines()->rowCount(), 2);
