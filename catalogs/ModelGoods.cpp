@@ -320,7 +320,16 @@ Vorel::Goods ModelGoods::findGoodsByBarcode(QString barcode)
 
 Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
 {
-    const int row = g.id().isEmpty() ? -1 : findRow(g.id());
+    if (g.id().isEmpty())
+        return g;
+    // As the server has it now: the tab's rows are as old as their load, and a line's mark-ups saved over them
+    // would undo what another workplace or an import saved since.
+    const DaoResult<Vorel::Goods> read = dao()->getGoodsById(g.id());
+    if (read.ok())
+        return read.value.id() == g.id() && !read.value.deleted() ? read.value : g;
+    // Unread, the item is answered as last loaded; a save of it meets the same server and says why it failed.
+    logWarning(logTag(), this, QStringLiteral("refreshItemFromDb not read:%1").arg(read.error));
+    const int row = findRow(g.id());
     return row < 0 ? g : m_rows.at(row);
 }
 
