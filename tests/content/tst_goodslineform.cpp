@@ -913,6 +913,8 @@ void TestGoodsLineForm::setPrice_failedMarkupSaveIsToldAndTheLineKept()
     QCOMPARE(text(form, "edtMaxMarkupField"), QStringLiteral("25"));
 
     m_server->stop();
+    // The goods item cannot be read again either: the one loaded is saved, and that fails as well.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refreshItemFromDb not read:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveLineMarkups error:"));
     Vorel::CheckLine line;
