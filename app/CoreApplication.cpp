@@ -46,6 +46,24 @@ QString userPart(const QString &login)
     const int at = login.indexOf(QLatin1Char('@'));
     return at < 0 ? login : login.mid(at + 1);
 }
+
+/** Why the record found for the signed-in user gives that user no rights; empty when it is whole. */
+QString signedInUserFault(const std::optional<QJsonObject> &found, const QString &userId)
+{
+    // A server that takes the sign-in may still answer without the user's record (a record of no user gets an
+    // Id of its own): that user is as unknown as one whose read failed.
+    if (!found || Vorel::User(*found).id() != userId)
+        return QStringLiteral("сервер ответил без записи этого пользователя");
+    // The rights are the role bits: a role written otherwise than as a whole number is not read as "no role".
+    const QJsonValue role = found->value(Vorel::User::kRoleFlag);
+    if (role.isUndefined())
+        return QStringLiteral("в записи пользователя на сервере нет роли (RoleFlag)");
+    if (role.toInt(0) != role.toInt(1))
+        return QStringLiteral("роль пользователя на сервере (RoleFlag) записана не целым числом");
+    if (Vorel::User(*found).deleted())
+        return QStringLiteral("пользователь удалён на сервере");
+    return QString();
+}
 } // namespace
 
 CoreApplication::CoreApplication()
@@ -174,13 +192,11 @@ bool CoreApplication::afterLogin()
     Vorel::retailServerMode = m_storage->serverKind == ServerKindRetail;
     // A user the server cannot give is an empty one, without any role: nothing is allowed then.
     const QString userId = userPart(m_modelServers->login());
-    DaoResult<Vorel::User> user = m_dao->getUserById(userId);
-    // A server that takes the sign-in may still answer without the user's record (a record of no user gets an
-    // Id of its own): that user is as unknown as one whose read failed.
-    if (user.ok() && user.value.id() != userId) {
-        user.value = Vorel::User();
-        user.error = QStringLiteral("сервер ответил без записи этого пользователя");
-    }
+    DaoResult<Vorel::User> user;
+    const DaoResult<std::optional<QJsonObject>> found = m_dao->getUserObjectById(userId);
+    user.error = found.ok() ? signedInUserFault(found.value, userId) : found.error;
+    if (user.ok())
+        user.value = Vorel::User(*found.value);
     m_modelServers->setCurrentUser(user.value);
     if (!user.ok()) {
         // The operator learns why the program has none of the user's rights, rather than meeting a nameless user.

@@ -36,6 +36,7 @@ QString GoodsChanges::caption(const QString &key)
         {Vorel::Goods::kVATrate, QStringLiteral("Ставка НДС")},
         {Vorel::Goods::kDepartament, QStringLiteral("Отдел/секция")},
         {Vorel::Goods::kMeasure, QStringLiteral("Единица изм.")},
+        {Vorel::Goods::kFractionMeasure, QStringLiteral("Дробная единица изм.")},
         {Vorel::Goods::kNetto, QStringLiteral("Масса нетто")},
         {Vorel::Goods::kSalesGroup, QStringLiteral("Группа продаж")},
         {Vorel::Goods::kMemo, QStringLiteral("Примечание")},

@@ -320,7 +320,16 @@ Vorel::Goods ModelGoods::findGoodsByBarcode(QString barcode)
 
 Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
 {
-    const int row = g.id().isEmpty() ? -1 : findRow(g.id());
+    if (g.id().isEmpty())
+        return g;
+    // As the server has it now: the tab's rows are as old as their load, and a line's mark-ups saved over them
+    // would undo what another workplace or an import saved since.
+    const DaoResult<Vorel::Goods> read = dao()->getGoodsById(g.id());
+    if (read.ok())
+        return read.value.id() == g.id() && !read.value.deleted() ? read.value : g;
+    // Unread, the item is answered as last loaded; a save of it meets the same server and says why it failed.
+    logWarning(logTag(), this, QStringLiteral("refreshItemFromDb not read:%1").arg(read.error));
+    const int row = findRow(g.id());
     return row < 0 ? g : m_rows.at(row);
 }
 
@@ -549,11 +558,8 @@ GoodsImport::Saving ModelGoods::saveImported(
 {
     setLastError(QString());
     const GoodsImport::Saving saving = GoodsImport::save(
-        offer, dao(),
-        [this](const QJsonObject &record) {
-            return store(record, QStringLiteral("Ошибка сохранения данных "), "doImport");
-        },
-        progress, stopRequested);
+        offer, dao(), [this](const QJsonObject &record) { return store(record, kSaveFailed, "doImport"); }, progress,
+        stopRequested);
     if (saving.end == GoodsImport::End::NotSaved) {
         logWarning(logTag(), this, QStringLiteral("Import error: ") + getError());
         emit sgnShowError(getError());
@@ -691,7 +697,7 @@ void ModelGoods::deleteAllSelected()
     for (int row : markedRows()) {
         QJsonObject json = m_rows.at(row).toJson(false);
         json.insert(Vorel::DataObject::kDeleted, true);
-        if (!store(json, QStringLiteral("Ошибка удаления товара "), "deleteAllSelected")) {
+        if (!store(json, QStringLiteral("Ошибка удаления товара"), "deleteAllSelected")) {
             emit sgnShowError(getError());
             break;
         }
@@ -709,11 +715,10 @@ double ModelGoods::getPeriodicElementPrice(Vorel::Goods g)
 bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
 {
     m_saveNotice.clear();
-    const QString failed = QStringLiteral("Ошибка сохранения данных ");
     // The item as it is now: an import or another workplace may have saved it while the form was open.
     const DaoResult<Vorel::Goods> now = dao()->getGoodsById(edited.id());
     if (!now.ok()) {
-        setLastError(failed + now.error);
+        setLastError(saveFailure(now.error));
         logWarning(logTag(), this, QStringLiteral("saveItem error:%1").arg(now.error));
         return false;
     }
@@ -722,7 +727,7 @@ bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
         return saveItem(QVariant::fromValue(edited));
     if (now.value.deleted()) {
         // Saved, it would come back into the catalog.
-        setLastError(failed + QStringLiteral("(товар [%1] удалён после открытия формы)").arg(now.value.name()));
+        setLastError(saveFailure(QStringLiteral("товар [%1] удалён после открытия формы").arg(now.value.name())));
         logWarning(logTag(), this, QStringLiteral("saveItem refused, deleted since:%1").arg(edited.id()));
         return false;
     }

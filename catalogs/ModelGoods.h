@@ -228,7 +228,10 @@ public slots:
      * it; else an empty record.
      */
     Vorel::Goods findGoodsByBarcode(QString barcode);
-    /** The loaded row with g's Id, as last loaded; g itself when none. */
+    /**
+     * The goods item with g's Id as the server has it now; g itself when it has none or only a deleted one. When
+     * the server cannot be read, the loaded row with that Id, else g.
+     */
     Vorel::Goods refreshItemFromDb(Vorel::Goods g);
 
 protected:

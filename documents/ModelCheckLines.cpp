@@ -3,6 +3,7 @@
 #include "DataObject.h"
 #include "Goods.h"
 #include "voreldebug.h"
+#include "vorelutils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,7 +12,7 @@
 
 namespace {
 const QString kLogTag = QStringLiteral("Model_CL");
-const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара ");
+const QString kGoodsSaveFailed = QStringLiteral("Ошибка сохранения товара");
 
 /** A record for the log with every password and secret masked (a pre-check's author is a user record). */
 QString forLog(const QJsonObject &json, QJsonDocument::JsonFormat format)
@@ -207,13 +208,13 @@ Vorel::CheckLine ModelCheckLines::setNewGoods(Vorel::CheckLine item, Vorel::Good
     setLastError(QString());
     // Unanswered, the signal would give "" and pass an unsaved goods item for a saved one.
     if (!isSignalConnected(QMetaMethod::fromSignal(&ModelCheckLines::sgnSaveGoods))) {
-        setLastError(kGoodsSaveFailed + QStringLiteral("(каталог товаров недоступен)"));
+        setLastError(withReason(kGoodsSaveFailed, QStringLiteral("каталог товаров недоступен")));
         logWarning(kLogTag, this, QStringLiteral("setNewGoods error:no goods catalog"));
         return item;
     }
     const QString failure = emit sgnSaveGoods(goods);
     if (!failure.isEmpty()) {
-        setLastError(kGoodsSaveFailed + failure);
+        setLastError(withReason(kGoodsSaveFailed, failure));
         logWarning(kLogTag, this, QStringLiteral("setNewGoods error:%1").arg(failure));
         return item;
     }

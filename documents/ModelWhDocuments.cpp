@@ -16,7 +16,6 @@
 namespace {
 const QString kLogTag = QStringLiteral("Model_WhDoc");
 const QString kLimitNotice = QStringLiteral("Отображены первые %1 записей...");
-const QString kDeleteFailed = QStringLiteral("Ошибка удаления данных ");
 const QString kPeriodicElements = QStringLiteral("PeriodicElements");
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
 
@@ -235,7 +234,7 @@ bool ModelWhDocuments::deleteItem(int idx)
 {
     // The tab may pass the selected row of an empty table: nothing goes to the server then.
     if (!isLoadedRow(idx, "deleteItem")) {
-        setLastError(kDeleteFailed + QStringLiteral("(нет строки %1)").arg(idx));
+        setLastError(deleteFailure(QStringLiteral("нет строки %1").arg(idx)));
         return false;
     }
     Vorel::WhDocument document = itemAt(idx);

@@ -357,6 +357,13 @@ DaoResult<Vorel::User> Dao::getUserById(const QString &id)
     return findRecordById<Vorel::User>(QStringLiteral("User"), id);
 }
 
+DaoResult<std::optional<QJsonObject>> Dao::getUserObjectById(const QString &id)
+{
+    FindQuery query = makeQuery(QStringLiteral("User"));
+    query.conditions = {FindCondition(kId, OpEq, id)};
+    return findFirst(query);
+}
+
 DaoResult<Vorel::Goods> Dao::getGoodsById(const QString &id)
 {
     return findRecordById<Vorel::Goods>(QStringLiteral("Goods"), id);

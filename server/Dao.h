@@ -111,6 +111,8 @@ public:
     DaoResult<bool> recordExists(const QString &recordType, const QString &id);
     /** A user made from an empty object when the server knows none with that Id, without error. */
     DaoResult<Vorel::User> getUserById(const QString &id);
+    /** The user's record as the server wrote it, none when the server knows none with that Id. */
+    DaoResult<std::optional<QJsonObject>> getUserObjectById(const QString &id);
     DaoResult<Vorel::Goods> getGoodsById(const QString &id);
     /** The goods with those Ids (deleted ones too), in the server's order; an empty list for no Ids. */
     DaoResult<QList<Vorel::Goods>> getGoodsByIds(const QStringList &ids);

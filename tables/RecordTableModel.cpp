@@ -8,9 +8,6 @@
 #include <QJsonDocument>
 
 namespace {
-const QString kSaveFailed = QStringLiteral("Ошибка сохранения данных ");
-const QString kDeleteFailed = QStringLiteral("Ошибка удаления данных ");
-
 /** A record for the log: compact JSON with every password and secret masked. */
 QString forLog(const QJsonObject &json)
 {
@@ -90,7 +87,7 @@ bool RecordTableModel::saveItem(QVariant item)
     QJsonObject json;
     const QString refusal = recordToSave(item, &json);
     if (!refusal.isEmpty()) {
-        setLastError(kSaveFailed + refusal);
+        setLastError(saveFailure(refusal));
         logWarning(logTag(), this, QStringLiteral("saveItem refused:%1").arg(refusal));
         return false;
     }
@@ -109,7 +106,7 @@ bool RecordTableModel::saveNewItem(QVariant item)
         const QString id = json.value(Vorel::DataObject::kId).toString();
         const DaoResult<bool> exists = m_dao->recordExists(m_collection, id);
         if (!exists.ok()) {
-            setLastError(kSaveFailed + exists.error);
+            setLastError(saveFailure(exists.error));
             logWarning(logTag(), this, QStringLiteral("saveItem error:%1").arg(exists.error));
             return false;
         }
@@ -129,13 +126,13 @@ bool RecordTableModel::saveJson(const QJsonObject &json)
     return store(json, kSaveFailed, "saveItem");
 }
 
-bool RecordTableModel::store(const QJsonObject &json, const QString &failureText, const char *operation)
+bool RecordTableModel::store(const QJsonObject &json, const QString &failureWords, const char *operation)
 {
     setLastError(QString());
     const StorageResult result = m_dao->save(m_collection, m_collection, json);
     if (!result.failed)
         return true;
-    setLastError(failureText + result.message);
+    setLastError(withReason(failureWords, result.message));
     logWarning(logTag(), this, QStringLiteral("%1 error:%2").arg(QLatin1String(operation), result.message));
     return false;
 }
@@ -143,7 +140,7 @@ bool RecordTableModel::store(const QJsonObject &json, const QString &failureText
 bool RecordTableModel::deleteItem(int idx)
 {
     if (!isLoadedRow(idx, "deleteItem")) {
-        setLastError(kDeleteFailed + QStringLiteral("(нет строки %1)").arg(idx));
+        setLastError(deleteFailure(QStringLiteral("нет строки %1").arg(idx)));
         return false;
     }
     QJsonObject json = rowJson(idx);

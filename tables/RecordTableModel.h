@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TableModel.h"
+#include "vorelutils.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -103,8 +104,14 @@ protected:
 
     Dao *dao() const { return m_dao; }
 
-    /** Dao::save into the collection; on failure the last error is failureText and the server's message. */
-    bool store(const QJsonObject &json, const QString &failureText, const char *operation);
+    /** The words of a failed save and of a failed deletion, which the reason follows on a line of its own. */
+    static inline const QString kSaveFailed = QStringLiteral("Ошибка сохранения данных");
+    static inline const QString kDeleteFailed = QStringLiteral("Ошибка удаления данных");
+    static QString saveFailure(const QString &reason) { return withReason(kSaveFailed, reason); }
+    static QString deleteFailure(const QString &reason) { return withReason(kDeleteFailed, reason); }
+
+    /** Dao::save into the collection; on failure the last error is failureWords with the server's message. */
+    bool store(const QJsonObject &json, const QString &failureWords, const char *operation);
 
 private:
     Dao *m_dao = nullptr;

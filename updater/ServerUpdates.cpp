@@ -20,7 +20,8 @@ namespace {
 
 const QString kLogTag = QStringLiteral("SERVER_UPD");
 const QString kCancelled = QStringLiteral("Прервано пользователем");
-const QString kDownloadError = QStringLiteral("Ошибка загрузки файла ");
+// The program's words and the reason after them, the server's or the system's, apart as in every message here.
+const QString kDownloadError = QStringLiteral("Ошибка загрузки файла\n\n");
 
 // No redirect is followed: the answer and the installer come from the configured address or not at
 // all. TLS errors are left to fail the reply: nothing here ever ignores them.
@@ -86,15 +87,19 @@ bool ServerUpdates::checkHost(const QString &address)
     return true;
 }
 
-ServerUpdates::Ending ServerUpdates::waitForReply(QNetworkReply *reply, const std::function<bool()> &onData)
+ServerUpdates::Ending ServerUpdates::waitForReply(
+    QNetworkReply *reply, int wholeLimitMs, const std::function<bool()> &onData)
 {
     Ending ending = Ending::Finished;
     QEventLoop loop;
-    // The limit is on silence, not on the whole transfer: an installer that keeps coming is waited
-    // for as long as it takes.
+    // The silence limit alone lets an installer that keeps coming be waited for as long as it takes; a
+    // request given a whole limit besides ends by it even while bytes keep dripping in.
     QTimer silence;
     silence.setSingleShot(true);
     silence.setInterval(m_silenceLimitMs);
+    QTimer whole;
+    whole.setSingleShot(true);
+    whole.setInterval(qMax(1, wholeLimitMs));
     const auto stop = [&](Ending why) {
         if (ending != Ending::Finished || reply->isFinished())
             return;
@@ -108,15 +113,19 @@ ServerUpdates::Ending ServerUpdates::waitForReply(QNetworkReply *reply, const st
             stop(Ending::Stopped);
     });
     connect(&silence, &QTimer::timeout, &loop, [&]() { stop(Ending::Silent); });
+    connect(&whole, &QTimer::timeout, &loop, [&]() { stop(Ending::TooLong); });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     m_activeReply = reply;
     if (!m_cancelled && !reply->isFinished()) {
         silence.start();
+        if (wholeLimitMs > 0)
+            whole.start();
         loop.exec();
     }
     m_activeReply.clear();
     silence.stop();
+    whole.stop();
     reply->disconnect(&loop);
     if (!reply->isFinished())
         reply->abort();
@@ -130,6 +139,9 @@ QString ServerUpdates::failureOf(Ending ending, QNetworkReply *reply) const
     if (ending == Ending::Silent)
         return QStringLiteral("Сервер не передал ни байта за %1 с, запрос прерван")
             .arg(QString::number(m_silenceLimitMs / 1000.0, 'g', 6));
+    if (ending == Ending::TooLong)
+        return QStringLiteral("Сервер не ответил целиком за %1 с, запрос прерван")
+            .arg(QString::number(m_checkLimitMs / 1000.0, 'g', 6));
     if (const int status = redirectStatus(reply)) {
         const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return QStringLiteral("Сервер ответил перенаправлением (HTTP %1), а перенаправления не выполняются: "
@@ -182,7 +194,7 @@ bool ServerUpdates::getServerVersion()
         answer.clear();
         return false;
     };
-    const Ending ending = waitForReply(reply.get(), take);
+    const Ending ending = waitForReply(reply.get(), m_checkLimitMs, take);
     if (ending == Ending::Cancelled) {
         m_error = kCancelled;
         return false;
@@ -217,7 +229,7 @@ bool ServerUpdates::getServerContentSize()
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     // The size alone: the installer itself (up to 200 MB) is fetched only when an update is needed.
     std::unique_ptr<QNetworkReply> reply(manager.head(request));
-    const Ending ending = waitForReply(reply.get());
+    const Ending ending = waitForReply(reply.get(), m_checkLimitMs);
     if (ending == Ending::Cancelled) {
         m_error = kCancelled;
         return false;
@@ -264,7 +276,7 @@ bool ServerUpdates::downloadInstaller()
     const QString target = m_localData->installerPath();
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = QStringLiteral("Невозможно создать файл ") + file.errorString();
+        m_error = QStringLiteral("Невозможно создать файл\n\n") + file.errorString();
         return false;
     }
 
@@ -282,7 +294,7 @@ bool ServerUpdates::downloadInstaller()
     bool overflow = false;
     const auto writeAll = [&](const QByteArray &data) {
         if (file.write(data) != data.size()) {
-            m_error = QStringLiteral("Ошибка записи данных в файл ") + file.errorString();
+            m_error = QStringLiteral("Ошибка записи данных в файл\n\n") + file.errorString();
             writeFailed = true;
             return false;
         }
@@ -305,7 +317,7 @@ bool ServerUpdates::downloadInstaller()
         return true;
     };
 
-    const Ending ending = waitForReply(reply.get(), takeChunks);
+    const Ending ending = waitForReply(reply.get(), 0, takeChunks);
     if (ending == Ending::Finished && !redirectStatus(reply.get())) {
         if (passesTotal())
             overflow = true;

@@ -14,7 +14,8 @@ class UpdaterConfig;
 /**
  * Client of the update server: the version answer, the installer's size, and the download of the
  * installer into the Storage folder in chunks of 1 MiB. Each request waits in a local event loop,
- * follows no redirect and ends after a silence limit without a byte.
+ * follows no redirect and ends after a silence limit without a byte; the version and size requests
+ * also end when the whole request takes longer than the check limit.
  */
 class ServerUpdates : public QObject
 {
@@ -35,10 +36,15 @@ public:
     qint64 serverContentSize() const { return m_serverContentSize; }
     /** Milliseconds a request may go without receiving a byte before it is ended. */
     void setSilenceLimit(int milliseconds) { m_silenceLimitMs = qMax(1, milliseconds); }
+    /** Milliseconds the version request, and the size request, may take in all before it is ended. */
+    void setCheckLimit(int milliseconds) { m_checkLimitMs = qMax(1, milliseconds); }
     bool isCancelled() const { return m_cancelled; }
 
     static constexpr qint64 kChunkSize = 1048576;
     static constexpr int kSilenceLimitMs = 60000;
+    // An answer of a few hundred bytes, or headers alone: two minutes leave a slow line time to spare, and a
+    // server that drips a byte now and then, keeping the silence limit from ever ending it, is left in time.
+    static constexpr int kCheckLimitMs = 120000;
     static constexpr qint64 kMaxVersionAnswer = 64 * 1024;
 
 signals:
@@ -56,6 +62,7 @@ private:
     {
         Finished, // the reply ended by itself, well or not
         Silent,
+        TooLong, // the whole request passed its limit
         Cancelled,
         Stopped, // the data handler refused what came
     };
@@ -67,8 +74,11 @@ private:
     bool checkHost(const QString &address);
     /** A text about a URL or from the network library with any user name or password masked. */
     QString scrub(const QString &text) const;
-    /** Runs the reply to its end; onData is called on each arrival and stops the reply by returning false. */
-    Ending waitForReply(QNetworkReply *reply, const std::function<bool()> &onData = {});
+    /**
+     * Runs the reply to its end; onData is called on each arrival and stops the reply by returning false.
+     * A wholeLimitMs above 0 ends the reply that long after it was started, however it keeps coming.
+     */
+    Ending waitForReply(QNetworkReply *reply, int wholeLimitMs, const std::function<bool()> &onData = {});
     /** Why a reply that ended is no answer: silence, a redirect or a network error; empty for a good one. */
     QString failureOf(Ending ending, QNetworkReply *reply) const;
 
@@ -80,5 +90,6 @@ private:
     QString m_versionAnswer;
     qint64 m_serverContentSize = 0;
     int m_silenceLimitMs = kSilenceLimitMs;
+    int m_checkLimitMs = kCheckLimitMs;
     QPointer<QNetworkReply> m_activeReply;
 };

@@ -289,6 +289,8 @@ bool Workflow::checkServer()
     m_serverUpdates = std::make_unique<ServerUpdates>(m_config.get(), m_localData.get());
     if (m_silenceLimitMs > 0)
         m_serverUpdates->setSilenceLimit(m_silenceLimitMs);
+    if (m_checkLimitMs > 0)
+        m_serverUpdates->setCheckLimit(m_checkLimitMs);
     if (m_cancelled)
         m_serverUpdates->sltCancelledFromUI();
     if (!m_serverUpdates->checkServer()) {

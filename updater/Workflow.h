@@ -72,6 +72,8 @@ public:
     static bool isLaterVersion(const QString &candidate, const QString &installed);
     /** Milliseconds a server request may go without a byte; for the server client made by checkServer. */
     void setSilenceLimit(int milliseconds) { m_silenceLimitMs = milliseconds; }
+    /** Milliseconds the version or size request may take in all; for the server client made by checkServer. */
+    void setCheckLimit(int milliseconds) { m_checkLimitMs = milliseconds; }
 
     bool isServiceMode() const { return m_service; }
     bool isResume() const { return m_resume; }
@@ -95,6 +97,7 @@ private:
     bool m_previousRemoved = false;
     bool m_cancelled = false;
     int m_silenceLimitMs = 0;
+    int m_checkLimitMs = 0;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<UpdaterConfig> m_config;
     std::unique_ptr<LocalData> m_localData;

@@ -271,6 +271,29 @@ void TestCoreApplication::afterLogin_userUnreadIsReported_data()
     QTest::newRow("an OK answer with the record of another user")
         << QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {QJsonObject {{"Id", "kassir"}, {"Name", "Кассир"}}}}}
         << noRecord;
+
+    // The user's own record, whole but for its role or its deletion: it gives no rights either.
+    const auto own = [](const QJsonObject &fields) {
+        QJsonObject record {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}, {"RoleFlag", 1}};
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            record.insert(field.key(), field.value());
+        return QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {record}}};
+    };
+    const QString notWhole = QStringLiteral("роль пользователя на сервере (RoleFlag) записана не целым числом");
+    QTest::newRow("the role as text") << own({{"RoleFlag", "1"}}) << notWhole;
+    QTest::newRow("the role as a fraction") << own({{"RoleFlag", 1.5}}) << notWhole;
+    QTest::newRow("the role as null") << own({{"RoleFlag", QJsonValue::Null}}) << notWhole;
+    QTest::newRow("the role as a flag") << own({{"RoleFlag", true}}) << notWhole;
+    QTest::newRow("the role as a list") << own({{"RoleFlag", QJsonArray {1}}}) << notWhole;
+    QTest::newRow("the role past 32 bits") << own({{"RoleFlag", 4294967297.0}}) << notWhole;
+    QJsonObject noRole = own({});
+    QJsonObject record = noRole["Data"].toArray().first().toObject();
+    record.remove("RoleFlag");
+    noRole["Data"] = QJsonArray {record};
+    QTest::newRow("no role") << noRole << QStringLiteral("в записи пользователя на сервере нет роли (RoleFlag)");
+    const QString deleted = QStringLiteral("пользователь удалён на сервере");
+    QTest::newRow("the user deleted") << own({{"Deleted", true}}) << deleted;
+    QTest::newRow("the user deleted, written as text") << own({{"Deleted", "True"}}) << deleted;
 }
 
 void TestCoreApplication::afterLogin_userUnreadIsReported()

@@ -44,6 +44,7 @@ private slots:
     void credentialsInTheServerAddress_reachNoLog_data();
     void credentialsInTheServerAddress_reachNoLog();
     void hugeSignInMessage_isCutOnTheFormAndInTheLogs();
+    void userRecordUnread_saysSoInFrontOfTheMainWindow_data();
     void userRecordUnread_saysSoInFrontOfTheMainWindow();
 
 private:
@@ -250,13 +251,30 @@ void TestEndToEnd::hugeSignInMessage_isCutOnTheFormAndInTheLogs()
     QVERIFY2(endsWithShutdown(log), qPrintable(log.right(1500)));
 }
 
-// The sign-in passes but the user's record does not come: the main window opens without the user's rights, and
-// the operator is told why, the goods import of the watched folder among them.
+void TestEndToEnd::userRecordUnread_saysSoInFrontOfTheMainWindow_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QString>("cause");
+    const QString refusal = QStringLiteral("Коллекция пользователей недоступна");
+    QTest::newRow("refused") << QJsonObject {{"Status", "ERR"}, {"Message", refusal}} << refusal;
+    const auto own = [](const QString &key, const QJsonValue &value) {
+        QJsonObject record {{"Id", "admin"}, {"Name", "Петрова Анна Викторовна"}, {"RoleFlag", 1}};
+        record.insert(key, value);
+        return QJsonObject {{"Status", "OK"}, {"Data", QJsonArray {record}}};
+    };
+    QTest::newRow("roleAsText") << own("RoleFlag", "1")
+                                << QStringLiteral("роль пользователя на сервере (RoleFlag) записана не целым числом");
+    QTest::newRow("deleted") << own("Deleted", true) << QStringLiteral("пользователь удалён на сервере");
+}
+
+// The sign-in passes but the user's record does not come, or comes without a role that can be read, or marked
+// deleted: the main window opens without the user's rights, and the operator is told why, the goods import of the
+// watched folder among them.
 void TestEndToEnd::userRecordUnread_saysSoInFrontOfTheMainWindow()
 {
-    const QString cause = QStringLiteral("Коллекция пользователей недоступна");
-    QVERIFY(m_server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"},
-        {"json", QJsonObject {{"Status", "ERR"}, {"Message", cause}}}}));
+    QFETCH(QJsonObject, answer);
+    QFETCH(QString, cause);
+    QVERIFY(m_server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "User"}, {"json", answer}}));
     QString log;
     const QJsonObject result
         = runChild(QStringLiteral("userUnread"), QStringLiteral("admin"), QStringLiteral("admin123"), &log);
@@ -266,7 +284,12 @@ void TestEndToEnd::userRecordUnread_saysSoInFrontOfTheMainWindow()
     QVERIFY2(errorText.contains(QStringLiteral("«admin»")) && errorText.contains(cause), qPrintable(errorText));
     QVERIFY2(errorText.contains(QStringLiteral("загрузка товаров из папки обмена не запущена")), qPrintable(errorText));
     QVERIFY(result.value("errorOwner").toBool());
-    QVERIFY(QFile::exists(QDir(m_shots).filePath("userUnread/userError.png")));
+    const QString shot = QDir(m_shots).filePath("userUnread/userError.png");
+    QVERIFY(QFile::exists(shot));
+    const QString kept
+        = QDir(m_shots).filePath(QStringLiteral("userUnread/userError-%1.png").arg(QTest::currentDataTag()));
+    QFile::remove(kept);
+    QVERIFY(QFile::copy(shot, kept));
     // Without the user's record, nothing of an administrator's.
     QVERIFY(!result.value("settingsEnabled").toBool(true));
     QVERIFY(result.value("confirmAsked").toBool());

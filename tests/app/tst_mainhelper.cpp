@@ -359,8 +359,8 @@ void TestMainHelper::showError_storageRefusalsInRussian_data()
 
     const QString waiting = QStringLiteral(
         "Программа ещё ждёт ответа сервера на предыдущий запрос. Повторите действие, когда он завершится.");
-    QTest::newRow("a refused save after the model's words") << "Ошибка сохранения данных Internal save error: Busy"
-                                                            << "Ошибка сохранения данных " + waiting;
+    QTest::newRow("a refused save after the model's words") << "Ошибка сохранения данных:\nInternal save error: Busy"
+                                                            << "Ошибка сохранения данных:\n" + waiting;
     QTest::newRow("a refused load alone") << "Internal find error: Busy" << waiting;
     QTest::newRow("a server's own message stays as it is") << "Запись без Id не может быть сохранена"
                                                            << "Запись без Id не может быть сохранена";

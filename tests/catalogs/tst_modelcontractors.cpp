@@ -172,13 +172,14 @@ void TestModelContractors::getOrCreateContractorByName_failedSaveStillAnswers()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("getOrCreateContractorByName save failed:.*Текст ошибки"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("getOrCreateContractorByName save failed:[\\s\\S]*Текст ошибки"));
     const Vorel::Contractor created
         = model.getOrCreateContractorByName("ЗАО «Без связи»", "г. Пинск, ул. Тихая, 3", "290000002");
     QCOMPARE(created.name(), QStringLiteral("ЗАО «Без связи»"));
     QCOMPARE(created.addr(), QStringLiteral("г. Пинск, ул. Тихая, 3"));
     QCOMPARE(created.unp(), QStringLiteral("290000002"));
-    QCOMPARE(model.getError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getError(), QStringLiteral("Ошибка сохранения данных:\nТекст ошибки отсутствует"));
     QCOMPARE(model.getRowsCount(), 4);
     QCOMPARE(model.getIndexOf(created.id()), 3);
 }

@@ -218,13 +218,16 @@ private slots:
     void findGoodsByBarcode_sameCodeFollowsSaves();
     void getItemById_loadedIdOnly_data();
     void getItemById_loadedIdOnly();
-    void refreshItemFromDb_loadedRowElseArgument();
+    void refreshItemFromDb_readsTheServerElseArgument();
+    void refreshItemFromDb_unreadServerAnswersTheLoadedRow();
     void findNext_forwardWithoutWrap_data();
     void findNext_forwardWithoutWrap();
     void saveItem_newGoodsInsertedThenReplaced();
     void saveItem_refusedKeepsServerMessage();
     void saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow_data();
     void saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNow();
+    void saveEditedItem_namesEveryFieldSavedSinceInWords_data();
+    void saveEditedItem_namesEveryFieldSavedSinceInWords();
     void saveEditedItem_goodsItemDeletedSinceIsNotSaved();
     void getGoodsParam_fields_data();
     void getGoodsParam_fields();
@@ -766,7 +769,7 @@ void TestModelGoods::deleteAllSelected_stopsAtFirstFailure()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteAllSelected error:"));
     model.deleteAllSelected();
 
-    QCOMPARE(shownTexts, QStringList {"Ошибка удаления товара Токен авторизации недействителен"});
+    QCOMPARE(shownTexts, QStringList {"Ошибка удаления товара:\nТокен авторизации недействителен"});
     QCOMPARE(idsOf(savedRecords(session.server)), (QStringList {kService, kMilk}));
     QCOMPARE(storedRecord(session.server, "Goods", kService).value("Deleted"), QJsonValue(true));
     QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted"), QJsonValue(false));
@@ -900,7 +903,7 @@ void TestModelGoods::addOrRemovePriceToGoods_failedSaveNotCounted()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addOrRemovePriceToGoods save failed:"));
     QCOMPARE(model.addOrRemovePriceToGoods(true, priceKind("promo", "Акционная")), 1);
-    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Запись заблокирована"));
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных:\nЗапись заблокирована"));
     QCOMPARE(priceIdsOf(model.getItemById(kApple)), priceIdsOf(storedRecord(session.server, "Goods", kApple)));
     QVERIFY(!priceIdsOf(model.getItemById(kApple)).contains("promo"));
     QVERIFY(priceIdsOf(storedRecord(session.server, "Goods", kMilk)).contains("promo"));
@@ -1023,26 +1026,54 @@ void TestModelGoods::getItemById_loadedIdOnly()
     QCOMPARE(goods.toJson(false), withoutModified(storedRecord(m_session->server, "Goods", id)));
 }
 
-void TestModelGoods::refreshItemFromDb_loadedRowElseArgument()
+void TestModelGoods::refreshItemFromDb_readsTheServerElseArgument()
 {
-    ModelGoods model(&m_session->dao);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
     model.loadData();
-    m_session->server.clearRecords();
+
+    // Another workplace saves the milk after the tab loaded it: the item is read as the server has it now.
+    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    milk.insert("Name", QStringLiteral("Молоко 3,2% 1 л ФЕРМА"));
+    milk.insert("MaximumMarkup", 27.5);
+    milk.remove("_id");
+    QCOMPARE(session.dao.save("Goods", "Goods", milk).failed, 0);
+    session.server.clearRecords();
 
     Vorel::Goods edited = model.getItemById(kMilk);
     edited = model.setGoodsParam(edited, "Name", "Молоко, изменено в форме");
-    edited = model.setGoodsParam(edited, "Price", 9.99);
-    const Vorel::Goods loaded = model.refreshItemFromDb(edited);
-    QCOMPARE(loaded.toJson(false), model.getItemById(kMilk).toJson(false));
-    QCOMPARE(loaded.name(), QStringLiteral("Milk 1 l"));
+    const Vorel::Goods read = model.refreshItemFromDb(edited);
+    QCOMPARE(read.name(), QStringLiteral("Молоко 3,2% 1 л ФЕРМА"));
+    QCOMPARE(read.maximumMarkup(), 27.5);
+    QCOMPARE(withoutModified(read.toJson(false)), withoutModified(storedRecord(session.server, "Goods", kMilk)));
+    QCOMPARE(session.server.records().size(), 1);
 
+    // Without an Id nothing is asked; an item the server has not, or has deleted, comes back as given.
     Vorel::Goods unknown = model.getEmpty().value<Vorel::Goods>();
     unknown = model.setGoodsParam(unknown, "Name", "Нет в каталоге");
+    QCOMPARE(model.refreshItemFromDb(Vorel::Goods(QJsonObject {{"Name", "Без Id"}})).name(), QStringLiteral("Без Id"));
     QCOMPARE(model.refreshItemFromDb(unknown).toJson(false), unknown.toJson(false));
+    Vorel::Goods gone(QJsonObject {{"Id", "g-gone"}, {"Name", "Удалённый сок"}, {"Barcode", "12345"}});
+    QCOMPARE(model.refreshItemFromDb(gone).toJson(false), gone.toJson(false));
+    milk.insert("Deleted", true);
+    QCOMPARE(session.dao.save("Goods", "Goods", milk).failed, 0);
+    QCOMPARE(model.refreshItemFromDb(edited).toJson(false), edited.toJson(false));
+}
 
-    Vorel::Goods deleted(QJsonObject {{"Id", "g-gone"}, {"Name", "Удалённый сок"}, {"Barcode", "12345"}});
-    QCOMPARE(model.refreshItemFromDb(deleted).toJson(false), deleted.toJson(false));
-    QCOMPARE(m_session->server.records().size(), 0);
+void TestModelGoods::refreshItemFromDb_unreadServerAnswersTheLoadedRow()
+{
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    QVERIFY2(session.server.addFault({{"fault", "answer"}, {"action", "find"}, {"type", "Goods"},
+                 {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Коллекция товаров недоступна"}}}}),
+        "fault");
+    Vorel::Goods edited = model.getItemById(kMilk);
+    edited = model.setGoodsParam(edited, "Name", "Молоко, изменено в форме");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refreshItemFromDb not read:Коллекция товаров недоступна"));
+    QCOMPARE(model.refreshItemFromDb(edited).toJson(false), model.getItemById(kMilk).toJson(false));
 }
 
 void TestModelGoods::findNext_forwardWithoutWrap_data()
@@ -1194,6 +1225,56 @@ void TestModelGoods::saveEditedItem_writesTheOperatorsChangesOverTheItemAsItIsNo
     QCOMPARE(model.getItemById(kMilk).toJson(false).value("Price"), milk.value("Price"));
 }
 
+void TestModelGoods::saveEditedItem_namesEveryFieldSavedSinceInWords_data()
+{
+    QTest::addColumn<QString>("key");
+    // Every field of the goods record, as the record writes it.
+    for (const QString &key : Vorel::Goods(QJsonObject {{"Id", kMilk}}).toJson(false).keys()) {
+        if (key != QLatin1String("Id") && key != QLatin1String("Deleted"))
+            QTest::newRow(qPrintable(key)) << key;
+    }
+}
+
+// A field another workplace saved while the form was open is told by the words the form uses, never by its key.
+void TestModelGoods::saveEditedItem_namesEveryFieldSavedSinceInWords()
+{
+    QFETCH(QString, key);
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", goodsFixtures()}), qPrintable(session.error));
+    ModelGoods model(&session.dao);
+    model.loadData();
+    const Vorel::Goods read = model.getItemById(kMilk);
+
+    // A value of the field's own kind that differs from the one read.
+    QJsonObject milk = storedRecord(session.server, "Goods", kMilk);
+    const QJsonValue was = read.toJson(false).value(key);
+    QJsonValue other;
+    if (was.isArray())
+        QSKIP("a price list is laid entry by entry, not told as a field");
+    if (key == QLatin1String("ExpDate"))
+        other = QStringLiteral("2031-05-17T00:00:00.000");
+    else if (was.isBool())
+        other = !was.toBool();
+    else if (was.isDouble())
+        other = was.toDouble() + 1;
+    else
+        other = was.toString() + QStringLiteral("Ж");
+    milk.insert(key, other);
+    ServerSession elsewhere;
+    QVERIFY2(elsewhere.attachTo(session.server), qPrintable(elsewhere.error));
+    QVERIFY(saveElsewhere(elsewhere.dao, milk));
+
+    const QString mine = key == QLatin1String("Memo") ? QStringLiteral("Country") : QStringLiteral("Memo");
+    const Vorel::Goods edited = model.setGoodsParam(read, mine, QStringLiteral("у кассы"));
+    QVERIFY2(model.saveEditedItem(read, edited), qPrintable(model.getLastError()));
+    const QStringList lines = model.takeSaveNotice().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    const QString caption = lines.at(1).section(QStringLiteral(": было "), 0, 0);
+    QVERIFY2(
+        caption != key && caption.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" (оставлено новое значение)")), qPrintable(lines.at(1)));
+}
+
 void TestModelGoods::saveEditedItem_goodsItemDeletedSinceIsNotSaved()
 {
     ServerSession session;
@@ -1212,7 +1293,7 @@ void TestModelGoods::saveEditedItem_goodsItemDeletedSinceIsNotSaved()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused, deleted since:g-milk"));
     QVERIFY(!model.saveEditedItem(read, edited));
     QCOMPARE(model.getLastError(),
-        QStringLiteral("Ошибка сохранения данных (товар [Milk 1 l] удалён после открытия формы)"));
+        QStringLiteral("Ошибка сохранения данных:\nтовар [Milk 1 l] удалён после открытия формы"));
     QCOMPARE(actionCount(session.server, "save"), 0);
     QCOMPARE(storedRecord(session.server, "Goods", kMilk).value("Deleted").toBool(), true);
     QCOMPARE(model.takeSaveNotice(), QString());
@@ -1235,7 +1316,7 @@ void TestModelGoods::saveItem_refusedKeepsServerMessage()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QVERIFY(!model.saveItem(QVariant::fromValue(goods)));
-    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getLastError(), QStringLiteral("Ошибка сохранения данных:\nТекст ошибки отсутствует"));
     QCOMPARE(model.getError(), model.getLastError());
 
     Vorel::Goods loaded = model.getItemById(kMilk);
@@ -1900,11 +1981,11 @@ void TestModelGoods::doImport_failedSaveLeavesNothingReady()
     QVERIFY(session.server.addFault({{"fault", "drop"}, {"action", "save"}}));
     session.server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doImport error:"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Import error: Ошибка сохранения данных "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Import error: Ошибка сохранения данных:\n"));
     QSignalSpy errors(&model, &ModelGoods::sgnShowError);
     model.doImport();
     QCOMPARE(errors.count(), 1);
-    QVERIFY2(model.getLastError().startsWith(QStringLiteral("Ошибка сохранения данных Сервер закрыл соединение")),
+    QVERIFY2(model.getLastError().startsWith(QStringLiteral("Ошибка сохранения данных:\nСервер закрыл соединение")),
         qPrintable(model.getLastError()));
     QCOMPARE(model.getCountReadyToImport(), 0);
     model.doImport();

@@ -336,7 +336,7 @@ void TestCatalogScreens::form_failedSaveKeepsWhatWasTyped()
     save(form);
 
     QVERIFY(!m_helper->errors.isEmpty());
-    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных "), qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных:\n"), qPrintable(m_helper->errors.first()));
     QVERIFY(form->isVisible());
     QCOMPARE(findByName(form, "edtIdField")->property("text").toString(), QStringLiteral("D-20"));
     QCOMPARE(findByName(form, "edtNameField")->property("text").toString(), QStringLiteral("Скидка сотрудникам"));

@@ -913,6 +913,8 @@ void TestGoodsLineForm::setPrice_failedMarkupSaveIsToldAndTheLineKept()
     QCOMPARE(text(form, "edtMaxMarkupField"), QStringLiteral("25"));
 
     m_server->stop();
+    // The goods item cannot be read again either: the one loaded is saved, and that fails as well.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refreshItemFromDb not read:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveLineMarkups error:"));
     Vorel::CheckLine line;
@@ -1153,7 +1155,7 @@ void TestGoodsLineForm::goodsForm_failedSaveKeepsTheLineAndTheGoodsForm()
     save(goodsWindow);
 
     QCOMPARE(m_helper->errors.size(), 1);
-    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("Ошибка сохранения товара ")),
+    QVERIFY2(m_helper->errors.first().startsWith(QStringLiteral("Ошибка сохранения товара:\n")),
         qPrintable(m_helper->errors.first()));
     QVERIFY(goodsWindow->isVisible());
     QCOMPARE(text(goodsWindow, "edtNameField"), QStringLiteral("Печенье овсяное 300 г"));

@@ -782,8 +782,8 @@ void TestGoodsScreens::tab_failedPriceKindSaveIsShown()
     priceKinds->setProperty("currentIndex", 0); // Акционная
     QMetaObject::invokeMethod(priceKinds, "choose");
 
-    QCOMPARE(
-        m_helper->errors, QStringList {QStringLiteral("Ошибка сохранения данных Запись занята другим пользователем")});
+    QCOMPARE(m_helper->errors,
+        QStringList {QStringLiteral("Ошибка сохранения данных:\nЗапись занята другим пользователем")});
     QObject *info = findByName(page, "fmInfo");
     QTRY_VERIFY(info);
     QCOMPARE(info->property("text").toString(), QStringLiteral("Изменено 1 товар(ов)"));

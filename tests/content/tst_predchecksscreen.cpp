@@ -468,7 +468,7 @@ void TestPredChecksScreen::form_failedSaveKeepsTheFormAndItsLines()
     save(form);
 
     QVERIFY(!m_helper->errors.isEmpty());
-    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных "), qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных:\n"), qPrintable(m_helper->errors.first()));
     QVERIFY(form->isVisible());
     QCOMPARE(text(form, "edtBarcodeField"), QStringLiteral("2900000000105"));
     QCOMPARE(text(form, "edtTotalField"), QStringLiteral("4.98"));

@@ -121,6 +121,11 @@ void TestServerFaultScreens::form_faultySaveKeepsWhatWasTypedAndSavesOnceLater_d
     QTest::newRow("garbage") << QJsonObject {{"fault", "garbage"}, {"action", "save"}} << missingStatus << false;
     QTest::newRow("redirect 302") << QJsonObject {{"fault", "redirect"}, {"status", 302}, {"action", "save"}}
                                   << ServerExchange::redirectText(302) << false;
+    // The server's own refusal stands on a line of its own after the program's words.
+    QTest::newRow("refused by the server")
+        << QJsonObject {{"fault", "answer"}, {"step", "POST"}, {"action", "save"},
+               {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Сервер отказал: запись занята"}}}}
+        << QStringLiteral("Ошибка сохранения данных:\nСервер отказал: запись занята") << false;
     QTest::newRow("redirect 307") << QJsonObject {{"fault", "redirect"}, {"status", 307}, {"action", "save"}}
                                   << ServerExchange::redirectText(307) << false;
 }

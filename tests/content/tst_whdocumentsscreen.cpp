@@ -524,7 +524,7 @@ void TestWhDocumentsScreen::form_failedSaveKeepsTheWholeDocument()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loadData error:"));
     save(form);
     QVERIFY(!m_helper->errors.isEmpty());
-    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных "), qPrintable(m_helper->errors.first()));
+    QVERIFY2(m_helper->errors.first().startsWith("Ошибка сохранения данных:\n"), qPrintable(m_helper->errors.first()));
     QVERIFY(form->isVisible());
     QCOMPARE(text(form, "edtNumberField"), QStringLiteral("T-kept"));
     QCOMPARE(lines()->rowCount(), 2);
@@ -1570,14 +1570,16 @@ void TestWhDocumentsScreen::waybill_escapeClosesAfterTheFileDialog()
 
 void TestWhDocumentsScreen::goods_oneLoadServesTheTabTheFormAndThePicker()
 {
-    // The finds of the whole goods catalog: "Goods" with the one condition that leaves out deleted goods.
+    // The finds of the whole goods catalog: "Goods" with the one condition that leaves out deleted goods (a line
+    // reads its own goods item by its Id).
     const auto catalogLoads = [this] {
         int loads = 0;
         for (const QJsonObject &record : m_server->records()) {
             const QJsonObject request = record.value("request").toObject();
+            const QJsonArray conditions = request.value("Conditions").toArray();
             if (request.value("Action").toString() == QLatin1String("find")
-                && request.value("Type").toString() == QLatin1String("Goods")
-                && request.value("Conditions").toArray().size() == 1)
+                && request.value("Type").toString() == QLatin1String("Goods") && conditions.size() == 1
+                && conditions.first().toObject().value("Name").toString() != QLatin1String("Id"))
                 ++loads;
         }
         return loads;

@@ -648,11 +648,11 @@ void TestModelCheckLines::setNewGoods_goesIntoLineOnlyAfterItsSave_data()
     QTest::newRow("a refused save leaves the old goods and says why")
         << true << "нет связи с сервером"
         << "Молоко"
-        << "Ошибка сохранения товара нет связи с сервером";
+        << "Ошибка сохранения товара:\nнет связи с сервером";
     QTest::newRow("no goods catalog to save it leaves the old goods")
         << false << ""
         << "Молоко"
-        << "Ошибка сохранения товара (каталог товаров недоступен)";
+        << "Ошибка сохранения товара:\nкаталог товаров недоступен";
 }
 
 void TestModelCheckLines::setNewGoods_goesIntoLineOnlyAfterItsSave()

@@ -293,7 +293,7 @@ void TestModelPredCheck::saveItem_failedSaveKeepsTheLines()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QVERIFY(!model.saveItem(check));
-    QVERIFY(model.getError().startsWith("Ошибка сохранения данных "));
+    QVERIFY(model.getError().startsWith("Ошибка сохранения данных:\n"));
     // Nothing typed is lost: the form's record and the line editor still hold every line.
     QCOMPARE(check.lines().size(), 3);
     QCOMPARE(check.totalSum(), 15.24);

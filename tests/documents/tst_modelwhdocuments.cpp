@@ -658,7 +658,7 @@ void TestModelWhDocuments::outsideRows_nothingSentNothingRead()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteItem index out of range"));
     QVERIFY(!model.deleteItem(row));
-    QVERIFY(model.getError().startsWith("Ошибка удаления данных "));
+    QVERIFY(model.getError().startsWith("Ошибка удаления данных:\n"));
     QVERIFY(m_journal->server.records().isEmpty());
 }
 
@@ -772,12 +772,12 @@ void TestModelWhDocuments::saveAndDelete_failuresGiveServerReason()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem error:"));
     QVERIFY(!model.saveItem(document));
-    QCOMPARE(model.getError(), QString("Ошибка сохранения данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getError(), QString("Ошибка сохранения данных:\nТекст ошибки отсутствует"));
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("saveInternal result ERROR"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteItem error:"));
     QVERIFY(!model.deleteItem(0));
-    QCOMPARE(model.getError(), QString("Ошибка удаления данных Текст ошибки отсутствует"));
+    QCOMPARE(model.getError(), QString("Ошибка удаления данных:\nТекст ошибки отсутствует"));
     // The rows stay as loaded; the tab reloads them.
     QCOMPARE(model.itemAt(0).toJson(false), document.toJson(false));
 }

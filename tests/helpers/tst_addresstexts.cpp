@@ -17,6 +17,8 @@ private slots:
     void addressWithoutCredentials_namesTheServer();
     void maskAddresses_hidesCredentialsInTexts_data();
     void maskAddresses_hidesCredentialsInTexts();
+    void maskCredentialsOf_hidesThemOnlyWhereTheyStand_data();
+    void maskCredentialsOf_hidesThemOnlyWhereTheyStand();
     void isReadAsWritten_data();
     void isReadAsWritten();
     void misreadAddressReason_namesWhereItGoesWrong_data();
@@ -190,6 +192,61 @@ void TestAddressTexts::maskAddresses_hidesCredentialsInTexts()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(Vorel::maskAddresses(text), shown);
+}
+
+namespace {
+// The words of the network library's error around an address, and the address's host, port and path.
+const QString kErrorHead = QStringLiteral("Error transferring ");
+const QString kErrorTail = QStringLiteral(" - server replied: Not Found");
+const QString kServerPart = QStringLiteral("127.0.0.1:3479/upd9/version");
+
+// The address as written, then as the network library writes it, pretty and encoded, each in its error text.
+QString errorTextOf(const QString &address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    return kErrorHead + address + kErrorTail + QLatin1Char('\n') + kErrorHead + url.toString() + kErrorTail
+        + QLatin1Char('\n') + kErrorHead + url.toString(QUrl::FullyEncoded) + kErrorTail;
+}
+} // namespace
+
+void TestAddressTexts::maskCredentialsOf_hidesThemOnlyWhereTheyStand_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    // Every letter, digit and sign of the text around the credentials, a user name or password alone, bare and
+    // as its percent code, then the longer pieces of that text: each stands elsewhere in the text as well.
+    const QString around = kErrorHead + QStringLiteral("http://") + kServerPart + kErrorTail;
+    QStringList secrets;
+    for (const QChar c : around) {
+        if (c.isLetterOrNumber() && !secrets.contains(c))
+            secrets << c;
+    }
+    for (const QString &piece : around.split(QRegularExpression(QStringLiteral("[ /:]+")), Qt::SkipEmptyParts))
+        secrets << piece;
+    secrets << QStringLiteral("127.0") << QStringLiteral("0.0.1") << QStringLiteral("3479/upd9")
+            << QStringLiteral("transferring http");
+    const QString shownLine = kErrorHead + QStringLiteral("http://***@") + kServerPart + kErrorTail;
+    const QString shown = shownLine + QLatin1Char('\n') + shownLine + QLatin1Char('\n') + shownLine;
+    for (const QString &secret : std::as_const(secrets)) {
+        const QString coded = QString::fromLatin1(QUrl::toPercentEncoding(secret, QByteArray(), secret.toLatin1()));
+        for (const auto &[what, credentials] : {std::pair {QStringLiteral("password"), "upd:" + secret},
+                 std::pair {QStringLiteral("password as its code"), "upd:" + coded},
+                 std::pair {QStringLiteral("user name"), secret + ":Pw"},
+                 std::pair {QStringLiteral("user name and password"), secret + ":" + secret},
+                 std::pair {QStringLiteral("user name alone"), secret}}) {
+            QTest::addRow("%s '%s'", qPrintable(what), qPrintable(secret))
+                << QStringLiteral("http://%1@%2").arg(credentials, kServerPart) << shown;
+        }
+    }
+}
+
+// A short password stands in the host, the port, the path or the library's words as well: only the one in the
+// address is hidden.
+void TestAddressTexts::maskCredentialsOf_hidesThemOnlyWhereTheyStand()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(Vorel::maskCredentialsOf(errorTextOf(address), address), shown);
 }
 
 void TestAddressTexts::isReadAsWritten_data()

@@ -420,7 +420,7 @@ void TestRecordTableModel::deleteItem_outsideRowsSendsNothing()
     m_session->server.clearRecords();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleteItem index out of range"));
     QVERIFY(!model.deleteItem(idx));
-    QVERIFY2(model.getError().startsWith("Ошибка удаления данных "), qPrintable(model.getError()));
+    QVERIFY2(model.getError().startsWith("Ошибка удаления данных:\n"), qPrintable(model.getError()));
     QCOMPARE(m_session->server.records().size(), 0);
     QCOMPARE(model.getRowsCount(), 6);
 }
@@ -464,9 +464,9 @@ void TestRecordTableModel::saveItem_refusedByServer_data()
     QTest::addColumn<bool>("signIn");
     QTest::addColumn<QString>("error");
     QTest::newRow("the server refuses a connection that has not signed in")
-        << QStringList() << false << "Ошибка сохранения данных Пользователь не авторизован";
+        << QStringList() << false << "Ошибка сохранения данных:\nПользователь не авторизован";
     QTest::newRow("the server answers with an error status and no text")
-        << QStringList {"--status", "ERR"} << true << "Ошибка сохранения данных Текст ошибки отсутствует";
+        << QStringList {"--status", "ERR"} << true << "Ошибка сохранения данных:\nТекст ошибки отсутствует";
 }
 
 void TestRecordTableModel::saveItem_refusedByServer()
@@ -507,7 +507,7 @@ void TestRecordTableModel::saveItem_wrongRecordTypeSendsNothing()
     ModelUsers model(&m_session->dao);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saveItem refused:"));
     QVERIFY(!model.saveItem(item));
-    QVERIFY2(model.getError().startsWith("Ошибка сохранения данных "), qPrintable(model.getError()));
+    QVERIFY2(model.getError().startsWith("Ошибка сохранения данных:\n"), qPrintable(model.getError()));
     QCOMPARE(m_session->server.records().size(), 0);
 }
 
@@ -566,7 +566,7 @@ void TestRecordTableModel::deleteItem_failureKeepsServerMessage()
     QVERIFY(!model.deleteItem(0));
     const QString message = session.storage.errorText;
     QVERIFY(!message.isEmpty());
-    QCOMPARE(model.getError(), "Ошибка удаления данных " + message);
+    QCOMPARE(model.getError(), "Ошибка удаления данных:\n" + message);
     QCOMPARE(model.getRowsCount(), 4);
     if (!stopServer)
         QCOMPARE(message, QStringLiteral("Текст ошибки отсутствует"));

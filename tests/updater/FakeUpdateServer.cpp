@@ -74,6 +74,7 @@ void FakeUpdateServer::clearFaults()
     m_notFound.clear();
     m_silent.clear();
     m_endless.clear();
+    m_drips.clear();
     m_redirects.clear();
 }
 
@@ -149,6 +150,10 @@ void FakeUpdateServer::respond(Connection *connection)
     const bool headOnly = request.method == "HEAD";
     if (m_silent.contains(below))
         return;
+    if (m_drips.contains(below)) {
+        drip(connection, headOnly);
+        return;
+    }
     const int redirect = moved ? 0 : m_redirects.value(below, 0);
     if (redirect) {
         static const QHash<int, QByteArray> phrases {{301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
@@ -205,6 +210,25 @@ void FakeUpdateServer::respond(Connection *connection)
         connection->timer->start();
     }
     pump(connection);
+}
+
+void FakeUpdateServer::drip(Connection *connection, bool headOnly)
+{
+    // A GET's body, ended by nothing, or a HEAD's header line that never ends.
+    connection->socket->write(headOnly
+            ? "HTTP/1.1 200 OK\r\nConnection: close\r\nX-Drip: "
+            : "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/json\r\n\r\n");
+    connection->throttled = true; // the drip alone writes to it
+    connection->timer = new QTimer;
+    connection->timer->setInterval(m_dripIntervalMs);
+    QTcpSocket *socket = connection->socket;
+    connect(connection->timer, &QTimer::timeout, this, [this, socket, headOnly]() {
+        if (!m_connections.contains(socket))
+            return;
+        socket->write(headOnly ? "a" : " ");
+        ++m_dripped;
+    });
+    connection->timer->start();
 }
 
 void FakeUpdateServer::pump(Connection *connection)

@@ -59,7 +59,16 @@ public:
      * would serve the same answer as the path itself.
      */
     void setRedirect(const QByteArray &pathBelowPrefix, int status) { m_redirects.insert(pathBelowPrefix, status); }
-    /** Undoes setNotFound, setSilent, setEndless and setRedirect. */
+    /**
+     * Paths that answer 200 and then one byte every intervalMs, never ending: a GET gets its headers whole and
+     * then its body byte by byte, a HEAD its headers byte by byte.
+     */
+    void setDrip(const QByteArray &pathBelowPrefix, int intervalMs)
+    {
+        m_drips.append(pathBelowPrefix);
+        m_dripIntervalMs = intervalMs;
+    }
+    /** Undoes setNotFound, setSilent, setEndless, setDrip and setRedirect. */
     void clearFaults();
     /** Sends the installer body in pieces of bytesPerTick every intervalMs; 0 sends as fast as possible. */
     void setThrottle(int bytesPerTick, int intervalMs);
@@ -76,6 +85,8 @@ public:
     int openConnections() const { return int(m_connections.size()); }
     /** Bytes of endless bodies written to sockets so far. */
     qint64 endlessBytesSent() const { return m_endlessSent; }
+    /** Bytes dripped to sockets so far. */
+    qint64 drippedBytes() const { return m_dripped; }
 
 signals:
     void requestReceived(const QByteArray &path, const QByteArray &contentType);
@@ -88,6 +99,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(Connection *connection);
     void pump(Connection *connection);
+    void drip(Connection *connection, bool headOnly);
 
     QTcpServer m_server;
     QByteArray m_prefix = "/upd/";
@@ -99,6 +111,9 @@ private:
     QList<QByteArray> m_silent;
     QList<QByteArray> m_endless;
     QHash<QByteArray, int> m_redirects;
+    QList<QByteArray> m_drips;
+    int m_dripIntervalMs = 0;
+    qint64 m_dripped = 0;
     qint64 m_endlessSent = 0;
     int m_bytesPerTick = 0;
     int m_intervalMs = 0;

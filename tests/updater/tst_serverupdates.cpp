@@ -59,6 +59,8 @@ private slots:
     void download_cancelKeepsPartialFile();
     void requests_endAfterSilence_data();
     void requests_endAfterSilence();
+    void checks_endWhileTheAnswerDrips_data();
+    void checks_endWhileTheAnswerDrips();
     void download_slowButSteadyIsWaitedFor();
     void cancel_endsAnyRequestAtOnce_data();
     void cancel_endsAnyRequestAtOnce();
@@ -213,7 +215,7 @@ void TestServerUpdates::credentials_neverShownOrLogged()
     qInstallMessageHandler(previous);
     QVERIFY(!checked);
     QVERIFY(!downloaded);
-    QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")));
+    QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла\n\n")));
     const QString all = lines.join(QLatin1Char('\n')) + m_client->getError();
     QVERIFY2(!all.contains(QStringLiteral("Pa55word")), qPrintable(all));
     QVERIFY2(!all.contains(QStringLiteral("bob")), qPrintable(all));
@@ -327,7 +329,7 @@ void TestServerUpdates::download_faults()
     const bool ok = m_client->downloadInstaller();
     if (missing) {
         QVERIFY(!ok);
-        QVERIFY2(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")),
+        QVERIFY2(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла\n\n")),
             qPrintable(m_client->getError()));
         QVERIFY(m_client->getError().contains(QStringLiteral("Not Found")));
         return;
@@ -340,7 +342,7 @@ void TestServerUpdates::download_faults()
         QVERIFY(!m_local->CheckLocalDownloaded(false));
         QVERIFY2(m_local->getError().startsWith(checkError), qPrintable(m_local->getError()));
     } else {
-        QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла ")));
+        QVERIFY(m_client->getError().startsWith(QStringLiteral("Ошибка загрузки файла\n\n")));
     }
     QVERIFY(!m_local->isValid());
 }
@@ -384,7 +386,7 @@ QString errorPrefixOf(const QString &request)
         return QStringLiteral("Ошибка получения версии с сервера\n\n");
     if (request == QLatin1String("size"))
         return QStringLiteral("Ошибка получения объема инсталятора с сервера\n\n");
-    return QStringLiteral("Ошибка загрузки файла ");
+    return QStringLiteral("Ошибка загрузки файла\n\n");
 }
 
 } // namespace
@@ -428,6 +430,40 @@ void TestServerUpdates::requests_endAfterSilence()
         QCOMPARE(QFileInfo(installerFile()).size(), ServerUpdates::kChunkSize);
 }
 
+void TestServerUpdates::checks_endWhileTheAnswerDrips_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("a version answer a byte at a time") << QStringLiteral("version");
+    QTest::newRow("a size answer's headers a byte at a time") << QStringLiteral("size");
+}
+
+void TestServerUpdates::checks_endWhileTheAnswerDrips()
+{
+    QFETCH(QString, request);
+    m_server->setInstaller(QStringLiteral("setup.run"), m_installer);
+    m_server->setDrip(request == QLatin1String("version") ? QByteArray("version") : QByteArray("setup.run"), 50);
+    makeClient();
+    // A byte comes well within every silence limit; only the limit on the whole check may end it.
+    m_client->setSilenceLimit(10000);
+    m_client->setCheckLimit(1000);
+    // A request nothing ends is cancelled after a while, and its text fails the test.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, m_client.get(), &ServerUpdates::sltCancelledFromUI);
+    watchdog.start(30000);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runRequest(m_client.get(), request));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(m_client->getError(),
+        errorPrefixOf(request) + QStringLiteral("Сервер не ответил целиком за 1 с, запрос прерван"));
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(elapsed >= 950, qPrintable(QString::number(elapsed)));
+    QVERIFY(m_server->drippedBytes() > 0);
+    QTRY_COMPARE(m_server->openConnections(), 0);
+}
+
 void TestServerUpdates::download_slowButSteadyIsWaitedFor()
 {
     // About 5 s in all, never 2 s without a byte: the limit is on silence, not on the transfer.
@@ -435,6 +471,8 @@ void TestServerUpdates::download_slowButSteadyIsWaitedFor()
     m_server->setThrottle(64 * 1024, 100);
     makeClient();
     m_client->setSilenceLimit(2000);
+    // The whole limit of the checks does not reach the download.
+    m_client->setCheckLimit(500);
     QElapsedTimer timer;
     timer.start();
     QVERIFY2(m_client->downloadInstaller(), qPrintable(m_client->getError()));
@@ -528,7 +566,7 @@ void TestServerUpdates::download_passingAnnouncedSizeStopsAndRemoves()
     makeClient();
     QVERIFY(!m_client->downloadInstaller());
     QCOMPARE(m_client->getError(),
-        QStringLiteral("Ошибка загрузки файла Сервер передает больше заявленного объема инсталлятора (%1 байт): "
+        QStringLiteral("Ошибка загрузки файла\n\nСервер передает больше заявленного объема инсталлятора (%1 байт): "
                        "загрузка остановлена, файл удален")
             .arg(announced));
     QVERIFY(!QFileInfo::exists(installerFile()));

@@ -75,6 +75,7 @@ private slots:
     void run_cancelDuringDownload();
     void run_cancelWhileServerIsSilent();
     void run_silentServerEndsTheRun();
+    void run_drippingServerEndsTheRun();
     void run_errorBoxes_data();
     void run_errorBoxes();
     void run_serviceModeLogsInsteadOfBoxes();
@@ -567,6 +568,30 @@ void TestWorkflow::run_silentServerEndsTheRun()
     QVERIFY2(logLines().last().endsWith(QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  "
                                                        "Сервер не передал ни байта за 0.5 с, запрос прерван")),
         qPrintable(logLines().last()));
+}
+
+void TestWorkflow::run_drippingServerEndsTheRun()
+{
+    prepare();
+    m_server->setDrip("version", 50);
+    m_workflow = std::make_unique<Workflow>(true, updaterDir(), m_prompter.get());
+    m_workflow->setSilenceLimit(10000);
+    m_workflow->setCheckLimit(800);
+    // A run nothing ends loses its server after a while, and its last line fails the test.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [this]() { m_server.reset(); });
+    watchdog.start(30000);
+    const bool result = m_workflow->run();
+    uninstallUpdaterMessageHandler();
+    // In service mode nobody is there to cancel: the limit on the whole check ended the run.
+    QVERIFY(!result);
+    QVERIFY(m_prompter->shown().isEmpty());
+    QVERIFY2(logLines().last().endsWith(QStringLiteral("[E] MAIN                Ошибка получения версии с сервера  "
+                                                       "Сервер не ответил целиком за 0.8 с, запрос прерван")),
+        qPrintable(logLines().last()));
+    QVERIFY(m_server);
+    QVERIFY(m_server->drippedBytes() > 0);
 }
 
 void TestWorkflow::run_errorBoxes_data()

@@ -201,31 +201,26 @@ QString maskCredentialsOf(const QString &text, const QString &address)
     const QString shown = displayAddress(address);
     if (shown != address)
         result.replace(address, shown);
-    // Then the credentials alone, as written and in the forms the network library reads and writes: its
-    // error text decodes a blank written "%20", and a text cut at a blank would leave the rest of the password.
+    // Then the user name and password where they stand in an address, between "//" and '@', as written and in
+    // the forms the network library reads and writes: its error text decodes a blank written "%20", and a text
+    // cut at a blank would leave the rest of the password. The same characters elsewhere (a host, a port, the
+    // library's own words) are no secret: a password "9" leaves "127.0.0.1:3479" as it is.
     const QString written = addressCredentials(address);
     const QUrl read(address, QUrl::TolerantMode);
-    const QString user = read.userName(QUrl::FullyDecoded);
-    const QString password = read.password(QUrl::FullyDecoded);
     QStringList forms {written};
-    QStringList passwords {
-        written.contains(QLatin1Char(':')) ? written.mid(written.indexOf(QLatin1Char(':')) + 1) : QString()};
     if (!read.userInfo().isEmpty()) {
+        const QString user = read.userName(QUrl::FullyDecoded);
+        const QString password = read.password(QUrl::FullyDecoded);
         forms << read.userInfo(QUrl::PrettyDecoded) << read.userInfo(QUrl::FullyEncoded)
               << (password.isEmpty() ? user : user + QLatin1Char(':') + password);
-        passwords << password << read.password(QUrl::PrettyDecoded) << read.password(QUrl::FullyEncoded);
+        // An address written with its password removed still names the user.
+        forms << read.userName(QUrl::PrettyDecoded) << read.userName(QUrl::FullyEncoded) << user;
     }
     // Longer forms first, so that one holding another is masked whole.
-    const auto longerFirst = [](const QString &a, const QString &b) { return a.size() > b.size(); };
-    std::sort(forms.begin(), forms.end(), longerFirst);
-    std::sort(passwords.begin(), passwords.end(), longerFirst);
+    std::sort(forms.begin(), forms.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &form : std::as_const(forms)) {
         if (!form.isEmpty())
-            result.replace(form + QLatin1Char('@'), QStringLiteral("***@"));
-    }
-    for (const QString &secret : std::as_const(passwords)) {
-        if (!secret.isEmpty())
-            result.replace(secret, QStringLiteral("***"));
+            result.replace(QLatin1String("//") + form + QLatin1Char('@'), QStringLiteral("//***@"));
     }
     return maskAddresses(result);
 }

@@ -15,8 +15,9 @@ QString displayAddress(const QString &address);
 QString maskAddresses(const QString &text);
 /**
  * A text about a request to address (the network library's error text among them) with the user name and
- * password of address masked in every form a URL reader writes them: as written, decoded (blanks and all) and
- * encoded, before an '@' as "***@", the password alone as "***"; then any other address as maskAddresses does.
+ * password of address masked where they stand in an address, after "//" and before '@', in every form a URL
+ * reader writes them: as written, decoded (blanks and all) and encoded, as "***@"; then any other address as
+ * maskAddresses does. The same characters elsewhere in the text stay.
  */
 QString maskCredentialsOf(const QString &text, const QString &address);
 /**

@@ -142,6 +142,11 @@ QString readableText(const QString &text, qsizetype maxLength, qsizetype wholeLe
               .arg(QString::number(shown.size()), QString::number(whole));
 }
 
+QString withReason(const QString &words, const QString &reason)
+{
+    return reason.isEmpty() ? words : words + QStringLiteral(":\n") + reason;
+}
+
 QString savedFileText(const QString &filePath)
 {
     const QFileInfo file(filePath);

@@ -44,6 +44,11 @@ QString leftWholeUtf16(const QString &text, qsizetype maxLength);
  * saying so, with its whole length: wholeLength when given (the text is already the start of a longer one).
  */
 QString readableText(const QString &text, qsizetype maxLength, qsizetype wholeLength = -1);
+/**
+ * The program's words about a failure, then its reason (the server's or the system's own words) on a line of
+ * its own after a colon, so that neither runs into the other; the words alone when there is no reason.
+ */
+QString withReason(const QString &words, const QString &reason);
 
 namespace Vorel {
 /** The program's data folder, ending with a separator so that file names can be appended. */
