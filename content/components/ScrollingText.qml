@@ -14,7 +14,9 @@ Flickable {
     property alias fontPointSize: txtShown.prpFontPointSize
     property alias horizontalAlignment: txtShown.horizontalAlignment
     property alias verticalAlignment: txtShown.verticalAlignment
-    readonly property bool overflows: contentHeight > height + 1
+    // Judged on the text across the whole room: judged on the shown text, whose width gives way to the bar, the
+    // bar would decide its own showing.
+    readonly property bool overflows: txtWhole.implicitHeight > height + 1
 
     signal textClicked()
 
@@ -35,6 +37,14 @@ Flickable {
         policy: root.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
+    OText {
+        id: txtWhole
+        width: root.width
+        visible: false
+        text: txtShown.text
+        prpFontPointSize: txtShown.prpFontPointSize
+        wrapMode: txtShown.wrapMode
+    }
     OText {
         id: txtShown
         // Beside the bar, when there is one; a short text keeps the whole room to align in.
