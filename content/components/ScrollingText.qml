@@ -38,14 +38,6 @@ Flickable {
     }
 
     OText {
-        id: txtWhole
-        width: root.width
-        visible: false
-        text: txtShown.text
-        prpFontPointSize: txtShown.prpFontPointSize
-        wrapMode: txtShown.wrapMode
-    }
-    OText {
         id: txtShown
         // Beside the bar, when there is one; a short text keeps the whole room to align in.
         width: root.width - (root.overflows ? vbar.width + 4 : 0)
@@ -57,6 +49,16 @@ Flickable {
             anchors.fill: parent
             onClicked: root.textClicked()
         }
+    }
+
+    // The text across the whole room, never seen: what the bar's showing is judged on.
+    OText {
+        id: txtWhole
+        width: root.width
+        visible: false
+        text: txtShown.text
+        prpFontPointSize: txtShown.prpFontPointSize
+        wrapMode: txtShown.wrapMode
     }
 
     // By a line, or by the room less a line.
