@@ -151,6 +151,7 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     followLookups(m_salesGroups, m_goods, ModelGoods::kSalesGroupColumn);
     QObject::connect(
         m_pricesInGood, &ModelPricesInGoodLst::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
+    QObject::connect(m_goods, &ModelGoods::sgnGetPriceNameById, m_prices, &ModelPrices::getPriceNameById);
     QObject::connect(m_cashServers, &ModelCashServers::sgnGetRsStorageNameById, m_rsStorages,
         &ModelRsStorages::getRsStorageNameById);
     followLookups(m_rsStorages, m_cashServers, ModelCashServers::kStorageColumn);

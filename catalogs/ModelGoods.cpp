@@ -731,8 +731,8 @@ bool ModelGoods::saveEditedItem(Vorel::Goods read, Vorel::Goods edited)
         logWarning(logTag(), this, QStringLiteral("saveItem refused, deleted since:%1").arg(edited.id()));
         return false;
     }
-    const GoodsChanges::Laid laid
-        = GoodsChanges::layEdited(read.toJson(false), edited.toJson(false), now.value.toJson(false));
+    const GoodsChanges::Laid laid = GoodsChanges::layEdited(read.toJson(false), edited.toJson(false),
+        now.value.toJson(false), [this](const QString &priceId) { return emit sgnGetPriceNameById(priceId); });
     const Vorel::Goods saved(laid.record);
     if (!saveItem(QVariant::fromValue(saved)))
         return false;

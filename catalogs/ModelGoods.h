@@ -97,8 +97,8 @@ public:
     /**
      * Saves a goods item edited in the form over the item as it is now on the server: only the fields in which
      * edited differs from read (the item the form was filled from) are written, so a field saved since elsewhere
-     * keeps its value unless the operator changed it too. What changed since waits in takeSaveNotice. A goods item
-     * deleted since is not saved.
+     * keeps its value unless the operator changed it too; the price list likewise entry by entry, by price kind. What
+     * changed since waits in takeSaveNotice. A goods item deleted since is not saved.
      */
     Q_INVOKABLE bool saveEditedItem(Vorel::Goods read, Vorel::Goods edited);
     /**
@@ -219,6 +219,8 @@ public:
 
 signals:
     QString sgnGetSalesGroupNameById(QString id);
+    /** The price kind's name, to name a price entry stored without one; "" when unknown. */
+    QString sgnGetPriceNameById(QString priceId);
     void sgnSetProgress(double value);
 
 public slots:

@@ -14,7 +14,9 @@ Flickable {
     property alias fontPointSize: txtShown.prpFontPointSize
     property alias horizontalAlignment: txtShown.horizontalAlignment
     property alias verticalAlignment: txtShown.verticalAlignment
-    readonly property bool overflows: contentHeight > height + 1
+    // Judged on the text across the whole room: judged on the shown text, whose width gives way to the bar, the
+    // bar would decide its own showing.
+    readonly property bool overflows: txtWhole.implicitHeight > height + 1
 
     signal textClicked()
 
@@ -47,6 +49,16 @@ Flickable {
             anchors.fill: parent
             onClicked: root.textClicked()
         }
+    }
+
+    // The text across the whole room, never seen: what the bar's showing is judged on.
+    OText {
+        id: txtWhole
+        width: root.width
+        visible: false
+        text: txtShown.text
+        prpFontPointSize: txtShown.prpFontPointSize
+        wrapMode: txtShown.wrapMode
     }
 
     // By a line, or by the room less a line.

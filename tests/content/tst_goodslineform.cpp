@@ -2,7 +2,7 @@
 // price, quantity and cost worked out from each other to the kopeck, the initial price, the rules
 // of "Сохранить", the mark-ups of set-price documents, goods made or edited from the line, and the
 // scanner. The form is held by a window of the test's own, set up as the document form sets it up.
-#include "ScreenModelsTestBase.h"
+#include "GoodsPricesTestBase.h"
 
 #include "CheckLine.h"
 #include "ModelCheckLines.h"
@@ -35,7 +35,7 @@ const QDateTime kDocumentDate(QDate(2024, 3, 6), QTime(12, 0));
 
 } // namespace
 
-class TestGoodsLineForm : public ScreenModelsTestBase
+class TestGoodsLineForm : public GoodsPricesTestBase
 {
     Q_OBJECT
 
@@ -78,6 +78,8 @@ private slots:
     void goodsForm_expiryDateOfThisCenturyOnly();
     void goodsForm_renamedGoodsKeepTheLineNumbers();
     void goodsForm_editedGoodsKeepWhatWasSavedMeanwhile();
+    void goodsForm_priceListSavedEntryByEntry_data();
+    void goodsForm_priceListSavedEntryByEntry();
     void open_startsInTheFieldOneEdits_data();
     void open_startsInTheFieldOneEdits();
     void scanner_fillsTheBarcodeOnlyWhileTheFormIsInFront();
@@ -1254,6 +1256,27 @@ void TestGoodsLineForm::goodsForm_editedGoodsKeepWhatWasSavedMeanwhile()
     QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goodsline_goods_saved_over_newer.png")));
     QCOMPARE(text(form, "edtNameField"), kCurdName);
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsLineForm::goodsForm_priceListSavedEntryByEntry_data()
+{
+    addPriceListRows();
+}
+
+// The goods item's price list edited from a line is saved as from the goods tab: entry by entry.
+void TestGoodsLineForm::goodsForm_priceListSavedEntryByEntry()
+{
+    playPriceListRow(
+        [this]() -> OpenedForm {
+            const Vorel::CheckLine edited = lineOf(itemBarcode(), 3.5, 4, 3.2);
+            QQuickWindow *form = open(QStringLiteral("Posting"), &edited);
+            if (!form)
+                return {};
+            QTest::keyClick(form, Qt::Key_F2);
+            return {goodsForm(form), form};
+        },
+        "every entry changed meanwhile, the operator changes two of them",
+        QStringLiteral("goodsline_goods_kept_prices.png"));
 }
 
 void TestGoodsLineForm::scanner_fillsTheBarcodeOnlyWhileTheFormIsInFront()

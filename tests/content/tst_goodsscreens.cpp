@@ -1,7 +1,7 @@
 // The goods tab and the goods form with the program's own models against the demo server: the
 // filters, marks and price kinds of the tab, and a goods item created, edited, duplicated and
 // deleted through the form.
-#include "ScreenModelsTestBase.h"
+#include "GoodsPricesTestBase.h"
 
 #include "FileOpenRecorder.h"
 #include "Goods.h"
@@ -43,7 +43,7 @@ QStringList shownCells(QQuickItem *item, int column)
 
 } // namespace
 
-class TestGoodsScreens : public ScreenModelsTestBase
+class TestGoodsScreens : public GoodsPricesTestBase
 {
     Q_OBJECT
 
@@ -64,6 +64,8 @@ private slots:
     void form_storedExpiryDateOfAnyYearKeptAsItIs_data();
     void form_storedExpiryDateOfAnyYearKeptAsItIs();
     void form_specialPricesOfTheItem();
+    void form_priceListSavedEntryByEntry_data();
+    void form_priceListSavedEntryByEntry();
     void tab_marksAttachAPriceKindAndDeleteWithACheckNumber();
     void tab_failedPriceKindSaveIsShown();
     void tab_searchFindsTheNextRow();
@@ -711,6 +713,28 @@ void TestGoodsScreens::form_savesOnlyWhatTheOperatorChanged()
     QTRY_VERIFY(infoWindow && infoWindow->isVisible());
     QVERIFY(grabShown(infoWindow).save(screenshotDir() + QStringLiteral("/goods_form_kept_every_newer_value.png")));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+void TestGoodsScreens::form_priceListSavedEntryByEntry_data()
+{
+    addPriceListRows();
+}
+
+// The operator's changes to the price list are the entries changed, added or removed in the form: every other
+// entry stays as the server holds it at the save, one the form does not show and one saved meanwhile too.
+void TestGoodsScreens::form_priceListSavedEntryByEntry()
+{
+    playPriceListRow(
+        [this]() -> OpenedForm {
+            QObject *page = goodsPage();
+            if (!page)
+                return {};
+            editGoods(page, stored("Goods", "Barcode", itemBarcode()).value("Id").toString());
+            return {editForm(page), page};
+        },
+        "every entry changed meanwhile, the operator changes two of them",
+        QStringLiteral("goods_form_kept_prices.png"));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
