@@ -76,6 +76,9 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
             --m_inFlight;
         return false;
     }
+    // Keys sent to a window that went meanwhile never come back: the keys after them go on their own way.
+    if (m_inFlight > 0 && m_sentAt.hasExpired(kArrivalLimitMs))
+        m_inFlight = 0;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
     if (m_held.empty() && m_inFlight == 0 && !isBlockedWhileFormOpens(key->event))
         return false;
@@ -106,6 +109,7 @@ void KeyboardRelay::sendHeld(QWindow *window)
         return;
     }
     m_sentTo = target;
+    m_sentAt.start();
     xcb_connection_t *connection = x11->connection();
     for (QByteArray &held : m_held) {
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(held.data());

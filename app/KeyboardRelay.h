@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -38,6 +39,7 @@ private:
     /** Keys sent again and not yet come back: keys typed meanwhile go behind them. */
     int m_inFlight = 0;
     quint32 m_sentTo = 0;
+    QElapsedTimer m_sentAt;
     /** How long keys wait for the keyboard to arrive in the form; past it they go where it is. */
     QTimer m_limit;
 };

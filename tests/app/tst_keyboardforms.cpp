@@ -483,19 +483,8 @@ int runChild(const QJsonObject &plan)
 
 // --- the parent: the display, the window manager, the server --------------------------------
 
-bool canConnect(const QByteArray &display)
+bool hasWindowManager(Display *x)
 {
-    Display *x = XOpenDisplay(display.constData());
-    if (x)
-        XCloseDisplay(x);
-    return x != nullptr;
-}
-
-bool hasWindowManager(const QByteArray &display)
-{
-    Display *x = XOpenDisplay(display.constData());
-    if (!x)
-        return false;
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
@@ -508,7 +497,6 @@ bool hasWindowManager(const QByteArray &display)
         && items > 0;
     if (data)
         XFree(data);
-    XCloseDisplay(x);
     return found;
 }
 
@@ -531,6 +519,7 @@ private:
     QProcess m_xvfb;
     QProcess m_windowManager;
     QByteArray m_display;
+    Display *m_connection = nullptr;
     QTemporaryDir m_home;
 };
 
@@ -539,23 +528,30 @@ void TestKeyboardForms::initTestCase()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     QVERIFY2(!xvfb.isEmpty() && !openbox.isEmpty(), "Xvfb and openbox are needed (scripts/setup)");
+    // The window manager ends with this process, however it ends; the display server once its last client has
+    // gone, and this process holds a connection to it while it runs.
+    m_windowManager.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     // A display number no other server holds: beside another run of the suites, a number taken is passed over.
-    for (int number = 100 + int(QCoreApplication::applicationPid() % 400); m_display.isEmpty(); ++number) {
+    for (int number = 100 + int(QCoreApplication::applicationPid() % 400); !m_connection; ++number) {
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
             || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
             continue;
-        const QByteArray display = ':' + QByteArray::number(number);
-        m_xvfb.start(xvfb, {QString::fromLatin1(display), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.state() == QProcess::NotRunning || canConnect(display), TestWaits::limitMs());
-        if (m_xvfb.state() == QProcess::Running)
-            m_display = display;
+        m_display = ':' + QByteArray::number(number);
+        m_xvfb.start(
+            xvfb, {QString::fromLatin1(m_display), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-terminate"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_xvfb.state() == QProcess::NotRunning || (m_connection = XOpenDisplay(m_display.constData())) != nullptr,
+            TestWaits::limitMs());
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromLatin1(m_display));
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.start(openbox, {"--sm-disable"});
-    QTRY_VERIFY2_WITH_TIMEOUT(hasWindowManager(m_display),
-        qPrintable(m_display + ' ' + m_windowManager.readAll() + m_xvfb.readAll()), TestWaits::limitMs());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_windowManager.state() == QProcess::NotRunning || hasWindowManager(m_connection), TestWaits::limitMs());
+    QVERIFY2(
+        m_windowManager.state() == QProcess::Running, qPrintable(m_display + " openbox: " + m_windowManager.readAll()));
     QVERIFY(m_home.isValid());
 }
 
@@ -563,7 +559,8 @@ void TestKeyboardForms::cleanupTestCase()
 {
     m_windowManager.kill();
     m_windowManager.waitForFinished();
-    m_xvfb.kill();
+    if (m_connection)
+        XCloseDisplay(m_connection);
     m_xvfb.waitForFinished();
 }
 
