@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "DataObject.h"
+#include "KeyboardRelay.h"
 #include "QmlBase.h"
 #include "SettingsManager.h"
 #include "StorageTypes.h"
@@ -105,6 +106,7 @@ void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
 {
     m_application = application;
     m_qmlBase = qmlBase;
+    KeyboardRelay::install(application);
     // The helper that shows the program's forms tells of keys that went nowhere.
     WaitInputGuard::setDropNotice([helper = QPointer<MainHelper>(this)](int keys, int clicks, bool sameRun) {
         if (helper)

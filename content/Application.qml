@@ -54,7 +54,12 @@ ApplicationWindow {
     color: Colors.toolbarBackColor
     visible: true
 
-    Component.onCompleted: restorePlace()
+    Component.onCompleted: {
+        restorePlace()
+        // The window takes the keyboard from the login form that was up before it, as soon as it is on the screen:
+        // the first key after signing in works without a click, whatever the window manager does with new windows.
+        requestActivate()
+    }
     onVisibleChanged: {
         if (visible)
             firstShow()

@@ -1,0 +1,125 @@
+#include "KeyboardRelay.h"
+
+#include <QGuiApplication>
+#include <QVariant>
+#include <QWindow>
+
+#if __has_include(<xcb/xcb.h>) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#define VR_KEYBOARD_RELAY 1
+#endif
+
+namespace {
+// The window manager moves the keyboard within milliseconds; a busy machine may take a good while longer.
+constexpr int kArrivalLimitMs = 2000;
+} // namespace
+
+KeyboardRelay::KeyboardRelay(QGuiApplication *application)
+    : QObject(application)
+{
+    m_limit.setSingleShot(true);
+    m_limit.setInterval(kArrivalLimitMs);
+    connect(&m_limit, &QTimer::timeout, this, [this] {
+        sendHeld(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow());
+    });
+    connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (!m_held.empty() && window && window->isVisible() && window == QGuiApplication::modalWindow())
+            sendHeld(window);
+    });
+}
+
+void KeyboardRelay::install(QGuiApplication *application)
+{
+#ifdef VR_KEYBOARD_RELAY
+    if (!application || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    application->installNativeEventFilter(new KeyboardRelay(application));
+#else
+    Q_UNUSED(application)
+#endif
+}
+
+bool KeyboardRelay::isBlockedWhileFormOpens(quint32 windowId) const
+{
+    // Only a form to type into: keys typed before a box or question showed are never its answer.
+    QWindow *form = QGuiApplication::modalWindow();
+    const QVariant readFirst = form ? form->property("prpReadFirst") : QVariant();
+    if (!form || !form->isVisible() || QGuiApplication::focusWindow() == form || !readFirst.isValid()
+        || readFirst.toBool())
+        return false;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (!window->handle() || window->winId() != windowId)
+            continue;
+        // A window the form stands over, not one of its own.
+        for (QWindow *owner = window; owner; owner = owner->transientParent()) {
+            if (owner == form)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
+{
+    Q_UNUSED(result)
+#ifdef VR_KEYBOARD_RELAY
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto *event = static_cast<xcb_generic_event_t *>(message);
+    const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    // A key sent again comes back marked as sent: it goes on to the form.
+    if (event->response_type & 0x80) {
+        if (m_inFlight > 0)
+            --m_inFlight;
+        return false;
+    }
+    // Keys sent to a window that went meanwhile never come back: the keys after them go on their own way.
+    if (m_inFlight > 0 && m_sentAt.hasExpired(kArrivalLimitMs))
+        m_inFlight = 0;
+    auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+    if (m_held.empty() && m_inFlight == 0 && !isBlockedWhileFormOpens(key->event))
+        return false;
+    m_held.emplace_back(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));
+    if (m_inFlight > 0) {
+        // Typed after the keyboard arrived, while earlier keys are on their way back: it follows them.
+        QWindow *window = QGuiApplication::focusWindow();
+        sendHeld(window);
+    } else if (!m_limit.isActive()) {
+        m_limit.start();
+    }
+    return true;
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    return false;
+#endif
+}
+
+void KeyboardRelay::sendHeld(QWindow *window)
+{
+    m_limit.stop();
+#ifdef VR_KEYBOARD_RELAY
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const quint32 target = window && window->handle() ? quint32(window->winId()) : m_sentTo;
+    if (!x11 || target == 0) {
+        m_held.clear();
+        return;
+    }
+    m_sentTo = target;
+    m_sentAt.start();
+    xcb_connection_t *connection = x11->connection();
+    for (QByteArray &held : m_held) {
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(held.data());
+        key->event = target;
+        xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, held.constData());
+        ++m_inFlight;
+    }
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window)
+#endif
+    m_held.clear();
+}

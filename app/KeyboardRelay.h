@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <vector>
+
+class QGuiApplication;
+class QWindow;
+
+/**
+ * Keys typed while a form opens, between its showing and the keyboard's arrival in it. On X11 the form blocks the
+ * window under it as soon as it shows, while the X server still sends keys to that window until the window manager
+ * has moved the keyboard: Qt drops such keys unseen, before any filter or the input guard could hold them. The relay
+ * takes them from the platform's queue and, once the keyboard has arrived in the form, has the X server send them
+ * again, in the order they were typed, ahead of any key typed after them. Nothing elsewhere: on other platforms
+ * keys reach the window that has the keyboard.
+ */
+class KeyboardRelay : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    /** Watches the application's X keys; does nothing on another platform. */
+    static void install(QGuiApplication *application);
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    explicit KeyboardRelay(QGuiApplication *application);
+    /** The window of that X id a form blocks while the keyboard has not yet arrived in the form. */
+    bool isBlockedWhileFormOpens(quint32 windowId) const;
+    /** Has the keys held sent again to window, which has the keyboard. */
+    void sendHeld(QWindow *window);
+
+    /** Key events as the X server sent them, 32 bytes each. */
+    std::vector<QByteArray> m_held;
+    /** Keys sent again and not yet come back: keys typed meanwhile go behind them. */
+    int m_inFlight = 0;
+    quint32 m_sentTo = 0;
+    QElapsedTimer m_sentAt;
+    /** How long keys wait for the keyboard to arrive in the form; past it they go where it is. */
+    QTimer m_limit;
+};

@@ -1,0 +1,673 @@
+// Keys typed as a keyboard types them, into forms as they open. The program runs on a virtual X display with a
+// window manager, against a demo server that answers late, and keys go through the X server (XTest), so that the
+// keyboard moves between windows as it does on a desktop: offscreen, keys are handed to a window directly and skip
+// that path. Each case runs the program in a child process of this test, which signs in, types and prints what
+// each form got as one JSON object.
+#include "CoreApplication.h"
+#include "DemoServer.h"
+#include "MainHelper.h"
+#include "MemoryCredentialStore.h"
+#include "ProgramRun.h"
+#include "QmlBase.h"
+#include "WaitInputGuard.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+// Xlib's names that Qt uses for its own.
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef None
+#undef Bool
+#undef Status
+#undef Expose
+#undef Unsorted
+#undef Always
+#undef Success
+
+#include <sys/prctl.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+const char kSentAtom[] = "VR_TEST_KEYS_SENT";
+
+// --- the child: the program, and a driver that types into it -------------------------------
+
+/** Counts the keys the program got from the X server, and sees the mark sent after the last of them. */
+class KeyWitness : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    std::atomic<int> releases {0};
+    std::atomic<long> lastMark {0};
+    xcb_atom_t markAtom = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat() && key->key() != Qt::Key_Shift)
+                ++releases;
+        }
+        return false;
+    }
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (markAtom == 0 || client->type != markAtom)
+            return false;
+        lastMark = long(client->data.data32[0]);
+        return true;
+    }
+};
+
+/** One key as the keyboard sends it. */
+struct Stroke
+{
+    KeySym symbol = 0;
+};
+
+QList<Stroke> strokesOf(const QString &text)
+{
+    QList<Stroke> strokes;
+    for (const QChar c : text)
+        strokes.append(Stroke {c == QLatin1Char(' ') ? KeySym(XK_space) : KeySym(c.unicode())});
+    return strokes;
+}
+
+class Driver
+{
+public:
+    Driver(MainHelper *helper, const QJsonObject &plan)
+        : m_helper(helper)
+        , m_plan(plan)
+    {
+    }
+
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+        m_thread.detach();
+    }
+
+private:
+    /** Runs work in the program's thread and returns its result. */
+    template <typename F> auto onMain(F work) -> decltype(work())
+    {
+        decltype(work()) result {};
+        QMetaObject::invokeMethod(
+            qApp, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+
+    /** Waits for what the program shows; false past the tests' limit. */
+    template <typename F> bool waitFor(F condition)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < TestWaits::limitMs()) {
+            if (onMain(condition))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static QQuickWindow *shownWindow(const QString &name)
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(window);
+            if (quick && quick->isVisible() && quick->objectName() == name)
+                return quick;
+        }
+        return nullptr;
+    }
+    static QQuickWindow *windowWith(const char *childName)
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(window);
+            if (quick && quick->isVisible() && itemIn(quick, childName))
+                return quick;
+        }
+        return nullptr;
+    }
+    static QQuickItem *itemIn(QQuickWindow *window, const char *name)
+    {
+        if (!window)
+            return nullptr;
+        for (QQuickItem *item : window->findChildren<QQuickItem *>(QString::fromLatin1(name))) {
+            if (item->window() == window)
+                return item;
+        }
+        return nullptr;
+    }
+    QObject *currentPage() const
+    {
+        QQuickWindow *main = windowWith("mainWindow");
+        QQuickItem *stack = itemIn(main, "stack");
+        return stack ? qvariant_cast<QObject *>(stack->property("currentItem")) : nullptr;
+    }
+
+    void press(KeySym symbol, bool down)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
+        if (shifted && down)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+        if (shifted && !down)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    /**
+     * Types the keys one every paceMs, each let go before the next, then marks the end on the X server and waits
+     * for the program to have got every key and settled: keys held for a form are delivered or dropped.
+     */
+    bool type(const QList<Stroke> &strokes, int paceMs)
+    {
+        const int before = m_witness->releases;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < strokes.size(); ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i * paceMs));
+            press(strokes[i].symbol, true);
+            press(strokes[i].symbol, false);
+        }
+        // The mark comes after the keys: the server hands them out in the order it made them.
+        XEvent mark {};
+        mark.xclient.type = ClientMessage;
+        mark.xclient.window = m_markWindow;
+        mark.xclient.message_type = XInternAtom(m_display, kSentAtom, False);
+        mark.xclient.format = 32;
+        mark.xclient.data.l[0] = ++m_marks;
+        XSendEvent(m_display, m_markWindow, False, NoEventMask, &mark);
+        XSync(m_display, False);
+        const long wanted = m_marks;
+        if (!waitFor([&] { return m_witness->lastMark == wanted; }))
+            return false;
+        m_keysLost = 0;
+        // The mark is seen as the keys before it are queued: a few turns of the loop deliver them.
+        for (int turn = 0; m_witness->releases - before < strokes.size() && turn < 100; ++turn)
+            onMain([] { return QCoreApplication::sendPostedEvents(), true; });
+        m_keysLost = int(strokes.size()) - (m_witness->releases - before);
+        return waitFor([] { return !WaitInputGuard::isHolding(); });
+    }
+
+    /** The keyboard is back in window and the typing of the last case is over: the next case starts clean. */
+    bool settleIn(const QString &windowName)
+    {
+        return waitFor([windowName] {
+            QWindow *focus = QGuiApplication::focusWindow();
+            return focus && focus->objectName() == windowName && !WaitInputGuard::isHolding()
+                && !WaitInputGuard::isReadingBox();
+        });
+    }
+    bool settleInMain()
+    {
+        return waitFor([] {
+            QWindow *focus = QGuiApplication::focusWindow();
+            return focus && itemIn(qobject_cast<QQuickWindow *>(focus), "mainWindow") && !WaitInputGuard::isHolding()
+                && !WaitInputGuard::isReadingBox();
+        });
+    }
+
+    static void closeForm(QQuickWindow *form)
+    {
+        if (!form)
+            return;
+        form->setProperty("prpCloseConfirmed", true);
+        form->close();
+    }
+
+    void report(const QString &key, const QJsonValue &value) { m_result.insert(key, value); }
+    void finish(const QString &failure = QString())
+    {
+        if (!failure.isEmpty())
+            report(QStringLiteral("failure"), failure);
+        report(QStringLiteral("trials"), m_trials);
+        std::fputs(QJsonDocument(m_result).toJson(QJsonDocument::Compact).constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    /** What one case saw: the field's text, what it was before, whether a drop was told. */
+    void record(const QString &kind, int pace, const QString &expected, const QString &before, const char *formName,
+        const char *fieldName)
+    {
+        QJsonObject trial {
+            {"kind", kind}, {"pace", pace}, {"expected", expected}, {"before", before}, {"keysLost", m_keysLost}};
+        onMain([&] {
+            QQuickWindow *form = shownWindow(QString::fromLatin1(formName));
+            QQuickItem *field = itemIn(form, fieldName);
+            trial.insert("shown", form != nullptr);
+            trial.insert("text", field ? field->property("text").toString() : QString());
+            trial.insert("told", m_told);
+            trial.insert("notice", m_helper->inputNotice());
+            return true;
+        });
+        m_trials.append(trial);
+    }
+
+    void startCase()
+    {
+        onMain([this] { return m_told = false, true; });
+    }
+
+    void run()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            finish(QStringLiteral("no X display"));
+        onMain([this] {
+            m_witness = new KeyWitness;
+            qApp->installEventFilter(m_witness);
+            qApp->installNativeEventFilter(m_witness);
+            QObject::connect(m_helper, &MainHelper::sgnInputNoticeChanged, m_witness, [this] {
+                if (!m_helper->inputNotice().isEmpty())
+                    m_told = true;
+            });
+            return true;
+        });
+        m_witness->markAtom = xcb_atom_t(XInternAtom(m_display, kSentAtom, False));
+
+        // Signing in: Enter in the login form, then the first key as soon as the main window is there.
+        QQuickWindow *login = nullptr;
+        if (!waitFor([&] {
+                login = windowWith("edtLogin");
+                QQuickItem *servers = itemIn(login, "cbServers");
+                QObject *setup = login ? login->findChild<QObject *>(QStringLiteral("tmSetup")) : nullptr;
+                return servers && servers->property("count").toInt() > 0 && setup
+                    && !setup->property("running").toBool() && QGuiApplication::focusWindow() == login;
+            }))
+            finish(QStringLiteral("no login form: ") + onMain([&] {
+                QQuickItem *servers = itemIn(login, "cbServers");
+                QWindow *focus = QGuiApplication::focusWindow();
+                return QStringLiteral("%1 servers, the keyboard in %2")
+                    .arg(servers ? servers->property("count").toInt() : -1)
+                    .arg(focus ? focus->objectName() + QLatin1Char('/') + focus->title() : QStringLiteral("none"));
+            }));
+        m_markWindow = onMain([&] {
+            itemIn(login, "edtLogin")->setProperty("text", QStringLiteral("admin"));
+            itemIn(login, "edtPassword")->setProperty("text", QStringLiteral("admin123"));
+            return Window(login->winId());
+        });
+        type({{XK_Return}}, 0);
+        if (!waitFor([] {
+                QQuickWindow *main = windowWith("mainWindow");
+                return main && main->isExposed();
+            }))
+            finish(QStringLiteral("no main window"));
+        m_markWindow = onMain([] { return Window(windowWith("mainWindow")->winId()); });
+        startCase();
+        if (!type({{XK_F2}}, 0))
+            finish(QStringLiteral("F2 never settled"));
+        onMain([this] {
+            QObject *page = currentPage();
+            report(QStringLiteral("firstKeyOpened"), page && page->objectName() == QLatin1String("scrGoods"));
+            report(QStringLiteral("firstKeyTold"), m_told);
+            return true;
+        });
+
+        const QString scenario = m_plan.value("scenario").toString();
+        QList<int> paces;
+        for (const QJsonValue &pace : m_plan.value("paces").toArray())
+            paces << pace.toInt();
+        const QString name = QStringLiteral("Test item");
+        if (scenario == QLatin1String("goodsNew") || scenario == QLatin1String("goodsEdit")) {
+            const bool edit = scenario == QLatin1String("goodsEdit");
+            if (!waitFor([this] {
+                    QObject *page = currentPage();
+                    return page && page->objectName() == QLatin1String("scrGoods")
+                        && page->property("modelReady").toBool() && page->property("prpRowsCount").toInt() > 0;
+                }))
+                finish(QStringLiteral("no goods"));
+            for (const int pace : paces) {
+                if (!settleInMain())
+                    finish(QStringLiteral("the main window never had the keyboard again"));
+                // The name the edit form starts with: the selected row's.
+                const QString before = !edit ? QString() : onMain([this] {
+                    QObject *page = currentPage();
+                    QVariant name;
+                    QMetaObject::invokeMethod(page, "recordName", Q_RETURN_ARG(QVariant, name),
+                        Q_ARG(QVariant, page->property("table").value<QObject *>()->property("selectedRow")));
+                    return name.toString();
+                });
+                startCase();
+                QList<Stroke> strokes {{edit ? KeySym(XK_Return) : KeySym(XK_Insert)}};
+                strokes += strokesOf(name);
+                if (!type(strokes, pace))
+                    finish(QStringLiteral("typing never settled"));
+                record(scenario, pace, before + name, before, "fmEdit", "edtName");
+                onMain([] { return closeForm(shownWindow(QStringLiteral("fmEdit"))), true; });
+            }
+        } else if (scenario == QLatin1String("documents") || scenario == QLatin1String("line")) {
+            onMain([] {
+                QVariant opened;
+                QMetaObject::invokeMethod(itemIn(windowWith("mainWindow"), "mainWindow"), "openScreen",
+                    Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QStringLiteral("WhDocuments")));
+                return true;
+            });
+            if (!waitFor([this] {
+                    QObject *page = currentPage();
+                    return page && page->objectName() == QLatin1String("scrWhDocuments")
+                        && page->property("modelReady").toBool();
+                }))
+                finish(QStringLiteral("no documents"));
+            const QStringList kinds {"income", "posting", "move", "writeoff"};
+            const QString number = QStringLiteral("1234567");
+            if (scenario == QLatin1String("documents")) {
+                for (const int pace : paces) {
+                    for (int kind = 0; kind < kinds.size(); ++kind) {
+                        if (!settleInMain())
+                            finish(QStringLiteral("the main window never had the keyboard again"));
+                        startCase();
+                        QList<Stroke> strokes {{XK_Insert}};
+                        for (int down = 0; down < kind; ++down)
+                            strokes.append(Stroke {XK_Down});
+                        strokes.append(Stroke {XK_Return});
+                        strokes += strokesOf(number);
+                        if (!type(strokes, pace))
+                            finish(QStringLiteral("typing never settled"));
+                        record(kinds[kind], pace, number, QString(), "fmEdit", "edtNumber");
+                        onMain([] { return closeForm(shownWindow(QStringLiteral("fmEdit"))), true; });
+                    }
+                }
+            } else {
+                // A new income document, opened slowly, then lines.
+                if (!settleInMain())
+                    finish(QStringLiteral("the main window never had the keyboard"));
+                if (!type({{XK_Insert}, {XK_Return}}, 600) || !settleIn(QStringLiteral("fmEdit")))
+                    finish(QStringLiteral("no document form"));
+                const QString code = QStringLiteral("4600000123");
+                for (const int pace : paces) {
+                    if (!settleIn(QStringLiteral("fmEdit")))
+                        finish(QStringLiteral("the document form never had the keyboard again"));
+                    startCase();
+                    QList<Stroke> strokes {{XK_Insert}};
+                    strokes += strokesOf(code);
+                    if (!type(strokes, pace))
+                        finish(QStringLiteral("typing never settled"));
+                    record(QStringLiteral("line"), pace, code, QString(), "fmLine", "edtBarcode");
+                    // Escape closes the line form, Insert in the same burst opens the next.
+                    if (!settleIn(QStringLiteral("fmLine")))
+                        finish(QStringLiteral("the line form never had the keyboard"));
+                    startCase();
+                    const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
+                    if (!type({{XK_Escape}, {XK_Insert}}, 30))
+                        finish(QStringLiteral("the burst never settled"));
+                    onMain([&] {
+                        m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", 30},
+                            {"opened",
+                                qApp->property("vrLineShows").toInt() > shown
+                                    && shownWindow(QStringLiteral("fmLine")) != nullptr},
+                            {"told", m_told}});
+                        return true;
+                    });
+                    onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
+                }
+            }
+        }
+        finish();
+    }
+
+    MainHelper *m_helper;
+    QJsonObject m_plan;
+    QJsonObject m_result;
+    QJsonArray m_trials;
+    std::thread m_thread;
+    Display *m_display = nullptr;
+    Window m_markWindow = 0;
+    long m_marks = 0;
+    int m_keysLost = 0;
+    KeyWitness *m_witness = nullptr;
+    bool m_told = false;
+};
+
+/** Counts the showings of the line form, so that a case sees one open anew. */
+class ShowCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType() && watched->objectName() == "fmLine")
+            qApp->setProperty("vrLineShows", qApp->property("vrLineShows").toInt() + 1);
+        return false;
+    }
+};
+
+int runChild(const QJsonObject &plan)
+{
+    static MainHelper mainHelper;
+    static CoreApplication core;
+    QmlBase qmlBase;
+    core.setCredentialStore(new MemoryCredentialStore());
+    ShowCounter shows;
+    qApp->installEventFilter(&shows);
+    Driver driver(&mainHelper, plan);
+    driver.start();
+    runProgram(*qobject_cast<QGuiApplication *>(QCoreApplication::instance()), qmlBase, mainHelper, core);
+    std::fputs("{\"failure\":\"the program ended\"}\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// --- the parent: the display, the window manager, the server --------------------------------
+
+bool hasWindowManager(Display *x)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data)
+            == 0
+        && items > 0;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+class TestKeyboardForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void keysTypedAsAFormOpens_goIntoIt_data();
+    void keysTypedAsAFormOpens_goIntoIt();
+
+private:
+    QJsonObject runChild(const QJsonObject &plan);
+
+    DemoServer m_server;
+    QProcess m_xvfb;
+    QProcess m_windowManager;
+    QByteArray m_display;
+    Display *m_connection = nullptr;
+    QTemporaryDir m_home;
+};
+
+void TestKeyboardForms::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    QVERIFY2(!xvfb.isEmpty() && !openbox.isEmpty(), "Xvfb and openbox are needed (scripts/setup)");
+    // The window manager ends with this process, however it ends; the display server once its last client has
+    // gone, and this process holds a connection to it while it runs.
+    m_windowManager.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    // A display number no other server holds: beside another run of the suites, a number taken is passed over.
+    for (int number = 100 + int(QCoreApplication::applicationPid() % 400); !m_connection; ++number) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        m_display = ':' + QByteArray::number(number);
+        m_xvfb.start(
+            xvfb, {QString::fromLatin1(m_display), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-terminate"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_xvfb.state() == QProcess::NotRunning || (m_connection = XOpenDisplay(m_display.constData())) != nullptr,
+            TestWaits::limitMs());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromLatin1(m_display));
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.start(openbox, {"--sm-disable"});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_windowManager.state() == QProcess::NotRunning || hasWindowManager(m_connection), TestWaits::limitMs());
+    QVERIFY2(
+        m_windowManager.state() == QProcess::Running, qPrintable(m_display + " openbox: " + m_windowManager.readAll()));
+    QVERIFY(m_home.isValid());
+}
+
+void TestKeyboardForms::cleanupTestCase()
+{
+    m_windowManager.kill();
+    m_windowManager.waitForFinished();
+    if (m_connection)
+        XCloseDisplay(m_connection);
+    m_xvfb.waitForFinished();
+}
+
+QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan)
+{
+    const QString dataFolder = m_home.filePath(QStringLiteral("share/.VorelRetail/"));
+    QDir().mkpath(dataFolder);
+    {
+        QSettings local(dataFolder + QStringLiteral("localsettings.conf"), QSettings::IniFormat);
+        local.setValue(QStringLiteral("Servers/name0"), QStringLiteral("Демо-сервер"));
+        local.setValue(QStringLiteral("Servers/addr0"), m_server.url());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_home.path());
+    environment.insert("XDG_DATA_HOME", m_home.filePath("share"));
+    environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    environment.insert("DISPLAY", QString::fromLatin1(m_display));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("VR_KEYS_PLAN", QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    child.waitForFinished(4 * TestWaits::limitMs());
+    const QByteArray output = child.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(output.mid(output.lastIndexOf("\n{") + 1)).object();
+    if (result.isEmpty() || result.contains("failure")) {
+        QFile log(dataFolder + QStringLiteral("logs/debug.log"));
+        log.open(QIODevice::ReadOnly);
+        qWarning().noquote() << output.right(2000) << child.readAllStandardError().right(3000)
+                             << QString::fromUtf8(log.readAll().right(4000));
+    }
+    return result;
+}
+
+void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QList<int>>("paces");
+    QTest::addColumn<int>("serverDelayMs");
+    // A scanner's pace, a fast typist's, a slow one's; the fast ones, where keys were lost, more often. A server
+    // that answers at once opens the form while the first keys come, a slow one after the last.
+    QTest::newRow("new goods item by Insert, quick server")
+        << "goodsNew" << QList<int> {30, 30, 30, 80, 80, 80, 150, 150, 300} << 0;
+    QTest::newRow("new goods item by Insert, slow server") << "goodsNew" << QList<int> {30, 80, 150, 300} << 300;
+    QTest::newRow("goods item opened by Enter, quick server")
+        << "goodsEdit" << QList<int> {30, 30, 30, 80, 80, 150, 300} << 0;
+    QTest::newRow("goods item opened by Enter, slow server") << "goodsEdit" << QList<int> {30, 80} << 300;
+    QTest::newRow("every document kind by its key, quick server") << "documents" << QList<int> {30, 80, 150} << 0;
+    QTest::newRow("every document kind by its key, slow server") << "documents" << QList<int> {30, 300} << 300;
+    QTest::newRow("a line, then Escape and Insert, quick server") << "line" << QList<int> {30, 30, 80, 150, 300} << 0;
+    QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300;
+}
+
+void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QList<int>, paces);
+    QFETCH(int, serverDelayMs);
+    QVERIFY2(m_server.start({"--kind", "retail", "--delay", QString::number(serverDelayMs)}),
+        qPrintable(m_server.errorString()));
+    QJsonArray paceList;
+    for (const int pace : paces)
+        paceList.append(pace);
+    const QJsonObject result = runChild({{"scenario", scenario}, {"paces", paceList}});
+    QVERIFY2(!result.isEmpty() && !result.contains("failure"), qPrintable(QJsonDocument(result).toJson()));
+    // The first key after signing in opens its screen, or says it went nowhere.
+    QVERIFY2(result.value("firstKeyOpened").toBool() || result.value("firstKeyTold").toBool(),
+        qPrintable(QJsonDocument(result).toJson()));
+    const QJsonArray trials = result.value("trials").toArray();
+    QVERIFY(!trials.isEmpty());
+    QStringList faults;
+    QMap<QString, QPair<int, int>> whole;
+    for (const QJsonValue &value : trials) {
+        const QJsonObject trial = value.toObject();
+        const QString kind = trial.value("kind").toString() + QLatin1Char('@') + QString::number(trial["pace"].toInt());
+        bool ok = false;
+        if (trial.value("kind") == QLatin1String("escapeInsert")) {
+            ok = trial.value("opened").toBool() || trial.value("told").toBool();
+        } else {
+            // Every key in the form that opened, in order, or none of them and the drop told.
+            const QString text = trial.value("text").toString();
+            ok = trial.value("shown").toBool()
+                && (text == trial.value("expected").toString()
+                    || (text == trial.value("before").toString() && trial.value("told").toBool()));
+        }
+        ++whole[kind].second;
+        if (ok)
+            ++whole[kind].first;
+        else
+            faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
+    }
+    for (auto it = whole.cbegin(); it != whole.cend(); ++it)
+        qInfo().noquote() << scenario << it.key() << it.value().first << "of" << it.value().second << "whole";
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char *argv[])
+{
+    const QByteArray plan = qgetenv("VR_KEYS_PLAN");
+    if (!plan.isEmpty()) {
+        QGuiApplication application(argc, argv);
+        return runChild(QJsonDocument::fromJson(plan).object());
+    }
+    QCoreApplication application(argc, argv);
+    TestKeyboardForms test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keyboardforms.moc"
