@@ -1568,7 +1568,7 @@ void TestModelGoods::doImport_oneProductOneItemHoweverLeadingZerosAreWritten()
         const QStringList expected = one ? QStringList {name} : QStringList {name, QStringLiteral("Товар ") + line};
         if (names != expected || (one && items.first().value("Id").toString() != QStringLiteral("z-") + line)) {
             if (++wrong <= 10)
-                qWarning("line %s: stored %s, written %s: %s", qPrintable(line), qPrintable(pair.stored),
+                qInfo("line %s: stored %s, written %s: %s", qPrintable(line), qPrintable(pair.stored),
                     qPrintable(pair.written), qPrintable(names.join(QStringLiteral(", "))));
         }
         // The report names the line, as met (one GTIN) or kept apart (another code).
@@ -1577,7 +1577,7 @@ void TestModelGoods::doImport_oneProductOneItemHoweverLeadingZerosAreWritten()
             = report.contains(told.arg(one ? QStringLiteral("товар [Товар %1]").arg(line)
                                            : QStringLiteral("новый товар, не товар [Товар %1]").arg(line)));
         if (!tells && ++silent <= 10)
-            qWarning("line %s: stored %s, written %s: not told as %s", qPrintable(line), qPrintable(pair.stored),
+            qInfo("line %s: stored %s, written %s: not told as %s", qPrintable(line), qPrintable(pair.stored),
                 qPrintable(pair.written), one ? "met" : "apart");
     }
     QCOMPARE(wrong, 0);

@@ -594,7 +594,7 @@ void TestGoodsReconciliation::waybillImport_oneProductOneItemHoweverLeadingZeros
         const bool lineOnStored = bench.lines.getGoodsByIdx(index).id() == QStringLiteral("z-") + n;
         if (items.size() != (one ? 1 : 2) || lineOnStored != one) {
             if (++wrong <= 10)
-                qWarning("line %s: stored %s, written %s: %lld items, line on the stored one: %d", qPrintable(n),
+                qInfo("line %s: stored %s, written %s: %lld items, line on the stored one: %d", qPrintable(n),
                     qPrintable(pair.stored), qPrintable(pair.written), qlonglong(items.size()), int(lineOnStored));
         }
         const QString told = one
@@ -602,7 +602,7 @@ void TestGoodsReconciliation::waybillImport_oneProductOneItemHoweverLeadingZeros
             : QStringLiteral("  [%1] [%2] - другой код, не товар [%2] со штрихкодом [%3]:")
                   .arg(pair.written, names.at(index), pair.stored);
         if (!report.contains(told) && ++silent <= 10)
-            qWarning("line %s: stored %s, written %s: not told as %s", qPrintable(n), qPrintable(pair.stored),
+            qInfo("line %s: stored %s, written %s: not told as %s", qPrintable(n), qPrintable(pair.stored),
                 qPrintable(pair.written), one ? "met" : "apart");
     }
     QCOMPARE(wrong, 0);
