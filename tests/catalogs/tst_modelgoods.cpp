@@ -1472,15 +1472,6 @@ void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
 
 namespace {
 
-/** The digits of a code without its leading zeros. */
-QString withoutZeros(const QString &digits)
-{
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
-        ++first;
-    return digits.mid(first);
-}
-
 /** A goods file of one entry per code, in order: its code, the name "Строка <n>" and the price 2. */
 bool writeCodesFile(const QString &path, const QStringList &codes)
 {
@@ -1551,7 +1542,7 @@ void TestModelGoods::doImport_oneProductOneItemHoweverLeadingZerosAreWritten()
 
     QHash<QString, QList<QJsonObject>> byDigits;
     for (const QJsonObject &record : session.server.storedRecords("Goods"))
-        byDigits[withoutZeros(record.value("Barcode").toString())].append(record);
+        byDigits[CodeForms::withoutZeros(record.value("Barcode").toString())].append(record);
     int silent = 0;
     int wrong = 0;
     for (int index = 0; index < pairs.size(); ++index) {

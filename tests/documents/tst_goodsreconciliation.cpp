@@ -167,15 +167,6 @@ QString waybillOfCodes(const QTemporaryDir &dir, const QStringList &codes, const
     return dir.isValid() && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0 ? path : QString();
 }
 
-/** The digits of a code without its leading zeros. */
-QString withoutZeros(const QString &digits)
-{
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
-        ++first;
-    return digits.mid(first);
-}
-
 /** A stored goods item of that code, its Id "z-<n>" and name "Товар <n>а" (no code in it). */
 QJsonObject storedCode(int n, const QString &barcode)
 {
@@ -583,7 +574,7 @@ void TestGoodsReconciliation::waybillImport_oneProductOneItemHoweverLeadingZeros
 
     QHash<QString, QList<QJsonObject>> byDigits;
     for (const QJsonObject &record : bench.session.server.storedRecords("Goods"))
-        byDigits[withoutZeros(record.value("Barcode").toString())].append(record);
+        byDigits[CodeForms::withoutZeros(record.value("Barcode").toString())].append(record);
     int wrong = 0;
     int silent = 0;
     for (int index = 0; index < pairs.size(); ++index) {

@@ -42,6 +42,15 @@ inline bool writesGtin(const QString &form)
     return form.size() < 14 && !form.startsWith(QLatin1Char('0')) && checkRight(form);
 }
 
+/** The digits of a code without its leading zeros (at least one digit). */
+inline QString withoutZeros(const QString &digits)
+{
+    qsizetype first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
 /** True when two forms of one code's digits are one product: both write its GTIN. */
 inline bool oneProduct(const QString &one, const QString &other)
 {
