@@ -139,6 +139,7 @@ void ScreenModels::connectSignals(QObject *errorReceiver)
     QObject::connect(m_whDocuments, &ModelWhDocuments::sgnGetDescriptionByDocType, m_whDocumentTypes,
         &ModelMetadataWhDocumentsTypes::getDescriptionByWhDocumentType);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnGetGoodsByBarcode, m_goods, &ModelGoods::findGoodsByBarcode);
+    QObject::connect(m_checkLines, &ModelCheckLines::sgnGoodsCodeUndecided, m_goods, &ModelGoods::codeHoldersUndecided);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnRefreshItemFromDb, m_goods, &ModelGoods::refreshItemFromDb);
     QObject::connect(m_checkLines, &ModelCheckLines::sgnGetOrCreateContractorByName, m_contractors,
         &ModelContractors::getOrCreateContractorByName);

@@ -287,10 +287,12 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     logInfo(kGoodsLogTag, this, QStringLiteral("AutoImport - success loaded"));
     // Each batch of the file reads its goods again just before it is saved: the catalog read above may be
     // minutes old by the end of a long file.
-    // The folder has nobody to ask: a code met only through leading zeros is told in the log.
+    // The folder has nobody to ask: a code that differs from a goods item's only by leading zeros is told in the
+    // log, met as one GTIN or kept apart.
     if (!reading.codeNotes.isEmpty()) {
         logWarning(kGoodsLogTag, this,
-            QStringLiteral("AutoImport - codes met through leading zeros (one GTIN):\r\n") + reading.codeNotes);
+            QStringLiteral("AutoImport - codes that differ from goods items' only by leading zeros:\r\n")
+                + reading.codeNotes);
     }
     m_toSave = int(reading.ready.size());
     m_saved = 0;

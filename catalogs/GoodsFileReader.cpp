@@ -3,6 +3,7 @@
 #include "Dao.h"
 #include "FileTexts.h"
 #include "GoodsCodeText.h"
+#include "GoodsCodes.h"
 #include "GoodsFileText.h"
 #include "GoodsLogTag.h"
 #include "TypedDates.h"
@@ -260,12 +261,6 @@ FieldOutcome checkCsvNumber(const NumberField &field, const QString &text, QStri
     return finite ? field.rule(value, true) : FieldOutcome::Wrong;
 }
 
-/** The key of a barcode, any case; most barcodes are digits only and stay as they are, uncopied. */
-QString foldedBarcode(const QString &barcode)
-{
-    return Vorel::Goods::digitsOnly(barcode) ? barcode : barcode.toCaseFolded();
-}
-
 /**
  * A new goods item's barcode as the file gives it, written as the program's scanner reads it, so that a
  * scan finds the item: without a sign, and a 14-digit code without its leading zero, as the scanner reads
@@ -282,8 +277,8 @@ QString scannedForm(const QString &barcode)
 }
 
 /**
- * The known goods by barcode and by Id, made once per reading: a scan of the catalog per line froze the
- * screen for minutes with a big file against a big catalog.
+ * The known goods by code and by Id, made once per reading: a scan of the catalog per line froze the screen for
+ * minutes with a big file against a big catalog.
  */
 class KnownGoods
 {
@@ -292,51 +287,41 @@ public:
     KnownGoods(const QList<Vorel::Goods> &known, bool byId)
         : m_known(known)
     {
-        m_rowByBarcode.reserve(known.size());
-        if (byId)
-            m_rowById.reserve(known.size());
-        // From the last row back, so that each key keeps its first row.
+        m_codes.build(known);
+        if (!byId)
+            return;
+        m_rowById.reserve(known.size());
+        // From the last row back, so that each Id keeps its first row.
         for (int row = int(known.size()) - 1; row >= 0; --row) {
-            const Vorel::Goods &goods = known.at(row);
-            if (!goods.barcode().isEmpty()) {
-                const QString folded = foldedBarcode(goods.barcode());
-                m_rowByBarcode.insert(folded, row);
-                // Few codes are kept with a sign or leading zeros: only those need a key of their own.
-                if (const QString code = Vorel::Goods::codeOfBarcode(goods.barcode()); code != folded)
-                    m_rowByCode.insert(code, row);
-            }
-            if (byId && !goods.id().isEmpty())
-                m_rowById.insert(goods.id(), row);
+            if (!known.at(row).id().isEmpty())
+                m_rowById.insert(known.at(row).id(), row);
         }
     }
 
     const Vorel::Goods &at(int row) const { return m_known.at(row); }
     /**
-     * The known goods item with that barcode: the first written alike (any case), else the first with the
-     * same code written otherwise; -1 when none. An empty barcode matches nothing.
+     * The known goods item the barcode is among those that hold its code however it is written (GoodsCodes::rowOf):
+     * -1 when none, Vorel::Goods::kUndecided when it cannot be told. An empty barcode matches nothing.
      */
-    int rowOfBarcode(const QString &barcode) const
+    int rowOfBarcode(const QString &barcode) const { return m_codes.rowOf(barcode); }
+    /** The first known goods item that holds the code of barcode; -1 when none. */
+    int firstHolderOf(const QString &barcode) const { return m_codes.holdersOf(barcode).value(0, -1); }
+    /** Why the goods item of barcode cannot be told among the known goods that hold its code. */
+    QString undecided(const QString &barcode) const
     {
-        if (barcode.isEmpty())
-            return -1;
-        const QString folded = foldedBarcode(barcode);
-        if (const int row = m_rowByBarcode.value(folded, -1); row >= 0)
-            return row;
-        const QString code = Vorel::Goods::codeOfBarcode(barcode);
-        if (code != folded) {
-            if (const int row = m_rowByBarcode.value(code, -1); row >= 0)
-                return row;
-        }
-        return m_rowByCode.value(code, -1);
+        QList<Vorel::Goods> holders;
+        for (const int row : m_codes.holdersOf(barcode))
+            holders.append(m_known.at(row));
+        return GoodsCodes::undecidedText(barcode, holders);
     }
+    /** A known goods item whose code differs from barcode's only by leading zeros, none holding it; -1 when none. */
+    int zerosApartOf(const QString &barcode) const { return m_codes.zerosApartOf(barcode); }
     /** The first known goods item with exactly that Id; -1 when none. */
     int rowOfId(const QString &id) const { return id.isEmpty() ? -1 : m_rowById.value(id, -1); }
 
 private:
     const QList<Vorel::Goods> &m_known;
-    QHash<QString, int> m_rowByBarcode;
-    /** The known codes written with a sign or leading zeros, by their code. */
-    QHash<QString, int> m_rowByCode;
+    GoodsCodes m_codes;
     QHash<QString, int> m_rowById;
 };
 
@@ -360,6 +345,13 @@ public:
     {
         QString rule;
         const int matched = m_text ? m_known.rowOfBarcode(entry.barcode) : matchJson(entry, &rule);
+        if (matched == Vorel::Goods::kUndecided) {
+            // Its target is the first goods item of its code: a saving that met another item is told so.
+            m_reading->targets.append(m_known.at(m_known.firstHolderOf(entry.barcode)).id());
+            m_reading->messages += QStringLiteral("Строка %1: %2\r\n")
+                                       .arg(QString::number(entry.line), m_known.undecided(entry.barcode));
+            return;
+        }
         const QString target = matched >= 0 ? m_known.at(matched).id() : newItemId(entry);
         m_reading->targets.append(target);
         const QString code = Vorel::Goods::codeOfBarcode(entry.barcode);
@@ -376,7 +368,7 @@ public:
             return;
         }
         if (!code.isEmpty() && (matched < 0 || Vorel::Goods::codeOfBarcode(m_known.at(matched).barcode()) != code)) {
-            if (const int holder = m_known.rowOfBarcode(entry.barcode); holder >= 0) {
+            if (const int holder = m_known.firstHolderOf(entry.barcode); holder >= 0) {
                 m_reading->messages
                     += QStringLiteral("Строка %1: штрихкод [%2] уже есть у товара [%3] с идентификатором [%4]; у "
                                       "одного штрихкода один товар\r\n")
@@ -399,6 +391,12 @@ public:
                                   "записанный с другим числом ведущих нулей\r\n")
                        .arg(QString::number(entry.line), entry.barcode, m_known.at(matched).name(),
                            m_known.at(matched).barcode());
+        } else if (const int apart = matched >= 0 ? -1 : m_known.zerosApartOf(entry.barcode); apart >= 0) {
+            m_reading->codeNotes
+                += QStringLiteral("Строка %1: штрихкод [%2] — новый товар, не товар [%3] со штрихкодом [%4]: "
+                                  "штрихкоды различаются только ведущими нулями, но это разные коды\r\n")
+                       .arg(QString::number(entry.line), entry.barcode, m_known.at(apart).name(),
+                           m_known.at(apart).barcode());
         }
         if (m_text) {
             m_reading->ready.append(csvGoods(entry, matched));
@@ -430,7 +428,8 @@ private:
         if (matched >= 0) {
             // The goods item of that Id is updated whatever barcode the entry brings.
             *rule = kRuleSameId;
-        } else if (const int byBarcode = m_known.rowOfBarcode(entry.barcode); byBarcode >= 0) {
+        } else if (const int byBarcode = m_known.rowOfBarcode(entry.barcode);
+                   byBarcode >= 0 || byBarcode == Vorel::Goods::kUndecided) {
             *rule = entry.id.isEmpty() ? kRuleEmptyId : kRuleOtherId;
             matched = entry.id.isEmpty() ? byBarcode : -1;
         }

@@ -59,8 +59,10 @@ struct GoodsReading
      */
     QStringList targets;
     /**
-     * A line for each accepted entry whose code meets a known goods item's only as written otherwise: a GTIN in
-     * another length or with a sign (04607001110059 and the stored 4607001110059). The operator is told of them.
+     * A line for each accepted entry whose code differs from a known goods item's only by leading zeros: met as one
+     * GTIN in another length or with the zeros a spreadsheet drops (04607001110059 and the stored 4607001110059,
+     * 12345678905 and 0012345678905), or kept apart as another code ("0123", new, and the stored "123"). The
+     * operator is told of them.
      */
     QString codeNotes;
     /**

@@ -17,9 +17,9 @@
 
 namespace {
 const QString kIncomePrice = QStringLiteral("Goods.IncPrice");
-// The parts of the report of an import that met codes through leading zeros.
+// The parts of the report of an import whose codes differ from goods items' only by leading zeros.
 const QString kCodeNotesHeading
-    = QStringLiteral("Штрихкоды, совпавшие со штрихкодом товара только через ведущие нули (тот же код GTIN):\r\n");
+    = QStringLiteral("Штрихкоды, которые отличаются от штрихкода товара только ведущими нулями:\r\n");
 const QString kKeptHeading = QStringLiteral("\r\nОставлены значения, сохранённые после чтения файла:\r\n");
 
 QList<ColumnLook> columns()
@@ -302,20 +302,43 @@ Vorel::Goods ModelGoods::findGoodsByBarcode(QString barcode)
 {
     if (barcode.isEmpty())
         return {};
-    // An exact match first: a scanned code must never pick an article whose code merely contains it.
-    const int exact = m_rowByBarcode.value(barcode, -1);
-    if (exact >= 0)
-        return m_rows.at(exact);
-    // The code a file gave as "04607001110071" is stored as 4607001110071: a scan of either finds it.
+    // The code a file gave as "04607001110071" is stored as 4607001110071: a scan of either finds it. A code of
+    // several goods items that leaves it open which of them it is finds none (codeHoldersUndecided says why).
     if (!m_rowsByCode.isBuilt())
         m_rowsByCode.build(m_rows);
-    if (const int sameCode = m_rowsByCode.rowOf(barcode); sameCode >= 0)
+    const int sameCode = m_rowsByCode.rowOf(barcode);
+    if (sameCode == Vorel::Goods::kUndecided)
+        return {};
+    // An exact match first: a scanned code must never pick an article whose code merely contains it.
+    if (const int exact = m_rowByBarcode.value(barcode, -1); exact >= 0)
+        return m_rows.at(exact);
+    if (sameCode >= 0)
         return m_rows.at(sameCode);
     for (const Vorel::Goods &goods : qAsConst(m_rows)) {
         if (goods.barcode().contains(barcode))
             return goods;
     }
     return {};
+}
+
+QString ModelGoods::codeHoldersUndecided(QString barcode)
+{
+    if (!m_rowsByCode.isBuilt())
+        m_rowsByCode.build(m_rows);
+    if (m_rowsByCode.rowOf(barcode) != Vorel::Goods::kUndecided)
+        return {};
+    QList<Vorel::Goods> holders;
+    for (const int row : m_rowsByCode.holdersOf(barcode))
+        holders.append(m_rows.at(row));
+    return GoodsCodes::undecidedText(barcode, holders);
+}
+
+Vorel::Goods ModelGoods::findGoodsZerosApart(QString barcode)
+{
+    if (!m_rowsByCode.isBuilt())
+        m_rowsByCode.build(m_rows);
+    const int row = m_rowsByCode.zerosApartOf(barcode);
+    return row >= 0 ? m_rows.at(row) : Vorel::Goods();
 }
 
 Vorel::Goods ModelGoods::refreshItemFromDb(Vorel::Goods g)
@@ -498,8 +521,8 @@ QString ModelGoods::getImportQuestion() const
     if (notes.isEmpty())
         return question;
     return question
-        + QStringLiteral("\n\nСтрок, чей штрихкод совпал со штрихкодом товара только через ведущие нули (тот же код "
-                         "GTIN): %1, например:\n%2\nВсе они будут в отчёте после импорта.")
+        + QStringLiteral("\n\nСтрок, чей штрихкод отличается от штрихкода товара только ведущими нулями: %1, "
+                         "например:\n%2\nВсе они будут в отчёте после импорта.")
               .arg(QString::number(notes.size()), notes.first());
 }
 
@@ -530,8 +553,9 @@ QString ModelGoods::doImport()
                 logTag(), this, QStringLiteral("doImport - values saved since the file was read kept: ") + saving.kept);
         if (offer.reading.codeNotes.isEmpty())
             return saving.kept;
-        logInfo(
-            logTag(), this, QStringLiteral("doImport - codes met through leading zeros: ") + offer.reading.codeNotes);
+        logInfo(logTag(), this,
+            QStringLiteral("doImport - codes that differ from goods items' only by leading zeros: ")
+                + offer.reading.codeNotes);
         m_importReportTitle = QStringLiteral("Импорт товаров выполнен");
         return kCodeNotesHeading + offer.reading.codeNotes
             + (saving.kept.isEmpty() ? QString() : kKeptHeading + saving.kept);

@@ -137,8 +137,8 @@ public:
     Q_INVOKABLE int getCountImportReaded() { return m_import.readCount(); }
     /**
      * The question before what the last file gave is saved: how many goods items, and, where codes of the file
-     * meet those of goods items only through leading zeros (one GTIN written in two lengths), how many and the
-     * first of them.
+     * differ from those of goods items only by leading zeros (met as one GTIN, or kept apart as a shop's own
+     * codes), how many and the first of them.
      */
     Q_INVOKABLE QString getImportQuestion() const;
     /**
@@ -148,7 +148,7 @@ public:
      * batch whose goods now refuse an entry, saying why and how far it got. Refused while the watched folder
      * imports, as reloadForImport is. Nothing stays ready afterwards; nothing is reloaded. A field of a goods item
      * saved since the file was read keeps that value: the lines that say so are returned ("" when none), after
-     * the lines whose codes met goods items' only through leading zeros, under a heading, where there are such.
+     * the lines whose codes differ from goods items' only by leading zeros, under a heading, where there are such.
      * Entries the goods refuse now are not shown as an error but wait in takeImportRefusal, each line named.
      */
     Q_INVOKABLE QString doImport();
@@ -230,6 +230,16 @@ public slots:
      * it; else an empty record.
      */
     Vorel::Goods findGoodsByBarcode(QString barcode);
+    /**
+     * Why no loaded goods item is the one of that code (GoodsCodes::undecidedText) where several hold it and it
+     * cannot be told which; "" otherwise.
+     */
+    QString codeHoldersUndecided(QString barcode);
+    /**
+     * A loaded goods item whose code is not that barcode's but differs from it only by leading zeros (a shop's "123"
+     * for "0123"), where none holds its code; else an empty record.
+     */
+    Vorel::Goods findGoodsZerosApart(QString barcode);
     /**
      * The goods item with g's Id as the server has it now; g itself when it has none or only a deleted one. When
      * the server cannot be read, the loaded row with that Id, else g.

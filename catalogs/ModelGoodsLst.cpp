@@ -40,7 +40,7 @@ void ModelGoodsLst::loadData()
             m_foldedNames.markRows(foldedFilter, &hits);
         m_barcodes.markRows(m_filter, &hits);
         m_vendorCodes.markRows(m_filter, &hits);
-        if (const int sameCode = m_codes.rowOf(m_filter); sameCode >= 0)
+        for (const int sameCode : m_codes.holdersOf(m_filter))
             hits[sameCode] = true;
         for (int row = 0; row < int(m_rows.size()); ++row) {
             if (hits.at(row) || (!folded && m_rows.at(row).name().contains(m_filter, Qt::CaseInsensitive)))
@@ -110,12 +110,15 @@ int ModelGoodsLst::indexOfBarcode(QString barcode)
 {
     if (barcode.isEmpty())
         return -1;
+    indexRows();
+    // Where the goods of one code leave it open which of them it is, the operator picks one from the list.
+    const int sameCode = m_codes.rowOf(barcode);
+    if (sameCode == Vorel::Goods::kUndecided)
+        return -1;
     for (int row = 0; row < count(); ++row) {
         if (rowAt(row).barcode() == barcode)
             return row;
     }
-    indexRows();
-    const int sameCode = m_codes.rowOf(barcode);
     if (sameCode < 0 || !m_filtered)
         return sameCode;
     // The shown rows keep catalog order.

@@ -16,6 +16,9 @@ const QString kUpdated = QStringLiteral(" [%1] %2] -- был обновлен (�
 const QString kExisted = QStringLiteral(" [%1] %2] -- существовал<br>");
 const QString kRenamed = QStringLiteral("* [%1] [%2] - переименован согласно накладной<br>");
 const QString kNameFromCatalog = QStringLiteral("* [%1] [%2] - в накладной название приведено к справочнику<br>");
+// %3 the barcode of the catalog's goods item, %4 its name, both escaped.
+const QString kCodeZerosApart = QStringLiteral("  [%1] [%2] - другой код, не товар [%4] со штрихкодом [%3]: штрихкоды "
+                                               "различаются только ведущими нулями<br>");
 // %3 the code as the waybill writes it.
 const QString kCodeWrittenOtherwise = QStringLiteral(
     "= [%1] [%2] - в накладной штрихкод [%3]: тот же код GTIN, записанный с другим числом ведущих нулей<br>");
@@ -31,6 +34,8 @@ const QString kSaveFailed = QStringLiteral("Строка %1: товар [%2] %3 
 const QString kLineChanged
     = QStringLiteral("Строка %1 документа изменилась до ответа на вопрос о названии товара [%2] %3.");
 const QString kLoadFailed = QStringLiteral("Не удалось загрузить справочник товаров.\n");
+// %1 the line's number, %2 why its goods item cannot be told.
+const QString kUndecided = QStringLiteral("Строка %1: %2.");
 
 } // namespace
 
@@ -140,15 +145,23 @@ int GoodsReconciliation::walkFrom(int row)
     // The count is read on every pass: nothing past the last line is ever asked for.
     for (; row < m_lines->getRowsCount(); ++row) {
         Vorel::Goods waybill = m_lines->getGoodsByIdx(row);
+        // Goods saved since the import may leave it open which of several items of its code the line is.
+        if (const QString why = m_goods->codeHoldersUndecided(waybill.barcode()); !why.isEmpty())
+            return fail("walk", kUndecided.arg(QString::number(row + 1), why));
         Vorel::Goods catalog = m_goods->findGoodsByBarcode(waybill.barcode());
         const QString reportName = waybill.name().toHtmlEscaped();
 
         // The catalog's search also answers with an article whose barcode merely contains this
         // one; that is another article, and taking its Id (or renaming it) would mix the two up.
         if (catalog.name().isEmpty() || !Vorel::Goods::sameCode(catalog.barcode(), waybill.barcode())) {
+            // A shop's own code that differs from a stored one only by leading zeros is another code: told.
+            const Vorel::Goods apart = m_goods->findGoodsZerosApart(waybill.barcode());
             if (!saveGoods(waybill, row, waybill, "walk new"))
                 return Failed;
             m_report += kAdded.arg(waybill.barcode().toHtmlEscaped(), reportName);
+            if (!apart.barcode().isEmpty())
+                m_report += kCodeZerosApart.arg(waybill.barcode().toHtmlEscaped(), reportName,
+                    apart.barcode().toHtmlEscaped(), apart.name().toHtmlEscaped());
             continue;
         }
 

@@ -269,7 +269,7 @@ bool ModelCheckLines::importEtn(Vorel::WhDocument item, QString fileNameUrl)
         [this](const QString &name, const QString &address, const QString &unp) {
             return emit sgnGetOrCreateContractorByName(name, address, unp);
         },
-        kLogTag);
+        kLogTag, [this](const QString &gtin) { return emit sgnGoodsCodeUndecided(gtin); });
     if (!imported.ok) {
         // The lines and the imported document stay as they were.
         setLastError(imported.error);

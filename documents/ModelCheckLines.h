@@ -43,6 +43,8 @@ public:
 signals:
     /** The first loaded goods item whose barcode holds id; unanswered or none, an empty item. */
     Vorel::Goods sgnGetGoodsByBarcode(QString id);
+    /** Why the goods item of that code cannot be told among several that hold it; "" when it can. */
+    QString sgnGoodsCodeUndecided(QString barcode);
     /** The contractor of that name, created when missing. */
     Vorel::Contractor sgnGetOrCreateContractorByName(
         QString contractorName, QString contractorAddr, QString contractorUnp);
@@ -116,7 +118,8 @@ public:
      * Fills the lines and the internal document from an electronic waybill (a path or a "file:" URL): item with
      * the waybill's date, number, shipper (found or created through sgnGetOrCreateContractorByName) and lines,
      * each goods item matched by its GTIN through sgnGetGoodsByBarcode. Lines that fail a check are skipped with
-     * a warning in the log. False when the file is refused: getError() says why, and the lines and the internal
+     * a warning in the log; a line whose goods item cannot be told among several of its code (sgnGoodsCodeUndecided)
+     * refuses the file. False when the file is refused: getError() says why, and the lines and the internal
      * document stay as they were. Nothing is saved here but a new supplier.
      */
     Q_INVOKABLE bool importEtn(Vorel::WhDocument item, QString fileNameUrl);

@@ -9,7 +9,8 @@
 #include <QTime>
 
 WaybillImport::Result WaybillImport::importFile(Vorel::WhDocument item, const QString &fileNameUrl,
-    const GoodsByBarcode &goodsByBarcode, const ContractorByName &contractorByName, const QString &logTag)
+    const GoodsByBarcode &goodsByBarcode, const ContractorByName &contractorByName, const QString &logTag,
+    const CodeUndecided &codeUndecided)
 {
     Result result;
     const QString path = WaybillReader::localPath(fileNameUrl);
@@ -28,6 +29,17 @@ WaybillImport::Result WaybillImport::importFile(Vorel::WhDocument item, const QS
             .arg(reading.itemCount));
     for (const QString &warning : reading.warnings)
         logWarning(logTag, nullptr, warning);
+    // A line is never taken for a goods item that may not be its own, nor for a new one beside it.
+    QString undecided;
+    for (const WaybillLine &source : reading.lines) {
+        if (const QString why = codeUndecided ? codeUndecided(source.gtin) : QString(); !why.isEmpty())
+            undecided += QStringLiteral("\nСтрока %1: %2").arg(source.number, why);
+    }
+    if (!undecided.isEmpty()) {
+        result.error = QStringLiteral("Накладная не загружена: товар строки не определить.") + undecided;
+        logWarning(logTag, nullptr, QStringLiteral("importEtn error:%1 file:%2").arg(result.error, path));
+        return result;
+    }
 
     const Vorel::Contractor contractor
         = contractorByName(reading.shipperName, reading.shipperAddress, reading.shipperUnp);

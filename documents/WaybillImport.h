@@ -25,6 +25,8 @@ public:
      * empty one when there is none).
      */
     using GoodsByBarcode = std::function<Vorel::Goods(const QString &gtin)>;
+    /** Why the goods item of the GTIN cannot be told among several that hold its code; "" when it can. */
+    using CodeUndecided = std::function<QString(const QString &gtin)>;
     /** The contractor of that name, created when missing. */
     using ContractorByName
         = std::function<Vorel::Contractor(const QString &name, const QString &address, const QString &unp)>;
@@ -43,9 +45,12 @@ public:
         QHash<QString, QString> codesWrittenOtherwise;
     };
 
-    /** Reads the waybill at fileNameUrl (a path or a "file:" URL) into a copy of item. */
+    /**
+     * Reads the waybill at fileNameUrl (a path or a "file:" URL) into a copy of item. A line whose goods item cannot
+     * be told (codeUndecided, when given) refuses the file, naming each such line by its number and why.
+     */
     static Result importFile(Vorel::WhDocument item, const QString &fileNameUrl, const GoodsByBarcode &goodsByBarcode,
-        const ContractorByName &contractorByName, const QString &logTag);
+        const ContractorByName &contractorByName, const QString &logTag, const CodeUndecided &codeUndecided = {});
 
 private:
     /** A document line of an accepted waybill line, its goods item matched by GTIN. */

@@ -42,6 +42,35 @@ QStringView gtinValue(QStringView digits)
     return digits.mid(start);
 }
 
+/** True for digits a GTIN is written in with the leading zeros a spreadsheet drops gone: see codeOfBarcode. */
+bool isGtinWithoutZeros(QStringView digits)
+{
+    constexpr qsizetype kLongest = 14;
+    if (digits.isEmpty() || digits.size() >= kLongest || isGtinLength(digits.size()) || digits.front() == u'0')
+        return false;
+    // The check digit makes the weighted sum of all digits a multiple of ten, weights 1 and 3 from the right:
+    // zeros before them add nothing.
+    int sum = 0;
+    for (qsizetype place = 0; place < digits.size(); ++place)
+        sum += (digits.at(digits.size() - 1 - place).unicode() - u'0') * (place % 2 == 0 ? 1 : 3);
+    return sum % 10 == 0;
+}
+
+/** True when digits are a GTIN's: written in one of its lengths, or without the zeros a spreadsheet drops. */
+bool isGtin(QStringView digits)
+{
+    return isGtinLength(digits.size()) || isGtinWithoutZeros(digits);
+}
+
+/** A code written as the other is, its sign and letter case aside. */
+bool writtenAlike(const QString &one, const QString &other)
+{
+    const QStringView digits = digitsOfNumber(one);
+    if (!digits.isEmpty())
+        return digits == digitsOfNumber(other);
+    return one.compare(other, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString Goods::codeOfBarcode(const QString &barcode)
@@ -49,7 +78,7 @@ QString Goods::codeOfBarcode(const QString &barcode)
     const QStringView digits = digitsOfNumber(barcode);
     if (digits.isEmpty())
         return barcode.toCaseFolded();
-    if (!isGtinLength(digits.size()))
+    if (!isGtin(digits))
         return digits.size() == barcode.size() ? barcode : digits.toString();
     // Most codes are EAN-13 and stay as they are, uncopied.
     constexpr qsizetype kKeyLength = 13;
@@ -72,13 +101,40 @@ bool Goods::sameCodeOtherLeadingZeros(const QString &one, const QString &other)
     return !digits.isEmpty() && digits != digitsOfNumber(other) && sameCode(one, other);
 }
 
+Goods::CodeMeeting Goods::codeMeeting(const QString &written, const QString &stored)
+{
+    if (sameCode(written, stored))
+        return writtenAlike(written, stored) ? CodeMeeting::Alike : CodeMeeting::OtherZeros;
+    const QString without = digitsWithoutZeros(written);
+    return !without.isEmpty() && without == digitsWithoutZeros(stored) ? CodeMeeting::ZerosApart : CodeMeeting::Apart;
+}
+
+int Goods::holderOf(const QString &written, const QStringList &holders)
+{
+    if (holders.size() < 2)
+        return holders.isEmpty() ? -1 : 0;
+    if (isGtinWithoutZeros(digitsOfNumber(written)))
+        return kUndecided;
+    for (qsizetype place = 0; place < holders.size(); ++place) {
+        if (writtenAlike(written, holders.at(place)))
+            return int(place);
+    }
+    return kUndecided;
+}
+
+QString Goods::digitsWithoutZeros(const QString &barcode)
+{
+    const QStringView digits = digitsOfNumber(barcode);
+    return digits.isEmpty() ? QString() : gtinValue(digits).toString();
+}
+
 QStringList Goods::codeSpellings(const QString &barcode)
 {
     const QStringView digits = digitsOfNumber(barcode);
     if (digits.isEmpty())
         return {barcode};
     QStringList bare;
-    if (!isGtinLength(digits.size())) {
+    if (!isGtin(digits)) {
         bare.append(digits.toString());
     } else {
         const QStringView value = gtinValue(digits);
@@ -86,6 +142,8 @@ QStringList Goods::codeSpellings(const QString &barcode)
             if (length >= value.size())
                 bare.append(QString(length - value.size(), QLatin1Char('0')) + value.toString());
         }
+        if (isGtinWithoutZeros(value))
+            bare.append(value.toString());
     }
     QStringList spellings = bare;
     for (const QString &spelling : std::as_const(bare))

@@ -60,17 +60,49 @@ public:
      * sign, not part of the code. A GTIN (digits in one of kGtinLengths) is one product in each of its lengths,
      * so the leading zeros that make one length of another make no other code: the GTIN-14 04607001110059 is
      * the EAN-13 4607001110059, the UPC-12 012345678905 the EAN-13 0012345678905 (the key of a GTIN has 13
-     * digits, or 14 where the first is not a zero). Any other code is itself as written, its leading zeros
-     * included ("0123" is not "123"), letters in any case.
+     * digits, or 14 where the first is not a zero). A spreadsheet drops a number's leading zeros: digits of no
+     * GTIN length that start with no zero and, with zeros put back before them, are a GTIN with its check digit
+     * right are that GTIN (12345678905 is the UPC-12 012345678905). Any other code is itself as written, its
+     * leading zeros included ("0123" is not "123": a spreadsheet leaves no leading zero), letters in any case.
      */
     static QString codeOfBarcode(const QString &barcode);
     /** True when both barcodes stand for one code (codeOfBarcode), however each is written. */
     static bool sameCode(const QString &one, const QString &other);
     /**
      * True when both barcodes stand for one code only through leading zeros: a GTIN written in other lengths
-     * (04607001110059 and 4607001110059). Such a meeting is told to the operator.
+     * (04607001110059 and 4607001110059) or with the zeros a spreadsheet drops (12345678905 and 0012345678905).
+     * Such a meeting is told to the operator.
      */
     static bool sameCodeOtherLeadingZeros(const QString &one, const QString &other);
+    /**
+     * How a code as a file or a waybill writes it stands to a stored barcode. One code (codeOfBarcode) meets: Alike
+     * as written (a sign or the letter case aside), OtherZeros through leading zeros (a GTIN in another length, or
+     * with the zeros a spreadsheet drops). Two codes whose digits differ only by leading zeros are still two codes
+     * where neither is a GTIN so written (a shop's "0123" and "123"): ZerosApart. Anything else: Apart. The
+     * operator is told of OtherZeros and ZerosApart.
+     */
+    enum class CodeMeeting
+    {
+        Apart,
+        Alike,
+        OtherZeros,
+        ZerosApart,
+    };
+    static CodeMeeting codeMeeting(const QString &written, const QString &stored);
+    /** holderOf's answer where the holders leave it open which of them a code is. */
+    static constexpr int kUndecided = -2;
+    /**
+     * Of stored barcodes that each hold the code of written (sameCode), the place of the one written is: the only
+     * one, else the first written alike. Where several hold it and none is written alike, or where written is a
+     * GTIN only with the zeros a spreadsheet drops put back (the holder written alike may be a shop's own code),
+     * it cannot be told: kUndecided. -1 for none.
+     */
+    static int holderOf(const QString &written, const QStringList &holders);
+    /**
+     * The digits of a code written as a number without its sign and leading zeros (at least one digit), the key
+     * under which codes that differ only by leading zeros meet (codeMeeting); empty for a code that is no number.
+     */
+    static QString digitsWithoutZeros(const QString &barcode);
     /**
      * Every text of digits and signs a barcode with the code of barcode may be written as, letter case aside:
      * barcode itself for a code that is not digits; for digits each length its code is written in, each also

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
 
     void initAutoImport_createsThePrivateFolderOnceAndLoadsNothing();
     void tick_csvThenJsonAgainstTheWholeCatalog();
+    void tick_codesThatDifferOnlyByLeadingZerosAreToldInTheLog();
     void tick_waitsWhileTheServerIsBusy();
     void tick_rejectedFileIsKeptNotDeleted();
     void tick_deletedGoodsItemIsNotBroughtBack();
@@ -241,6 +243,35 @@ void TestGoodsAutoImport::tick_csvThenJsonAgainstTheWholeCatalog()
         }
     }
     QCOMPARE(milks, 1);
+}
+
+void TestGoodsAutoImport::tick_codesThatDifferOnlyByLeadingZerosAreToldInTheLog()
+{
+    // The shop keeps salt under its UPC-12 in 13 digits and drying under its own code 150; a list from a spreadsheet
+    // writes the salt without its zeros and brings a drying of the code 0150.
+    for (const auto &[id, barcode, name] :
+        {std::tuple {"g-salt", "0012345678905", "Соль 1 кг"}, std::tuple {"g-drying", "150", "Сушка с маком"}}) {
+        QCOMPARE(m_session->dao
+                     .save("Goods", "Goods",
+                         QJsonObject {{"Id", id}, {"Deleted", false}, {"Barcode", barcode},
+                             {"Name", QString::fromUtf8(name)}, {"Price", 1}})
+                     .failed,
+            0);
+    }
+    m_goods->initAutoImport();
+    QVERIFY(drop("goods.csv", "12345678905;Соль 1 кг;0.69\n0150;Сушка ванильная;0.35\n"));
+    // Nobody is there to ask: the log tells both lines, the salt met as one GTIN, the drying kept apart.
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("AutoImport - codes that differ from goods items' only by leading zeros:"
+                                          "\r\nСтрока 1: штрихкод \\[12345678905\\] — товар \\[Соль 1 кг\\] "
+                                          "со штрихкодом \\[0012345678905\\]: тот же код GTIN.*\r\nСтрока 2: "
+                                          "штрихкод \\[0150\\] — новый товар, не товар \\[Сушка с маком\\].*")));
+    tick();
+    QVERIFY(!QFile::exists(QDir(folderPath()).filePath("goods.csv")));
+    QCOMPARE(storedGoods("0012345678905").value("Price").toDouble(), 0.69);
+    QVERIFY(storedGoods("12345678905").isEmpty());
+    QCOMPARE(storedGoods("150").value("Name").toString(), QStringLiteral("Сушка с маком"));
+    QCOMPARE(storedGoods("0150").value("Name").toString(), QStringLiteral("Сушка ванильная"));
 }
 
 void TestGoodsAutoImport::tick_waitsWhileTheServerIsBusy()

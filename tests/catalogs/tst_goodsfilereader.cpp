@@ -1654,11 +1654,12 @@ void TestGoodsFileReader::read_oneCodeHoweverItIsWritten_data()
         << "goods.csv" << QByteArray("46001234;Жвачка;0.5\n") << ""
         << "gum-1"
         << "00000046001234";
-    // Any other code is itself, its leading zeros included: a shop's own short codes differ by them.
-    QTest::newRow("text, 11 digits are no GTIN: not the code whose zeros a spreadsheet dropped")
+    // A spreadsheet drops a number's leading zeros: the UPC-12 012345678905 it writes as 12345678905.
+    QTest::newRow("text, a UPC-12 whose leading zero a spreadsheet dropped")
         << "goods.csv" << QByteArray("12345678905;Соль 1 кг;0.69\n") << ""
-        << ""
-        << "12345678905";
+        << "salt-1"
+        << "0012345678905";
+    // Any other code is itself, its leading zeros included: a shop's own short codes differ by them.
     QTest::newRow("text, a short code with a leading zero is not the stored one without")
         << "goods.csv" << QByteArray("0123;Рогалик;0.9\n") << ""
         << ""
@@ -1733,13 +1734,24 @@ void TestGoodsFileReader::read_oneCodeHoweverItIsWritten()
         QCOMPARE(goods.id(), id);
     }
     QCOMPARE(goods.barcode(), barcode);
-    // A code that meets a known one only through leading zeros is told, naming both as written.
+    // A code that meets a known one only through leading zeros is told, naming both as written; so is a new one
+    // that differs from a known one only by leading zeros.
     const QString written = reading.entries.first().barcode;
-    const bool zerosOnly = !id.isEmpty() && QString(written).remove(QLatin1Char('+')) != barcode;
-    QCOMPARE(reading.codeNotes.isEmpty(), !zerosOnly);
-    if (zerosOnly) {
+    const auto withoutZeros = [](QString code) {
+        code.remove(QLatin1Char('+'));
+        while (code.size() > 1 && code.startsWith(QLatin1Char('0')))
+            code.remove(0, 1);
+        return code;
+    };
+    QString neighbour = id.isEmpty() || QString(written).remove(QLatin1Char('+')) == barcode ? QString() : barcode;
+    for (const Vorel::Goods &item : known) {
+        if (id.isEmpty() && withoutZeros(item.barcode()) == withoutZeros(written))
+            neighbour = item.barcode();
+    }
+    QCOMPARE(reading.codeNotes.isEmpty(), neighbour.isEmpty());
+    if (!neighbour.isEmpty()) {
         QVERIFY2(reading.codeNotes.contains(QStringLiteral("штрихкод [%1]").arg(written))
-                && reading.codeNotes.contains(QStringLiteral("со штрихкодом [%1]").arg(barcode)),
+                && reading.codeNotes.contains(QStringLiteral("со штрихкодом [%1]").arg(neighbour)),
             qPrintable(reading.codeNotes));
     }
     if (id == QLatin1String("milk-1")) {

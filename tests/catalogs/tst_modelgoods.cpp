@@ -1,6 +1,7 @@
 #include "ModelGoods.h"
 #include "ModelSalesGroup.h"
 
+#include "CodeForms.h"
 #include "ServerSession.h"
 #include "WsRequester.h"
 
@@ -238,6 +239,10 @@ private slots:
     void loadData_thousandsOfGoodsStayExact();
     void loadImportFile_idOfADeletedGoodsItemIsRefused();
     void doImport_namesKeepTheirOwnQuotesAndCodesAreReadAlike();
+    void doImport_oneProductOneItemHoweverLeadingZerosAreWritten_data();
+    void doImport_oneProductOneItemHoweverLeadingZerosAreWritten();
+    void loadImportFile_codeOfSeveralGoodsItemsIsRefusedByLine_data();
+    void loadImportFile_codeOfSeveralGoodsItemsIsRefusedByLine();
     void reloadForImport_goodsNotReadMeansNothingReady();
     void doImport_keepsWhatWasSavedSinceTheFileWasRead();
     void doImport_valueSavedSinceTheFileWasReadIsKeptAndToldByLine();
@@ -1532,6 +1537,178 @@ void TestModelGoods::loadImportFile_idOfADeletedGoodsItemIsRefused()
     QCOMPARE(model.getCountImportReaded(), 4);
     QCOMPARE(actionCount(m_session->server, "find"), 1);
     QCOMPARE(actionCount(m_session->server, "save"), 0);
+}
+
+namespace {
+
+/** A goods file of one entry per code, in order: its code, the name "Строка <n>" and the price 2. */
+bool writeCodesFile(const QString &path, const QStringList &codes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (path.endsWith(QLatin1String(".csv"))) {
+        for (int line = 0; line < codes.size(); ++line)
+            file.write(QStringLiteral("%1;Строка %2;2\n").arg(codes.at(line)).arg(line + 1).toUtf8());
+        return true;
+    }
+    QJsonArray entries;
+    for (int line = 0; line < codes.size(); ++line)
+        entries.append(QJsonObject {
+            {"Barcode", codes.at(line)}, {"Name", QStringLiteral("Строка %1").arg(line + 1)}, {"Price", 2}});
+    return file.write(QJsonDocument(entries).toJson()) > 0;
+}
+
+/** A stored goods item "Товар <n>" of that code. */
+QJsonObject storedCode(int n, const QString &barcode)
+{
+    return QJsonObject {{"Id", QStringLiteral("z-%1").arg(n)}, {"Deleted", false},
+        {"Name", QStringLiteral("Товар %1").arg(n)}, {"Barcode", barcode}, {"Price", 1}, {"Prices", QJsonArray()}};
+}
+
+} // namespace
+
+void TestModelGoods::doImport_oneProductOneItemHoweverLeadingZerosAreWritten_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("text") << "goods.csv";
+    QTest::newRow("JSON") << "goods.json";
+}
+
+void TestModelGoods::doImport_oneProductOneItemHoweverLeadingZerosAreWritten()
+{
+    // Each code stored in one form and brought by the file in another: every GTIN length with its leading zeros
+    // dropped one by one, as a spreadsheet drops them, check digits right and wrong, shop codes with zeros and
+    // without. One product is one goods item; codes that differ only by zeros stay two items; each is told.
+    QFETCH(QString, fileName);
+    const QList<CodeForms::Pair> pairs = CodeForms::pairs();
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    QJsonArray stored;
+    QStringList written;
+    for (int index = 0; index < pairs.size(); ++index) {
+        stored.append(storedCode(index + 1, pairs.at(index).stored));
+        written.append(pairs.at(index).written);
+    }
+    QVERIFY(writeFixture(fixtures.path(), "Goods", stored));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
+    const QString path = fixtures.filePath(fileName);
+    QVERIFY(writeCodesFile(path, written));
+
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    QCOMPARE(model.loadImportFile(QUrl::fromLocalFile(path).toString()), QString());
+    QCOMPARE(model.getCountReadyToImport(), int(pairs.size()));
+    // Every line differs from its stored code only by leading zeros: the question says so before saving.
+    const QString question = model.getImportQuestion();
+    QVERIFY2(question.contains(QStringLiteral("только ведущими нулями: %1,").arg(pairs.size())), qPrintable(question));
+    session.server.clearRecords();
+    const QString report = model.doImport();
+    QCOMPARE(model.getLastError(), QString());
+    // No request a line more than the saving of a goods list takes.
+    QVERIFY(actionCount(session.server, "find") + actionCount(session.server, "save") <= 2 * pairs.size());
+
+    QHash<QString, QList<QJsonObject>> byDigits;
+    for (const QJsonObject &record : session.server.storedRecords("Goods"))
+        byDigits[CodeForms::withoutZeros(record.value("Barcode").toString())].append(record);
+    int silent = 0;
+    int wrong = 0;
+    for (int index = 0; index < pairs.size(); ++index) {
+        const CodeForms::Pair &pair = pairs.at(index);
+        const QString line = QString::number(index + 1);
+        const QString name = QStringLiteral("Строка ") + line;
+        const QList<QJsonObject> items = byDigits.value(pair.digits);
+        const bool one = CodeForms::oneProduct(pair.stored, pair.written);
+        QStringList names;
+        for (const QJsonObject &item : items)
+            names.append(item.value("Name").toString());
+        names.sort();
+        // One product: the stored item takes the line. Two codes: the stored item stays, the line adds its own.
+        const QStringList expected = one ? QStringList {name} : QStringList {name, QStringLiteral("Товар ") + line};
+        if (names != expected || (one && items.first().value("Id").toString() != QStringLiteral("z-") + line)) {
+            if (++wrong <= 10)
+                qInfo("line %s: stored %s, written %s: %s", qPrintable(line), qPrintable(pair.stored),
+                    qPrintable(pair.written), qPrintable(names.join(QStringLiteral(", "))));
+        }
+        // The report names the line, as met (one GTIN) or kept apart (another code).
+        const QString told = QStringLiteral("Строка %1: штрихкод [%2] — %3").arg(line, pair.written);
+        const bool tells
+            = report.contains(told.arg(one ? QStringLiteral("товар [Товар %1]").arg(line)
+                                           : QStringLiteral("новый товар, не товар [Товар %1]").arg(line)));
+        if (!tells && ++silent <= 10)
+            qInfo("line %s: stored %s, written %s: not told as %s", qPrintable(line), qPrintable(pair.stored),
+                qPrintable(pair.written), one ? "met" : "apart");
+    }
+    QCOMPARE(wrong, 0);
+    QCOMPARE(silent, 0);
+}
+
+void TestModelGoods::loadImportFile_codeOfSeveralGoodsItemsIsRefusedByLine_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("text") << "goods.csv";
+    QTest::newRow("JSON") << "goods.json";
+}
+
+void TestModelGoods::loadImportFile_codeOfSeveralGoodsItemsIsRefusedByLine()
+{
+    // Two goods items hold one GTIN in two forms (a list with dropped zeros doubled it once). A line in any form of
+    // its digits: one written as a GTIN in full as one of them is that one; one that may be either is refused by
+    // its line, naming both; one whose leading zeros make it a shop's code is another code.
+    QFETCH(QString, fileName);
+    QTemporaryDir fixtures;
+    QVERIFY(fixtures.isValid());
+    QJsonArray stored;
+    QStringList written;
+    QList<QStringList> holders;
+    int serial = 0;
+    for (const int length : {3, 5, 7, 9, 11}) {
+        for (const int storedPair : {0, 1}) {
+            for (int form = 0;; ++form) {
+                const QString digits = CodeForms::codeDigits(length, true, serial++);
+                const QStringList forms = CodeForms::formsOf(digits);
+                if (form >= forms.size())
+                    break;
+                // As a sheet wrote it beside it in 13 digits, or two lengths in full.
+                const QStringList two = storedPair == 0
+                    ? QStringList {digits, forms.at(forms.size() - 2)}
+                    : QStringList {forms.at(forms.size() - 3), forms.at(forms.size() - 1)};
+                stored.append(storedCode(int(stored.size()) + 1, two.at(0)));
+                stored.append(storedCode(int(stored.size()) + 1, two.at(1)));
+                holders.append(two);
+                written.append(forms.at(form));
+            }
+        }
+    }
+    QVERIFY(writeFixture(fixtures.path(), "Goods", stored));
+    ServerSession session;
+    QVERIFY2(session.start({"--fixtures", fixtures.path()}), qPrintable(session.error));
+    const QString path = fixtures.filePath(fileName);
+    QVERIFY(writeCodesFile(path, written));
+    ModelGoods model(&session.dao);
+    QVERIFY(model.reloadForImport());
+    const QString messages = model.loadImportFile(QUrl::fromLocalFile(path).toString());
+    int refused = 0;
+    for (int index = 0; index < written.size(); ++index) {
+        const QString &code = written.at(index);
+        const bool gtinInFull = CodeForms::gtinLength(int(code.size())) && holders.at(index).contains(code);
+        const bool refuse = CodeForms::writesGtin(code) && !gtinInFull;
+        const QString line = QStringLiteral("Строка %1: ").arg(index + 1);
+        QVERIFY2(messages.contains(line) == refuse,
+            qPrintable(QStringLiteral("%1 (stored %2): %3").arg(code, holders.at(index).join(' '), messages)));
+        if (refuse) {
+            ++refused;
+            QVERIFY2(messages.contains(line + QStringLiteral("штрихкод [%1] ").arg(code))
+                    && messages.contains(QStringLiteral("со штрихкодом [%1]").arg(holders.at(index).at(0)))
+                    && messages.contains(QStringLiteral("со штрихкодом [%1]").arg(holders.at(index).at(1))),
+                qPrintable(messages));
+        }
+    }
+    QVERIFY(refused > 0);
+    // A file with refused lines is not offered.
+    model.doImport();
+    QCOMPARE(session.server.storedRecords("Goods").size(), stored.size());
 }
 
 void TestModelGoods::doImport_namesKeepTheirOwnQuotesAndCodesAreReadAlike()

@@ -3,6 +3,7 @@
 // deleted through the form.
 #include "GoodsPricesTestBase.h"
 
+#include "Dao.h"
 #include "FileOpenRecorder.h"
 #include "Goods.h"
 #include "GoodsAutoImport.h"
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <tuple>
 
 namespace {
 
@@ -955,23 +958,39 @@ void TestGoodsScreens::import_readsThenSavesAfterTheQuestion()
 
 void TestGoodsScreens::import_codeMetOnlyThroughLeadingZerosIsToldInTheQuestionAndTheReport()
 {
-    // A supplier's list: the milk by its GTIN-14, a new goods item of a shop's own short code.
+    // The shop keeps salt under its UPC-12 in 13 digits and drying under its own code 150. A supplier's list: the
+    // milk by its GTIN-14, the salt as a spreadsheet wrote it without its zeros, a drying of another code 0150.
+    Dao dao(m_storage);
+    for (const auto &[id, barcode, name] :
+        {std::tuple {"g-salt", "0012345678905", "Соль 1 кг"}, std::tuple {"g-drying", "150", "Сушка с маком"}}) {
+        QCOMPARE(dao.save("Goods", "Goods",
+                        QJsonObject {{"Id", id}, {"Deleted", false}, {"Barcode", barcode},
+                            {"Name", QString::fromUtf8(name)}, {"Price", 1}})
+                     .failed,
+            0);
+    }
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
     const QString list = writeList(dir.filePath("price.csv"),
         "04810000000017;Молоко 3,2% 1 л;2.59\n"
+        "12345678905;Соль 1 кг;0.69\n"
         "0150;Сушка ванильная;0.35\n");
     QVERIFY(!list.isEmpty());
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QTRY_VERIFY(question && question->isVisible());
-    const QString note = QStringLiteral("Строка 1: штрихкод [04810000000017] — товар [Молоко 3,2% 1 л] со штрихкодом "
+    const QString milk = QStringLiteral("Строка 1: штрихкод [04810000000017] — товар [Молоко 3,2% 1 л] со штрихкодом "
                                         "[4810000000017]: тот же код GTIN, записанный с другим числом ведущих нулей");
+    const QString salt = QStringLiteral("Строка 2: штрихкод [12345678905] — товар [Соль 1 кг] со штрихкодом "
+                                        "[0012345678905]: тот же код GTIN, записанный с другим числом ведущих нулей");
+    const QString drying = QStringLiteral("Строка 3: штрихкод [0150] — новый товар, не товар [Сушка с маком] со "
+                                          "штрихкодом [150]: штрихкоды различаются только ведущими нулями, но это "
+                                          "разные коды");
     QCOMPARE(question->property("text").toString(),
-        QStringLiteral("Произвести импорт 2 новых позиций товаров?\n\nСтрок, чей штрихкод совпал со штрихкодом товара "
-                       "только через ведущие нули (тот же код GTIN): 1, например:\n")
-            + note + QStringLiteral("\nВсе они будут в отчёте после импорта."));
+        QStringLiteral("Произвести импорт 3 новых позиций товаров?\n\nСтрок, чей штрихкод отличается от штрихкода "
+                       "товара только ведущими нулями: 3, например:\n")
+            + milk + QStringLiteral("\nВсе они будут в отчёте после импорта."));
     QVERIFY(question->grabWindow().save(screenshotDir() + QStringLiteral("/goods_import_question_zeros.png")));
     QMetaObject::invokeMethod(findByName(question, "btnYes"), "clicked");
 
@@ -979,10 +998,15 @@ void TestGoodsScreens::import_codeMetOnlyThroughLeadingZerosIsToldInTheQuestionA
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Импорт товаров выполнен"));
     QCOMPARE(report->property("content").toString(),
-        QStringLiteral("Штрихкоды, совпавшие со штрихкодом товара только через ведущие нули (тот же код GTIN):\n")
-            + note + QLatin1Char('\n'));
-    // The milk keeps its code as stored; the short code is a goods item of its own.
+        QStringLiteral("Штрихкоды, которые отличаются от штрихкода товара только ведущими нулями:\n") + milk
+            + QLatin1Char('\n') + salt + QLatin1Char('\n') + drying + QLatin1Char('\n'));
+    if (auto *reportWindow = qobject_cast<QQuickWindow *>(report))
+        QVERIFY(grabShown(reportWindow).save(screenshotDir() + QStringLiteral("/goods_import_report_zeros.png")));
+    // The milk and the salt keep their codes as stored; the short code is a goods item of its own.
     QCOMPARE(stored("Goods", "Barcode", "4810000000017").value("Price").toDouble(), 2.59);
+    QCOMPARE(stored("Goods", "Barcode", "0012345678905").value("Price").toDouble(), 0.69);
+    QVERIFY(stored("Goods", "Barcode", "12345678905").isEmpty());
+    QCOMPARE(stored("Goods", "Barcode", "150").value("Name").toString(), QStringLiteral("Сушка с маком"));
     QCOMPARE(stored("Goods", "Barcode", "0150").value("Name").toString(), QStringLiteral("Сушка ванильная"));
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }

@@ -1,5 +1,6 @@
 #include "GoodsReconciliation.h"
 
+#include "CodeForms.h"
 #include "ModelCheckLines.h"
 #include "ModelGoods.h"
 #include "ServerSession.h"
@@ -143,6 +144,64 @@ QString sampleWaybillWithMilkAs(const QTemporaryDir &dir, const QString &gtin)
     return file.write(text.toUtf8()) < 0 ? QString() : path;
 }
 
+/** A waybill of one line per code, numbered from 1: its code, the name given, quantity 1 and cost 1. */
+QString waybillOfCodes(const QTemporaryDir &dir, const QStringList &codes, const QStringList &names)
+{
+    QString lines;
+    for (int index = 0; index < codes.size(); ++index) {
+        lines += QStringLiteral("<LineItem><LineItemNumber>%1</LineItemNumber><LineItemSign>PROD</LineItemSign>"
+                                "<LineItemID>%2</LineItemID><LineItemName>%3</LineItemName>"
+                                "<LineItemQuantityUOM>H87</LineItemQuantityUOM><QuantityDespatched>1"
+                                "</QuantityDespatched><LineItemAmount>1</LineItemAmount><TaxRate>20</TaxRate>"
+                                "</LineItem>\n")
+                     .arg(QString::number(index + 1), codes.at(index), names.at(index));
+    }
+    const QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BLRWBL><DeliveryNote><DeliveryNoteType>700</DeliveryNoteType>"
+        "<DeliveryNoteID>АБ 7</DeliveryNoteID><DeliveryNoteDate>20240305</DeliveryNoteDate><Shipper><Name>ООО "
+        "«Поставщик»</Name></Shipper><DespatchAdviceLogisticUnitLineItem>\n%1</DespatchAdviceLogisticUnitLineItem>"
+        "</DeliveryNote></BLRWBL>\n")
+                             .arg(lines);
+    const QString path = dir.filePath(QStringLiteral("codes.xml"));
+    QFile file(path);
+    return dir.isValid() && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0 ? path : QString();
+}
+
+/** A stored goods item of that code, its Id "z-<n>" and name "Товар <n>а" (no code in it). */
+QJsonObject storedCode(int n, const QString &barcode)
+{
+    return QJsonObject {{"Id", QStringLiteral("z-%1").arg(n)}, {"Deleted", false},
+        {"Name", QStringLiteral("Товар %1а").arg(n)}, {"Barcode", barcode}, {"Price", 1}, {"Prices", QJsonArray()}};
+}
+
+/** The goods catalog and the line editor over a server of the goods given, the waybill import wired as the program
+ * wires it. */
+struct CodesBench
+{
+    bool start(const QJsonArray &goodsItems)
+    {
+        if (!fixtures.isValid() || !writeFixture(fixtures.path(), "Goods", goodsItems)
+            || !session.start({"--fixtures", fixtures.path()}))
+            return false;
+        QObject::connect(&lines, &ModelCheckLines::sgnGetGoodsByBarcode, &goods, &ModelGoods::findGoodsByBarcode);
+        QObject::connect(&lines, &ModelCheckLines::sgnGoodsCodeUndecided, &goods, &ModelGoods::codeHoldersUndecided);
+        goods.loadData();
+        return goods.getLastError().isEmpty();
+    }
+    bool import(const QString &path)
+    {
+        Vorel::WhDocument document;
+        document.setType("Income");
+        return lines.importEtn(document, QUrl::fromLocalFile(path).toString());
+    }
+
+    QTemporaryDir fixtures;
+    ServerSession session;
+    ModelGoods goods {&session.dao};
+    ModelCheckLines lines {&session.dao};
+    GoodsReconciliation reconciliation {&lines, &goods};
+};
+
 QStringList lineIds(ModelCheckLines &lines)
 {
     QStringList ids;
@@ -216,6 +275,8 @@ private slots:
     void start_sameCodeWrittenOtherwiseIsTheStoredItem();
     void waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem();
     void waybillImport_shortCodeWithALeadingZeroIsAnotherItem();
+    void waybillImport_oneProductOneItemHoweverLeadingZerosAreWritten();
+    void waybillImport_codeOfSeveralGoodsItemsIsRefusedByLine();
     void start_catalogNotLoadedSavesNothing();
     void saveFailure_stopsAtTheLine_data();
     void saveFailure_stopsAtTheLine();
@@ -485,6 +546,101 @@ void TestGoodsReconciliation::waybillImport_shortCodeWithALeadingZeroIsAnotherIt
     QVERIFY2(bench.reconciliation.report().startsWith(QStringLiteral("+ [0123] ")),
         qPrintable(bench.reconciliation.report()));
     QCOMPARE(storedGoods(bench.session.server, "g-bun").value("Name").toString(), QStringLiteral("Булка"));
+}
+
+void TestGoodsReconciliation::waybillImport_oneProductOneItemHoweverLeadingZerosAreWritten()
+{
+    // Each code stored in one form and written by the waybill in another: every GTIN length with its leading zeros
+    // dropped one by one, check digits right and wrong, shop codes with zeros and without. One product is one goods
+    // item; codes that differ only by zeros stay two items; the report tells each.
+    const QList<CodeForms::Pair> pairs = CodeForms::pairs();
+    QJsonArray stored;
+    QStringList written;
+    QStringList names;
+    for (int index = 0; index < pairs.size(); ++index) {
+        stored.append(storedCode(index + 1, pairs.at(index).stored));
+        written.append(pairs.at(index).written);
+        names.append(stored.last().toObject().value("Name").toString());
+    }
+    CodesBench bench;
+    QVERIFY2(bench.start(stored), qPrintable(bench.session.error));
+    QTemporaryDir dir;
+    const QString path = waybillOfCodes(dir, written, names);
+    QVERIFY(!path.isEmpty());
+    QVERIFY2(bench.import(path), qPrintable(bench.lines.getError()));
+    QCOMPARE(bench.lines.getRowsCount(), int(pairs.size()));
+    QCOMPARE(bench.reconciliation.start(), int(Outcome::Done));
+    const QString report = bench.reconciliation.report();
+
+    QHash<QString, QList<QJsonObject>> byDigits;
+    for (const QJsonObject &record : bench.session.server.storedRecords("Goods"))
+        byDigits[CodeForms::withoutZeros(record.value("Barcode").toString())].append(record);
+    int wrong = 0;
+    int silent = 0;
+    for (int index = 0; index < pairs.size(); ++index) {
+        const CodeForms::Pair &pair = pairs.at(index);
+        const QString n = QString::number(index + 1);
+        const bool one = CodeForms::oneProduct(pair.stored, pair.written);
+        const QList<QJsonObject> items = byDigits.value(pair.digits);
+        const bool lineOnStored = bench.lines.getGoodsByIdx(index).id() == QStringLiteral("z-") + n;
+        if (items.size() != (one ? 1 : 2) || lineOnStored != one) {
+            if (++wrong <= 10)
+                qInfo("line %s: stored %s, written %s: %lld items, line on the stored one: %d", qPrintable(n),
+                    qPrintable(pair.stored), qPrintable(pair.written), qlonglong(items.size()), int(lineOnStored));
+        }
+        const QString told = one
+            ? QStringLiteral("= [%1] [%2] - в накладной штрихкод [%3]:").arg(pair.stored, names.at(index), pair.written)
+            : QStringLiteral("  [%1] [%2] - другой код, не товар [%2] со штрихкодом [%3]:")
+                  .arg(pair.written, names.at(index), pair.stored);
+        if (!report.contains(told) && ++silent <= 10)
+            qInfo("line %s: stored %s, written %s: not told as %s", qPrintable(n), qPrintable(pair.stored),
+                qPrintable(pair.written), one ? "met" : "apart");
+    }
+    QCOMPARE(wrong, 0);
+    QCOMPARE(silent, 0);
+}
+
+void TestGoodsReconciliation::waybillImport_codeOfSeveralGoodsItemsIsRefusedByLine()
+{
+    // The catalog holds one GTIN twice, as a sheet wrote it and in 13 digits: a waybill line of either form, or of
+    // its UPC-12, cannot be told; the file is refused, each such line named by its number, and nothing is created.
+    QJsonArray stored;
+    QStringList written;
+    int serial = 0;
+    for (const int length : {3, 7, 11}) {
+        const QString digits = CodeForms::codeDigits(length, true, serial++);
+        const QStringList forms = CodeForms::formsOf(digits);
+        stored.append(storedCode(int(stored.size()) + 1, digits));
+        stored.append(storedCode(int(stored.size()) + 1, forms.at(forms.size() - 2)));
+        written << digits << forms.at(forms.size() - 3);
+    }
+    CodesBench bench;
+    QVERIFY2(bench.start(stored), qPrintable(bench.session.error));
+    QTemporaryDir dir;
+    const QString path = waybillOfCodes(dir, written, QStringList(written.size(), QStringLiteral("Товар")));
+    QVERIFY(!path.isEmpty());
+    bench.session.server.clearRecords();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("importEtn error:"));
+    QVERIFY(!bench.import(path));
+    const QString error = bench.lines.getError();
+    for (int index = 0; index < written.size(); ++index) {
+        QVERIFY2(error.contains(QStringLiteral("Строка %1: штрихкод [%2] ").arg(index + 1).arg(written.at(index))),
+            qPrintable(error));
+    }
+    QCOMPARE(bench.lines.getRowsCount(), 0);
+    QCOMPARE(actionCount(bench.session.server, "save"), 0);
+
+    // Imported before the second item came, the line is refused when it is brought into the catalog.
+    CodesBench later;
+    QVERIFY2(later.start({stored.at(0)}), qPrintable(later.session.error));
+    const QString one = waybillOfCodes(dir, {written.at(0)}, {QStringLiteral("Товар 1а")});
+    QVERIFY2(later.import(one), qPrintable(later.lines.getError()));
+    QCOMPARE(later.session.dao.save("Goods", "Goods", stored.at(1).toObject()).failed, 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("walk failed:"));
+    QCOMPARE(later.reconciliation.start(), int(Outcome::Failed));
+    QVERIFY2(later.reconciliation.getError().startsWith(QStringLiteral("Строка 1: штрихкод [%1] ").arg(written.at(0))),
+        qPrintable(later.reconciliation.getError()));
+    QCOMPARE(later.session.server.storedRecords("Goods").size(), 2);
 }
 
 void TestGoodsReconciliation::waybillImport_gtin14OfAStoredCodeMeetsTheStoredItem()
