@@ -89,6 +89,18 @@ private:
     int m_tableRefused = 0;
 };
 
+namespace {
+/** Whether bytes hold a well-formed UTF-8 pair: a windows-1251 capital before a sign or letter of the upper half. */
+bool holdsUtf8Pair(const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at + 1 < bytes.size(); ++at) {
+        if (uchar(bytes.at(at)) >= 0xC2 && uchar(bytes.at(at)) <= 0xDF && (uchar(bytes.at(at + 1)) & 0xC0) == 0x80)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void TestGoodsFileReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
@@ -318,7 +330,7 @@ void TestGoodsFileReader::readCsv_encodings_data()
     const QByteArray utf8 = priceList().toUtf8();
     // "«Домашняя»" and "«Я»" hold byte pairs that happen to be UTF-8 ("я»" is FF BB, "Я»" DF BB).
     const QByteArray ansi = windows1251->fromUnicode(priceList());
-    QVERIFY(GoodsFileText::census(ansi).sequences > 0);
+    QVERIFY(holdsUtf8Pair(ansi));
 
     QTest::newRow("UTF-8") << utf8 << "";
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf") + utf8 << "";
@@ -761,7 +773,7 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly()
     const QByteArray bytes = PriceLists::read(name);
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     QVERIFY(!bytes.isEmpty() && codec);
-    QVERIFY(GoodsFileText::census(bytes).sequences > 0);
+    QVERIFY(holdsUtf8Pair(bytes));
 
     const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
     QCOMPARE(reading.messages, QString());
