@@ -542,9 +542,10 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
     }
     // Well-formed UTF-8 text does not arise from windows-1251 by accident: lines that can only be UTF-8 decide the
     // lines that read as text both ways. Lines that can only be windows-1251 decide none: a UTF-8 line pasted into
-    // their list may read as text both ways ("0,5 Р»" is no text, but "Г–KO" is). Nothing else decides them.
+    // their list may read as text both ways ("0,5 Р»" is no text, but "Г–KO" is).
+    // A file with lines of both encodings for certain is no list of one with lines pasted in: nothing decides.
     bool eitherAsWindows1251 = false;
-    if (!certainUtf8 && !either.isEmpty()) {
+    if ((!certainUtf8 || anyWindows1251) && !either.isEmpty()) {
         if (reading == Reading::Judged) {
             const QList<DoubtLine> lines = shown(either);
             *message = readsBothWays(path, numbersOf(either)) + readings(lines);

@@ -12,7 +12,8 @@
  * it holds the byte windows-1251 lacks, its invisible soft hyphen, or the signature of UTF-8 read as windows-1251
  * (a UTF-8 Russian letter, "Р»", or a UTF-8 character glued inside a word). A line is of one encoding for certain
  * where its other reading is no text, and is read so. Lines certainly UTF-8 decide the lines that read as text
- * both ways; lines certainly windows-1251 never do, for a UTF-8 line pasted among them may read as text both ways.
+ * both ways in a file with no line certainly windows-1251; lines certainly windows-1251 never do, for a UTF-8 line
+ * pasted among them may read as text both ways.
  * Lines nothing decides are in doubt: the file is refused with them, each in both readings, so that the operator
  * may take a reading for those lines. A line that reads as text neither way refuses the file, named with what
  * makes each reading no text. Invisible characters tell no encoding: the code rule refuses them where they stand.
