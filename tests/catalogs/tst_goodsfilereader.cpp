@@ -41,6 +41,10 @@ private slots:
     void readCsv_lineAmongWindows1251Lines();
     void decode_generatedTable_data();
     void decode_generatedTable();
+    void read_invisibleCharacterInACodeRefusesItsLineOnly_data();
+    void read_invisibleCharacterInACodeRefusesItsLineOnly();
+    void read_regionListsReadWithoutAQuestion_data();
+    void read_regionListsReadWithoutAQuestion();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -777,6 +781,133 @@ void TestGoodsFileReader::decode_generatedTable()
         counts.value(Outcome::Refused), limits, qlonglong(names.size()));
     m_tableFiles += int(names.size());
     m_tableRefused += counts.value(Outcome::Refused) + counts.value(Outcome::Asked);
+}
+
+void TestGoodsFileReader::read_invisibleCharacterInACodeRefusesItsLineOnly_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<char32_t>("invisible");
+
+    for (const QString &fileName : {QStringLiteral("goods.csv"), QStringLiteral("goods.json")}) {
+        for (const QByteArray &encoding : {QByteArray("UTF-8"), QByteArray("Windows-1251")}) {
+            // Every format character Unicode has below U+10000: none shows, none is text a scanner types.
+            for (char32_t c = 0x80; c < 0x10000; ++c) {
+                if (QChar::category(c) == QChar::Other_Format && c != 0x200C && c != 0x200D) {
+                    QTest::addRow("%s, %s list: U+%04X", qPrintable(fileName), encoding.constData(), uint(c))
+                        << fileName << encoding << c;
+                }
+            }
+        }
+    }
+}
+
+void TestGoodsFileReader::read_invisibleCharacterInACodeRefusesItsLineOnly()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, encoding);
+    QFETCH(char32_t, invisible);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    // The other line in the list's encoding, the code in UTF-8 as pasted from a web page on a line of Latin letters.
+    const QByteArray code = "4810000" + QString(QChar(char16_t(invisible))).toUtf8() + "000017";
+    const bool json = fileName.endsWith(QStringLiteral(".json"));
+    const QList<QByteArray> lines
+        = goodsLines({QByteArray("Milk 3,2% 1 l"), codec->fromUnicode(QStringLiteral("Кефир 2,5% 1 л"))}, json);
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    bytes.replace("4810000000910", code);
+    const GoodsReading reading = GoodsFileReader::read(write(bytes, fileName), {});
+    const QString point = QStringLiteral("U+%1").arg(uint(invisible), 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка %1: неверный штрихкод [").arg(json ? 1 : 2)),
+        qPrintable(reading.messages));
+    QVERIFY2(reading.messages.contains(QStringLiteral("знак %1 в штрихкоде недопустим").arg(point)),
+        qPrintable(reading.messages));
+    QCOMPARE(reading.ready.size(), 1);
+    QCOMPARE(reading.ready.first().name(), QStringLiteral("Кефир 2,5% 1 л"));
+}
+
+void TestGoodsFileReader::read_regionListsReadWithoutAQuestion_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("encoding");
+
+    // Lists as shops of the region write them, with Latin brands, accents, units and signs.
+    const QString nbsp(QChar(0xA0));
+    const QStringList russian {QStringLiteral("Молоко «Простоквашино» 3,2% 0,93 л"), QStringLiteral("Coca-Cola 0,5 л"),
+        QStringLiteral("Кофе Jacobs Monarch 95 г"), QStringLiteral("Сыр «Российский» 50% ~1 кг"),
+        QStringLiteral("Шоколад Milka 90г №1"), QStringLiteral("Вода «Бонаква» 1,5") + nbsp + QStringLiteral("л"),
+        QStringLiteral("Пельмени –18°C 800 г")};
+    const QStringList belarusian {QStringLiteral("Малако «Савушкін» 3,2% 1 л"), QStringLiteral("Хлеб жытні 0,5 кг"),
+        QStringLiteral("Сок яблычны Rich 1 л"), QStringLiteral("Цукар белы 1 кг"), QStringLiteral("Кава Lavazza 250 г"),
+        QStringLiteral("Масла сметанковае 82,5% 180 г")};
+    const QStringList ukrainian {QStringLiteral("Молоко «Галичина» 2,5% 0,9 л"), QStringLiteral("Хліб житній 0,7 кг"),
+        QStringLiteral("Олія соняшникова 1 л"), QStringLiteral("Ґрунт для розсади 10 л"),
+        QStringLiteral("Їжак іграшка Є 5"), QStringLiteral("Пиво Львівське 0,5 л")};
+    const QStringList kazakh {QStringLiteral("Қант 1 кг"), QStringLiteral("Сүт «Food Master» 2,5% 1 л"),
+        QStringLiteral("Ұн жоғары сорт 2 кг"), QStringLiteral("Нан бидай 0,5 кг"), QStringLiteral("Шай Piala 100 г"),
+        QStringLiteral("Өрік кептірілген 200 г")};
+    const QStringList azerbaijani {QStringLiteral("Şəkər tozu 1 kq"), QStringLiteral("Çörək ağ 0,5 kq"),
+        QStringLiteral("Süd «Atena» 3,2% 1 l"), QStringLiteral("Qırmızı çay Azərçay 100 q"),
+        QStringLiteral("Pendir ağ 400 q"), QStringLiteral("Coca-Cola 1 l")};
+    const QStringList romanian {QStringLiteral("Înghețată vanilie 500 ml"), QStringLiteral("PÂINE ȘI CAȘCAVAL"),
+        QStringLiteral("Brânză telemea 250 g"), QStringLiteral("Lapte «Zuzu» 3,5% 1 l"),
+        QStringLiteral("Cafea Jacobs Krönung 250 g"), QStringLiteral("Apă minerală 0,5 l")};
+    const QStringList uzbek {QStringLiteral("Oʻrik quritilgan 500 g"), QStringLiteral("Goʻsht mol 1 kg"),
+        QStringLiteral("Non 0,5 kg"), QStringLiteral("Sut «Musaffo» 2,5% 1 l"), QStringLiteral("Choy koʻk 100 g"),
+        QStringLiteral("Coca-Cola 1,5 l")};
+    const QStringList armenian {QStringLiteral("Коньяк «Արարատ» 5* 0,5 л"), QStringLiteral("Հաց լավաշ 300 գ"),
+        QStringLiteral("Կաթ 3,2% 1 լ"), QStringLiteral("Jermuk 0,5 l"), QStringLiteral("Պանիր Լոռի 400 գ")};
+    const QStringList abkhaz {QStringLiteral("Аԥсуа чаи 100 г"), QStringLiteral("Ацқьа 1 кг"),
+        QStringLiteral("Аҩы «Лыхны» 0,75 л"), QStringLiteral("Мандарин Abkhazia 1 кг"), QStringLiteral("Ашәҭ 200 г")};
+    const QStringList signs {QStringLiteral("Салфетки Zewa 3-сл. 10×10 см"), QStringLiteral("Чай Ahmad Tea ™ 25 пак."),
+        QStringLiteral("NIVEA® SOFT 100 мл"), QStringLiteral("Кабель 3×1,5 мм² 10 м"),
+        QStringLiteral("Сок «Rich» — апельсин 1 л"), QStringLiteral("Подарок 🎁 набор"),
+        QStringLiteral("Семья 👨‍👩‍👧 набор")};
+    const QByteArray utf8("UTF-8");
+    const QByteArray windows1251("Windows-1251");
+    QTest::newRow("Russian in UTF-8") << russian << utf8;
+    QTest::newRow("Russian in windows-1251") << russian << windows1251;
+    QTest::newRow("Belarusian in UTF-8") << belarusian << utf8;
+    QTest::newRow("Belarusian in windows-1251") << belarusian << windows1251;
+    QTest::newRow("Ukrainian in UTF-8") << ukrainian << utf8;
+    QTest::newRow("Ukrainian in windows-1251") << ukrainian << windows1251;
+    QTest::newRow("Kazakh in UTF-8") << kazakh << utf8;
+    QTest::newRow("Azerbaijani in UTF-8") << azerbaijani << utf8;
+    QTest::newRow("Romanian in UTF-8") << romanian << utf8;
+    QTest::newRow("Uzbek Latin in UTF-8") << uzbek << utf8;
+    QTest::newRow("Armenian in UTF-8") << armenian << utf8;
+    QTest::newRow("Abkhaz in UTF-8") << abkhaz << utf8;
+    QTest::newRow("Russian with signs and emoji in UTF-8") << signs << utf8;
+}
+
+void TestGoodsFileReader::read_regionListsReadWithoutAQuestion()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, encoding);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    for (const bool json : {false, true}) {
+        for (const bool marked : {false, true}) {
+            if (marked && encoding != "UTF-8")
+                continue;
+            QList<QByteArray> written;
+            for (const QString &name : names) {
+                QVERIFY2(codec->canEncode(name), qPrintable(name));
+                written.append(codec->fromUnicode(name));
+            }
+            QByteArray bytes = marked ? QByteArray("\xef\xbb\xbf") : QByteArray();
+            for (const QByteArray &line : goodsLines(written, json))
+                bytes += line + '\n';
+            const GoodsReading reading = GoodsFileReader::read(
+                write(bytes, json ? QStringLiteral("goods.json") : QStringLiteral("goods.csv")), {});
+            QCOMPARE(reading.messages, QString());
+            QCOMPARE(reading.ready.size(), names.size());
+            for (qsizetype index = 0; index < names.size(); ++index)
+                QCOMPARE(reading.ready.at(index).name(), names.at(index));
+        }
+    }
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
