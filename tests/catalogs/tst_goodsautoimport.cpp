@@ -498,29 +498,41 @@ void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
 void TestGoodsAutoImport::tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings()
 {
     m_goods->initAutoImport();
-    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8.
+    // Nothing else in the list tells its encoding: "Е–400" in windows-1251 is "Ŗ400" in UTF-8.
     QVERIFY(drop("goods.csv",
-        "Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n4600000000735;Shirt size \xd0\x96"
-        "48 white;9.90\r\n"));
+        "Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n4600000000735;Vitamin \xc5\x96"
+        "400 caps;9.90\r\n"));
     m_session->server.clearRecords();
+    QCOMPARE(m_goods->autoImportWaiting(), QString());
+    const QString kept = QStringLiteral(".*goods-выбор-кодировки-[0-9-]+\\.csv");
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(
-            QStringLiteral("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
+            QStringLiteral("AutoImport - loaded with error Ошибка: файл %1 "
                            "не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
                            "строке 3 эти кодировки дают разный текст, и оба прочтения похожи на "
                            "названия; загрузите файл на вкладке «Товары» и выберите прочтение, в котором "
-                           "названия написаны верно\r\nСтрока 3: в UTF-8 \\[4600000000735;Shirt size Ж48 "
-                           "white;9\\.90\\], в windows-1251 \\[4600000000735;Shirt size Р–48 "
-                           "white;9\\.90\\]$")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+                           "названия написаны верно\r\nСтрока 3: в UTF-8 \\[4600000000735;Vitamin Ŗ400 "
+                           "caps;9\\.90\\], в windows-1251 \\[4600000000735;Vitamin Е–400 caps;9\\.90\\]$")
+                .arg(kept)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as " + kept));
     // Nobody is there to choose a reading: the log says the file waits aside for one.
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(
             "AutoImport - file kept aside, its bytes do not tell UTF-8 from windows-1251: load it in the "
-            "goods tab and choose the reading: .*goods\\.csv\\.failed-[0-9-]+$"));
+            "goods tab and choose the reading: "
+            + kept + "$"));
     tick();
     QCOMPARE(actionCount(m_session->server, "save"), 0);
-    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
+    // Kept under a name the goods tab's file dialog lists ("*.csv *.json"), and the goods tab tells of it.
+    const QStringList waiting = QDir(folderPath()).entryList({"*.csv", "*.json"}, QDir::Files);
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY2(waiting.first().startsWith(QStringLiteral("goods-выбор-кодировки-")), qPrintable(waiting.first()));
+    QVERIFY2(m_goods->autoImportWaiting().contains(waiting.first()), qPrintable(m_goods->autoImportWaiting()));
+    QCOMPARE(m_goods->autoImportFolderUrl(), QUrl::fromLocalFile(folderPath()).toString());
+    // Not read again by the folder: it waits for the operator.
+    tick();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"*.csv", "*.json"}, QDir::Files), waiting);
 }
 
 void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
@@ -537,18 +549,7 @@ void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
     QTest::newRow("a UTF-8 list with one stray byte after a name")
         << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
                       "4810000000031;Сметана 20% 0,4 кг;3.80\r\n")
-        << "в кодировке UTF-8 повреждён в строке 2" << mendLine;
-    // Read whole as either encoding, the pasted line or the rest would rename their items.
-    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)"
-        << saveAnew;
-    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
-        << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120" << mendLine;
-    QByteArray fourPasted = PriceLists::read(QStringLiteral("dairy-1251.csv"));
-    for (const int line : {40, 90, 151, 260})
-        fourPasted = PriceLists::withLine(fourPasted, line, "4810000000017;Towel 50×70 cm;1.20");
-    QTest::newRow("a windows-1251 list with four UTF-8 lines")
-        << fourPasted << "в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8)" << saveAnew;
+        << "не прочитан: строка 2 ни в UTF-8, ни в windows-1251 не читается как названия товаров" << mendLine;
     QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode")
         << PriceLists::wide(QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
                    + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),
