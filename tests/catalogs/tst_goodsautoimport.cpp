@@ -44,8 +44,8 @@ private slots:
     void start_importCutShortIsReadAgainFirst();
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
-    void tick_windows1251ListOfLatinNamesWithCapitalsIsRead();
-    void tick_latinListWithCapitalsBeforeSignsIsReadAsWritten();
+    void tick_windows1251ListOfLatinNamesWithCapitalsIsAsked();
+    void tick_latinListWithCapitalsBeforeSignsIsAsked();
     void tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings();
     void tick_damagedTextFileIsKeptAndNamedAsKept_data();
     void tick_damagedTextFileIsKeptAndNamedAsKept();
@@ -445,36 +445,27 @@ void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
     QCOMPARE(storedGoods("4810000000024").value("Name").toString(), QStringLiteral("Кефир «Домашняя»"));
 }
 
-void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsRead()
+void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsAsked()
 {
     m_goods->initAutoImport();
     // Most of its lines hold no stray byte: their only Cyrillic is capitals before signs, pairs UTF-8 reads too.
     QVERIFY(drop("goods.csv", PriceLists::read(QStringLiteral("household-1251.csv"))));
+    // Lines that read as text both ways are not decided by the list's windows-1251 lines: the file waits aside for
+    // the operator's reading, and nothing is saved.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file kept aside, its bytes do not tell"));
+    m_session->server.clearRecords();
     tick();
-    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    const QString noBreak(QChar(0xA0));
-    const QList<QPair<QString, QString>> names {
-        {"149", QStringLiteral("Supradyn Vitamin С–1000 tabs")},
-        {"4600000000695", QStringLiteral("Honey МЁД") + noBreak + QStringLiteral("500g")},
-        {"4600000000473", QStringLiteral("Towel ЛЁН® 50x70 grey")},
-        {"46000019", QStringLiteral("T-shirt Х–S black")},
-        {"4600000001050", QStringLiteral("Pepsi 0,5Л") + noBreak + QStringLiteral("can")},
-        {"070003120029", QStringLiteral("Ice cream -18С° 1000g")},
-        {"800044170031", QStringLiteral("Box Н№9 white")},
-        // A GTIN-14 is kept as the scanner reads it, without its leading zero.
-        {"4600005000041", QStringLiteral("Solgar Vitamin Е–100 caps")},
-        {"4600000000176", QStringLiteral("Cocoa 250Г") + noBreak + QStringLiteral("Dark")},
-        {"4600000000053", QStringLiteral("Nivea крем для рук 75 мл")},
-    };
-    for (const auto &[barcode, name] : names)
-        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods-выбор-кодировки-*.csv"}, QDir::Files).size(), 1);
+    QVERIFY(!m_goods->autoImportWaiting().isEmpty());
 }
 
-void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
+void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsAsked()
 {
     m_goods->initAutoImport();
     // Saved in windows-1251 with no byte UTF-8 lacks: UTF-8 reads "Ŗ400", "Ė3", "ŗ60W" and "Ж48", text as well.
-    // The Russian line settles the file, and with it these lines.
     QVERIFY(drop("goods.csv",
         "Barcode;Name;Price\r\n4600000000690;\xd7\xe0\xe9 \xf7\xb8\xf0\xed\xfb\xe9 100 \xe3;1.10\r\n"
         "4600000000704;Vitamin \xc5\x96"
@@ -484,15 +475,16 @@ void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
         "60W;4.20\r\n"
         "4600000000735;Shirt size \xd0\x96"
         "48 white;4.20\r\n"));
-    const QList<QPair<QString, QString>> names {{"4600000000690", QStringLiteral("Чай чёрный 100 г")},
-        {"4600000000704", QStringLiteral("Vitamin Е–400 caps 60")},
-        {"4600000000711", QStringLiteral("Vitamin Д–3 drops 10ml")},
-        {"4600000000728", QStringLiteral("Lamp E27 Е—60W")},
-        {"4600000000735", QStringLiteral("Shirt size Р–48 white")}};
+    // Lines that read as text both ways are not decided by the list's windows-1251 lines: the file waits aside for
+    // the operator's reading, and nothing is saved.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file kept aside, its bytes do not tell"));
+    m_session->server.clearRecords();
     tick();
-    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    for (const auto &[barcode, name] : names)
-        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods-выбор-кодировки-*.csv"}, QDir::Files).size(), 1);
+    QVERIFY(!m_goods->autoImportWaiting().isEmpty());
 }
 
 void TestGoodsAutoImport::tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings()
