@@ -273,9 +273,9 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     if (!notChecked.isEmpty())
         return later(QStringLiteral("AutoImport - deleted goods not checked"), notChecked);
     if (!reading.messages.isEmpty()) {
-        const QString kept = keepFailed(taken, fileName, reading.messages);
-        // Nobody is here to choose a reading: the file waits aside for the goods tab, where its lines are shown
-        // both ways.
+        // Nobody is here to choose a reading: the file waits aside for the goods tab, under a name its file dialog
+        // lists, where its lines are shown both ways.
+        const QString kept = keepFailed(taken, fileName, reading.messages, !reading.doubt.isEmpty());
         if (!reading.doubt.isEmpty() && !kept.isEmpty()) {
             logWarning(kGoodsLogTag, this,
                 QStringLiteral("AutoImport - file kept aside, its bytes do not tell UTF-8 from windows-1251: load it "
@@ -333,9 +333,21 @@ GoodsAutoImport::Outcome GoodsAutoImport::importTaken(
     return Outcome::Finished;
 }
 
-QString GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, const QString &messages)
+QStringList GoodsAutoImport::waitingForChoice() const
 {
-    const QString kept = QDir(m_folder).filePath(QStringLiteral("%1.failed-%2").arg(fileName, stamp()));
+    if (m_folder.isEmpty())
+        return {};
+    return QDir(m_folder).entryList(
+        {QStringLiteral("*%1*.csv").arg(kInDoubt), QStringLiteral("*%1*.json").arg(kInDoubt)}, QDir::Files, QDir::Name);
+}
+
+QString GoodsAutoImport::keepFailed(const QString &path, const QString &fileName, const QString &messages, bool inDoubt)
+{
+    // "goods.csv" in doubt waits as "goods-выбор-кодировки-….csv"; any other failure is hidden from the dialog.
+    const QFileInfo name(fileName);
+    const QString kept = QDir(m_folder).filePath(inDoubt
+            ? QStringLiteral("%1%2%3.%4").arg(name.completeBaseName(), kInDoubt, stamp(), name.suffix())
+            : QStringLiteral("%1.failed-%2").arg(fileName, stamp()));
     const bool renamed = QFile::rename(path, kept);
     if (!messages.isEmpty()) {
         // A message about the file itself names it as the operator finds it.

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QTimer>
 
 #include <functional>
@@ -33,6 +35,8 @@ class GoodsAutoImport : public QObject
 
 public:
     static constexpr int kIntervalMs = 10000;
+    /** In the name a file in doubt is kept under: "goods-выбор-кодировки-<time>.csv". */
+    static constexpr QStringView kInDoubt = u"-выбор-кодировки-";
 
     /**
      * Saves what a reading offers as the goods catalog does (a refused save is shown by the catalog), stopping
@@ -53,6 +57,8 @@ public:
     bool isImporting() const { return m_running; }
     /** Where a running import stands, in the operator's words (how many of its goods are saved); "" while none runs. */
     QString progressText() const;
+    /** The files kept aside because their bytes do not tell the encoding of some lines, oldest first. */
+    QStringList waitingForChoice() const;
     /**
      * Stops watching; an import under way stops at once, its wait for the server cut short, and sgnStopped
      * follows when its tick has returned. What it did not save is read again at the next start, as an import
@@ -111,11 +117,13 @@ private:
     /** Warns about a file once, until the file goes away or its kind or rights change. */
     void warnOnce(const QString &key, const QString &look, const QString &text);
     /**
-     * Renames a file that could not be imported, so that it is neither lost nor read again; warns with the
+     * Renames a file that could not be imported, so that it is neither lost nor read again (a file in doubt under
+     * a name the goods tab's file dialog lists); warns with the
      * reader's messages (when given), which name the file as it is kept. The path it is kept under; empty when it
      * could not be moved and was removed.
      */
-    QString keepFailed(const QString &path, const QString &fileName, const QString &messages = QString());
+    QString keepFailed(
+        const QString &path, const QString &fileName, const QString &messages = QString(), bool inDoubt = false);
 
     Dao *m_dao = nullptr;
     SaveGoods m_saveGoods;

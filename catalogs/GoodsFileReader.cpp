@@ -39,6 +39,8 @@ const QString kShortName = QStringLiteral("Строка %1: не задано и
 const QString kWrongPrice = QStringLiteral("Строка %1: неверно указана цена [%2]\r\n");
 const QString kNotCodeValue
     = QStringLiteral("Строка %1: неверный штрихкод [%2]: штрихкод записывается текстом или числом\r\n");
+const QString kLetteredCode
+    = QStringLiteral("Строка %1: неверный штрихкод [%2]: в текстовом файле штрихкод пишется цифрами 0-9, без букв\r\n");
 /** The namespace of the stable Ids of goods-file entries. */
 const QUuid kStableIdSpace(QStringLiteral("{6b1f3c2e-8d4a-4f57-9a0e-2c7d5b9e41a3}"));
 constexpr int kCsvFields = 17;
@@ -631,7 +633,7 @@ bool holdsLetter(const QString &text)
  * quotes enclose. A line whose barcode is no code is a heading while no goods line came (goodsSeen false), when
  * the code is a word or a number of two digits, or a word the code rule refuses ("Код 1С") beside a price that is
  * no number; after a goods line, it is a goods line whose code was lost (a spreadsheet's 4,60700111003E+12). A code
- * the rule refuses beside a price is a goods line.
+ * the rule refuses, or a lettered one, beside a price is a goods line, refused.
  */
 FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, GoodsEntry *entry, QString *message)
 {
@@ -646,6 +648,11 @@ FieldOutcome csvEntry(const QStringList &fields, int line, bool goodsSeen, Goods
             message->clear();
             return FieldOutcome::Heading;
         }
+        return FieldOutcome::Wrong;
+    }
+    // A shop's lettered code beside a price is a goods line whatever came before it; a text file's code is a number.
+    if (kind == GoodsCodeText::Kind::Lettered && priceIsNumber) {
+        *message = kLetteredCode.arg(QString::number(line), barcode);
         return FieldOutcome::Wrong;
     }
     bool isNumber = false;

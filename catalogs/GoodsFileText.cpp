@@ -52,315 +52,180 @@ char32_t codePoint(const QByteArray &bytes, qsizetype at, int length)
     return c;
 }
 
+/** What a character read from well-formed UTF-8 is in a goods list. */
+enum class Utf8Char
+{
+    Text,
+    /** A format character no one sees (a zero-width space, a mark inside a line): it tells no encoding. */
+    Invisible,
+    NoText,
+};
+
 /**
- * Whether the UTF-8 reading of a character of two or more bytes is text a goods list holds where it stands: a
- * sign or letter of Latin-1 and Latin Extended-A, the apostrophe ʼ, a Greek letter, every character of the
- * Cyrillic block, a combining mark after a letter (as decomposed text writes "é" and "й"), and every visible
- * character of three or four bytes (dashes, quotes, №, €, ₽, superscripts, symbols, other scripts). Controls,
- * invisible formatting, private use and unassigned code points are no text; nor are the other letters of two
- * bytes (Latin Extended-B, IPA, Armenian, Hebrew, Arabic), which no goods list of the region writes.
+ * Any letter, mark, number, sign or space of any script is text, and so are the joiners and tags of emoji
+ * sequences; controls, line separators, private use, unassigned code points and non-characters are not.
  */
-bool isUtf8Text(char32_t c, int length, char32_t before)
+Utf8Char utf8Char(char32_t c)
 {
-    if (length > 2) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-            return false;
-        default:
-            return !(c >= 0xFDD0 && c <= 0xFDEF);
-        }
-    }
-    if ((c >= 0xA0 && c <= 0x17F) || (c >= 0x400 && c <= 0x4FF) || c == 0x2BC)
-        return true;
-    if (c >= 0x370 && c <= 0x3FF)
-        return QChar::isLetter(c);
-    return c >= 0x300 && c <= 0x36F && QChar::isLetter(before);
-}
-
-/** The byte windows-1251 leaves undefined. */
-constexpr uchar kUndefinedInWindows1251 = 0x98;
-constexpr uchar kNoBreakSpace = 0xA0;
-
-/** Capital letters among the windows-1251 bytes 80-BF: Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ. */
-bool isWindows1251UpperHalfCapital(uchar byte)
-{
-    switch (byte) {
-    case 0x80:
-    case 0x81:
-    case 0x8A:
-    case 0x8C:
-    case 0x8D:
-    case 0x8E:
-    case 0x8F:
-    case 0xA1:
-    case 0xA3:
-    case 0xA5:
-    case 0xA8:
-    case 0xAA:
-    case 0xAF:
-    case 0xB2:
-    case 0xBD:
-        return true;
+    if (c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F))
+        return Utf8Char::Text;
+    if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+        return Utf8Char::NoText;
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+        return Utf8Char::Invisible;
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return Utf8Char::NoText;
     default:
-        return false;
+        return Utf8Char::Text;
     }
 }
+
+/** A letter of the Russian alphabet: its UTF-8 bytes read in windows-1251 as "Р" or "С" and a sign ("Р»"). */
+bool isRussianLetter(char32_t c)
+{
+    return c == 0x401 || c == 0x451 || (c >= 0x410 && c <= 0x44F);
+}
+
+/** The byte windows-1251 leaves undefined, and its soft hyphen, which no one sees. */
+constexpr uchar kUndefinedInWindows1251 = 0x98;
+constexpr uchar kSoftHyphen = 0xAD;
+constexpr uchar kNoBreakSpace = 0xA0;
 
 bool isAsciiLetter(uchar byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
-bool isDigit(uchar byte)
-{
-    return byte >= '0' && byte <= '9';
-}
-
-/** A letter of windows-1251: Russian (C0-FF) or one of the upper half. */
-bool isWindows1251Letter(uchar byte)
-{
-    if (byte >= 0xC0)
-        return true;
-    switch (byte) {
-    case 0x83:
-    case 0x90:
-    case 0x9A:
-    case 0x9C:
-    case 0x9D:
-    case 0x9E:
-    case 0x9F:
-    case 0xA2:
-    case 0xB3:
-    case 0xB4:
-    case 0xB8:
-    case 0xBA:
-    case 0xBC:
-    case 0xBE:
-    case 0xBF:
-        return true;
-    default:
-        return isWindows1251UpperHalfCapital(byte);
-    }
-}
-
-/** The upper-half capitals Belarusian, Ukrainian and Russian write: Ў Ґ Ё Є Ї І. */
-bool isRegionUpperHalfCapital(uchar byte)
-{
-    return byte == 0xA1 || byte == 0xA5 || byte == 0xA8 || byte == 0xAA || byte == 0xAF || byte == 0xB2;
-}
-
-/** A small letter, Latin or windows-1251: a capital glued to one is inside a word of small letters. */
-bool isSmallLetter(uchar byte)
-{
-    return (byte >= 'a' && byte <= 'z') || byte >= 0xE0
-        || (byte >= 0x80 && byte < 0xC0 && isWindows1251Letter(byte) && !isWindows1251UpperHalfCapital(byte));
-}
-
-bool isLetterOrDigit(uchar byte)
-{
-    return isAsciiLetter(byte) || isDigit(byte) || isWindows1251Letter(byte);
-}
-
-bool isOpeningQuote(uchar byte)
-{
-    // " ' « „ “ ‘ ‹
-    return byte == '"' || byte == '\'' || byte == 0xAB || byte == 0x84 || byte == 0x93 || byte == 0x91 || byte == 0x8B;
-}
-
-/**
- * Whether the windows-1251 reading of the pair at bytes[at] (a capital В-Я before a byte of the upper half, on a
- * line of no stray byte, which begins at lineBegin and ends at lineEnd) is text as a goods list writes it.
- *
- * A capital stands at a word's start or in a word of capitals, or after a number as its unit: not glued to a
- * small letter before it, nor to a sign that closes something ("%", ")"). What follows it is:
- * - a capital Ў Ґ Ё Є Ї І, in a word of capitals ("ЛЁН"); the capitals of other languages (Ђ Ѓ Љ Њ Ќ Ћ Џ Ј
- *   Ѕ) are not written here, and a small letter of the upper half after a capital would go on with Russian
- *   small letters, which no line of well-formed UTF-8 holds;
- * - a no-break space, which ends the word ("В⍽complex", "250Г⍽Arabica");
- * - a dash glued to what follows ("Е–400", "Х–L"), not after a number, and never before a blank: a dash is
- *   spaced on both sides or on neither;
- * - an ellipsis or a closing quote (after an opening one) before a blank or the end, an apostrophe before a
- *   letter ("О’КЕЙ"), the ™ ® © after a word, not after a lone capital ("Coca-Cola В® 0,33L" is UTF-8's ®);
- * - a degree after С ("-18С°"), a № before a number, a ± or · after a number's unit ("220В±10%").
- * After a number only the blank, the degree, a closing quote, ± and · read as a unit's.
- */
-bool isWindows1251PairText(const QByteArray &bytes, qsizetype at, qsizetype lineBegin, qsizetype lineEnd)
-{
-    const char *data = bytes.constData();
-    const uchar before = at > lineBegin ? uchar(data[at - 1]) : ' ';
-    const uchar capital = uchar(data[at]);
-    const uchar sign = uchar(data[at + 1]);
-    const uchar after = at + 2 < lineEnd ? uchar(data[at + 2]) : ' ';
-    const bool afterNumber = isDigit(before);
-    if (isSmallLetter(before) || before == '%' || before == ')' || before == ']' || before == '}')
-        return false;
-    const bool wordAfter = isLetterOrDigit(after);
-    // The capital ends a word of letters, or one joined by a hyphen ("Type-С®").
-    const bool wordBefore = isAsciiLetter(before) || isWindows1251Letter(before) || before == '-';
-    const auto openedBefore = [&] {
-        for (qsizetype index = lineBegin; index < at; ++index) {
-            if (isOpeningQuote(uchar(data[index])))
-                return true;
-        }
-        return false;
-    };
-    switch (sign) {
-    case 0xA0:
-        return true;
-    case 0xB0:
-        return capital == 0xD1 && !wordAfter;
-    case 0xB1:
-    case 0xB7:
-        return afterNumber && wordAfter;
-    case 0x92:
-    case 0x94:
-    case 0xBB:
-    case 0x9B:
-        return (!wordAfter && openedBefore())
-            || (sign == 0x92 && !afterNumber && (isAsciiLetter(after) || isWindows1251Letter(after)));
-    default:
-        break;
-    }
-    if (afterNumber)
-        return false;
-    switch (sign) {
-    case 0x96:
-    case 0x97:
-        // Not a dash into a small letter: "Г–sterreich" is UTF-8's "Österreich".
-        return wordAfter && !isSmallLetter(after);
-    case 0x85:
-        return !wordAfter;
-    case 0x99:
-    case 0xAE:
-    case 0xA9:
-        return wordBefore && !wordAfter;
-    case 0xB9:
-        return isDigit(after) || after == ' ' || after == 0xA0;
-    default:
-        return isRegionUpperHalfCapital(sign) && !isSmallLetter(after);
-    }
-}
-
-/**
- * Three bytes read in windows-1251 as a small letter and two of the upper half: text only as a word's end before
- * a blank, the small letter followed by an ellipsis or a closing quote (after an opening one) or ™ ® ©.
- */
-bool isWindows1251TripleText(const QByteArray &bytes, qsizetype at, qsizetype lineBegin)
-{
-    const char *data = bytes.constData();
-    if (uchar(data[at + 2]) != kNoBreakSpace)
-        return false;
-    switch (uchar(data[at + 1])) {
-    case 0x85:
-    case 0x99:
-    case 0xAE:
-    case 0xA9:
-        return true;
-    case 0x92:
-    case 0x94:
-    case 0xBB:
-    case 0x9B:
-        return std::any_of(data + lineBegin, data + at, [](char byte) { return isOpeningQuote(uchar(byte)); });
-    default:
-        return false;
-    }
-}
-
 /** What a line says of the file's encoding. */
 enum class LineKind
 {
+    /** Nothing past ASCII: alike in both. */
     Ascii,
-    Stray,
+    /** Nothing past ASCII but invisible UTF-8 characters: read as UTF-8, deciding nothing else. */
+    Invisible,
     Utf8,
     Windows1251,
     Either,
     Neither,
 };
 
+/** A span of a line's bytes that makes one of its readings no text; at < 0 when there is none. */
+struct Fault
+{
+    qsizetype at = -1;
+    int length = 0;
+};
+
 struct LineJudgement
 {
+    /** From 1. */
+    int number = 0;
+    qsizetype begin = 0;
+    qsizetype end = 0;
     LineKind kind = LineKind::Ascii;
-    /** The line holds a stray byte. */
-    bool stray = false;
-    /** The line holds a byte windows-1251 does not have. */
-    bool undefined = false;
+    /** The line is well-formed UTF-8. */
+    bool wellFormed = true;
+    /** Where the UTF-8 reading fails: a byte that begins no character, or a character that is no text. */
+    Fault utf8;
+    /** Where the windows-1251 reading fails. */
+    Fault windows1251;
 };
 
 /**
- * The judgement of the line bytes[begin, end); sequences counts its well-formed multi-byte sequences, strays its
- * bytes that begin none.
- *
- * In windows-1251 a well-formed sequence reads as a capital В-Я followed by a sign or letter of the upper half
- * (80-BF), or a small letter а-ф followed by two or three of them. On a line with other Cyrillic (a stray byte)
- * such pairs stand inside Russian words and are text; on a line without, each is judged where it stands
- * (isWindows1251PairText), and a small letter glued to three is no text. On any line the sequences run on into
- * one word only as capitals do ("ЛЁН®"): a word whose capitals are glued to signs or small letters ("РЎРѕРє",
- * "Р°Р»") is UTF-8 Cyrillic read in the wrong letters.
+ * The judgement of the line bytes[begin, end) by what its bytes are. Its UTF-8 reading is text when the bytes are
+ * well-formed and every character is text; invisible characters are passed over, telling nothing either way.
+ * Its windows-1251 reading is no text where it holds the byte windows-1251 leaves undefined or the soft hyphen no
+ * one sees, or where it shows UTF-8 read as windows-1251: a UTF-8 Russian letter ("Р»" for "л"), and, on a line
+ * of well-formed UTF-8, any UTF-8 character standing inside a word, glued to letters on both sides ("ГЋnghe", "Oʻr"
+ * read "OК»r"). On a line that is not well-formed, only a run of UTF-8 Russian letters ("РњРѕ") tells that: its
+ * lone pairs are windows-1251 capitals before a sign ("ТЁМНОЕ", "«РОС»").
  */
-LineJudgement judgeLine(const QByteArray &bytes, qsizetype begin, qsizetype end, int *sequences, int *strays)
+LineJudgement judgeLine(const QByteArray &bytes, qsizetype begin, qsizetype end)
 {
     LineJudgement judged;
+    judged.begin = begin;
+    judged.end = end;
     const char *data = bytes.constData();
     qsizetype at = begin;
     while (at < end && uchar(data[at]) < 0x80)
         ++at;
     if (at == end)
         return judged;
-    bool stray = false;
-    bool utf8 = true;
-    // Sequences glued into one word otherwise than capitals are.
-    bool glued = false;
-    // Pairs standing where no windows-1251 text writes them; only lines without a stray byte are judged so.
-    bool unlikePairs = false;
-    char32_t before = at > begin ? uchar(data[at - 1]) : 0;
-    // Where the last sequence ended, and the last byte of it.
+    bool utf8Text = true;
+    bool seen = false;
+    Fault undefined;
+    Fault run;
+    Fault single;
     qsizetype lastEnd = -1;
-    uchar lastByte = 0;
+    bool lastRussian = false;
+    const auto note = [](Fault *fault, qsizetype where, int length) {
+        if (fault->at < 0)
+            *fault = {where, length};
+    };
     while (at < end) {
         const uchar byte = uchar(data[at]);
         if (byte < 0x80) {
-            before = byte;
             ++at;
             continue;
         }
-        // A sequence never runs past the line: a line feed is no continuation byte.
         const int length = sequenceAt(bytes, at);
         if (length == 0) {
-            stray = true;
-            ++*strays;
-            judged.undefined = judged.undefined || byte == kUndefinedInWindows1251;
-            before = 0;
+            judged.wellFormed = false;
+            seen = true;
+            note(&judged.utf8, at, 1);
+            if (byte == kUndefinedInWindows1251 || byte == kSoftHyphen)
+                note(&undefined, at, 1);
+            lastEnd = -1;
             ++at;
             continue;
         }
-        ++*sequences;
-        const char32_t c = codePoint(bytes, at, length);
-        utf8 = utf8 && isUtf8Text(c, length, before);
-        for (int next = 1; next < length; ++next)
-            judged.undefined = judged.undefined || uchar(data[at + next]) == kUndefinedInWindows1251;
-        if (length == 4 || (length == 3 && !isWindows1251TripleText(bytes, at, begin))
-            || (length == 2 && !isWindows1251PairText(bytes, at, begin, end))) {
-            unlikePairs = true;
+        for (int next = 0; next < length; ++next) {
+            const uchar part = uchar(data[at + next]);
+            if (part == kUndefinedInWindows1251 || part == kSoftHyphen)
+                note(&undefined, at + next, 1);
         }
-        if (at == lastEnd && (length != 2 || !isWindows1251UpperHalfCapital(lastByte)))
-            glued = true;
+        const char32_t c = codePoint(bytes, at, length);
+        const Utf8Char kind = utf8Char(c);
+        if (kind == Utf8Char::Invisible) {
+            at += length;
+            continue;
+        }
+        seen = true;
+        if (kind == Utf8Char::NoText) {
+            utf8Text = false;
+            note(&judged.utf8, at, length);
+        }
+        const bool russian = length == 2 && isRussianLetter(c);
+        if (russian) {
+            note(&single, at, length);
+            if (lastRussian && lastEnd == at)
+                note(&run, at - 2, 4);
+        }
+        // Glued inside a word in its windows-1251 reading: a no-break space of that reading ends the word.
+        const uchar before = at > begin ? uchar(data[at - 1]) : ' ';
+        const uchar after = at + length < end ? uchar(data[at + length]) : ' ';
+        const bool spaced = std::find(data + at + 1, data + at + length, char(kNoBreakSpace)) != data + at + length;
+        if (!spaced && (isAsciiLetter(before) || (before >= 0x80 && before != kNoBreakSpace))
+            && (isAsciiLetter(after) || (after >= 0x80 && after != kNoBreakSpace))) {
+            note(&single, at, length);
+        }
         lastEnd = at + length;
-        lastByte = uchar(data[at + length - 1]);
-        before = c;
+        lastRussian = russian;
         at += length;
     }
-    judged.stray = stray;
-    if (stray) {
-        // Only windows-1251 can read it; its sequences are judged as above but for a small letter's run of signs,
-        // which a word of a line with other Cyrillic may end in ("й»…").
-        judged.kind = judged.undefined || glued ? LineKind::Neither : LineKind::Stray;
+    if (!seen) {
+        judged.kind = LineKind::Invisible;
         return judged;
     }
-    const bool windows1251 = !judged.undefined && !glued && !unlikePairs;
+    judged.windows1251 = undefined.at >= 0 ? undefined : run.at >= 0 ? run : judged.wellFormed ? single : Fault();
+    const bool utf8 = judged.wellFormed && utf8Text;
+    const bool windows1251 = judged.windows1251.at < 0;
     if (utf8 != windows1251)
         judged.kind = utf8 ? LineKind::Utf8 : LineKind::Windows1251;
     else
@@ -450,14 +315,19 @@ QString damagedUtf8(const QString &path, const QList<int> &lines)
 
 constexpr qsizetype kShownBytes = 400;
 
-/** The lines named (as lineNumbers names them), each with its reading in UTF-8 and in windows-1251. */
-QString readings(const QList<GoodsFileText::DoubtLine> &lines)
+/**
+ * The lines named (as lineNumbers names them), each with its reading in UTF-8 and in windows-1251 and, when given,
+ * what makes them no text.
+ */
+QString readings(const QList<GoodsFileText::DoubtLine> &lines, const QStringList &faults = {})
 {
     QString told;
     for (qsizetype index = 0; index < std::min(lines.size(), kNamedLines); ++index) {
         const GoodsFileText::DoubtLine &line = lines.at(index);
         told += QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
                     .arg(QString::number(line.line), line.utf8, line.windows1251);
+        if (index < faults.size() && !faults.at(index).isEmpty())
+            told += QStringLiteral(": ") + faults.at(index);
     }
     return told;
 }
@@ -514,55 +384,66 @@ QString readsNeitherWay(const QString &path, const QList<int> &lines)
                               : QStringLiteral("исправьте эти строки в файле"));
 }
 
-QString notUtf8NorWindows1251(const QString &path, int line)
+QString codePointName(char32_t c)
 {
-    return QStringLiteral("Ошибка: файл %1 не в кодировке UTF-8 и не в windows-1251 (строка %2); сохраните его в UTF-8")
-        .arg(path, QString::number(line));
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString byteName(uchar byte)
+{
+    return QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+/** Why the UTF-8 reading of a line is no text: the byte that begins no character, or the character. */
+QString utf8Fault(const QByteArray &bytes, const LineJudgement &judged)
+{
+    const Fault &fault = judged.utf8;
+    if (fault.at < 0)
+        return QString();
+    if (sequenceAt(bytes, fault.at) == 0)
+        return QStringLiteral("в UTF-8 байт %1 не начинает знака").arg(byteName(uchar(bytes.at(fault.at))));
+    return QStringLiteral("в UTF-8 знак %1 не текст").arg(codePointName(codePoint(bytes, fault.at, fault.length)));
+}
+
+/** Why the windows-1251 reading of a line is no text: a byte it does not have or shows no one, or UTF-8 read so. */
+QString windows1251Fault(const QByteArray &bytes, const LineJudgement &judged, QTextCodec *windows1251)
+{
+    const Fault &fault = judged.windows1251;
+    if (fault.at < 0)
+        return QString();
+    if (fault.length == 1) {
+        return uchar(bytes.at(fault.at)) == kSoftHyphen
+            ? QStringLiteral("в windows-1251 байт AD — невидимый мягкий перенос (U+00AD)")
+            : QStringLiteral("в windows-1251 байта 98 нет");
+    }
+    const QByteArray written = bytes.mid(fault.at, fault.length);
+    return QStringLiteral("в windows-1251 «%1» — это «%2» в UTF-8, прочитанный как windows-1251")
+        .arg(windows1251->toUnicode(written), QString::fromUtf8(written));
+}
+
+/** What makes each of the lines' readings no text, in order. */
+QStringList faultsOf(const QByteArray &bytes, const QList<LineJudgement> &lines, QTextCodec *windows1251)
+{
+    QStringList faults;
+    for (const LineJudgement &judged : lines) {
+        QStringList why {utf8Fault(bytes, judged), windows1251Fault(bytes, judged, windows1251)};
+        why.removeAll(QString());
+        faults.append(why.join(QStringLiteral(", ")));
+    }
+    return faults;
+}
+
+QList<int> numbersOf(const QList<LineJudgement> &lines)
+{
+    QList<int> numbers;
+    numbers.reserve(lines.size());
+    for (const LineJudgement &judged : lines)
+        numbers.append(judged.number);
+    return numbers;
 }
 
 constexpr char kUtf8Mark[] = "\xef\xbb\xbf";
 } // namespace
-
-GoodsFileText::Census GoodsFileText::census(const QByteArray &bytes)
-{
-    Census census;
-    census.marked = bytes.startsWith(kUtf8Mark);
-    int line = 1;
-    for (qsizetype begin = census.marked ? 3 : 0; begin <= bytes.size(); ++line) {
-        qsizetype end = bytes.indexOf('\n', begin);
-        if (end < 0)
-            end = bytes.size();
-        int sequences = 0;
-        const LineJudgement judged = judgeLine(bytes, begin, end, &sequences, &census.strays);
-        switch (judged.kind) {
-        case LineKind::Ascii:
-            break;
-        case LineKind::Stray:
-            census.strayLines.append(line);
-            break;
-        case LineKind::Utf8:
-            census.utf8Lines.append(line);
-            census.utf8Sequences += sequences;
-            break;
-        case LineKind::Windows1251:
-            census.windows1251Lines.append(line);
-            break;
-        case LineKind::Either:
-            census.eitherLines.append(line);
-            break;
-        case LineKind::Neither:
-            census.neitherLines.append(line);
-            if (judged.undefined)
-                census.undefinedLines.append(line);
-            if (judged.stray)
-                census.damagedLines.append(line);
-            break;
-        }
-        census.sequences += sequences;
-        begin = end + 1;
-    }
-    return census;
-}
 
 bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString *text, QString *message,
     Reading reading, QList<DoubtLine> *doubt)
@@ -592,74 +473,114 @@ bool GoodsFileText::decode(const QByteArray &bytes, const QString &path, QString
         *text = QStringDecoder(*wide, QStringConverter::Flag::Default)(bytes);
         return true;
     }
-    const Census found = census(bytes);
     QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
     if (!windows1251) {
-        *message = notUtf8NorWindows1251(path, 1);
+        *message = QStringLiteral("Ошибка: файл %1 не прочитан: windows-1251 недоступна").arg(path);
         return false;
     }
-    const auto asUtf8 = [&] {
-        *asWritten = !found.marked;
-        // The decoder drops a leading byte-order mark itself.
-        if (found.marked)
-            *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
-        return true;
-    };
-    const auto asWindows1251 = [&] {
-        *text = windows1251->toUnicode(found.marked ? bytes.mid(3) : bytes);
-        logDebug(kGoodsLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
-        return true;
-    };
+    const bool marked = bytes.startsWith(kUtf8Mark);
+    // Lines past ASCII, each judged; certainUtf8 when one of them can only be UTF-8.
+    QList<LineJudgement> judged;
+    QList<LineJudgement> neither;
+    QList<LineJudgement> either;
+    QList<LineJudgement> notUtf8;
+    bool certainUtf8 = false;
+    bool anyWindows1251 = false;
+    int number = 1;
+    for (qsizetype begin = marked ? 3 : 0; begin <= bytes.size(); ++number) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        if (end < 0)
+            end = bytes.size();
+        LineJudgement line = judgeLine(bytes, begin, end);
+        begin = end + 1;
+        if (line.kind == LineKind::Ascii)
+            continue;
+        line.number = number;
+        if (marked) {
+            // The mark says UTF-8 for the whole file: a line that is not is damage, whatever it reads as otherwise.
+            if (!line.wellFormed)
+                notUtf8.append(line);
+            else if (line.utf8.at >= 0)
+                neither.append(line);
+            continue;
+        }
+        switch (line.kind) {
+        case LineKind::Neither:
+            neither.append(line);
+            break;
+        case LineKind::Either:
+            either.append(line);
+            break;
+        case LineKind::Utf8:
+            certainUtf8 = true;
+            break;
+        case LineKind::Windows1251:
+            anyWindows1251 = true;
+            break;
+        case LineKind::Ascii:
+        case LineKind::Invisible:
+            break;
+        }
+        judged.append(line);
+    }
+    const auto shown
+        = [&](const QList<LineJudgement> &lines) { return linesRead(bytes, numbersOf(lines), windows1251); };
+    if (!notUtf8.isEmpty()) {
+        *message = damagedUtf8(path, numbersOf(notUtf8)) + readings(shown(notUtf8));
+        return false;
+    }
     // A line that reads as text in neither encoding is refused whatever the rest of the file says.
-    if (!found.undefinedLines.isEmpty() && found.undefinedLines == found.neitherLines) {
-        *message = notUtf8NorWindows1251(path, found.undefinedLines.first());
+    if (!neither.isEmpty()) {
+        *message = readsNeitherWay(path, numbersOf(neither))
+            + readings(shown(neither), faultsOf(bytes, neither, windows1251));
         return false;
     }
-    // A line with a stray byte can only be windows-1251, and so can one whose UTF-8 reading is no text.
-    QList<int> notUtf8 = found.strayLines + found.windows1251Lines;
-    std::sort(notUtf8.begin(), notUtf8.end());
-    // A marked file says it is UTF-8: its windows-1251 lines are damage, and a list with lines of both encodings
-    // (one pasted from a file of the other) is damaged in the encoding most of it is in. Lines decide as well as
-    // bytes, for a list of Latin names with a Cyrillic letter here and there holds few sequences.
-    const bool utf8Damaged = found.marked
-        || (!found.utf8Lines.isEmpty()
-            && (found.utf8Lines.size() >= notUtf8.size() || (found.strays > 0 && found.utf8Sequences >= found.strays)));
-    if (!found.neitherLines.isEmpty()) {
-        // In a UTF-8 file a line with a stray byte among UTF-8 letters is a UTF-8 line damaged.
-        if (utf8Damaged && found.damagedLines == found.neitherLines) {
-            QList<int> lines = notUtf8 + found.neitherLines;
-            std::sort(lines.begin(), lines.end());
-            *message = damagedUtf8(path, lines) + readings(linesRead(bytes, lines, windows1251));
+    if (marked) {
+        // The decoder drops the mark itself.
+        *text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
+        return true;
+    }
+    // Well-formed UTF-8 text does not arise from windows-1251 by accident: lines that can only be UTF-8 decide the
+    // lines that read as text both ways. Lines that can only be windows-1251 decide none: a UTF-8 line pasted into
+    // their list may read as text both ways ("0,5 Р»" is no text, but "Г–KO" is).
+    // A file with lines of both encodings for certain is no list of one with lines pasted in: nothing decides.
+    bool eitherAsWindows1251 = false;
+    if ((!certainUtf8 || anyWindows1251) && !either.isEmpty()) {
+        if (reading == Reading::Judged) {
+            const QList<DoubtLine> lines = shown(either);
+            *message = readsBothWays(path, numbersOf(either)) + readings(lines);
+            if (doubt)
+                *doubt = lines;
             return false;
         }
-        *message
-            = readsNeitherWay(path, found.neitherLines) + readings(linesRead(bytes, found.neitherLines, windows1251));
-        return false;
+        eitherAsWindows1251 = reading == Reading::Windows1251;
+        logDebug(kGoodsLogTag, nullptr,
+            QStringLiteral("goods file lines in doubt read as %1, the operator's choice: %2")
+                .arg(eitherAsWindows1251 ? QStringLiteral("windows-1251") : QStringLiteral("UTF-8"), path));
     }
-    if (!notUtf8.isEmpty() && utf8Damaged) {
-        *message = damagedUtf8(path, notUtf8) + readings(linesRead(bytes, notUtf8, windows1251));
-        return false;
+    const auto isWindows1251 = [&](const LineJudgement &line) {
+        return line.kind == LineKind::Windows1251 || (line.kind == LineKind::Either && eitherAsWindows1251);
+    };
+    if (!anyWindows1251 && !eitherAsWindows1251) {
+        *asWritten = true;
+        return true;
     }
-    if (!notUtf8.isEmpty() && !found.utf8Lines.isEmpty()) {
-        // Windows-1251 text leaves a stray byte on almost every line with Cyrillic. A line whose only reading as
-        // text is UTF-8 was written in UTF-8 and would come out in wrong letters.
-        *message = damaged(path, QStringLiteral("windows-1251"), found.utf8Lines, true)
-            + readings(linesRead(bytes, found.utf8Lines, windows1251));
-        return false;
+    if (std::all_of(judged.cbegin(), judged.cend(), isWindows1251)) {
+        *text = windows1251->toUnicode(bytes);
+        logDebug(kGoodsLogTag, nullptr, QStringLiteral("goods file read as windows-1251: ") + path);
+        return true;
     }
-    // Lines of one encoding for certain settle those that read as text both ways.
-    if (!found.utf8Lines.isEmpty() || found.eitherLines.isEmpty())
-        return notUtf8.isEmpty() ? asUtf8() : asWindows1251();
-    if (!notUtf8.isEmpty())
-        return asWindows1251();
-    // Nothing settles these lines: never read by default, only in the reading the operator took.
-    if (reading == Reading::Utf8)
-        return asUtf8();
-    if (reading == Reading::Windows1251)
-        return asWindows1251();
-    const QList<DoubtLine> lines = linesRead(bytes, found.eitherLines, windows1251);
-    *message = readsBothWays(path, found.eitherLines) + readings(lines);
-    if (doubt)
-        *doubt = lines;
-    return false;
+    // Each line in its own encoding.
+    text->clear();
+    text->reserve(bytes.size());
+    qsizetype from = 0;
+    for (const LineJudgement &line : std::as_const(judged)) {
+        *text += QString::fromUtf8(bytes.constData() + from, line.begin - from);
+        const QByteArray written = QByteArray::fromRawData(bytes.constData() + line.begin, line.end - line.begin);
+        *text += isWindows1251(line) ? windows1251->toUnicode(written) : QString::fromUtf8(written);
+        from = line.end;
+    }
+    *text += QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
+    logDebug(kGoodsLogTag, nullptr, QStringLiteral("goods file read line by line in UTF-8 and windows-1251: ") + path);
+    return true;
 }

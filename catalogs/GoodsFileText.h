@@ -6,17 +6,17 @@
 
 /**
  * The text of a goods list from its bytes. A byte-order mark of UTF-16 or UTF-32 decides for itself: the text is
- * read when every code unit forms a character. Otherwise each line is judged by whether its two readings are text
- * a goods list of this region holds: the letters of windows-1251 and of the Cyrillic block, Latin-1 and Latin
- * Extended-A, their signs, the punctuation and symbols of the rest of the text planes. A line with a byte UTF-8
- * does not have can only be windows-1251. A line of well-formed UTF-8 is one encoding where only that reading is
- * text: read as windows-1251, a word of UTF-8 Cyrillic runs capitals glued to signs ("Р°Р»"), one of its signs
- * is a small letter glued to two more ("вЂ“"); read as UTF-8, a windows-1251 capital before a sign may be a
- * control or a letter of no language of the region. Lines that can only be one encoding settle the lines that
- * read as text both ways; a line that reads as text neither way, or in no encoding the file is in, is refused with
- * both readings. A file nothing settles is refused with the lines in doubt, each in both readings, so that the
- * operator may take one reading for the whole file. A UTF-8 mark never lets windows-1251 lines be read, and
- * settles nothing else: a windows-1251 line pasted into a marked file reads as text both ways as well.
+ * read when every code unit forms a character. A UTF-8 mark makes the whole file UTF-8: a line in it that is not is
+ * refused. Otherwise each line is judged by what its bytes are in both encodings: its UTF-8 reading is text when
+ * well-formed and of letters, marks, numbers, signs and spaces of any script; its windows-1251 reading is not when
+ * it holds the byte windows-1251 lacks, its invisible soft hyphen, or the signature of UTF-8 read as windows-1251
+ * (a UTF-8 Russian letter, "Р»", or a UTF-8 character glued inside a word). A line is of one encoding for certain
+ * where its other reading is no text, and is read so. Lines certainly UTF-8 decide the lines that read as text
+ * both ways in a file with no line certainly windows-1251; lines certainly windows-1251 never do, for a UTF-8 line
+ * pasted among them may read as text both ways.
+ * Lines nothing decides are in doubt: the file is refused with them, each in both readings, so that the operator
+ * may take a reading for those lines. A line that reads as text neither way refuses the file, named with what
+ * makes each reading no text. Invisible characters tell no encoding: the code rule refuses them where they stand.
  */
 class GoodsFileText
 {
@@ -29,7 +29,7 @@ public:
         Windows1251,
     };
 
-    /** A line that reads as text in both encodings, in a file no line settles. */
+    /** A line that reads as text in both encodings, in a file no line decides. */
     struct DoubtLine
     {
         int line = 0;
@@ -37,37 +37,9 @@ public:
         QString windows1251;
     };
 
-    /** What the lines of a text say of its encoding; lines count from 1, in order. */
-    struct Census
-    {
-        /** Well-formed multi-byte UTF-8 sequences. */
-        int sequences = 0;
-        /** Bytes that begin no well-formed sequence. */
-        int strays = 0;
-        /** Of the sequences, those on lines that are UTF-8 for certain. */
-        int utf8Sequences = 0;
-        /** Lines holding a stray byte whose windows-1251 reading is text. */
-        QList<int> strayLines;
-        /** Lines of well-formed UTF-8 whose only reading as text is windows-1251. */
-        QList<int> windows1251Lines;
-        /** Lines of well-formed UTF-8 whose only reading as text is UTF-8. */
-        QList<int> utf8Lines;
-        /** Lines of well-formed UTF-8 that read as text both ways. */
-        QList<int> eitherLines;
-        /** Lines that read as text neither way: with a stray byte, or well-formed UTF-8. */
-        QList<int> neitherLines;
-        /** Of the lines that read as text neither way, those holding a byte windows-1251 does not have. */
-        QList<int> undefinedLines;
-        /** Of the lines that read as text neither way, those holding a stray byte: UTF-8 lines damaged, mostly. */
-        QList<int> damagedLines;
-        /** The text opens with a UTF-8 byte-order mark. */
-        bool marked = false;
-    };
-
-    static Census census(const QByteArray &bytes);
     /**
      * The text of bytes, or false with the message (naming path) of why the file is refused. reading, other than
-     * Judged, takes that reading for a file whose lines in doubt nothing settles; doubt, when given, receives
+     * Judged, takes that reading for the lines in doubt of a file, and only for them; doubt, when given, receives
      * those lines of a file refused for them (and only then).
      */
     static bool decode(const QByteArray &bytes, const QString &path, QString *text, QString *message,

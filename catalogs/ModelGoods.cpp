@@ -487,6 +487,22 @@ QVariantList ModelGoods::importDoubtLines() const
     return lines;
 }
 
+QString ModelGoods::autoImportWaiting() const
+{
+    const QStringList waiting = m_autoImport ? m_autoImport->waitingForChoice() : QStringList();
+    if (waiting.isEmpty())
+        return QString();
+    return QStringLiteral("В папке автоимпорта ждёт выбора кодировки: %1. Загрузите его кнопкой импорта, выберите "
+                          "прочтение строк, которые не понять, и затем удалите файл из папки")
+        .arg(waiting.join(QStringLiteral(", ")));
+}
+
+QString ModelGoods::autoImportFolderUrl() const
+{
+    return m_autoImport && !m_autoImport->folder().isEmpty() ? QUrl::fromLocalFile(m_autoImport->folder()).toString()
+                                                             : QString();
+}
+
 bool ModelGoods::refuseWhileFolderImports(const QString &logText)
 {
     // The folder's import and a file's would each add the same new goods item: the file waits its turn,

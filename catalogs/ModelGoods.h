@@ -127,6 +127,13 @@ public:
      */
     Q_INVOKABLE QVariantList importDoubtLines() const;
     /**
+     * What the goods tab tells of the files the watched folder keeps aside until a reading is chosen for their
+     * lines in doubt; "" while none waits.
+     */
+    Q_INVOKABLE QString autoImportWaiting() const;
+    /** The watched folder as a "file:" URL, for the file dialog to open in; "" while it is not watched. */
+    Q_INVOKABLE QString autoImportFolderUrl() const;
+    /**
      * Before a file is read: the filters go and every goods item is read again, so that barcodes are
      * matched against the whole catalog. False when the goods could not be read, or while the import folder
      * imports (the error went out through sgnShowError): nothing is ready then, since against an empty or

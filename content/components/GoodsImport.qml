@@ -14,6 +14,13 @@ Item {
     // The goods model, or null while it does not exist.
     property var prpModel: null
 
+    // The files the watched folder keeps until a reading is chosen for their lines in doubt; "" while none waits.
+    property string prpWaiting: ""
+
+    function refreshWaiting() {
+        prpWaiting = prpModel && typeof prpModel.autoImportWaiting === "function" ? prpModel.autoImportWaiting() : ""
+    }
+
     // The file's lines that could not be taken, for a report window.
     signal showReport(string title, string text)
     // The goods were saved: the page reads them again.
@@ -30,7 +37,10 @@ Item {
     }
     // The dialog starts where the last list was taken from, else in the Documents folder.
     function chooseImportFile() {
-        if (typeof print_helper !== "undefined")
+        refreshWaiting()
+        if (prpWaiting !== "" && prpModel.autoImportFolderUrl() !== "")
+            fdImport.currentFolder = prpModel.autoImportFolderUrl()
+        else if (typeof print_helper !== "undefined")
             fdImport.currentFolder = print_helper.openFolderUrl("goodsImport")
         else
             fdImport.currentFolder = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
@@ -86,6 +96,36 @@ Item {
         target: root.prpModel
         ignoreUnknownSignals: true
         function onSgnSetProgress(value) { fmProgress.progress = value }
+    }
+
+    // The watched folder looks at its files every few seconds: the notice follows it while the page shows.
+    Timer {
+        interval: 5000
+        repeat: true
+        triggeredOnStart: true
+        running: root.visible && root.prpModel !== null
+        onTriggered: root.refreshWaiting()
+    }
+    Rectangle {
+        objectName: "rectAutoImportWaiting"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: txtAutoImportWaiting.contentHeight + 12
+        visible: root.prpWaiting !== ""
+        color: "#FFFFF3C4"
+        OText {
+            id: txtAutoImportWaiting
+            objectName: "txtAutoImportWaiting"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 6
+            color: "black"
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: root.prpWaiting
+        }
     }
 
     FileDialog {

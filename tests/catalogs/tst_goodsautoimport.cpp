@@ -83,8 +83,8 @@ private slots:
     void start_importCutShortIsReadAgainFirst();
     void start_importCutShortWaitsWhileGoodsCannotBeRead();
     void tick_windows1251FileIsReadAsSuch();
-    void tick_windows1251ListOfLatinNamesWithCapitalsIsRead();
-    void tick_latinListWithCapitalsBeforeSignsIsReadAsWritten();
+    void tick_windows1251ListOfLatinNamesWithCapitalsIsAsked();
+    void tick_latinListWithCapitalsBeforeSignsIsAsked();
     void tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings();
     void tick_damagedTextFileIsKeptAndNamedAsKept_data();
     void tick_damagedTextFileIsKeptAndNamedAsKept();
@@ -529,36 +529,27 @@ void TestGoodsAutoImport::tick_windows1251FileIsReadAsSuch()
     QCOMPARE(storedGoods("4810000000024").value("Name").toString(), QStringLiteral("Кефир «Домашняя»"));
 }
 
-void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsRead()
+void TestGoodsAutoImport::tick_windows1251ListOfLatinNamesWithCapitalsIsAsked()
 {
     m_goods->initAutoImport();
     // Most of its lines hold no stray byte: their only Cyrillic is capitals before signs, pairs UTF-8 reads too.
     QVERIFY(drop("goods.csv", PriceLists::read(QStringLiteral("household-1251.csv"))));
+    // Lines that read as text both ways are not decided by the list's windows-1251 lines: the file waits aside for
+    // the operator's reading, and nothing is saved.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file kept aside, its bytes do not tell"));
+    m_session->server.clearRecords();
     tick();
-    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    const QString noBreak(QChar(0xA0));
-    const QList<QPair<QString, QString>> names {
-        {"149", QStringLiteral("Supradyn Vitamin С–1000 tabs")},
-        {"4600000000695", QStringLiteral("Honey МЁД") + noBreak + QStringLiteral("500g")},
-        {"4600000000473", QStringLiteral("Towel ЛЁН® 50x70 grey")},
-        {"46000019", QStringLiteral("T-shirt Х–S black")},
-        {"4600000001050", QStringLiteral("Pepsi 0,5Л") + noBreak + QStringLiteral("can")},
-        {"070003120029", QStringLiteral("Ice cream -18С° 1000g")},
-        {"800044170031", QStringLiteral("Box Н№9 white")},
-        // A GTIN-14 is kept as the scanner reads it, without its leading zero.
-        {"4600005000041", QStringLiteral("Solgar Vitamin Е–100 caps")},
-        {"4600000000176", QStringLiteral("Cocoa 250Г") + noBreak + QStringLiteral("Dark")},
-        {"4600000000053", QStringLiteral("Nivea крем для рук 75 мл")},
-    };
-    for (const auto &[barcode, name] : names)
-        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods-выбор-кодировки-*.csv"}, QDir::Files).size(), 1);
+    QVERIFY(!m_goods->autoImportWaiting().isEmpty());
 }
 
-void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
+void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsAsked()
 {
     m_goods->initAutoImport();
     // Saved in windows-1251 with no byte UTF-8 lacks: UTF-8 reads "Ŗ400", "Ė3", "ŗ60W" and "Ж48", text as well.
-    // The Russian line settles the file, and with it these lines.
     QVERIFY(drop("goods.csv",
         "Barcode;Name;Price\r\n4600000000690;\xd7\xe0\xe9 \xf7\xb8\xf0\xed\xfb\xe9 100 \xe3;1.10\r\n"
         "4600000000704;Vitamin \xc5\x96"
@@ -568,43 +559,56 @@ void TestGoodsAutoImport::tick_latinListWithCapitalsBeforeSignsIsReadAsWritten()
         "60W;4.20\r\n"
         "4600000000735;Shirt size \xd0\x96"
         "48 white;4.20\r\n"));
-    const QList<QPair<QString, QString>> names {{"4600000000690", QStringLiteral("Чай чёрный 100 г")},
-        {"4600000000704", QStringLiteral("Vitamin Е–400 caps 60")},
-        {"4600000000711", QStringLiteral("Vitamin Д–3 drops 10ml")},
-        {"4600000000728", QStringLiteral("Lamp E27 Е—60W")},
-        {"4600000000735", QStringLiteral("Shirt size Р–48 white")}};
+    // Lines that read as text both ways are not decided by the list's windows-1251 lines: the file waits aside for
+    // the operator's reading, and nothing is saved.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - loaded with error .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods-выбор-кодировки-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - file kept aside, its bytes do not tell"));
+    m_session->server.clearRecords();
     tick();
-    QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    for (const auto &[barcode, name] : names)
-        QCOMPARE(storedGoods(barcode).value("Name").toString(), name);
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"goods-выбор-кодировки-*.csv"}, QDir::Files).size(), 1);
+    QVERIFY(!m_goods->autoImportWaiting().isEmpty());
 }
 
 void TestGoodsAutoImport::tick_lineThatReadsAsNamesBothWaysIsRefusedWithBothReadings()
 {
     m_goods->initAutoImport();
-    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8.
+    // Nothing else in the list tells its encoding: "Е–400" in windows-1251 is "Ŗ400" in UTF-8.
     QVERIFY(drop("goods.csv",
-        "Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n4600000000735;Shirt size \xd0\x96"
-        "48 white;9.90\r\n"));
+        "Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n4600000000735;Vitamin \xc5\x96"
+        "400 caps;9.90\r\n"));
     m_session->server.clearRecords();
+    QCOMPARE(m_goods->autoImportWaiting(), QString());
+    const QString kept = QStringLiteral(".*goods-выбор-кодировки-[0-9-]+\\.csv");
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(
-            QStringLiteral("AutoImport - loaded with error Ошибка: файл .*goods\\.csv\\.failed-[0-9-]+ "
+            QStringLiteral("AutoImport - loaded with error Ошибка: файл %1 "
                            "не прочитан: по нему не понять, сохранён он в UTF-8 или в windows-1251, а в "
                            "строке 3 эти кодировки дают разный текст, и оба прочтения похожи на "
                            "названия; загрузите файл на вкладке «Товары» и выберите прочтение, в котором "
-                           "названия написаны верно\r\nСтрока 3: в UTF-8 \\[4600000000735;Shirt size Ж48 "
-                           "white;9\\.90\\], в windows-1251 \\[4600000000735;Shirt size Р–48 "
-                           "white;9\\.90\\]$")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as .*goods\\.csv\\.failed-"));
+                           "названия написаны верно\r\nСтрока 3: в UTF-8 \\[4600000000735;Vitamin Ŗ400 "
+                           "caps;9\\.90\\], в windows-1251 \\[4600000000735;Vitamin Е–400 caps;9\\.90\\]$")
+                .arg(kept)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoImport - bad file kept as " + kept));
     // Nobody is there to choose a reading: the log says the file waits aside for one.
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(
             "AutoImport - file kept aside, its bytes do not tell UTF-8 from windows-1251: load it in the "
-            "goods tab and choose the reading: .*goods\\.csv\\.failed-[0-9-]+$"));
+            "goods tab and choose the reading: "
+            + kept + "$"));
     tick();
     QCOMPARE(actionCount(m_session->server, "save"), 0);
-    QCOMPARE(QDir(folderPath()).entryList({"goods.csv.failed-*"}, QDir::Files).size(), 1);
+    // Kept under a name the goods tab's file dialog lists ("*.csv *.json"), and the goods tab tells of it.
+    const QStringList waiting = QDir(folderPath()).entryList({"*.csv", "*.json"}, QDir::Files);
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY2(waiting.first().startsWith(QStringLiteral("goods-выбор-кодировки-")), qPrintable(waiting.first()));
+    QVERIFY2(m_goods->autoImportWaiting().contains(waiting.first()), qPrintable(m_goods->autoImportWaiting()));
+    QCOMPARE(m_goods->autoImportFolderUrl(), QUrl::fromLocalFile(folderPath()).toString());
+    // Not read again by the folder: it waits for the operator.
+    tick();
+    QCOMPARE(actionCount(m_session->server, "save"), 0);
+    QCOMPARE(QDir(folderPath()).entryList({"*.csv", "*.json"}, QDir::Files), waiting);
 }
 
 void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
@@ -621,18 +625,7 @@ void TestGoodsAutoImport::tick_damagedTextFileIsKeptAndNamedAsKept_data()
     QTest::newRow("a UTF-8 list with one stray byte after a name")
         << QByteArray("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n"
                       "4810000000031;Сметана 20% 0,4 кг;3.80\r\n")
-        << "в кодировке UTF-8 повреждён в строке 2" << mendLine;
-    // Read whole as either encoding, the pasted line or the rest would rename their items.
-    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << PriceLists::windows1251WithUtf8Line() << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8)"
-        << saveAnew;
-    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
-        << PriceLists::utf8WithWindows1251Line() << "в кодировке UTF-8 повреждён в строке 120" << mendLine;
-    QByteArray fourPasted = PriceLists::read(QStringLiteral("dairy-1251.csv"));
-    for (const int line : {40, 90, 151, 260})
-        fourPasted = PriceLists::withLine(fourPasted, line, "4810000000017;Towel 50×70 cm;1.20");
-    QTest::newRow("a windows-1251 list with four UTF-8 lines")
-        << fourPasted << "в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8)" << saveAnew;
+        << "не прочитан: строка 2 ни в UTF-8, ни в windows-1251 не читается как названия товаров" << mendLine;
     QTest::newRow("a UTF-16 list with a lone surrogate inside a barcode")
         << PriceLists::wide(QStringLiteral("4810000000017;Молоко 3,2% 1 л;2.69\r\n4810000") + QChar(0xD800)
                    + QStringLiteral("000024;Кефир 2,5% 1 л;1.95\r\n"),

@@ -41,6 +41,10 @@ private slots:
     void readCsv_lineAmongWindows1251Lines();
     void decode_generatedTable_data();
     void decode_generatedTable();
+    void read_invisibleCharacterInACodeRefusesItsLineOnly_data();
+    void read_invisibleCharacterInACodeRefusesItsLineOnly();
+    void read_regionListsReadWithoutAQuestion_data();
+    void read_regionListsReadWithoutAQuestion();
     void readCsv_priceListsReadExactly_data();
     void readCsv_priceListsReadExactly();
     void readCsv_fullLineSetsEveryField();
@@ -88,6 +92,18 @@ private:
     int m_tableFiles = 0;
     int m_tableRefused = 0;
 };
+
+namespace {
+/** Whether bytes hold a well-formed UTF-8 pair: a windows-1251 capital before a sign or letter of the upper half. */
+bool holdsUtf8Pair(const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at + 1 < bytes.size(); ++at) {
+        if (uchar(bytes.at(at)) >= 0xC2 && uchar(bytes.at(at)) <= 0xDF && (uchar(bytes.at(at + 1)) & 0xC0) == 0x80)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 void TestGoodsFileReader::initTestCase()
 {
@@ -152,7 +168,15 @@ void TestGoodsFileReader::readCsv_line_data()
     QTest::newRow("a heading is passed over and not counted")
         << QByteArray("Штрихкод;Наименование;Цена") << "" << 0 << 0;
     QTest::newRow("a code of 99 is passed over") << QByteArray("99;Молоко;1.00") << "" << 0 << 0;
-    QTest::newRow("a code with letters is passed over") << QByteArray("48A1;Молоко;1.00") << "" << 0 << 0;
+    // A lettered code beside a price is a goods line, first or not: a text file's code is a number.
+    QTest::newRow("a code with letters first")
+        << QByteArray("48A1;Молоко;1.00")
+        << "Строка 1: неверный штрихкод [48A1]: в текстовом файле штрихкод пишется цифрами 0-9, без букв\r\n"
+        << 1 << 0;
+    QTest::newRow("a code with letters after a heading")
+        << QByteArray("Штрихкод;Наименование;Цена\r\nSKU-100;Молоко;1.00")
+        << "Строка 2: неверный штрихкод [SKU-100]: в текстовом файле штрихкод пишется цифрами 0-9, без букв\r\n"
+        << 1 << 0;
     // A number that is no code is no heading either: the line is refused by its number.
     QTest::newRow("a negative code first")
         << QByteArray("-4810000000017;Молоко;1.00")
@@ -318,19 +342,21 @@ void TestGoodsFileReader::readCsv_encodings_data()
     const QByteArray utf8 = priceList().toUtf8();
     // "«Домашняя»" and "«Я»" hold byte pairs that happen to be UTF-8 ("я»" is FF BB, "Я»" DF BB).
     const QByteArray ansi = windows1251->fromUnicode(priceList());
-    QVERIFY(GoodsFileText::census(ansi).sequences > 0);
+    QVERIFY(holdsUtf8Pair(ansi));
 
     QTest::newRow("UTF-8") << utf8 << "";
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf") + utf8 << "";
     QTest::newRow("windows-1251, with pairs that look like UTF-8") << ansi << "";
-    // Saved in UTF-8 again, a UTF-8 file would keep its damage: the advice is to mend the lines named.
-    QTest::newRow("UTF-8 with a stray byte after a name") << QByteArray(utf8).replace("Кефир 2,5% 1 л",
-        "Кефир 2,5% 1 л\xff") << "в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле";
-    QTest::newRow("UTF-8 cut short inside its last letter") << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0"
-                                                            << "в кодировке UTF-8 повреждён в строке 5; исправьте эту "
-                                                               "строку в файле";
-    QTest::newRow("a byte windows-1251 does not have either") << QByteArray(ansi).replace("4810000000031;",
-        "4810000000031;\x98") << "не в кодировке UTF-8 и не в windows-1251 (строка 4); сохраните его в UTF-8";
+    // A UTF-8 line with a stray byte is not UTF-8, and its Russian letters read in windows-1251 as "РљРµ": the
+    // advice is to mend the line named.
+    const QString neither = QStringLiteral("не прочитан: строка %1 ни в UTF-8, ни в windows-1251 не читается как "
+                                           "названия товаров; исправьте эту строку в файле");
+    QTest::newRow("UTF-8 with a stray byte after a name")
+        << QByteArray(utf8).replace("Кефир 2,5% 1 л", "Кефир 2,5% 1 л\xff") << neither.arg(3);
+    QTest::newRow("UTF-8 cut short inside its last letter")
+        << utf8.left(utf8.indexOf("0,5 кг") + 5) + "\xd0" << neither.arg(5);
+    QTest::newRow("a byte windows-1251 does not have either")
+        << QByteArray(ansi).replace("4810000000031;", "4810000000031;\x98") << neither.arg(4);
 
     // The mark says UTF-8: whoever saved the file saved UTF-8, and its damage is told as without the mark.
     QTest::newRow("marked UTF-8 with a stray byte after a name")
@@ -339,24 +365,6 @@ void TestGoodsFileReader::readCsv_encodings_data()
     // Each line at fault is named.
     QTest::newRow("marked UTF-8 that is windows-1251") << QByteArray("\xef\xbb\xbf")
             + ansi << "в кодировке UTF-8 повреждён в строках 1, 2, 3, 4 и 5; исправьте эти строки в файле";
-
-    // A line pasted from a file in the other encoding: every other line reads right, that one in wrong letters.
-    const QByteArray grocery = PriceLists::read("grocery-1251.csv");
-    const QByteArray coffee = PriceLists::read("coffee-utf8.csv");
-    QVERIFY(!grocery.isEmpty() && !coffee.isEmpty());
-    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << PriceLists::windows1251WithUtf8Line()
-        << "в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); исправьте файл или сохраните его в "
-           "UTF-8 заново";
-    QTest::newRow("a windows-1251 list of capital names with its last line in UTF-8")
-        << grocery + "4810000000024;КЕФИР «ЗАРЯ» 2,5% 1 Л;1.95\r\n"
-        << "в кодировке windows-1251 повреждён в строке 303 (строка в UTF-8); исправьте файл или сохраните его в "
-           "UTF-8 заново";
-    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
-        << PriceLists::withLine(coffee, 120,
-               windows1251->fromUnicode(
-                   QStringLiteral("8005000000999;Кофе натуральный молотый «Жокей» Классический для турки 250 г;5.49")))
-        << "в кодировке UTF-8 повреждён в строке 120; исправьте эту строку в файле";
 
     // Marked UTF-16 and UTF-32: a character cut short or a code unit that is no character.
     const QString list = priceList();
@@ -411,9 +419,10 @@ void TestGoodsFileReader::readCsv_encodings()
             QVERIFY2(
                 line.contains(QStringLiteral(": в UTF-8 [")) && line.contains(QStringLiteral("], в windows-1251 [")),
                 qPrintable(line));
-        const QRegularExpressionMatch named = QRegularExpression(
-            QStringLiteral("^в кодировке (?:UTF-8|windows-1251) повреждён в строк(?:е|ах) ([0-9, и]+)"))
-                                                  .match(message);
+        const QRegularExpressionMatch named
+            = QRegularExpression(QStringLiteral("^(?:в кодировке (?:UTF-8|windows-1251) повреждён в строк(?:е|ах)|не "
+                                                "прочитан: (?:в )?строк(?:а|ах)) ([0-9, и]+)"))
+                  .match(message);
         const QString numbers = named.captured(1);
         QCOMPARE(told.size(), int(std::count_if(numbers.cbegin(), numbers.cend(), [](QChar c) {
             return c == QLatin1Char(',');
@@ -427,7 +436,6 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines_data()
     QTest::addColumn<QByteArray>("encoding");
     // The list the line is pasted into as its line 152; none: the line follows a heading alone.
     QTest::addColumn<QString>("list");
-    QTest::addColumn<bool>("refused");
 
     // In windows-1251 a capital before –, —, №, Ё, ®, ° or a no-break space makes a well-formed UTF-8 pair,
     // and these lines hold no other Cyrillic: no stray byte tells them from UTF-8.
@@ -441,22 +449,22 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines_data()
             {QString(), QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
             const QString where = list.isEmpty() ? QStringLiteral("after a heading") : QStringLiteral("in ") + list;
             QTest::addRow("windows-1251 \"%s\" %s", qPrintable(name), qPrintable(where))
-                << name << QByteArray("Windows-1251") << list << false;
+                << name << QByteArray("Windows-1251") << list;
         }
     }
-    // Pasted from a UTF-8 file, each would be saved in wrong letters: the lines whose UTF-8 reading is the
-    // likely one, by a Russian letter windows-1251 would write as a capital before a sign nobody writes there, a
-    // run of such letters, a sign of three bytes, a Latin-1 sign or a letter inside a Latin word.
+    // Pasted from a UTF-8 file: a Russian letter, a run of them, a sign of three bytes, a Latin-1 sign or a letter
+    // inside a Latin word.
     const QStringList pasted {QStringLiteral("Coffee 250 г"), QStringLiteral("Juice Rich 1 л"),
         QStringLiteral("Towel 50х70"), QStringLiteral("Milk 1 кг"), QStringLiteral("Crème brûlée 100g"),
         QStringLiteral("Ice cream -18°C"), QStringLiteral("Łaciate 2% 1l"), QStringLiteral("Juice «Rich» 1l"),
         QStringLiteral("Vitamin С–1000 tabs"), QStringLiteral("Honey МЁД") + noBreak + "500g",
-        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Box Н№5")};
-    // A list of two lines, one in each encoding, is no list of one encoding with a line pasted in: only lists.
+        QStringLiteral("Pepsi 0,5Л") + noBreak, QStringLiteral("Box Н№5"), QStringLiteral("\"Coca-Cola\" 0,5 л"),
+        QStringLiteral("Fanta \"Orange\" 2 л"), QStringLiteral("Šakotis 300 g"), QStringLiteral("ÖKO Tee"),
+        QStringLiteral("NIVEA® SOFT"), QStringLiteral("Tom С Jerry cookies")};
     for (const QString &name : pasted) {
         for (const QString &list : {QStringLiteral("dairy-1251.csv"), QStringLiteral("household-1251.csv")}) {
             QTest::addRow("UTF-8 \"%s\" in %s", qPrintable(name), qPrintable(list))
-                << name << QByteArray("UTF-8") << list << true;
+                << name << QByteArray("UTF-8") << list;
         }
     }
 }
@@ -466,7 +474,6 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
     QFETCH(QString, name);
     QFETCH(QByteArray, encoding);
     QFETCH(QString, list);
-    QFETCH(bool, refused);
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
     QVERIFY(codec && windows1251);
@@ -475,17 +482,29 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
         ? windows1251->fromUnicode(QStringLiteral("Штрихкод;Наименование;Цена\r\n")) + line + "\r\n"
         : PriceLists::withLine(PriceLists::read(list), 152, line);
     QVERIFY(!bytes.isEmpty());
+    const int number = list.isEmpty() ? 2 : 152;
 
+    // Read in its writer's letters, or asked with both readings; never saved in the other encoding's letters.
     const QString path = write(bytes);
-    const GoodsReading reading = GoodsFileReader::readCsv(path, {});
-    if (refused) {
-        QCOMPARE(reading.messages,
-            QStringLiteral("Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); "
-                           "исправьте файл или сохраните его в UTF-8 заново\r\nСтрока 152: в UTF-8 [%2], в "
-                           "windows-1251 [%3]")
-                .arg(path, QString::fromUtf8(line), windows1251->toUnicode(line)));
+    GoodsReading reading = GoodsFileReader::readCsv(path, {});
+    // One reading is taken for all the lines in doubt: a UTF-8 line asked among the list's own lines in doubt is
+    // read in its letters, theirs then in UTF-8 as well.
+    bool othersAsked = false;
+    if (!reading.messages.isEmpty()) {
         QCOMPARE(reading.ready.size(), 0);
-        return;
+        const auto asked = std::find_if(reading.doubt.cbegin(), reading.doubt.cend(),
+            [&](const GoodsFileText::DoubtLine &doubt) { return doubt.line == number; });
+        // The line is asked, or is certain and the list's own lines are (read as the list is written).
+        QVERIFY2(asked != reading.doubt.cend() || !reading.doubt.isEmpty(), qPrintable(reading.messages));
+        const bool nameAsked = asked != reading.doubt.cend();
+        if (nameAsked) {
+            QCOMPARE(asked->utf8, QString::fromUtf8(line));
+            QCOMPARE(asked->windows1251, windows1251->toUnicode(line));
+        }
+        othersAsked = encoding == "UTF-8" && nameAsked && reading.doubt.size() > 1;
+        // The operator's choice is for the lines in doubt only: a line certain in one encoding keeps it.
+        reading = GoodsFileReader::readCsv(path, {},
+            encoding == "UTF-8" && nameAsked ? GoodsFileText::Reading::Utf8 : GoodsFileText::Reading::Windows1251);
     }
     QCOMPARE(reading.messages, QString());
     QCOMPARE(reading.ready.size(), list.isEmpty() ? 1 : 301);
@@ -494,7 +513,7 @@ void TestGoodsFileReader::readCsv_lineAmongWindows1251Lines()
     QVERIFY(read != reading.ready.cend());
     QCOMPARE(read->name(), name.trimmed());
     // The rest of the list reads in its own letters: its line 2 is its first goods line.
-    if (!list.isEmpty()) {
+    if (!list.isEmpty() && !othersAsked) {
         const QString second = windows1251->toUnicode(PriceLists::read(list)).section(QLatin1Char('\n'), 1, 1);
         QCOMPARE(reading.ready.first().name(), second.section(QLatin1Char(';'), 1, 1).trimmed());
     }
@@ -523,58 +542,101 @@ const QList<Place> &places()
 enum class Outcome
 {
     Exact,
-    RefusedWithBothReadings,
-    /** Read, the line under test in the other encoding's letters. */
+    /** Refused with the line in doubt in both readings; the writer's reading taken for it reads exactly. */
+    Asked,
+    /** Refused with the line named in both readings. */
+    Refused,
+    /** Read, the line under test in the other encoding's letters, every other line in its own. */
     ReadOtherwise,
-    /** Refused otherwise than with the line and its two readings, or read otherwise elsewhere. */
+    /** Anything else: other lines in wrong letters, a refusal that names no reading, a choice that reads wrong. */
     Wrong,
 };
 
-/** The bytes of a goods file around the name: a heading and lines of its own, as a text list or a JSON array. */
-QByteArray goodsFile(const QList<QByteArray> &names, bool json, bool marked)
+/** A line of a goods file of the table and the encoding it is written in. */
+struct Written
 {
-    QByteArray bytes = marked ? QByteArray("\xef\xbb\xbf") : QByteArray();
-    if (json) {
-        bytes += "[\n";
-        for (qsizetype index = 0; index < names.size(); ++index) {
-            bytes += "{\"Barcode\": \"48100000009" + QByteArray::number(10 + index) + "\", \"Name\": \""
-                + names.at(index) + "\"}" + (index + 1 < names.size() ? ",\n" : "\n");
-        }
-        return bytes + "]\n";
+    QByteArray bytes;
+    QTextCodec *codec;
+};
+
+/** The text lines of a goods file around its names: a heading and a line for each, or a JSON array. */
+QList<QByteArray> goodsLines(const QList<QByteArray> &names, bool json)
+{
+    QList<QByteArray> lines {json ? QByteArray("[") : QByteArray("Barcode;Name;Price\r")};
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        lines.append(json ? "{\"Barcode\": \"48100000009" + QByteArray::number(10 + index) + "\", \"Name\": \""
+                    + names.at(index) + "\"}" + (index + 1 < names.size() ? "," : "")
+                          : "48100000009" + QByteArray::number(10 + index) + ";" + names.at(index) + ";1.00\r");
     }
-    bytes += "Barcode;Name;Price\r\n";
-    for (qsizetype index = 0; index < names.size(); ++index)
-        bytes += "48100000009" + QByteArray::number(10 + index) + ";" + names.at(index) + ";1.00\r\n";
+    if (json)
+        lines.append("]");
+    return lines;
+}
+
+/** The bytes of a goods file around the names, with a mark or without, and their text as each was written. */
+QByteArray goodsFile(const QList<Written> &names, bool json, bool marked, QString *truth)
+{
+    QList<QByteArray> written;
+    for (const Written &name : names)
+        written.append(name.bytes);
+    const QList<QByteArray> lines = goodsLines(written, json);
+    QByteArray bytes = marked ? QByteArray("\xef\xbb\xbf") : QByteArray();
+    truth->clear();
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        bytes += lines.at(index) + '\n';
+        const qsizetype named = index - 1;
+        *truth += (named >= 0 && named < names.size() ? names.at(named).codec->toUnicode(lines.at(index))
+                                                      : QString::fromLatin1(lines.at(index)))
+            + QLatin1Char('\n');
+    }
     return bytes;
 }
 
-/**
- * How decode took bytes whose line `line` holds the name under test written in `writer`; the other lines of the
- * file are in `fileEncoding`.
- */
-Outcome outcomeOf(const QByteArray &bytes, int line, QTextCodec *writer, QTextCodec *other)
+/** Whether every character of text is a letter, mark, number, sign or space as Unicode tells them. */
+bool unicodeText(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_NotAssigned
+            || category == QChar::Other_PrivateUse || category == QChar::Other_Surrogate
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return false;
+    }
+    return true;
+}
+
+/** How decode took bytes whose line `line` holds the name under test written in `writer`; truth is the text. */
+Outcome outcomeOf(const QByteArray &bytes, const QString &truth, int line, QTextCodec *writer, QTextCodec *other)
 {
     QString text;
     QString message;
+    QList<GoodsFileText::DoubtLine> doubt;
     const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
-    if (GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message)) {
-        if (text == writer->toUnicode(body))
+    const QList<QByteArray> lines = body.split('\n');
+    if (GoodsFileText::decode(
+            bytes, QStringLiteral("goods.csv"), &text, &message, GoodsFileText::Reading::Judged, &doubt)) {
+        if (text == truth)
             return Outcome::Exact;
-        const QList<QByteArray> lines = body.split('\n');
-        QString expected;
-        for (qsizetype index = 0; index < lines.size(); ++index) {
-            QTextCodec *codec = index + 1 == line ? other : writer;
-            expected += codec->toUnicode(lines.at(index)) + (index + 1 < lines.size() ? "\n" : "");
-        }
-        return text == expected ? Outcome::ReadOtherwise : Outcome::Wrong;
+        QStringList expected = truth.split(QLatin1Char('\n'));
+        expected[line - 1] = other->toUnicode(lines.at(line - 1));
+        return text == expected.join(QLatin1Char('\n')) ? Outcome::ReadOtherwise : Outcome::Wrong;
     }
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec *windows1251 = QTextCodec::codecForName("Windows-1251");
-    const QByteArray written = body.split('\n').at(line - 1).trimmed();
-    const QString readings = QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
-                                 .arg(QString::number(line), utf8->toUnicode(written), windows1251->toUnicode(written));
-    return message.endsWith(readings) && message.count(QStringLiteral("\r\nСтрока ")) == 1
-        ? Outcome::RefusedWithBothReadings
+    const QByteArray written = lines.at(line - 1).trimmed();
+    const QString utf8 = QString::fromUtf8(written);
+    const QString windows1251 = QTextCodec::codecForName("Windows-1251")->toUnicode(written);
+    if (!doubt.isEmpty()) {
+        if (doubt.size() != 1 || doubt.first().line != line || doubt.first().utf8 != utf8
+            || doubt.first().windows1251 != windows1251) {
+            return Outcome::Wrong;
+        }
+        const bool chosen = GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message,
+            writer->name() == "UTF-8" ? GoodsFileText::Reading::Utf8 : GoodsFileText::Reading::Windows1251);
+        return chosen && text == truth ? Outcome::Asked : Outcome::Wrong;
+    }
+    return message.contains(QStringLiteral("\r\nСтрока %1: в UTF-8 [%2], в windows-1251 [%3]")
+                                .arg(QString::number(line), utf8, windows1251))
+        ? Outcome::Refused
         : Outcome::Wrong;
 }
 
@@ -582,9 +644,9 @@ Outcome outcomeOf(const QByteArray &bytes, int line, QTextCodec *writer, QTextCo
 
 void TestGoodsFileReader::decode_generatedTable_data()
 {
-    // Each row a family of files, one per name: the name under test is the line `line` of the file, written in
-    // `writer`; the list around it ("Latin", a Russian line in the writer's encoding, or one in the other) decides
-    // what may settle it.
+    // Each row a family of files, one per name: the name under test is the last line of the file, written in
+    // `writer`; the list around it ("Latin": none, "own": Russian lines in the writer's encoding, "other": in the
+    // other encoding, as where the line was pasted in) and the mark.
     QTest::addColumn<QList<QByteArray>>("names");
     QTest::addColumn<QByteArray>("writer");
     QTest::addColumn<QString>("list");
@@ -602,26 +664,30 @@ void TestGoodsFileReader::decode_generatedTable_data()
                 windows1251Names.append(place.before.toLatin1() + char(letter) + char(byte) + place.after.toLatin1());
         }
     }
-    // Every character of the Cyrillic block, Latin-1, Latin Extended-A and the superscripts, in UTF-8, in every
-    // place.
-    QList<QByteArray> utf8Names;
-    QList<char32_t> characters;
-    for (char32_t c = 0xA0; c <= 0x17F; ++c)
-        characters.append(c);
-    for (char32_t c = 0x400; c <= 0x4FF; ++c)
-        characters.append(c);
-    characters.append(0x2BC);
-    for (char32_t c = 0x2070; c <= 0x209F; ++c) {
-        if (QChar::category(c) != QChar::Other_NotAssigned)
-            characters.append(c);
+    // Every character of U+0080-07FF, and of every later block of 256 code points the first Unicode assigns (but
+    // for private use), and emoji sequences with their joiners, in UTF-8, in every place.
+    QList<QString> characters;
+    for (char32_t c = 0x80; c <= 0x7FF; ++c)
+        characters.append(QString::fromUcs4(&c, 1));
+    for (char32_t block = 0x800; block < 0x110000; block += 0x100) {
+        for (char32_t c = block; c < block + 0x100; ++c) {
+            const QChar::Category category = QChar::category(c);
+            if (category != QChar::Other_NotAssigned && category != QChar::Other_PrivateUse && !QChar::isSurrogate(c)) {
+                characters.append(QString::fromUcs4(&c, 1));
+                break;
+            }
+        }
     }
-    for (const char32_t c : characters) {
+    characters += {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), QStringLiteral("\u2764\uFE0F"),
+        QStringLiteral("\U0001F1F7\U0001F1FA"), QStringLiteral("1\uFE0F\u20E3")};
+    QList<QByteArray> utf8Names;
+    for (const QString &c : std::as_const(characters)) {
         for (const Place &place : places())
-            utf8Names.append((place.before + QString::fromUcs4(&c, 1) + place.after).toUtf8());
+            utf8Names.append((place.before + c + place.after).toUtf8());
     }
     // Every letter of the Cyrillic block inside a word, opening one and as a one-letter word among Cyrillic words.
     QList<QByteArray> utf8Words;
-    for (char32_t c = 0x400; c <= 0x4FF; ++c) {
+    for (char32_t c = 0x400; c <= 0x52F; ++c) {
         const QString letter = QString::fromUcs4(&c, 1);
         for (const QString &form : {QStringLiteral("Сок я%1блычны 1 л"), QStringLiteral("%1ант 1 кг"),
                  QStringLiteral("Малако %1 пляшцы 1 л")}) {
@@ -636,10 +702,10 @@ void TestGoodsFileReader::decode_generatedTable_data()
             << windows1251Names << windows1251 << "Latin" << false << json;
         QTest::addRow("%s: windows-1251 pairs in a windows-1251 Russian list", kind)
             << windows1251Names << windows1251 << "own" << false << json;
-        QTest::addRow("%s: windows-1251 pairs pasted into a UTF-8 Russian list", kind)
-            << windows1251Names << windows1251 << "other" << false << json;
         for (const bool marked : {false, true}) {
             const char *mark = marked ? "with" : "without";
+            QTest::addRow("%s: windows-1251 pairs pasted into a UTF-8 Russian list %s a mark", kind, mark)
+                << windows1251Names << windows1251 << "other" << marked << json;
             QTest::addRow("%s: UTF-8 characters in a Latin list %s a mark", kind, mark)
                 << utf8Names << utf8 << "Latin" << marked << json;
             QTest::addRow("%s: UTF-8 characters in a UTF-8 Russian list %s a mark", kind, mark)
@@ -662,19 +728,17 @@ void TestGoodsFileReader::decode_generatedTable()
     QTextCodec *writerCodec = QTextCodec::codecForName(writer);
     QTextCodec *otherCodec = QTextCodec::codecForName(writer == "UTF-8" ? "Windows-1251" : "UTF-8");
     QVERIFY(writerCodec && otherCodec);
-    // Russian lines that can only be their encoding, more of them than of lines pasted in. Words are pasted into
-    // a list of the other encoding.
     const bool words = list == QStringLiteral("words");
     if (words)
         list = QStringLiteral("other");
-    QList<QByteArray> around;
+    QList<Written> around;
     for (const QString &russian : {QStringLiteral("Молоко «Домашнее» 3,2% 1 л"), QStringLiteral("Кефир 2,5% 0,9 л")}) {
         if (list == QStringLiteral("own"))
-            around.append(writerCodec->fromUnicode(russian));
+            around.append({writerCodec->fromUnicode(russian), writerCodec});
         else if (list == QStringLiteral("other"))
-            around.append(otherCodec->fromUnicode(russian));
+            around.append({otherCodec->fromUnicode(russian), otherCodec});
     }
-    // The line of the name: after the heading and the list's lines (a JSON file opens with "[").
+    // The line of the name: after the heading (or the "[" of a JSON file) and the list's lines.
     const int line = 2 + int(around.size());
 
     static QtMessageHandler forward = nullptr;
@@ -684,58 +748,166 @@ void TestGoodsFileReader::decode_generatedTable()
     });
     const auto restore = qScopeGuard([] { qInstallMessageHandler(forward); });
     QHash<Outcome, int> counts;
+    int limits = 0;
     QStringList wrong;
     for (const QByteArray &name : names) {
-        const QByteArray bytes = goodsFile(around + QList<QByteArray> {name}, json, marked);
-        // In a list of the other encoding the file's other line is read in its own.
-        Outcome outcome;
-        if (list == QStringLiteral("other")) {
-            QString text;
-            QString message;
-            const bool read = GoodsFileText::decode(bytes, QStringLiteral("goods.csv"), &text, &message);
-            const QByteArray written = bytes.split('\n').at(line - 1).trimmed();
-            outcome = !read
-                    && message.contains(QStringLiteral("Строка %1: в UTF-8 [%2], в windows-1251 [%3]")
-                                            .arg(QString::number(line), QString::fromUtf8(written),
-                                                QTextCodec::codecForName("Windows-1251")->toUnicode(written)))
-                ? Outcome::RefusedWithBothReadings
-                : read && text == otherCodec->toUnicode(bytes) ? Outcome::ReadOtherwise
-                                                               : Outcome::Wrong;
-        } else {
-            outcome = outcomeOf(bytes, line, writerCodec, otherCodec);
-        }
+        QString truth;
+        const QByteArray bytes = goodsFile(around + QList<Written> {{name, writerCodec}}, json, marked, &truth);
+        const Outcome outcome = outcomeOf(bytes, truth, line, writerCodec, otherCodec);
         ++counts[outcome];
-        const auto expected = [&] {
-            switch (outcome) {
-            case Outcome::Exact:
-            case Outcome::RefusedWithBothReadings:
-                // Nothing read in letters its writer did not write, nor refused without both readings;
-                // a file whose lines are all UTF-8 text reads.
-                return !(writer == "UTF-8" && list == QStringLiteral("own") && outcome != Outcome::Exact);
-            case Outcome::ReadOtherwise:
-                // Pasted into a list of the other encoding, a line that is text both ways follows its file; a
-                // windows-1251 pair standing where no windows-1251 text writes it reads as the UTF-8 character
-                // it is, in a list nothing settles. A UTF-8 name is never read as windows-1251 otherwise.
-                // A word of UTF-8 Cyrillic, read as windows-1251, is never text.
-                return (list == QStringLiteral("other") && !words)
-                    || (writer != "UTF-8" && list == QStringLiteral("Latin"));
-            case Outcome::Wrong:
-                return false;
-            }
-            return false;
-        };
-        if (!expected())
+        // A name is read exactly, asked or refused with both readings; it is never saved in the other encoding's
+        // letters, but for the limits README.md states: a windows-1251 name whose bytes are well-formed UTF-8 of
+        // text may read as that UTF-8 (always in a UTF-8 list), and a UTF-8 name holding a character that is no
+        // text (a control, an unassigned code point) is read as the windows-1251 text its bytes are.
+        const QString asUtf8 = QString::fromUtf8(name);
+        const bool utf8Text = asUtf8.toUtf8() == name && unicodeText(asUtf8);
+        const bool limit = outcome == Outcome::ReadOtherwise
+            && (writer == "UTF-8" ? !unicodeText(writerCodec->toUnicode(name)) : utf8Text);
+        limits += int(limit);
+        // Lines certain UTF-8 decide a UTF-8 name of text, and a mark makes a file UTF-8.
+        const bool decided = writer == "UTF-8" && unicodeText(asUtf8) && (list == QStringLiteral("own") || marked);
+        const bool expected = outcome == Outcome::Exact
+            || ((outcome == Outcome::Asked || outcome == Outcome::Refused) && !decided && !words) || limit;
+        if (!expected)
             wrong.append(QStringLiteral("[%1] %2 %3")
                              .arg(writerCodec->toUnicode(name), QString::number(int(outcome)),
                                  QString::fromLatin1(name.toHex(' '))));
     }
     QVERIFY2(wrong.isEmpty(),
         qPrintable(QString::number(wrong.size()) + " wrong:\n" + wrong.mid(0, 40).join(QLatin1Char('\n'))));
-    qInfo("%s: %d read exactly, %d refused with both readings, %d read in the other encoding's letters of %lld",
-        QTest::currentDataTag(), counts.value(Outcome::Exact), counts.value(Outcome::RefusedWithBothReadings),
-        counts.value(Outcome::ReadOtherwise), qlonglong(names.size()));
+    qInfo("%s: %d read exactly, %d asked, %d refused with both readings, %d read in the other encoding's letters "
+          "(limits README.md states) of %lld",
+        QTest::currentDataTag(), counts.value(Outcome::Exact), counts.value(Outcome::Asked),
+        counts.value(Outcome::Refused), limits, qlonglong(names.size()));
     m_tableFiles += int(names.size());
-    m_tableRefused += counts.value(Outcome::RefusedWithBothReadings);
+    m_tableRefused += counts.value(Outcome::Refused) + counts.value(Outcome::Asked);
+}
+
+void TestGoodsFileReader::read_invisibleCharacterInACodeRefusesItsLineOnly_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<char32_t>("invisible");
+
+    for (const QString &fileName : {QStringLiteral("goods.csv"), QStringLiteral("goods.json")}) {
+        for (const QByteArray &encoding : {QByteArray("UTF-8"), QByteArray("Windows-1251")}) {
+            // Every format character Unicode has below U+10000: none shows, none is text a scanner types.
+            for (char32_t c = 0x80; c < 0x10000; ++c) {
+                if (QChar::category(c) == QChar::Other_Format && c != 0x200C && c != 0x200D) {
+                    QTest::addRow("%s, %s list: U+%04X", qPrintable(fileName), encoding.constData(), uint(c))
+                        << fileName << encoding << c;
+                }
+            }
+        }
+    }
+}
+
+void TestGoodsFileReader::read_invisibleCharacterInACodeRefusesItsLineOnly()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, encoding);
+    QFETCH(char32_t, invisible);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    // The other line in the list's encoding, the code in UTF-8 as pasted from a web page on a line of Latin letters.
+    const QByteArray code = "4810000" + QString(QChar(char16_t(invisible))).toUtf8() + "000017";
+    const bool json = fileName.endsWith(QStringLiteral(".json"));
+    const QList<QByteArray> lines
+        = goodsLines({QByteArray("Milk 3,2% 1 l"), codec->fromUnicode(QStringLiteral("Кефир 2,5% 1 л"))}, json);
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    bytes.replace("4810000000910", code);
+    const GoodsReading reading = GoodsFileReader::read(write(bytes, fileName), {});
+    const QString point = QStringLiteral("U+%1").arg(uint(invisible), 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY2(reading.messages.startsWith(QStringLiteral("Строка %1: неверный штрихкод [").arg(json ? 1 : 2)),
+        qPrintable(reading.messages));
+    QVERIFY2(reading.messages.contains(QStringLiteral("знак %1 в штрихкоде недопустим").arg(point)),
+        qPrintable(reading.messages));
+    QCOMPARE(reading.ready.size(), 1);
+    QCOMPARE(reading.ready.first().name(), QStringLiteral("Кефир 2,5% 1 л"));
+}
+
+void TestGoodsFileReader::read_regionListsReadWithoutAQuestion_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("encoding");
+
+    // Lists as shops of the region write them, with Latin brands, accents, units and signs.
+    const QString nbsp(QChar(0xA0));
+    const QStringList russian {QStringLiteral("Молоко «Простоквашино» 3,2% 0,93 л"), QStringLiteral("Coca-Cola 0,5 л"),
+        QStringLiteral("Кофе Jacobs Monarch 95 г"), QStringLiteral("Сыр «Российский» 50% ~1 кг"),
+        QStringLiteral("Шоколад Milka 90г №1"), QStringLiteral("Вода «Бонаква» 1,5") + nbsp + QStringLiteral("л"),
+        QStringLiteral("Пельмени –18°C 800 г")};
+    const QStringList belarusian {QStringLiteral("Малако «Савушкін» 3,2% 1 л"), QStringLiteral("Хлеб жытні 0,5 кг"),
+        QStringLiteral("Сок яблычны Rich 1 л"), QStringLiteral("Цукар белы 1 кг"), QStringLiteral("Кава Lavazza 250 г"),
+        QStringLiteral("Масла сметанковае 82,5% 180 г")};
+    const QStringList ukrainian {QStringLiteral("Молоко «Галичина» 2,5% 0,9 л"), QStringLiteral("Хліб житній 0,7 кг"),
+        QStringLiteral("Олія соняшникова 1 л"), QStringLiteral("Ґрунт для розсади 10 л"),
+        QStringLiteral("Їжак іграшка Є 5"), QStringLiteral("Пиво Львівське 0,5 л")};
+    const QStringList kazakh {QStringLiteral("Қант 1 кг"), QStringLiteral("Сүт «Food Master» 2,5% 1 л"),
+        QStringLiteral("Ұн жоғары сорт 2 кг"), QStringLiteral("Нан бидай 0,5 кг"), QStringLiteral("Шай Piala 100 г"),
+        QStringLiteral("Өрік кептірілген 200 г")};
+    const QStringList azerbaijani {QStringLiteral("Şəkər tozu 1 kq"), QStringLiteral("Çörək ağ 0,5 kq"),
+        QStringLiteral("Süd «Atena» 3,2% 1 l"), QStringLiteral("Qırmızı çay Azərçay 100 q"),
+        QStringLiteral("Pendir ağ 400 q"), QStringLiteral("Coca-Cola 1 l")};
+    const QStringList romanian {QStringLiteral("Înghețată vanilie 500 ml"), QStringLiteral("PÂINE ȘI CAȘCAVAL"),
+        QStringLiteral("Brânză telemea 250 g"), QStringLiteral("Lapte «Zuzu» 3,5% 1 l"),
+        QStringLiteral("Cafea Jacobs Krönung 250 g"), QStringLiteral("Apă minerală 0,5 l")};
+    const QStringList uzbek {QStringLiteral("Oʻrik quritilgan 500 g"), QStringLiteral("Goʻsht mol 1 kg"),
+        QStringLiteral("Non 0,5 kg"), QStringLiteral("Sut «Musaffo» 2,5% 1 l"), QStringLiteral("Choy koʻk 100 g"),
+        QStringLiteral("Coca-Cola 1,5 l")};
+    const QStringList armenian {QStringLiteral("Коньяк «Արարատ» 5* 0,5 л"), QStringLiteral("Հաց լավաշ 300 գ"),
+        QStringLiteral("Կաթ 3,2% 1 լ"), QStringLiteral("Jermuk 0,5 l"), QStringLiteral("Պանիր Լոռի 400 գ")};
+    const QStringList abkhaz {QStringLiteral("Аԥсуа чаи 100 г"), QStringLiteral("Ацқьа 1 кг"),
+        QStringLiteral("Аҩы «Лыхны» 0,75 л"), QStringLiteral("Мандарин Abkhazia 1 кг"), QStringLiteral("Ашәҭ 200 г")};
+    const QStringList signs {QStringLiteral("Салфетки Zewa 3-сл. 10×10 см"), QStringLiteral("Чай Ahmad Tea ™ 25 пак."),
+        QStringLiteral("NIVEA® SOFT 100 мл"), QStringLiteral("Кабель 3×1,5 мм² 10 м"),
+        QStringLiteral("Сок «Rich» — апельсин 1 л"), QStringLiteral("Подарок 🎁 набор"),
+        QStringLiteral("Семья 👨‍👩‍👧 набор")};
+    const QByteArray utf8("UTF-8");
+    const QByteArray windows1251("Windows-1251");
+    QTest::newRow("Russian in UTF-8") << russian << utf8;
+    QTest::newRow("Russian in windows-1251") << russian << windows1251;
+    QTest::newRow("Belarusian in UTF-8") << belarusian << utf8;
+    QTest::newRow("Belarusian in windows-1251") << belarusian << windows1251;
+    QTest::newRow("Ukrainian in UTF-8") << ukrainian << utf8;
+    QTest::newRow("Ukrainian in windows-1251") << ukrainian << windows1251;
+    QTest::newRow("Kazakh in UTF-8") << kazakh << utf8;
+    QTest::newRow("Azerbaijani in UTF-8") << azerbaijani << utf8;
+    QTest::newRow("Romanian in UTF-8") << romanian << utf8;
+    QTest::newRow("Uzbek Latin in UTF-8") << uzbek << utf8;
+    QTest::newRow("Armenian in UTF-8") << armenian << utf8;
+    QTest::newRow("Abkhaz in UTF-8") << abkhaz << utf8;
+    QTest::newRow("Russian with signs and emoji in UTF-8") << signs << utf8;
+}
+
+void TestGoodsFileReader::read_regionListsReadWithoutAQuestion()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, encoding);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    for (const bool json : {false, true}) {
+        for (const bool marked : {false, true}) {
+            if (marked && encoding != "UTF-8")
+                continue;
+            QList<QByteArray> written;
+            for (const QString &name : names) {
+                QVERIFY2(codec->canEncode(name), qPrintable(name));
+                written.append(codec->fromUnicode(name));
+            }
+            QByteArray bytes = marked ? QByteArray("\xef\xbb\xbf") : QByteArray();
+            for (const QByteArray &line : goodsLines(written, json))
+                bytes += line + '\n';
+            const GoodsReading reading = GoodsFileReader::read(
+                write(bytes, json ? QStringLiteral("goods.json") : QStringLiteral("goods.csv")), {});
+            QCOMPARE(reading.messages, QString());
+            QCOMPARE(reading.ready.size(), names.size());
+            for (qsizetype index = 0; index < names.size(); ++index)
+                QCOMPARE(reading.ready.at(index).name(), names.at(index));
+        }
+    }
 }
 
 void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
@@ -748,7 +920,7 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly_data()
     QTest::newRow("a grocery's windows-1251 list of capital names") << "grocery-1251.csv" << QByteArray("Windows-1251");
     QTest::newRow("a UTF-8 list of Latin names with a Russian unit here and there")
         << "coffee-utf8.csv" << QByteArray("UTF-8");
-    // Most of its lines have no stray byte: their only Cyrillic is capitals before signs, which make pairs.
+    // Most of its lines have no stray byte: their only Cyrillic is capitals before signs, which make pairs; asked.
     QTest::newRow("an importer's windows-1251 list of Latin names with Cyrillic capitals before signs")
         << "household-1251.csv" << QByteArray("Windows-1251");
     QTest::newRow("the importer's list in UTF-8") << "household-utf8.csv" << QByteArray("UTF-8");
@@ -761,9 +933,17 @@ void TestGoodsFileReader::readCsv_priceListsReadExactly()
     const QByteArray bytes = PriceLists::read(name);
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     QVERIFY(!bytes.isEmpty() && codec);
-    QVERIFY(GoodsFileText::census(bytes).sequences > 0);
+    QVERIFY(holdsUtf8Pair(bytes));
 
-    const GoodsReading reading = GoodsFileReader::readCsv(write(bytes), {});
+    const QString path = write(bytes);
+    GoodsReading reading = GoodsFileReader::readCsv(path, {});
+    // A windows-1251 list of Latin names whose only Cyrillic is a capital before a sign reads as text both ways,
+    // and no line of it can only be UTF-8: its lines in doubt are asked, and the windows-1251 reading taken.
+    if (name == QStringLiteral("household-1251.csv")) {
+        QVERIFY(!reading.doubt.isEmpty());
+        QCOMPARE(reading.ready.size(), 0);
+        reading = GoodsFileReader::readCsv(path, {}, GoodsFileText::Reading::Windows1251);
+    }
     QCOMPARE(reading.messages, QString());
     QStringList codes;
     QStringList names;
@@ -1355,6 +1535,14 @@ void TestGoodsFileReader::read_fileInDoubtTakesTheReadingChosen()
                 : "Barcode;Name;Price\r\n4600000000017;Soap Dove 100g;1.20\r\n4810000000999;" + name + ";1.00\r\n");
     const QString path = write(bytes, fileName);
 
+    // A mark makes the file UTF-8.
+    if (marked) {
+        const GoodsReading read = GoodsFileReader::read(path, {});
+        QCOMPARE(read.messages, QString());
+        QCOMPARE(read.ready.size(), 2);
+        QCOMPARE(read.ready.at(1).name(), utf8.trimmed());
+        return;
+    }
     // Never read by default: refused with the line in both readings, which the reading keeps for the choice.
     const GoodsReading judged = GoodsFileReader::read(path, {});
     QVERIFY(judged.ready.isEmpty());

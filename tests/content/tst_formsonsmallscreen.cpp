@@ -114,6 +114,8 @@ private slots:
     void errorForm_longTextScrollsBetweenTitleAndButton();
     void inputNotice_toldInTheFormThatHasTheKeyboard_data();
     void inputNotice_toldInTheFormThatHasTheKeyboard();
+    void encodingChoice_everyLineInDoubtReachedByKeys_data();
+    void encodingChoice_everyLineInDoubtReachedByKeys();
     void infoForm_longTextScrollsAboveButton_data();
     void infoForm_longTextScrollsAboveButton();
 
@@ -621,6 +623,82 @@ void TestFormsOnSmallScreen::errorForm_longTextScrollsBetweenTitleAndButton()
                     .arg(line, 5, 10, QLatin1Char('0'));
     longTextScrollsInItsRoom(
         QStringLiteral("FmError"), text, {QStringLiteral("txtTitle"), QStringLiteral("btnOk")}, fontSize);
+}
+
+void TestFormsOnSmallScreen::encodingChoice_everyLineInDoubtReachedByKeys_data()
+{
+    addFontSizes();
+}
+
+// Forty lines of a goods list in doubt, each in both readings: the list takes the keys at once, and the arrow,
+// page and Home/End keys bring every line into sight, the buttons staying in sight below.
+void TestFormsOnSmallScreen::encodingChoice_everyLineInDoubtReachedByKeys()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QVERIFY(load());
+    // "Е–" in windows-1251 is "Ŗ" in UTF-8.
+    QVariantList lines;
+    for (int line = 2; line < 42; ++line) {
+        const auto written = [line](const QString &pair) {
+            return QStringLiteral("46000000") + QString::number(10000 + line) + QStringLiteral(";Vitamin ") + pair
+                + QStringLiteral("400 caps Solgar softgels for daily use, pack of 60 pieces;12.90;HH-0")
+                + QString::number(line);
+        };
+        lines.append(
+            QVariantMap {{QStringLiteral("line"), line}, {QStringLiteral("utf8"), written(QStringLiteral("Ŗ"))},
+                {QStringLiteral("windows1251"), written(QStringLiteral("Е–"))}});
+    }
+    auto *window = qobject_cast<QQuickWindow *>(
+        create(QUrl(QStringLiteral("qrc:/content/forms/FmEncodingChoice.qml")), {{QStringLiteral("lines"), lines}}));
+    QVERIFY(window);
+    window->setTransientParent(m_window);
+    window->show();
+    QStringList problems = windowProblems(window, QStringLiteral("FmEncodingChoice 40 lines"));
+    auto *list = qobject_cast<QQuickItem *>(findByName(window, QStringLiteral("lstLines")));
+    QVERIFY(list);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::limitMs()));
+    QTRY_VERIFY(list->hasActiveFocus());
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    const auto inSight = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        if (!item)
+            return false;
+        const QRectF shown = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+        return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+    };
+    QVERIFY(inSight(0));
+    for (const QString &button :
+        {QStringLiteral("btnUtf8"), QStringLiteral("btnWindows1251"), QStringLiteral("btnCancel")}) {
+        auto *item = qobject_cast<QQuickItem *>(findByName(window, button));
+        QVERIFY(item);
+        QVERIFY(window->contentItem()->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height())).bottom()
+            <= window->height());
+    }
+    // Each line by the arrow key, then the page keys, End and Home.
+    for (int index = 1; index < 40; ++index) {
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), index);
+        QTRY_VERIFY2(inSight(index), qPrintable(QString::number(index)));
+    }
+    QTest::keyClick(window, Qt::Key_Home);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+    QTRY_VERIFY(inSight(0));
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTRY_VERIFY(list->property("currentIndex").toInt() > 0);
+    QTRY_VERIFY(inSight(list->property("currentIndex").toInt()));
+    QTest::keyClick(window, Qt::Key_End);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 39);
+    QTRY_VERIFY(inSight(39));
+    QVERIFY(grabShown(window).save(shotName(fontSize, QStringLiteral("FmEncodingChoice-40-lines-end"))));
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QTRY_VERIFY(list->property("currentIndex").toInt() < 39);
+    window->close();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestFormsOnSmallScreen::infoForm_longTextScrollsAboveButton_data()

@@ -1063,47 +1063,20 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved_data()
     // A price list saved in UTF-8 with one stray byte: read as windows-1251 it would rename every item.
     const QByteArray damaged("# Прайс ОДО «Ферма»\r\n4810000000017;Молоко 3,2% 1 л;2.69\r\n"
                              "4810000000024;Кефир 2,5% 1 л\xff;1.95\r\n4810000000031;Сметана 20% 0,4 кг;3.80\r\n");
-    // The line at fault is shown as it reads in each encoding.
+    // The line at fault is shown as it reads in each encoding, with what makes each no text.
     const QString damagedLine = QStringLiteral("\nСтрока 3: в UTF-8 [4810000000024;Кефир 2,5% 1 л") + QChar(0xFFFD)
         + QStringLiteral(";1.95], в windows-1251 [4810000000024;РљРµС„РёСЂ 2,5% 1 Р»я;1.95]");
     QTest::newRow("a damaged UTF-8 price list")
         << "price.csv" << damaged
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле" + damagedLine
+        << "Ошибка: файл %1 не прочитан: строка 3 ни в UTF-8, ни в windows-1251 не читается как названия товаров; "
+           "исправьте эту строку в файле"
+            + damagedLine
+            + QStringLiteral(": в UTF-8 байт FF не начинает знака, в windows-1251 «РљРµ» — это «Ке» в "
+                             "UTF-8, прочитанный как windows-1251")
         << "goods_import_damaged_utf8.png";
     QTest::newRow("the same with its byte-order mark")
         << "price.csv" << QByteArray("\xef\xbb\xbf") + damaged
         << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 3; исправьте эту строку в файле" + damagedLine << "";
-    // One line pasted from a file in the other encoding: the whole read as one would rename goods.
-    QTest::newRow("a windows-1251 list of 300 lines with one UTF-8 line for a known item")
-        << "price.csv" << PriceLists::windows1251WithUtf8Line()
-        << "Ошибка: файл %1 в кодировке windows-1251 повреждён в строке 152 (строка в UTF-8); исправьте файл или "
-           "сохраните его в UTF-8 заново\nСтрока 152: в UTF-8 [4810000000017;Простокваша 3,2% 0,5 л;1.20], в "
-           "windows-1251 [4810000000017;РџСЂРѕСЃС‚РѕРєРІР°С€Р° 3,2% 0,5 Р»;1.20]"
-        << "goods_import_mixed_encodings.png";
-    const QByteArray pastedWindows1251 = PriceLists::utf8WithWindows1251Line().split('\n').at(119).trimmed();
-    QTest::newRow("a UTF-8 list of Latin names with one windows-1251 line")
-        << "price.csv" << PriceLists::utf8WithWindows1251Line()
-        << "Ошибка: файл %1 в кодировке UTF-8 повреждён в строке 120; исправьте эту строку в файле"
-           "\nСтрока 120: в UTF-8 ["
-            + QString::fromUtf8(pastedWindows1251)
-            + "], в windows-1251 [4810000000017;Простокваша «Домашняя» ультрапастеризованная 3,2% 0,5 л;1.20]"
-        << "";
-    // Each pasted line is named.
-    QByteArray fourPasted = PriceLists::read(QStringLiteral("dairy-1251.csv"));
-    for (const int line : {40, 90, 151, 260})
-        fourPasted = PriceLists::withLine(fourPasted, line, "4810000000017;Towel 50×70 cm;1.20");
-    QString fourReadings;
-    for (const int line : {40, 90, 151, 260}) {
-        fourReadings += QStringLiteral("\nСтрока %1: в UTF-8 [4810000000017;Towel 50×70 cm;1.20], в windows-1251 "
-                                       "[4810000000017;Towel 50Г—70 cm;1.20]")
-                            .arg(line);
-    }
-    QTest::newRow("a windows-1251 list with four UTF-8 lines")
-        << "price.csv" << fourPasted
-        << "Ошибка: файл %1 в кодировке windows-1251 повреждён в строках 40, 90, 151 и 260 (строки в UTF-8); "
-           "исправьте файл или сохраните его в UTF-8 заново"
-            + fourReadings
-        << "goods_import_four_pasted_lines.png";
     // A list nothing settles shows its lines in doubt for a choice instead (import_fileInDoubt…).
     // The damaged line would be passed over as a heading and the rest offered without a word.
     QTest::newRow("a UTF-16 price list cut short inside its last letter")
@@ -1158,8 +1131,8 @@ void TestGoodsScreens::import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen_d
     QTest::addColumn<QString>("button");
     // The name saved; empty: nothing is read nor saved.
     QTest::addColumn<QString>("saved");
-    QTest::newRow("read as UTF-8") << "btnUtf8" << QStringLiteral("Shirt size Ж48 white");
-    QTest::newRow("read as windows-1251") << "btnWindows1251" << QStringLiteral("Shirt size Р–48 white");
+    QTest::newRow("read as UTF-8") << "btnUtf8" << QStringLiteral("Vitamin Ŗ400 caps");
+    QTest::newRow("read as windows-1251") << "btnWindows1251" << QStringLiteral("Vitamin Е–400 caps");
     QTest::newRow("cancelled") << "btnCancel" << QString();
 }
 
@@ -1170,11 +1143,11 @@ void TestGoodsScreens::import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen()
     QObject *page = goodsPage();
     QVERIFY(page);
     QTemporaryDir dir;
-    // Nothing else in the list tells its encoding: "Р–48" in windows-1251 is "Ж48" in UTF-8, and both are text.
+    // Nothing else in the list tells its encoding: "Е–400" in windows-1251 is "Ŗ400" in UTF-8, and both are text.
     const QString list = writeList(dir.filePath("price.csv"),
         QByteArray("Barcode;Name;Price\r\n4600000000742;Towel 50x70 white;3.10\r\n"
-                   "4600000000735;Shirt size \xd0\x96"
-                   "48 white;9.90\r\n"));
+                   "4600000000735;Vitamin \xc5\x96"
+                   "400 caps;9.90\r\n"));
     QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
@@ -1186,9 +1159,9 @@ void TestGoodsScreens::import_fileInDoubtShowsBothReadingsAndTakesTheOneChosen()
     QVERIFY(!findByName(page, "fmProgress")->property("visible").toBool());
     // The line in doubt, in both readings.
     QCOMPARE(findByName(choice, "txtUtf8")->property("text").toString(),
-        QStringLiteral("UTF-8: 4600000000735;Shirt size Ж48 white;9.90"));
+        QStringLiteral("UTF-8: 4600000000735;Vitamin Ŗ400 caps;9.90"));
     QCOMPARE(findByName(choice, "txtWindows1251")->property("text").toString(),
-        QStringLiteral("windows-1251: 4600000000735;Shirt size Р–48 white;9.90"));
+        QStringLiteral("windows-1251: 4600000000735;Vitamin Е–400 caps;9.90"));
     if (button == QLatin1String("btnUtf8"))
         QVERIFY(grabShown(choice).save(screenshotDir() + QStringLiteral("/goods_import_encoding_choice.png")));
 
