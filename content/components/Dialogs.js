@@ -142,7 +142,27 @@ function takeFileListKeys(overlay) {
     if (!list)
         return false
     list.forceActiveFocus()
+    pickFirstFile(list)
+    if (list.count === 0) {
+        // The folder is read after the dialog shows: the first file is picked once it is there.
+        var picked = function() {
+            list.countChanged.disconnect(picked)
+            pickFirstFile(list)
+        }
+        list.countChanged.connect(picked)
+    }
     return true
+}
+
+// Enter in the list takes the current file; Qt's dialog opened again over the same folder has none, and Enter
+// did nothing until an arrow key made one. The list starts on its first entry, with the keyboard on it.
+function pickFirstFile(list) {
+    if (!list.visible || list.count === 0)
+        return
+    if (list.currentIndex < 0)
+        list.currentIndex = 0
+    if (list.currentItem && list.activeFocus)
+        list.currentItem.forceActiveFocus()
 }
 
 // Qt's own file dialog, drawn inside the window (overlay is the window's Overlay.overlay), keeps its
