@@ -319,7 +319,7 @@ void TestMainWindow::about_opensByItsKeyAsByItsButton()
     press(Qt::Key_Escape);
     QTRY_VERIFY(!about->property("visible").toBool());
     press(Qt::Key_F1);
-    QTRY_COMPARE(topScreen(), QStringLiteral("CashDocuments"));
+    QTRY_COMPARE(topScreen(), QStringLiteral("scrCashDocuments"));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
