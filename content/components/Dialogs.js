@@ -138,31 +138,39 @@ function takeFileNameKeys(overlay) {
 
 // An open dialog's list of files takes the keyboard, which would otherwise stay with the window under it.
 function takeFileListKeys(overlay) {
-    var list = findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+    var list = shownFileList(overlay)
     if (!list)
         return false
     list.forceActiveFocus()
-    pickFirstFile(list)
-    if (list.count === 0) {
-        // The folder is read after the dialog shows: the first file is picked once it is there.
-        var picked = function() {
-            list.countChanged.disconnect(picked)
-            pickFirstFile(list)
-        }
-        list.countChanged.connect(picked)
-    }
+    if (list.currentIndex < 0 && list.count > 0)
+        list.currentIndex = 0
     return true
 }
 
-// Enter in the list takes the current file; Qt's dialog opened again over the same folder has none, and Enter
-// did nothing until an arrow key made one. The list starts on its first entry, with the keyboard on it.
-function pickFirstFile(list) {
-    if (!list.visible || list.count === 0)
-        return
-    if (list.currentIndex < 0)
+// The list of files of the file dialog open in overlay; null when none is.
+function shownFileList(overlay) {
+    return findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+}
+
+// Enter in the file list of dialog, drawn in overlay: Qt's own dialog, opened again, takes Enter only after an
+// arrow key has moved along the list. The entry on the keyboard's row is opened, a folder, or taken, a file.
+// False when the list does not have the keyboard (a folder typed in its path field goes there as Qt's does).
+function openCurrentFile(dialog, overlay) {
+    var list = shownFileList(overlay)
+    if (!list || !list.activeFocus)
+        return false
+    if (list.currentIndex < 0 && list.count > 0)
         list.currentIndex = 0
-    if (list.currentItem && list.activeFocus)
-        list.currentItem.forceActiveFocus()
+    var row = list.currentItem
+    if (!row || row.fileUrl === undefined)
+        return false
+    if (row.fileIsDir) {
+        dialog.currentFolder = row.fileUrl
+        return true
+    }
+    dialog.selectedFile = row.fileUrl
+    dialog.accept()
+    return true
 }
 
 // Qt's own file dialog, drawn inside the window (overlay is the window's Overlay.overlay), keeps its

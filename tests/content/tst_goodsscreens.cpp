@@ -1293,7 +1293,9 @@ void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
         auto *files = qobject_cast<QQuickItem *>(findByName(m_window, "fileDialogListView"));
         QVERIFY(files);
         QTRY_VERIFY(files->property("count").toInt() == 1 && files->property("currentIndex").toInt() == 0);
-        QTRY_VERIFY(files->hasActiveFocus());
+        // The keyboard is on the file's row, where Enter takes it.
+        QTRY_VERIFY(files->property("currentItem").value<QQuickItem *>()
+            && files->property("currentItem").value<QQuickItem *>()->hasActiveFocus());
         if (opening == 2)
             QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_import_dialog_again.png")));
         press(Qt::Key_Return);
