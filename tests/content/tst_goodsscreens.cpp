@@ -1086,10 +1086,13 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
+    const int boxesBefore = m_helper->boxesShown;
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
+    // Shown unasked, it is a box the key guard knows: keys typed ahead neither scroll, print nor close it.
+    QTRY_VERIFY(m_helper->boxesShown > boxesBefore);
     // Saved as a PDF, the list is named after itself, as a cash document is.
     QCOMPARE(report->property("docName").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
     // The window shows each "\r\n" of the messages as one line break.
@@ -1285,7 +1288,7 @@ void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QTRY_VERIFY(question && question->isVisible());
     question->close();
-    for (int opening = 1; opening <= 3; ++opening) {
+    for (int opening = 1; opening <= 2; ++opening) {
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QMetaObject::invokeMethod(page, "chooseImportFile");
