@@ -43,6 +43,11 @@ MainHelper::MainHelper(QObject *parent)
     });
 }
 
+QWindow *MainHelper::keyboardWindow() const
+{
+    return QGuiApplication::focusWindow();
+}
+
 void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
 {
     qInfo() << "input dropped: keys" << keys << "clicks" << clicks;
@@ -53,11 +58,13 @@ void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
     }
     m_droppedKeys += keys;
     m_droppedClicks += clicks;
-    // Short, for the foot of a 1024-pixel window; the log has the rest. Keys that met a box still open were no
-    // answer to it: the operator answers it with a second press.
-    if (m_droppedClicks == 0 && WaitInputGuard::isQuestionOpen())
-        m_inputNotice
-            = QStringLiteral("Нажатия клавиш не выполнены: %1 (окно ждёт ответа, нажмите ещё раз)").arg(m_droppedKeys);
+    // Short, for beside a box's title and the foot of a 1024-pixel window; the log has the rest. Keys that met a
+    // box still open were no answer to it: the operator answers it with a second press, and the notice lasts as
+    // long as the box does.
+    QObject *question = m_droppedClicks == 0 ? WaitInputGuard::openQuestion() : nullptr;
+    setNoticeBox(question);
+    if (question)
+        m_inputNotice = QStringLiteral("Клавиши не приняты: %1. Нажмите ответ ещё раз").arg(m_droppedKeys);
     else if (m_droppedClicks == 0)
         m_inputNotice = QStringLiteral("Нажатия клавиш не выполнены: %1 (сменилось окно)").arg(m_droppedKeys);
     else if (m_droppedKeys == 0)
@@ -66,7 +73,31 @@ void MainHelper::showInputNotice(int keys, int clicks, bool sameRun)
         m_inputNotice = QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: %1 (программа ждала сервер)")
                             .arg(m_droppedKeys);
     emit sgnInputNoticeChanged();
-    m_inputNoticeTimer.start();
+    if (question)
+        m_inputNoticeTimer.stop();
+    else
+        m_inputNoticeTimer.start();
+}
+
+void MainHelper::setNoticeBox(QObject *box)
+{
+    if (m_noticeBox == box)
+        return;
+    if (m_noticeBox)
+        disconnect(m_noticeBox, &QObject::destroyed, this, &MainHelper::clearBoxNotice);
+    m_noticeBox = box;
+    if (box)
+        connect(box, &QObject::destroyed, this, &MainHelper::clearBoxNotice);
+}
+
+void MainHelper::clearBoxNotice()
+{
+    // The box it told of is answered: what it asked is done, and the notice would speak of nothing on screen.
+    setNoticeBox(nullptr);
+    m_inputNotice.clear();
+    m_droppedKeys = 0;
+    m_droppedClicks = 0;
+    emit sgnInputNoticeChanged();
 }
 
 void MainHelper::noteBoxShown(QObject *box, int kind)
@@ -80,6 +111,8 @@ void MainHelper::noteBoxShown(QObject *box, int kind)
 void MainHelper::noteBoxClosed(QObject *box)
 {
     WaitInputGuard::noteBoxClosed(box);
+    if (box && box == m_noticeBox)
+        clearBoxNotice();
 }
 
 QStringList MainHelper::warnFilterList()
@@ -107,6 +140,9 @@ void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
     m_application = application;
     m_qmlBase = qmlBase;
     KeyboardRelay::install(application);
+    if (application)
+        connect(application, &QGuiApplication::focusWindowChanged, this, &MainHelper::sgnKeyboardWindowChanged,
+            Qt::UniqueConnection);
     // The helper that shows the program's forms tells of keys that went nowhere.
     WaitInputGuard::setDropNotice([helper = QPointer<MainHelper>(this)](int keys, int clicks, bool sameRun) {
         if (helper)

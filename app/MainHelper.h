@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <QWindow>
 
 class QGuiApplication;
-class QWindow;
 class QmlBase;
 class SettingsManager;
 
@@ -23,6 +23,8 @@ class MainHelper : public QObject
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
     /** Says for a while that keys or a click went nowhere (typed during a wait or before a box could be read). */
     Q_PROPERTY(QString inputNotice READ inputNotice NOTIFY sgnInputNoticeChanged)
+    /** The window that has the keyboard, where the notice is shown; null when none of the program's has it. */
+    Q_PROPERTY(QWindow *keyboardWindow READ keyboardWindow NOTIFY sgnKeyboardWindowChanged)
 
 public:
     static constexpr const char *kSplashForm = "qrc:/content/forms/FmSplash.qml";
@@ -53,10 +55,12 @@ public:
     float fontList() const { return m_fontList; }
     bool excelAvail() const { return m_excelAvail; }
     QString inputNotice() const { return m_inputNotice; }
+    QWindow *keyboardWindow() const;
 
 signals:
     void sgnDoCloseSplash();
     void sgnInputNoticeChanged();
+    void sgnKeyboardWindowChanged();
 
 public slots:
     /** Opens an error form; blocks until it closes only when no event loop is running yet. */
@@ -96,6 +100,9 @@ public:
 private:
     bool runForm(const char *url);
     void showInputNotice(int keys, int clicks, bool sameRun);
+    /** The question the notice tells of: it goes when that question does. */
+    void setNoticeBox(QObject *box);
+    void clearBoxNotice();
 
     QGuiApplication *m_application = nullptr;
     QmlBase *m_qmlBase = nullptr;
@@ -114,6 +121,7 @@ private:
     int m_droppedKeys = 0;
     int m_droppedClicks = 0;
     QTimer m_inputNoticeTimer;
+    QPointer<QObject> m_noticeBox;
     /** The window of the form that runs (the login form, the main window), while it lives. */
     QPointer<QWindow> m_formWindow;
 };

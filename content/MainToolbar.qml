@@ -140,7 +140,8 @@ Rectangle {
         BtnRectngl {
             objectName: "btnAbout"
             hint: "О программе"
-            hintkey: ""
+            // The first function key the buttons above leave free.
+            hintkey: "F8"
             width: root.prpButtonWidth
             onClicked: root.mainWindow.showAbout()
         }

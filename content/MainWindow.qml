@@ -211,6 +211,7 @@ Rectangle {
             return true
         case Qt.Key_F11: showSettingsMenu(); return true
         case Qt.Key_F12: showReportsMenu(); return true
+        case Qt.Key_F8: showAbout(); return true
         }
         return false
     }

@@ -27,42 +27,12 @@ Q_DECL_IMPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int
 namespace {
 
 /**
- * How long a box, question or list is not yet readable once it shows. Seeing that something appeared takes a
- * simple reaction of 200-250 ms; reading what it asks and choosing an answer takes longer still (a choice between
- * two keys some 350-500 ms). A key pressed in the first 400 ms was on its way before the box was read: an Enter
- * typed ahead, the first digit of the next scan. An operator who waits for the box and answers at once is just
- * above it; one who presses too soon is told and presses again.
- */
-constexpr qint64 kUnreadMs = 400;
-/**
- * Keys closer than this are one sequence: a scanner types 5-30 ms a key, a typist 80-300 ms, and a hesitant one
- * rarely waits longer between two keys meant together. What follows a dropped key that closely goes with it:
- * the rest of a scanned code and its Enter, the Enter after a Down that never moved a list, "4607" and Enter after
- * a click into a filter. Past this pause the operator has read what is on screen and presses again.
- */
-constexpr qint64 kTypingPauseMs = 1000;
-/**
  * How long keys wait for the keyboard to arrive in a form opening or in the window under one that closed: the
  * platform moves it within a few milliseconds. Past that they are dropped and told.
  */
 constexpr int kKeyboardMoveMs = 500;
 
-/**
- * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
- * late the program gets to its keys, and the program's clock.
- */
-struct PressTime
-{
-    qint64 clockMs = -1;
-    ulong stamp = 0;
-
-    qint64 since(const PressTime &earlier) const
-    {
-        if (stamp != 0 && earlier.stamp != 0 && stamp >= earlier.stamp)
-            return qint64(stamp - earlier.stamp);
-        return clockMs - earlier.clockMs;
-    }
-};
+using PressTime = WaitRules::KeyTime;
 
 /** A key as far as a repeat of it is concerned. */
 struct KeyStroke
@@ -136,6 +106,11 @@ bool isAnswerKey(const KeyStroke &stroke)
 WaitRules::Arrival arrivalOf(const KeyStroke &stroke)
 {
     return isAnswerKey(stroke) ? WaitRules::Arrival::Answer : WaitRules::Arrival::Key;
+}
+
+int codeOf(const KeyStroke &stroke)
+{
+    return stroke.key | int(stroke.modifiers);
 }
 
 /** Shift, Ctrl, Alt and the like: pressed on the way to another key, they are no key of their own. */
@@ -255,17 +230,26 @@ public:
         return m_boxes.empty() ? nullptr : &m_boxes.back();
     }
 
-    /** The box on top is read before it is answered and, at that time, cannot have been read yet. */
-    bool isUnreadBox(const PressTime &time) const
+    /** A key as the rule judges it, pressed at that time; a stroke of no key for a click or a moment. */
+    WaitRules::Press pressOf(const KeyStroke &stroke, const PressTime &time) const
     {
+        WaitRules::Press press;
+        press.key = codeOf(stroke);
+        press.answers = stroke.isSet() && isAnswerKey(stroke);
+        press.at = time;
         const OpenBox *box = topBox();
-        return box && box->kind != WaitInputGuard::BoxKind::Menu && time.clockMs - box->shownAt < kUnreadMs;
+        if (box && box->kind != WaitInputGuard::BoxKind::Menu)
+            press.boxAgeMs = time.clockMs - box->shownAt;
+        return press;
     }
+
+    /** The box on top is read before it is answered and, at that time, cannot have been read yet. */
+    bool isUnreadBox(const PressTime &time) const { return WaitRules::pressFacts(m_run, pressOf({}, time)).boxUnread; }
 
     /** A key was dropped and, at that time, the operator has not paused since. */
     bool inDroppedSequence(const PressTime &time) const
     {
-        return m_runGapMs > 0 && time.since(m_lastPress) < m_runGapMs;
+        return WaitRules::pressFacts(m_run, pressOf({}, time)).inDroppedRun;
     }
 
     bool isQuestionOpen() const
@@ -274,23 +258,27 @@ public:
         return box && box->kind == WaitInputGuard::BoxKind::Question;
     }
 
-    WaitRules::Facts facts(const PressTime &time) const
+    /** The question on top, or null. */
+    QObject *openQuestion() const { return isQuestionOpen() ? topBox()->object.data() : nullptr; }
+
+    WaitRules::Facts facts(const WaitRules::Press &press) const
     {
         WaitRules::Facts facts;
         facts.inputHeldByWait = m_waits > 0;
         facts.heldKeysQueued = !m_held.empty() || m_moving;
         facts.clickDropped = m_clickDropped;
-        facts.boxUnread = isUnreadBox(time);
-        facts.sequenceDropped = inDroppedSequence(time);
+        const WaitRules::PressFacts pressed = WaitRules::pressFacts(m_run, press);
+        facts.boxUnread = pressed.boxUnread;
+        facts.sequenceDropped = pressed.inDroppedRun;
         facts.questionOpen = isQuestionOpen();
         return facts;
     }
 
     /** What the table says of input of that kind that comes at that time. */
-    WaitRules::Outcome outcomeOf(WaitRules::Arrival arrival, const PressTime &time) const
+    WaitRules::Outcome outcomeOf(WaitRules::Arrival arrival, const WaitRules::Press &press) const
     {
         // Keys only wait for the keyboard to move on; a click points at what the operator sees.
-        WaitRules::Facts now = facts(time);
+        WaitRules::Facts now = facts(press);
         if (arrival == WaitRules::Arrival::Click)
             now.heldKeysQueued = !m_held.empty();
         return WaitRules::decide(WaitRules::waitingOf(now, arrival), arrival);
@@ -366,7 +354,8 @@ protected:
             // The shortcut that may follow has no time of its own.
             auto *key = static_cast<QKeyEvent *>(event);
             m_shortcutStamp = key->timestamp();
-            return outcomeOf(arrivalOf(strokeOf(key)), now(m_shortcutStamp)) != WaitRules::Outcome::Pass;
+            const KeyStroke stroke = strokeOf(key);
+            return outcomeOf(arrivalOf(stroke), pressOf(stroke, now(m_shortcutStamp))) != WaitRules::Outcome::Pass;
         }
         // Keys are held where they enter, at the window.
         if (isKeyAtWindow(watched, event))
@@ -390,10 +379,10 @@ private:
         // A new press ends what was dropped of the key before: its release was the last to swallow.
         if (press && !key->isAutoRepeat())
             m_droppedReleases.remove(key->key());
-        const PressTime time = now(key->timestamp());
-        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(key)), time);
+        const WaitRules::Press pressed = pressOf(strokeOf(key), now(key->timestamp()));
+        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(key)), pressed);
         if (press && !isModifierOnly(key->key()))
-            notePress(outcome, time);
+            notePress(outcome, pressed);
         if (outcome == WaitRules::Outcome::Drop) {
             // Shift on the way to a capital is dropped with it: a box that closes on any key would take it.
             if (press) {
@@ -518,17 +507,18 @@ private:
     }
 
     /** A key pressed: when it is dropped, the keys after it go with it until the operator pauses. */
-    void notePress(WaitRules::Outcome outcome, const PressTime &time)
+    void notePress(WaitRules::Outcome outcome, const WaitRules::Press &press)
     {
-        m_lastPress = time;
+        m_lastPress = press.at;
+        m_lastKey = press.key;
         if (outcome == WaitRules::Outcome::Pass)
             m_telling = false;
-        m_runGapMs = outcome == WaitRules::Outcome::Drop ? kTypingPauseMs : 0;
+        m_run = WaitRules::runAfter(m_run, press, outcome == WaitRules::Outcome::Drop);
     }
 
     bool onClick(QEvent *event)
     {
-        if (outcomeOf(WaitRules::Arrival::Click, now()) != WaitRules::Outcome::Drop)
+        if (outcomeOf(WaitRules::Arrival::Click, pressOf({}, now())) != WaitRules::Outcome::Drop)
             return false;
         const bool pointsSomewhere = event->type() == QEvent::MouseButtonPress
             || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::TouchBegin
@@ -544,9 +534,9 @@ private:
 
     bool onShortcut(QObject *receiver, QShortcutEvent *shortcut)
     {
-        const PressTime time = now(m_shortcutStamp);
-        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(shortcut)), time);
-        notePress(outcome, time);
+        const WaitRules::Press pressed = pressOf(strokeOf(shortcut), now(m_shortcutStamp));
+        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(shortcut)), pressed);
+        notePress(outcome, pressed);
         if (outcome == WaitRules::Outcome::Pass) {
             noteDelivered(strokeOf(shortcut), nullptr);
             return false;
@@ -668,7 +658,7 @@ private:
         }
         if (dropped > 0) {
             // What is still on its way of the same sequence goes with what was dropped.
-            m_runGapMs = kTypingPauseMs;
+            m_run = WaitRules::runOfHeldDrop(m_lastPress, m_lastKey);
             tellDropped(dropped, 0);
         }
         if (m_waits == 0 && m_held.empty())
@@ -703,7 +693,7 @@ private:
         if (keys == 0 && clicks == 0)
             return;
         const qint64 now = m_clock.elapsed();
-        const bool sameRun = m_telling && now - m_lastToldAt < kTypingPauseMs;
+        const bool sameRun = m_telling && now - m_lastToldAt < WaitRules::kTypingPauseMs;
         m_telling = true;
         m_lastToldAt = now;
         if (m_dropNotice)
@@ -753,10 +743,10 @@ private:
     bool m_moveOpensForm = false;
     QTimer m_moveTimer;
     PressTime m_lastPress;
+    int m_lastKey = 0;
     ulong m_shortcutStamp = 0;
-    /** While keys are being dropped as a sequence: how close the next key has to follow to go with them; 0 otherwise.
-     */
-    qint64 m_runGapMs = 0;
+    /** The keys being dropped as one sequence, if any. */
+    WaitRules::DroppedRun m_run;
     /** A click was dropped during the wait running now or whose keys are still queued. */
     bool m_clickDropped = false;
 };
@@ -828,10 +818,16 @@ bool WaitInputGuard::isQuestionOpen()
     return holder && holder->isQuestionOpen();
 }
 
+QObject *WaitInputGuard::openQuestion()
+{
+    InputHolder *holder = InputHolder::instance();
+    return holder ? holder->openQuestion() : nullptr;
+}
+
 WaitRules::Facts WaitInputGuard::facts()
 {
     InputHolder *holder = InputHolder::instance();
-    return holder ? holder->facts(holder->now()) : WaitRules::Facts();
+    return holder ? holder->facts(holder->pressOf({}, holder->now())) : WaitRules::Facts();
 }
 
 void WaitInputGuard::setDropNotice(std::function<void(int keys, int clicks, bool sameRun)> notice)

@@ -75,6 +75,8 @@ public:
     static bool isReadingBox();
     /** True while the box on top is a question of the program's: a key dropped at it is no answer yet. */
     static bool isQuestionOpen();
+    /** The question of the program's on top, or null: a notice of keys it did not take lasts while it does. */
+    static QObject *openQuestion();
     /** What the guard knows of what waits now, for WaitRules::waitingOf (the storage adds its own). */
     static WaitRules::Facts facts();
     /**

@@ -138,4 +138,59 @@ Outcome decide(Waiting waiting, Arrival arrival)
     return Outcome::Refuse;
 }
 
+namespace {
+
+/** The same key again, too late for a machine: a person pressing it anew. */
+bool isRepeatByHand(const DroppedRun &run, const Press &press)
+{
+    return press.key != 0 && press.key == run.lastKey && press.at.since(run.lastPress) >= kRepeatByHandMs;
+}
+
+} // namespace
+
+PressFacts pressFacts(const DroppedRun &run, const Press &press)
+{
+    PressFacts facts;
+    facts.boxUnread = press.boxAgeMs >= 0 && press.boxAgeMs < kBoxReadMs;
+    if (!run.active)
+        return facts;
+    const bool repeat = isRepeatByHand(run, press);
+    if (repeat && press.answers && run.onlyKey == press.key && press.boxAgeMs >= kBoxReadMs)
+        return facts;
+    // A repeat is measured from the last key typed on: pressing again and again does not make the sequence longer.
+    const long long gap = repeat ? press.at.since(run.lastNewKey) : press.at.since(run.lastPress);
+    facts.inDroppedRun = gap < kTypingPauseMs;
+    return facts;
+}
+
+DroppedRun runAfter(const DroppedRun &run, const Press &press, bool dropped)
+{
+    if (!dropped)
+        return {};
+    DroppedRun next;
+    next.active = true;
+    next.lastPress = press.at;
+    next.lastKey = press.key;
+    if (!pressFacts(run, press).inDroppedRun) {
+        next.lastNewKey = press.at;
+        next.onlyKey = press.key;
+        return next;
+    }
+    next.lastNewKey = isRepeatByHand(run, press) ? run.lastNewKey : press.at;
+    next.onlyKey = run.onlyKey == press.key ? press.key : 0;
+    return next;
+}
+
+DroppedRun runOfHeldDrop(const KeyTime &lastPress, int lastKey)
+{
+    DroppedRun run;
+    run.active = true;
+    run.lastPress = lastPress;
+    run.lastKey = lastKey;
+    run.lastNewKey = lastPress;
+    // Which keys were dropped together is not kept: a repeat of the last one is not taken for a lone one.
+    run.onlyKey = 0;
+    return run;
+}
+
 } // namespace WaitRules

@@ -114,4 +114,87 @@ struct Facts
 /** What waits as far as that arrival is concerned: the input's own facts count only for input. */
 Waiting waitingOf(const Facts &facts, Arrival arrival);
 
+/**
+ * How long a box, question or list is not yet readable once it shows. Seeing that something appeared takes a
+ * simple reaction of 200-250 ms; reading what it asks and choosing an answer takes longer still (a choice between
+ * two keys some 350-500 ms). A key pressed in the first 400 ms was on its way before the box was read: an Enter
+ * typed ahead, the first digit of the next scan.
+ */
+constexpr long long kBoxReadMs = 400;
+/**
+ * Keys closer than this are one sequence: a scanner types 5-30 ms a key, a typist 80-300 ms, and a hesitant one
+ * rarely waits longer between two keys meant together. Past this pause the operator has read what is on screen.
+ */
+constexpr long long kTypingPauseMs = 1000;
+/**
+ * A finger presses one key twice no faster than this; the same key again sooner is a machine's (a scanner's
+ * code with a repeated character, a line end sent as two Enters).
+ */
+constexpr long long kRepeatByHandMs = 80;
+
+/**
+ * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
+ * late the program gets to its keys, and the program's clock.
+ */
+struct KeyTime
+{
+    long long clockMs = -1;
+    unsigned long stamp = 0;
+
+    long long since(const KeyTime &earlier) const
+    {
+        if (stamp != 0 && earlier.stamp != 0 && stamp >= earlier.stamp)
+            return static_cast<long long>(stamp - earlier.stamp);
+        return clockMs - earlier.clockMs;
+    }
+};
+
+/** A key pressed, as far as the box on screen and the keys dropped before it are concerned. */
+struct Press
+{
+    /** The key with its modifiers (Qt's combined code); 0 for no particular key. */
+    int key = 0;
+    /** Enter, Escape, Space or a key that moves between a question's answers (Arrival::Answer). */
+    bool answers = false;
+    KeyTime at;
+    /** How long the box on top, one read before it is answered, had been on screen; -1 without one. */
+    long long boxAgeMs = -1;
+};
+
+/**
+ * Keys being dropped one after another. A person's press of the very key dropped before it does not draw the
+ * sequence on: it is the operator pressing again, and only the keys typed on make one sequence.
+ */
+struct DroppedRun
+{
+    bool active = false;
+    KeyTime lastPress;
+    int lastKey = 0;
+    /** The last press that was not a person's repeat of the key before it: the sequence lasts until a pause. */
+    KeyTime lastNewKey;
+    /** The key every press dropped in the sequence was; 0 once they differ. */
+    int onlyKey = 0;
+};
+
+/** What a press is for the box on screen. */
+struct PressFacts
+{
+    /** The box cannot have been read when it came. */
+    bool boxUnread = false;
+    /** It goes with the keys dropped before it. */
+    bool inDroppedRun = false;
+};
+
+/**
+ * A key goes with the keys dropped before it until the operator pauses, so that nothing acts on a sequence with a
+ * hole (Down, then Enter; a scanner's code and its Enter). One exception: the operator, told that the box took
+ * nothing, presses the same answering key again by hand, and the sequence had no other key; once the box has been
+ * up its read time that press is an answer, at any pace.
+ */
+PressFacts pressFacts(const DroppedRun &run, const Press &press);
+/** The run after a press: dropped, it starts a sequence or goes on with it; taken or held, it ends it. */
+DroppedRun runAfter(const DroppedRun &run, const Press &press, bool dropped);
+/** Keys dropped not one by one as they came (held ones delivered nowhere): the sequence goes on from the last. */
+DroppedRun runOfHeldDrop(const KeyTime &lastPress, int lastKey);
+
 } // namespace WaitRules

@@ -29,6 +29,17 @@ Window {
     // What is read first: the program's question, answered only by its keys, or a chooser (Dialogs.boxChooser).
     property int prpBoxKind: Dialogs.boxQuestion
 
+    // Keys that went nowhere are told in the window that has the keyboard, and only there: a box over a form
+    // tells them itself, and the form beneath, which does not have the keyboard, does not.
+    readonly property bool prpNoticeShown: txtInputNotice.text !== ""
+        && (typeof main_helper !== "undefined" && main_helper.keyboardWindow !== undefined
+            ? main_helper.keyboardWindow === root : root.active)
+
+    // How far the notice, wrapped beside a long title at a large font, reaches below the title: the rows under
+    // the title keep clear of it.
+    readonly property real prpNoticeBelowTitle: prpNoticeShown && prpTitleStrip
+        ? Math.max(0, rctInputNotice.y + rctInputNotice.height - txtTitle.y - txtTitle.height) : 0
+
     // Return or Enter that no item of the dialog took for itself.
     signal enterPressed()
 
@@ -112,7 +123,10 @@ Window {
                 id: txtTitle
                 objectName: "txtTitle"
                 anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
+                // Moved aside for the notice, which stands beside it rather than over it.
+                anchors.horizontalCenter: root.prpNoticeShown ? undefined : parent.horizontalCenter
+                anchors.left: root.prpNoticeShown ? parent.left : undefined
+                anchors.leftMargin: 14
                 anchors.topMargin: root.prpRaised ? 12 : 10
                 visible: root.prpTitleStrip
                 text: root.title
@@ -122,22 +136,25 @@ Window {
             }
 
             CloseCross {
+                id: btnClose
                 objectName: "btnClose"
                 visible: root.prpTitleStrip
                 onClicked: root.cancel()
             }
 
-            // Keys that went nowhere are told in the window that has the keyboard: a form may cover the main
-            // window's status bar.
+            // Keys that went nowhere, told beside the title: a form may cover the main window's status bar.
             Rectangle {
+                id: rctInputNotice
                 objectName: "rctInputNotice"
-                anchors.left: parent.left
-                anchors.right: parent.right
+                anchors.left: root.prpTitleStrip ? txtTitle.right : parent.left
+                anchors.right: root.prpTitleStrip ? btnClose.left : parent.right
                 anchors.top: parent.top
-                anchors.margins: 2
+                anchors.leftMargin: root.prpTitleStrip ? 12 : 2
+                anchors.rightMargin: root.prpTitleStrip ? 8 : 2
+                anchors.topMargin: root.prpTitleStrip ? txtTitle.anchors.topMargin - 3 : 2
                 height: txtInputNotice.implicitHeight + 6
                 z: 10
-                visible: root.active && txtInputNotice.text !== ""
+                visible: root.prpNoticeShown
                 color: "#fff0f0"
                 border.width: 1
                 border.color: "#c00000"

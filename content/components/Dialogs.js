@@ -138,10 +138,38 @@ function takeFileNameKeys(overlay) {
 
 // An open dialog's list of files takes the keyboard, which would otherwise stay with the window under it.
 function takeFileListKeys(overlay) {
-    var list = findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+    var list = shownFileList(overlay)
     if (!list)
         return false
     list.forceActiveFocus()
+    if (list.currentIndex < 0 && list.count > 0)
+        list.currentIndex = 0
+    return true
+}
+
+// The list of files of the file dialog open in overlay; null when none is.
+function shownFileList(overlay) {
+    return findItem(overlay, function(item) { return item.objectName === "fileDialogListView" && item.visible })
+}
+
+// Enter in the file list of dialog, drawn in overlay: Qt's own dialog, opened again, takes Enter only after an
+// arrow key has moved along the list. The entry on the keyboard's row is opened, a folder, or taken, a file.
+// False when the list does not have the keyboard (a folder typed in its path field goes there as Qt's does).
+function openCurrentFile(dialog, overlay) {
+    var list = shownFileList(overlay)
+    if (!list || !list.activeFocus)
+        return false
+    if (list.currentIndex < 0 && list.count > 0)
+        list.currentIndex = 0
+    var row = list.currentItem
+    if (!row || row.fileUrl === undefined)
+        return false
+    if (row.fileIsDir) {
+        dialog.currentFolder = row.fileUrl
+        return true
+    }
+    dialog.selectedFile = row.fileUrl
+    dialog.accept()
     return true
 }
 

@@ -149,7 +149,7 @@ DialogFrame {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: rowButtons.top
-            anchors.topMargin: 20
+            anchors.topMargin: 20 + root.prpNoticeBelowTitle
             anchors.leftMargin: 20
             anchors.rightMargin: 20 - root.prpShadowRoom
             anchors.bottomMargin: 20 - root.prpShadowRoom
@@ -210,6 +210,7 @@ DialogFrame {
             id: fmCloseQuestion
             objectName: "fmCloseQuestion"
             title: "Запрос"
+            prpStartOnNo: true
             onDialogResultYes: {
                 root.prpCloseConfirmed = true
                 root.close()

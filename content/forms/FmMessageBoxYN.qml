@@ -11,6 +11,8 @@ DialogFrame {
     property string text: "Подтвердите запрос"
     property var data1
     property var data2
+    // A question whose "Да" loses work starts on "Нет": an Enter pressed without reading keeps it.
+    property bool prpStartOnNo: false
 
     signal dialogResultYes()
     signal dialogResultNo()
@@ -23,7 +25,7 @@ DialogFrame {
 
     onVisibleChanged: {
         if (visible)
-            btnYes.forceActiveFocus()
+            (prpStartOnNo ? btnNo : btnYes).forceActiveFocus()
     }
 
     OText {

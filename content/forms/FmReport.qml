@@ -29,6 +29,9 @@ Window {
     property string prpProposedFile: ""
     property bool prpPlaceRestored: false
     property point prpPressPoint: Qt.point(0, 0)
+    // The program shows it unasked (an import's errors, an export's summary): a box read before it is used
+    // (Dialogs.boxChooser), which keys typed ahead neither scroll, print nor close; -1 for one the operator opened.
+    property int prpBoxKind: -1
 
     function hasPrintHelper() {
         return typeof print_helper !== "undefined" && print_helper !== null
@@ -172,6 +175,8 @@ Window {
     }
     // The window takes the keyboard as it opens: Escape closes it without a click into it first.
     onVisibleChanged: {
+        if (prpBoxKind >= 0)
+            visible ? Dialogs.boxShown(root, prpBoxKind) : Dialogs.boxClosed(root)
         if (!visible) {
             writePlace()
             return

@@ -47,7 +47,8 @@ CatalogPage {
     // The report window names a PDF of the text after its title, as a cash document's is named after it.
     function showReport(title, text) {
         Dialogs.showReport(root, { "objectName": "fmReport", "title": title, "docName": title, "content": text,
-                                   "textFormat": Text.PlainText, "wrapText": true })
+                                   "textFormat": Text.PlainText, "wrapText": true,
+                                   "prpBoxKind": Dialogs.boxChooser })
     }
     // The import, the export and the actions on marked goods are parts of their own; the page hands on.
     function runWithProgress(text, step) {

@@ -33,6 +33,8 @@ private slots:
     void showError_keysTypedAheadReachNeitherTheFormNorTheError();
     void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm_data();
     void showError_scannerBurstRightAfterItNeitherClosesItNorReachesTheForm();
+    void showError_enterTooSoonThenAgainAnswersIt_data();
+    void showError_enterTooSoonThenAgainAnswersIt();
     void inputNotice_clickAndKeysAfterItToldTogether();
     void showError_textOfMegabytesIsCut();
     void showError_storageRefusalsInRussian_data();
@@ -244,7 +246,7 @@ void TestMainHelper::showError_keysTypedAheadReachNeitherTheFormNorTheError()
     QTRY_VERIFY(!WaitInputGuard::isHolding());
     QCOMPARE(form.typed, QString());
     QVERIFY(errors.first()->isVisible());
-    QVERIFY2(m_helper.inputNotice().contains(QStringLiteral(": 3 ")), qPrintable(m_helper.inputNotice()));
+    QCOMPARE(m_helper.inputNotice(), QStringLiteral("Клавиши не приняты: 3. Нажмите ответ ещё раз"));
     errors.first()->close();
 }
 
@@ -280,14 +282,50 @@ void TestMainHelper::showError_scannerBurstRightAfterItNeitherClosesItNorReaches
     QVERIFY(error && error->isVisible());
     QCOMPARE(form.typed, QString());
     // One burst, told as one; the error waits for its answer.
-    QCOMPARE(
-        m_helper.inputNotice(), QStringLiteral("Нажатия клавиш не выполнены: 14 (окно ждёт ответа, нажмите ещё раз)"));
+    QCOMPARE(m_helper.inputNotice(), QStringLiteral("Клавиши не приняты: 14. Нажмите ответ ещё раз"));
 
-    // Read, it closes on the operator's key once they have paused.
+    // Read, it closes on the operator's key once they have paused; the notice goes with it.
     QTRY_VERIFY(!WaitInputGuard::isReadingBox());
     TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 1500);
     QTRY_VERIFY(!error || !error->isVisible());
     QCOMPARE(form.typed, QString());
+    QTRY_COMPARE(m_helper.inputNotice(), QString());
+}
+
+void TestMainHelper::showError_enterTooSoonThenAgainAnswersIt_data()
+{
+    QTest::addColumn<int>("msApart");
+
+    QTest::newRow("pressed again after 0.5 s") << 500;
+    QTest::newRow("pressed again after 0.9 s") << 900;
+}
+
+void TestMainHelper::showError_enterTooSoonThenAgainAnswersIt()
+{
+    QFETCH(int, msApart);
+    m_qmlBase->registerContext(QStringLiteral("main_helper"), &m_helper);
+    TypedForm form;
+    form.setModality(Qt::ApplicationModal);
+    form.show();
+    form.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox() && !WaitInputGuard::isHolding());
+
+    // Enter as the error shows, before it could be read: told, and the error stays.
+    showInsideALoop(QStringLiteral("Запись не выполнена"));
+    const QList<QQuickWindow *> errors = visibleWindows("fmError");
+    QCOMPARE(errors.size(), 1);
+    const QPointer<QQuickWindow> error(errors.first());
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), 0, 1500);
+    QVERIFY(error && error->isVisible());
+    QCOMPARE(m_helper.inputNotice(), QStringLiteral("Клавиши не приняты: 1. Нажмите ответ ещё раз"));
+
+    // The operator does as told: the next Enter answers, and the notice goes with the error.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::typeAt(QGuiApplication::focusWindow(), QStringLiteral("\r"), msApart);
+    QTRY_VERIFY(!error || !error->isVisible());
+    QCOMPARE(form.typed, QString());
+    QTRY_COMPARE(m_helper.inputNotice(), QString());
 }
 
 void TestMainHelper::inputNotice_clickAndKeysAfterItToldTogether()

@@ -33,8 +33,15 @@ class FakeMainHelper : public QObject
     Q_PROPERTY(float fontList READ fontList CONSTANT)
     Q_PROPERTY(bool excelAvail READ excelAvail CONSTANT)
     Q_PROPERTY(QString inputNotice MEMBER inputNotice NOTIFY inputNoticeChanged)
+    Q_PROPERTY(QWindow *keyboardWindow READ keyboardWindow NOTIFY keyboardWindowChanged)
 
 public:
+    FakeMainHelper()
+    {
+        if (qGuiApp)
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FakeMainHelper::keyboardWindowChanged);
+    }
+
     // The program's sizes at the platform's default font of 9 points unless a test sets another
     // configured size before its form loads (the sizes are constant for the forms).
     float fontNormal() const { return baseSize; }
@@ -42,6 +49,7 @@ public:
     float fontToolbar() const { return baseSize * 1.1f; }
     float fontList() const { return baseSize * 1.5f; }
     bool excelAvail() const { return true; }
+    QWindow *keyboardWindow() const { return QGuiApplication::focusWindow(); }
 
     Q_INVOKABLE void showError(QString text)
     {
@@ -95,6 +103,7 @@ public:
 signals:
     void sgnDoCloseSplash();
     void inputNoticeChanged();
+    void keyboardWindowChanged();
 };
 
 class FakeCoreApplication : public QObject

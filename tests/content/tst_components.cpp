@@ -1,4 +1,5 @@
 #include "ContentFakes.h"
+#include "LayoutChecks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,7 +49,10 @@ private slots:
     void listBoxSelect_sizeAndValueColumn_data();
     void listBoxSelect_sizeAndValueColumn();
     void info_emptyTextShowsNotDefined();
-    void messageBox_yesReportsAndCloses();
+    void messageBox_returnAnswersTheButtonItStartsOn_data();
+    void messageBox_returnAnswersTheButtonItStartsOn();
+    void dialogs_noticeBesideTheTitleOnlyWithTheKeyboard_data();
+    void dialogs_noticeBesideTheTitleOnlyWithTheKeyboard();
     void dialogs_escapeClosesWithoutAnAnswer_data();
     void dialogs_escapeClosesWithoutAnAnswer();
     void dialogs_crossCloses_data();
@@ -869,22 +873,89 @@ void TestComponents::info_emptyTextShowsNotDefined()
     QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
 }
 
-void TestComponents::messageBox_yesReportsAndCloses()
+void TestComponents::messageBox_returnAnswersTheButtonItStartsOn_data()
 {
-    QVERIFY(loadInline("import QtQuick\nFmMessageBoxYN { text: \"Удалить?\"; data1: 7 }\n"));
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("a question starts on yes") << QByteArray("FmMessageBoxYN { text: \"Удалить?\"; data1: 7 }") << true;
+    // "Закрыть документ без сохранения?": an Enter pressed without reading would lose the lines.
+    QTest::newRow("a question whose yes loses work starts on no")
+        << QByteArray("FmMessageBoxYN { text: \"Закрыть документ без сохранения?\"; data1: 7; prpStartOnNo: true }")
+        << false;
+}
+
+void TestComponents::messageBox_returnAnswersTheButtonItStartsOn()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(bool, yes);
+    QVERIFY(loadInline("import QtQuick\n" + element + "\n"));
     auto *box = qobject_cast<QQuickWindow *>(m_root);
     QCOMPARE(box->title(), QStringLiteral("Подтверждение"));
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box, TestWaits::limitMs()));
-    QSignalSpy yes(box, SIGNAL(dialogResultYes()));
-    QSignalSpy no(box, SIGNAL(dialogResultNo()));
-    // "Да" has the focus when the box opens, so Return answers yes.
-    QTRY_VERIFY(qobject_cast<QQuickItem *>(find(QStringLiteral("btnYes")))->hasActiveFocus());
+    QSignalSpy yesSpy(box, SIGNAL(dialogResultYes()));
+    QSignalSpy noSpy(box, SIGNAL(dialogResultNo()));
+    QTRY_VERIFY(
+        qobject_cast<QQuickItem *>(find(yes ? QStringLiteral("btnYes") : QStringLiteral("btnNo")))->hasActiveFocus());
     QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(yes.count(), 1);
-    QCOMPARE(no.count(), 0);
+    QCOMPARE(yesSpy.count(), yes ? 1 : 0);
+    QCOMPARE(noSpy.count(), yes ? 0 : 1);
     QCOMPARE(box->property("data1").toInt(), 7);
     QTRY_VERIFY(!box->isVisible());
+}
+
+void TestComponents::dialogs_noticeBesideTheTitleOnlyWithTheKeyboard_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<float>("fontSize");
+    for (const float size : {9.0f, 16.0f}) {
+        QTest::addRow("the error form at %g points", double(size))
+            << QByteArray("FmError { text: \"Запись не выполнена\" }") << size;
+        QTest::addRow("a yes/no question at %g points", double(size))
+            << QByteArray("FmMessageBoxYN { title: \"Запрос\"; text: \"Закрыть документ без сохранения?\" }") << size;
+        QTest::addRow("an edit form at %g points", double(size))
+            << QByteArray("EditFormWindow { prpTitleNew: \"Новая строка\"; modeNew: true }") << size;
+    }
+}
+
+// Keys the box did not take are told in the box, beside its title, which stays whole; the window under it,
+// which does not have the keyboard, tells nothing.
+void TestComponents::dialogs_noticeBesideTheTitleOnlyWithTheKeyboard()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(float, fontSize);
+    m_helper.baseSize = fontSize;
+    const auto clearNotice = qScopeGuard([this] { m_helper.setProperty("inputNotice", QString()); });
+    QQuickWindow *dialog = showDialog(element);
+    QVERIFY(dialog);
+    auto *title = qobject_cast<QQuickItem *>(find(QStringLiteral("txtTitle")));
+    auto *notice = qobject_cast<QQuickItem *>(find(QStringLiteral("rctInputNotice")));
+    QVERIFY(title && notice);
+    QVERIFY(!notice->isVisible());
+    m_helper.setProperty("inputNotice", QStringLiteral("Клавиши не приняты: 14. Нажмите ответ ещё раз"));
+    QTRY_VERIFY(notice->isVisible());
+    const QRectF titleRect = LayoutChecks::sceneRect(title);
+    const QRectF noticeRect = LayoutChecks::sceneRect(notice);
+    QVERIFY2(!titleRect.intersects(noticeRect), "the notice covers the title");
+    QVERIFY(titleRect.left() >= 0 && noticeRect.right() <= dialog->width());
+    QStringList problems = LayoutChecks::cutTexts(notice);
+    problems << LayoutChecks::cutTexts(title);
+    const QString name = QString::fromLatin1(element.left(element.indexOf(' ')));
+    QVERIFY(grabShown(dialog).save(
+        screenshotDir() + QStringLiteral("/NoticeBesideTitle-%1-%2.png").arg(name).arg(int(fontSize))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+
+    // Another window takes the keyboard: the notice is told there, not here.
+    QQuickWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(!notice->isVisible());
+    dialog->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
 /** Spies on every answer signal of a dialog ("dialogResult...") by its signature. */

@@ -839,8 +839,7 @@ void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard()
     QVERIFY(notice);
     QVERIFY(!notice->isVisible());
 
-    m_helper->setProperty(
-        "inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 14 (окно ждёт ответа, нажмите ещё раз)"));
+    m_helper->setProperty("inputNotice", QStringLiteral("Клавиши не приняты: 14. Нажмите ответ ещё раз"));
     QTRY_VERIFY(notice->isVisible());
     QStringList problems = LayoutChecks::cutTexts(qobject_cast<QQuickItem *>(notice->parent()));
     const QString why = LayoutChecks::whyOutOfReach(notice);

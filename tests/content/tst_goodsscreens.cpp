@@ -86,6 +86,7 @@ private slots:
     void import_goodsNotReadStopsWithTheLoadError();
     void import_linesRefusedAtTheSaveAllInTheReport();
     void import_dialogStartsInTheLastFolderTaken();
+    void import_dialogTakesEnterOnEveryOpening();
     void toolbar_tooltipFollowsTheFontAndGoesOnPress();
     void fileDialogs_holdTheWindowAndTakeTheKeys_data();
     void fileDialogs_holdTheWindowAndTakeTheKeys();
@@ -1106,10 +1107,13 @@ void TestGoodsScreens::import_rejectedLinesShownAndNothingSaved()
     QVERIFY(!list.isEmpty());
 
     m_server->clearRecords();
+    const int boxesBefore = m_helper->boxesShown;
     QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
     QObject *report = nullptr;
     QTRY_VERIFY((report = findByName(page, "fmReport")));
     QCOMPARE(report->property("title").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
+    // Shown unasked, it is a box the key guard knows: keys typed ahead neither scroll, print nor close it.
+    QTRY_VERIFY(m_helper->boxesShown > boxesBefore);
     // Saved as a PDF, the list is named after itself, as a cash document is.
     QCOMPARE(report->property("docName").toString(), QStringLiteral("Ошибки при обработке файла импорта товаров"));
     // The window shows each "\r\n" of the messages as one line break.
@@ -1288,6 +1292,42 @@ void TestGoodsScreens::import_dialogStartsInTheLastFolderTaken()
     QMetaObject::invokeMethod(page, "chooseImportFile");
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(prices));
     QMetaObject::invokeMethod(dialog, "close");
+}
+
+// The import by keys alone, again and again: the dialog opens with the keyboard on the file list, and Enter takes
+// the file there each time, not only after an arrow key from its second opening.
+void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
+{
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QObject *dialog = findByName(page, "fdImport");
+    QVERIFY(dialog);
+    QTemporaryDir dir;
+    const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко 3,2% 1 л;2.49\n");
+    QVERIFY(!list.isEmpty());
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    QTRY_VERIFY(question && question->isVisible());
+    question->close();
+    for (int opening = 1; opening <= 2; ++opening) {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QMetaObject::invokeMethod(page, "chooseImportFile");
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        auto *files = qobject_cast<QQuickItem *>(findByName(m_window, "fileDialogListView"));
+        QVERIFY(files);
+        QTRY_VERIFY(files->property("count").toInt() == 1 && files->property("currentIndex").toInt() == 0);
+        // The keyboard is on the file's row, where Enter takes it.
+        QTRY_VERIFY(files->property("currentItem").value<QQuickItem *>()
+            && files->property("currentItem").value<QQuickItem *>()->hasActiveFocus());
+        if (opening == 2)
+            QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_import_dialog_again.png")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(QStringLiteral("opening %1").arg(opening)));
+        QTRY_VERIFY(question->isVisible());
+        question->close();
+    }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 void TestGoodsScreens::toolbar_tooltipFollowsTheFontAndGoesOnPress()

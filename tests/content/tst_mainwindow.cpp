@@ -26,6 +26,7 @@ private slots:
     void screensMissing_disableTheirButtonsAndEntries_data();
     void screensMissing_disableTheirButtonsAndEntries();
     void tooltips_goWithTheirPage();
+    void about_opensByItsKeyAsByItsButton();
 
 private:
     QObject *stack() const { return find(QStringLiteral("stack")); }
@@ -301,6 +302,24 @@ void TestMainWindow::screensMissing_disableTheirButtonsAndEntries()
         QMetaObject::invokeMethod(settingsMenu, "choose");
         QCOMPARE(depth(), missing.contains(QStringLiteral("Users")) ? 0 : 1);
     }
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+// Every window is reachable by keys: "О программе" has its function key, shown on its button as the others are.
+void TestMainWindow::about_opensByItsKeyAsByItsButton()
+{
+    QVERIFY(load());
+    QCOMPARE(item(QStringLiteral("btnAbout"))->property("hintkey").toString(), QStringLiteral("F8"));
+    press(Qt::Key_F8);
+    QObject *about = nullptr;
+    QTRY_VERIFY((about = find(QStringLiteral("fmAbout"))));
+    QTRY_VERIFY(about->property("opened").toBool());
+    QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/about_by_key.png")));
+    // Escape closes it, and the keys work in the main window again.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!about->property("visible").toBool());
+    press(Qt::Key_F1);
+    QTRY_COMPARE(topScreen(), QStringLiteral("scrCashDocuments"));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 

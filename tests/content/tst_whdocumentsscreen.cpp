@@ -195,7 +195,10 @@ void TestWhDocumentsScreen::answerCloseQuestionNoThenYes(QQuickWindow *form, int
 {
     auto *question = qobject_cast<QQuickWindow *>(findByName(form, "fmCloseQuestion"));
     QVERIFY(question && question->isVisible());
-    QMetaObject::invokeMethod(findByName(question, "btnNo"), "clicked");
+    // It starts on "Нет": Enter, once the question is read, keeps the form and its lines.
+    QTRY_VERIFY(qobject_cast<QQuickItem *>(findByName(question, "btnNo"))->hasActiveFocus());
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(question, Qt::Key_Return);
     QTRY_VERIFY(!question->isVisible());
     QVERIFY(form->isVisible());
     QCOMPARE(lines()->rowCount(), linesKept);

@@ -104,6 +104,59 @@ bool typesACharacter(const KeyKind &key)
 /** Longer than any typist's gap between two keys meant together (80-300 ms): the operator has paused. */
 constexpr int kPauseMs = 1500;
 
+/** Keys that answer a question or move between its answers; any other key at a question was meant for the form. */
+bool answersABox(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/**
+ * A question on screen and the keys pressed at it, judged by the rules alone as the guard judges them: the box
+ * shows at boxShownAtMs, and each key comes at its own time on the same clock.
+ */
+struct QuestionAtKeys
+{
+    long long boxShownAtMs = 0;
+    WaitRules::DroppedRun run;
+
+    /** True when the key reaches the question. */
+    bool press(int key, long long atMs)
+    {
+        WaitRules::Press press;
+        press.key = key;
+        press.answers = answersABox(key);
+        press.at.clockMs = atMs;
+        press.boxAgeMs = atMs - boxShownAtMs;
+        const WaitRules::PressFacts pressed = WaitRules::pressFacts(run, press);
+        WaitRules::Facts facts;
+        facts.boxUnread = pressed.boxUnread;
+        facts.sequenceDropped = pressed.inDroppedRun;
+        facts.questionOpen = true;
+        const auto arrival = press.answers ? WaitRules::Arrival::Answer : WaitRules::Arrival::Key;
+        const WaitRules::Outcome outcome = WaitRules::decide(WaitRules::waitingOf(facts, arrival), arrival);
+        run = WaitRules::runAfter(run, press, outcome == WaitRules::Outcome::Drop);
+        return outcome == WaitRules::Outcome::Pass;
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(WaitRules::Waiting)
@@ -144,6 +197,10 @@ private slots:
     void click_keysAfterItDroppedWithIt();
     void everyKey_atEachPlaceAndSpeed_data();
     void everyKey_atEachPlaceAndSpeed();
+    void everyKey_droppedSequenceAtEachPaceAndBoxAge_data();
+    void everyKey_droppedSequenceAtEachPaceAndBoxAge();
+    void box_answeredByTheSameKeyPressedAgain_data();
+    void box_answeredByTheSameKeyPressedAgain();
     void boxes_countedWhileOnScreenOnly();
     void formOpening_keysTypedMeanwhileGoIntoIt_data();
     void formOpening_keysTypedMeanwhileGoIntoIt();
@@ -758,6 +815,160 @@ void TestWaitInputGuard::everyKey_atEachPlaceAndSpeed()
         const bool enterReached = box.keys.endsWith(Qt::Key_Return) && box.keys.size() == (keyReached ? 2 : 1);
         QVERIFY2(enterReached == paused, qPrintable(what));
     }
+    QCOMPARE(m_window->keys, QList<int>());
+    box.hide();
+}
+
+void TestWaitInputGuard::everyKey_droppedSequenceAtEachPaceAndBoxAge_data()
+{
+    QTest::addColumn<int>("msApart");
+    QTest::addColumn<int>("boxAgeMs");
+
+    // Scanners at 5-30 ms a key, typists at 80-300 ms, an operator pressing again at 0.5-0.9 s, and pauses.
+    for (const int ms : {5, 10, 20, 30, 50, 79, 80, 100, 150, 200, 300, 400, 500, 700, 900, 999, 1000, 1200, 1500})
+        // How long the question has been up when the first key comes: just shown, still unread, read.
+        for (const int age : {0, 50, 200, 399, 400, 600, 1500})
+            QTest::addRow("keys %d ms apart, the first %d ms after the question showed", ms, age) << ms << age;
+}
+
+// The rule alone, for every key of the keyboard as the first of a sequence at a question.
+void TestWaitInputGuard::everyKey_droppedSequenceAtEachPaceAndBoxAge()
+{
+    QFETCH(int, msApart);
+    QFETCH(int, boxAgeMs);
+    const long long readMs = WaitRules::kBoxReadMs;
+    const long long pauseMs = WaitRules::kTypingPauseMs;
+    const bool byHand = msApart >= WaitRules::kRepeatByHandMs;
+    const bool typedOn = msApart < pauseMs;
+    const QString code = QStringLiteral("4810000000017");
+
+    for (const KeyKind &first : everyKey()) {
+        const bool firstTaken = answersABox(first.key) && boxAgeMs >= readMs;
+        const auto what = [&](const char *sequence) {
+            return QStringLiteral("%1 then %2, %3 ms apart, at %4 ms")
+                .arg(first.name)
+                .arg(sequence)
+                .arg(msApart)
+                .arg(boxAgeMs);
+        };
+
+        // The key, then a digit and Enter, and the key, Down and Enter: once a key is dropped, nothing the operator
+        // types on answers the question until they pause.
+        for (const QList<int> &rest :
+            {QList<int> {Qt::Key_1, Qt::Key_Return}, QList<int> {Qt::Key_Down, Qt::Key_Return}}) {
+            QuestionAtKeys box {-boxAgeMs, {}};
+            long long at = 0;
+            bool dropped = !box.press(first.key, at);
+            QCOMPARE(!dropped, firstTaken);
+            int previous = first.key;
+            for (const int key : rest) {
+                at += msApart;
+                const bool taken = box.press(key, at);
+                const bool sameByHand = key == previous && byHand;
+                if (dropped && typedOn && !sameByHand)
+                    QVERIFY2(!taken, qPrintable(what(key == Qt::Key_1 ? "1 and Enter" : "Down and Enter")));
+                if (!typedOn && answersABox(key))
+                    QVERIFY2(taken, qPrintable(what("a key after a pause")));
+                // A press taken (the same key again by hand, once the question was read) ends the sequence.
+                dropped = !taken;
+                previous = key;
+            }
+        }
+
+        // A scanner's burst after the key: its code and its Enter never answer.
+        if (!byHand && !firstTaken) {
+            QuestionAtKeys box {-boxAgeMs, {}};
+            long long at = 0;
+            QVERIFY(!box.press(first.key, at));
+            for (const QChar digit : code + QLatin1Char('\r')) {
+                at += msApart;
+                const int key = digit == QLatin1Char('\r') ? int(Qt::Key_Return) : int(digit.unicode());
+                QVERIFY2(!box.press(key, at), qPrintable(what("a scanned code")));
+            }
+            // The same key again as fast as a machine sends it answers nothing either.
+            QuestionAtKeys twice {-boxAgeMs, {}};
+            QVERIFY(!twice.press(first.key, 0));
+            for (int n = 1; n <= 20; ++n)
+                QVERIFY2(!twice.press(first.key, n * msApart), qPrintable(what("itself, by a machine")));
+        }
+
+        // The key alone, pressed again and again by hand: an answering key answers at the first press once the
+        // question has been up its read time, whatever the pace; any other key never does.
+        if (byHand) {
+            QuestionAtKeys box {-boxAgeMs, {}};
+            int answeredAt = -1;
+            for (int n = 0; n < 30 && answeredAt < 0; ++n)
+                if (box.press(first.key, (long long)n * msApart))
+                    answeredAt = n;
+            if (!answersABox(first.key)) {
+                QVERIFY2(answeredAt < 0, qPrintable(what("itself, again and again")));
+                continue;
+            }
+            long long expected = 0;
+            while (boxAgeMs + expected * msApart < readMs)
+                ++expected;
+            QVERIFY2(answeredAt == expected,
+                qPrintable(what("itself, again and again") + QStringLiteral(": answered at press %1").arg(answeredAt)));
+        }
+
+        // After another key was dropped, the same answering key pressed again by hand: never while the operator
+        // types on from that key, and at the first press a pause after it once the question is read.
+        if (byHand && !firstTaken && first.key != Qt::Key_Return) {
+            QuestionAtKeys box {-boxAgeMs, {}};
+            QVERIFY(!box.press(first.key, 0));
+            int answeredAt = -1;
+            for (int n = 1; n < 40 && answeredAt < 0; ++n)
+                if (box.press(Qt::Key_Return, (long long)n * msApart))
+                    answeredAt = n;
+            int expected = 1;
+            while (boxAgeMs + (long long)expected * msApart < readMs
+                || (expected > 1 && (long long)(expected - 1) * msApart < pauseMs) || (expected == 1 && typedOn))
+                ++expected;
+            QVERIFY2(answeredAt == expected,
+                qPrintable(what("Enter again and again") + QStringLiteral(": answered at press %1").arg(answeredAt)));
+        }
+    }
+}
+
+void TestWaitInputGuard::box_answeredByTheSameKeyPressedAgain_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("msApart");
+    QTest::addColumn<int>("pressesToAnswer");
+
+    // Enter pressed as the question shows, then again every 0.5-0.9 s as the notice asks.
+    for (const int ms : {500, 700, 900})
+        QTest::addRow("Enter too soon, then again every %d ms", ms) << "\r" << ms << 1;
+    // Down then Enter too soon: that Enter was to choose the other answer, and Enter alone is taken only a pause
+    // after the Down.
+    QTest::addRow("Down and Enter too soon, then Enter every 700 ms") << "\x03\r" << 700 << 2;
+    QTest::addRow("a scanned code too soon, then Enter every 700 ms") << "4810000000017\r" << 700 << 2;
+}
+
+// Through the guard: the operator pressed too soon, was told, and presses the answer again.
+void TestWaitInputGuard::box_answeredByTheSameKeyPressedAgain()
+{
+    QFETCH(QString, first);
+    QFETCH(int, msApart);
+    QFETCH(int, pressesToAnswer);
+    TypingWindow box;
+    box.resize(100, 50);
+    box.show();
+    box.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    WaitInputGuard::noteBoxShown(&box);
+    TypedKeys::typeAt(&box, first, first.size() > 2 ? 5 : 150, kPauseMs);
+    QCOMPARE(box.keys, QList<int>());
+    QCOMPARE(m_dropped, first.size());
+    // The question has been up its read time by the time the operator presses again.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    for (int n = 1; n < pressesToAnswer; ++n) {
+        TypedKeys::typeAt(&box, QStringLiteral("\r"), msApart);
+        QCOMPARE(box.keys, QList<int>());
+    }
+    TypedKeys::typeAt(&box, QStringLiteral("\r"), msApart);
+    QCOMPARE(box.keys, QList<int>({Qt::Key_Return}));
+    QCOMPARE(m_dropped, first.size() + pressesToAnswer - 1);
     QCOMPARE(m_window->keys, QList<int>());
     box.hide();
 }
