@@ -102,6 +102,9 @@ function enterOpensCurrentFile(dialog, overlay) {
     if (!shortcut)
         return false
     enterOpens.push(popup)
+    // Only on the list: Enter in a save dialog's name field saves.
+    var list = shownFileList(overlay)
+    shortcut.enabled = Qt.binding(function() { return list !== null && list.activeFocus })
     shortcut.activated.connect(function() { openCurrentFile(dialog, overlay) })
     return true
 }
