@@ -83,7 +83,30 @@ function openFileDialog(dialog, overlay) {
         holdWindow(overlay)
         if (!takeFileNameKeys(overlay))
             takeFileListKeys(overlay)
+        enterOpensCurrentFile(dialog, overlay)
     })
+}
+
+// The dialogs drawn in a window whose file list already takes Enter.
+var enterOpens = []
+
+// Qt's own file list takes Enter only through its row's button, which from the dialog's third opening on no
+// longer counts Enter as a press; a shortcut of the window does not reach it either, the dialog holding the
+// window. The dialog itself takes Enter on its file list: the entry on the keyboard's row is opened or taken.
+function enterOpensCurrentFile(dialog, overlay) {
+    var popup = shownFileDialog(overlay)
+    if (!popup || enterOpens.indexOf(popup) >= 0)
+        return false
+    var shortcut = Qt.createQmlObject('import QtQuick; Shortcut { sequences: ["Return", "Enter"] }', popup,
+                                      "fileListEnter")
+    if (!shortcut)
+        return false
+    enterOpens.push(popup)
+    // Only on the list: Enter in a save dialog's name field saves.
+    var list = shownFileList(overlay)
+    shortcut.enabled = Qt.binding(function() { return list !== null && list.activeFocus })
+    shortcut.activated.connect(function() { openCurrentFile(dialog, overlay) })
+    return true
 }
 
 // The dialog itself behind Qt's own file dialog drawn in overlay, which its folder bar names; null
@@ -164,12 +187,14 @@ function openCurrentFile(dialog, overlay) {
     var row = list.currentItem
     if (!row || row.fileUrl === undefined)
         return false
+    // As Qt's own row does: through the dialog drawn, which tells dialog.
+    var shown = shownFileDialog(overlay) || dialog
     if (row.fileIsDir) {
-        dialog.currentFolder = row.fileUrl
+        shown.currentFolder = row.fileUrl
         return true
     }
-    dialog.selectedFile = row.fileUrl
-    dialog.accept()
+    shown.selectedFile = row.fileUrl
+    shown.accept()
     return true
 }
 

@@ -139,13 +139,6 @@ Item {
         onAccepted: root.importFile(fdImport.selectedFile)
     }
 
-    // Enter on the file list takes the file there at every opening of the dialog.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: fdImport.visible
-        onActivated: Dialogs.openCurrentFile(fdImport, root.Overlay.overlay)
-    }
-
     FmProgress {
         id: fmProgress
         objectName: "fmProgress"

@@ -1295,7 +1295,7 @@ void TestGoodsScreens::import_dialogStartsInTheLastFolderTaken()
 }
 
 // The import by keys alone, again and again: the dialog opens with the keyboard on the file list, and Enter takes
-// the file there each time, not only after an arrow key from its second opening.
+// the file there each time, not only after an arrow key from its second opening, nor only up to its third.
 void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
 {
     QObject *page = goodsPage();
@@ -1309,7 +1309,7 @@ void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
     auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
     QTRY_VERIFY(question && question->isVisible());
     question->close();
-    for (int opening = 1; opening <= 2; ++opening) {
+    for (int opening = 1; opening <= 4; ++opening) {
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QMetaObject::invokeMethod(page, "chooseImportFile");
@@ -1320,7 +1320,7 @@ void TestGoodsScreens::import_dialogTakesEnterOnEveryOpening()
         // The keyboard is on the file's row, where Enter takes it.
         QTRY_VERIFY(files->property("currentItem").value<QQuickItem *>()
             && files->property("currentItem").value<QQuickItem *>()->hasActiveFocus());
-        if (opening == 2)
+        if (opening == 4)
             QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_import_dialog_again.png")));
         press(Qt::Key_Return);
         QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(QStringLiteral("opening %1").arg(opening)));
