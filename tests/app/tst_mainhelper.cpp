@@ -59,6 +59,14 @@ namespace {
 class TypedForm : public QQuickWindow
 {
 public:
+    /** Shown application-modal, as an edit form is, and holding the keyboard. */
+    bool showWithTheKeyboard()
+    {
+        setModality(Qt::ApplicationModal);
+        show();
+        requestActivate();
+        return QTest::qWaitForWindowActive(this);
+    }
     QString typed;
 
 protected:
@@ -222,10 +230,7 @@ void TestMainHelper::showError_keysTypedAheadReachNeitherTheFormNorTheError()
 {
     // A form whose save failed: Enter started the save, "12" and Enter were typed while it waited.
     TypedForm form;
-    form.setModality(Qt::ApplicationModal);
-    form.show();
-    form.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(form.showWithTheKeyboard());
     // The save's handler: its wait ends, then it shows the error, all before the handler returns.
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
@@ -264,10 +269,7 @@ void TestMainHelper::showError_scannerBurstRightAfterItNeitherClosesItNorReaches
     QFETCH(int, msApart);
     m_qmlBase->registerContext(QStringLiteral("main_helper"), &m_helper);
     TypedForm form;
-    form.setModality(Qt::ApplicationModal);
-    form.show();
-    form.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(form.showWithTheKeyboard());
     QTRY_VERIFY(!WaitInputGuard::isReadingBox() && !WaitInputGuard::isHolding());
 
     // The server's refusal came at once; the operator scans the next code right after the Enter.
@@ -305,10 +307,7 @@ void TestMainHelper::showError_enterTooSoonThenAgainAnswersIt()
     QFETCH(int, msApart);
     m_qmlBase->registerContext(QStringLiteral("main_helper"), &m_helper);
     TypedForm form;
-    form.setModality(Qt::ApplicationModal);
-    form.show();
-    form.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(form.showWithTheKeyboard());
     QTRY_VERIFY(!WaitInputGuard::isReadingBox() && !WaitInputGuard::isHolding());
 
     // Enter as the error shows, before it could be read: told, and the error stays.
