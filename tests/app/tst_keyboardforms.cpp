@@ -816,7 +816,7 @@ void TestKeyboardForms::keysAtABox_answerItOnlyByHand()
         if (trial.value("kind") == QLatin1String("repeat")) {
             // The Enter typed ahead is dropped and told; the operator pressing it again is answered within a few
             // presses, and the notice goes with the box.
-            ok = trial.value("early").toBool() && trial.value("answered").toBool()
+            ok = trial.value("early").toBool() && trial.value("toldEarly").toBool() && trial.value("answered").toBool()
                 && trial.value("presses").toInt() <= 3 && trial.value("notice").toString().isEmpty();
         } else {
             // The box stays open after every burst and after the sequence is over; the form keeps its name.
@@ -824,9 +824,6 @@ void TestKeyboardForms::keysAtABox_answerItOnlyByHand()
             for (const QJsonValue &open : trial.value("open").toArray())
                 ok = ok && open.toBool();
         }
-        if (trial.value("kind") == QLatin1String("repeat") && !trial.value("toldEarly").toBool())
-            qInfo().noquote() << "the Enter typed ahead was dropped untold:"
-                              << QJsonDocument(trial).toJson(QJsonDocument::Compact);
         if (!ok)
             faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
     }

@@ -202,6 +202,7 @@ private slots:
     void box_answeredByTheSameKeyPressedAgain_data();
     void box_answeredByTheSameKeyPressedAgain();
     void boxes_countedWhileOnScreenOnly();
+    void blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun();
     void formOpening_keysTypedMeanwhileGoIntoIt_data();
     void formOpening_keysTypedMeanwhileGoIntoIt();
     void windowClosed_keyRightAfterGoesWhereTheKeyboardArrives();
@@ -969,6 +970,37 @@ void TestWaitInputGuard::box_answeredByTheSameKeyPressedAgain()
     TypedKeys::typeAt(&box, QStringLiteral("\r"), msApart);
     QCOMPARE(box.keys, QList<int>({Qt::Key_Return}));
     QCOMPARE(m_dropped, first.size() + pressesToAnswer - 1);
+    QCOMPARE(m_window->keys, QList<int>());
+    box.hide();
+}
+
+// The window manager has not yet moved the keyboard to the box: the platform still sends keys to the form under it.
+void TestWaitInputGuard::blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun()
+{
+    QShortcut save(QKeySequence(Qt::Key_Return), m_window);
+    int saves = 0;
+    connect(&save, &QShortcut::activated, this, [&] { ++saves; });
+    TypingWindow box;
+    box.resize(100, 50);
+    box.setTransientParent(m_window);
+    box.setModality(Qt::ApplicationModal);
+    box.show();
+    WaitInputGuard::noteBoxShown(&box);
+    m_window->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+    // Too soon to have been read: dropped and told, and nothing runs beneath.
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(saves, 0);
+    QCOMPARE(m_dropped, 1);
+    // Pressed again once the box is read, it answers the box as soon as the keyboard is there.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(saves, 0);
+    box.requestActivate();
+    QTRY_COMPARE(box.keys, QList<int>({Qt::Key_Return}));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(saves, 0);
+    QCOMPARE(m_dropped, 1);
     QCOMPARE(m_window->keys, QList<int>());
     box.hide();
 }
