@@ -503,6 +503,9 @@ private:
                 if (!type({{XK_Return}}, 0))
                     finish(QStringLiteral("the early Enter never settled"));
                 trial.insert("early", onMain([] { return boxShown(); }));
+                // Typed before the keyboard reached the box, it reaches the box once the window manager has moved
+                // the keyboard there, and is told then.
+                waitFor([this] { return m_told; });
                 trial.insert("toldEarly", onMain([this] { return m_told; }));
                 int presses = 0;
                 while (onMain([] { return boxShown(); }) && presses < 6) {

@@ -204,6 +204,7 @@ private slots:
     void boxes_countedWhileOnScreenOnly();
     void blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun();
     void everyKey_pressedAgainDuringItsWait_reachesTheWindowOrIsTold();
+    void box_keyJudgedByWhenItCameNotWhenItReachedTheBox();
     void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data();
     void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand();
     void formOpening_keysTypedMeanwhileGoIntoIt_data();
@@ -1033,6 +1034,20 @@ void TestWaitInputGuard::everyKey_pressedAgainDuringItsWait_reachesTheWindowOrIs
                                  .arg(m_dropped - droppedBefore);
         QVERIFY2(reached >= 1 && reached + m_dropped - droppedBefore == 2, qPrintable(what));
     }
+}
+
+void TestWaitInputGuard::box_keyJudgedByWhenItCameNotWhenItReachedTheBox()
+{
+    // Enter came from the platform as the box showed; the window manager moved the keyboard to the box only after
+    // the box's read time, and the key reaches it then.
+    WaitInputGuard::noteBoxShown(&m_box);
+    TypedKeys::keyClock() += kPauseMs;
+    WaitInputGuard::noteKeyArrived(TypedKeys::keyClock());
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::keyAt(m_window, Qt::Key_Return, QStringLiteral("\r"), 0);
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_window->released, QString());
+    QCOMPARE(m_dropped, 1);
 }
 
 void TestWaitInputGuard::box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data()
