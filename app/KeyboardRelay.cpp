@@ -1,5 +1,7 @@
 #include "KeyboardRelay.h"
 
+#include "WaitInputGuard.h"
+
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
@@ -41,11 +43,11 @@ void KeyboardRelay::install(QGuiApplication *application)
 
 bool KeyboardRelay::isBlockedWhileFormOpens(quint32 windowId) const
 {
-    // Only a form to type into: keys typed before a box or question showed are never its answer.
+    // A form to type into, or a box or question: there the input guard judges each key by when it came, and a key
+    // typed before the box could be read never answers it, nor goes into the form beneath.
     QWindow *form = QGuiApplication::modalWindow();
-    const QVariant readFirst = form ? form->property("prpReadFirst") : QVariant();
-    if (!form || !form->isVisible() || QGuiApplication::focusWindow() == form || !readFirst.isValid()
-        || readFirst.toBool())
+    if (!form || !form->isVisible() || QGuiApplication::focusWindow() == form
+        || !form->property("prpReadFirst").isValid())
         return false;
     for (QWindow *window : QGuiApplication::allWindows()) {
         if (!window->handle() || window->winId() != windowId)
@@ -80,6 +82,7 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
     if (m_inFlight > 0 && m_sentAt.hasExpired(kArrivalLimitMs))
         m_inFlight = 0;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+    WaitInputGuard::noteKeyArrived(key->time);
     if (m_held.empty() && m_inFlight == 0 && !isBlockedWhileFormOpens(key->event))
         return false;
     m_held.emplace_back(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <memory>
 #include <vector>
@@ -31,6 +32,10 @@ namespace {
  * platform moves it within a few milliseconds. Past that they are dropped and told.
  */
 constexpr int kKeyboardMoveMs = 500;
+/** How long the keys a box took wait for the keyboard to reach it; a busy machine's window manager is slow. */
+constexpr int kBoxKeyboardMs = 2000;
+/** Enough keys' arrivals to cover a scanner's burst or two held while the keyboard moves. */
+constexpr std::size_t kArrivalsKept = 128;
 
 using PressTime = WaitRules::KeyTime;
 
@@ -182,6 +187,7 @@ public:
                 if (m_moving && window && window->isVisible() && (!m_movingTo || window == m_movingTo))
                     endMove(window);
             });
+        setUpKeysForBox(application);
         application->installEventFilter(this);
     }
 
@@ -194,9 +200,30 @@ public:
         return holder;
     }
 
-    bool isHolding() const { return m_waits > 0 || !m_held.empty() || m_moving; }
+    bool isHolding() const { return m_waits > 0 || !m_held.empty() || m_moving || !m_keysForBox.empty(); }
 
-    PressTime now(ulong stamp = 0) const { return {m_clock.elapsed(), stamp}; }
+    PressTime now(ulong stamp = 0) const { return {arrivedAt(stamp), stamp}; }
+
+    void noteKeyArrived(ulong stamp)
+    {
+        if (stamp == 0
+            || std::any_of(m_arrivals.begin(), m_arrivals.end(),
+                [stamp](const std::pair<ulong, qint64> &arrival) { return arrival.first == stamp; }))
+            return;
+        m_arrivals.emplace_back(stamp, m_clock.elapsed());
+        if (m_arrivals.size() > kArrivalsKept)
+            m_arrivals.pop_front();
+    }
+
+    /** When the key of that stamp came from the platform, if the guard was told; else now. */
+    qint64 arrivedAt(ulong stamp) const
+    {
+        for (const auto &[arrivedStamp, clockMs] : m_arrivals) {
+            if (stamp != 0 && arrivedStamp == stamp)
+                return clockMs;
+        }
+        return m_clock.elapsed();
+    }
 
     /** The box on top, the one shown last that is still on screen; null when none is. */
     const OpenBox *topBox() const
@@ -318,6 +345,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        noteBlocked(watched, event);
         if (changesWhereKeysGo(watched, event)) {
             ++m_windowChanges;
             noteKeyboardMoves(static_cast<QWindow *>(watched), event->type() == QEvent::Show);
@@ -337,6 +365,8 @@ protected:
             return outcomeOf(arrivalOf(stroke), pressOf(stroke, now(m_shortcutStamp))) != WaitRules::Outcome::Pass;
         }
         // Keys are held where they enter, at the window.
+        if (isKeyAtWindow(watched, event) && !m_keysForBox.empty())
+            giveKeysToBox(static_cast<QWindow *>(watched), false);
         if (isKeyAtWindow(watched, event))
             return onKey(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::Shortcut)
@@ -360,6 +390,11 @@ private:
             m_droppedReleases.remove(key->key());
         const WaitRules::Press pressed = pressOf(strokeOf(key), now(key->timestamp()));
         const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(key)), pressed);
+        if (outcome == WaitRules::Outcome::Hold && m_waits > 0 && isRepeatOfStartKey(strokeOf(key), key)) {
+            if (press && !key->isAutoRepeat())
+                dropRepeatOfStartKey(pressed);
+            return true;
+        }
         if (press && !isModifierOnly(key->key()))
             notePress(outcome, pressed);
         if (outcome == WaitRules::Outcome::Drop) {
@@ -385,8 +420,6 @@ private:
             noteDelivered(strokeOf(key), key);
             return false;
         }
-        if (m_waits > 0 && isRepeatOfStartKey(strokeOf(key), key))
-            return true;
         if (!press && m_droppedReleases.remove(key->key()))
             return true;
         // While only the keyboard moves, the release of a key already delivered goes where it is: held, it
@@ -485,6 +518,114 @@ private:
             [window](const OpenBox &box) { return box.object == window && box.kind != WaitInputGuard::BoxKind::Menu; });
     }
 
+    void setUpKeysForBox(QCoreApplication *application)
+    {
+        m_keysForBoxLimit.setSingleShot(true);
+        m_keysForBoxLimit.setInterval(kBoxKeyboardMs);
+        connect(&m_keysForBoxLimit, &QTimer::timeout, this, [this] { giveKeysToBox(nullptr, true); });
+        if (auto *gui = qobject_cast<QGuiApplication *>(application))
+            connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+                if (!m_keysForBox.empty() && window)
+                    giveKeysToBox(window, false);
+            });
+    }
+
+    /** Which windows a modal window blocks, as Qt says: keys the platform still sends there never reach them. */
+    void noteBlocked(QObject *watched, const QEvent *event)
+    {
+        if (!watched->isWindowType()
+            || (event->type() != QEvent::WindowBlocked && event->type() != QEvent::WindowUnblocked))
+            return;
+        m_blocked.erase(std::remove_if(m_blocked.begin(), m_blocked.end(),
+                            [watched](const QPointer<QObject> &window) { return !window || window == watched; }),
+            m_blocked.end());
+        if (event->type() == QEvent::WindowBlocked)
+            m_blocked.emplace_back(watched);
+    }
+
+    /**
+     * The box that blocks window, where the platform still sends keys because the keyboard has not yet moved to the
+     * box (the window manager is slow to move it); null when no box does.
+     */
+    QWindow *boxBlocking(QObject *window) const
+    {
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!window || !modal || modal == window || !modal->isVisible() || !isBoxWindow(modal))
+            return nullptr;
+        const bool blocked = std::any_of(
+            m_blocked.begin(), m_blocked.end(), [window](const QPointer<QObject> &each) { return each == window; });
+        return blocked ? modal : nullptr;
+    }
+
+    /**
+     * A key sent to a window a box blocks, judged as a key at the box (its read time, the dropped sequence, its
+     * answers) and told when dropped; what the box takes goes to it once the keyboard is there.
+     */
+    void onKeyAtBlockedWindow(QWindow *box, const QKeyEvent *key)
+    {
+        if (isModifierOnly(key->key()) || key->isAutoRepeat())
+            return;
+        m_droppedReleases.remove(key->key());
+        const KeyStroke stroke = strokeOf(key);
+        const WaitRules::Press pressed = pressOf(stroke, now(key->timestamp()));
+        const WaitRules::Outcome outcome = outcomeOf(arrivalOf(stroke), pressed);
+        // Its release, should the keyboard reach the box first, is swallowed there: the box gets one of its own, or
+        // none for a key it did not take.
+        m_droppedReleases.insert(key->key());
+        if (outcome == WaitRules::Outcome::Hold && m_waits > 0 && isRepeatOfStartKey(stroke, nullptr)) {
+            dropRepeatOfStartKey(pressed);
+            return;
+        }
+        notePress(outcome, pressed);
+        auto press = std::make_unique<QKeyEvent>(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
+            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), false, key->count());
+        press->setTimestamp(key->timestamp());
+        if (outcome == WaitRules::Outcome::Pass) {
+            m_keysForBox.push_back({box, std::move(press)});
+            if (!m_keysForBoxLimit.isActive())
+                m_keysForBoxLimit.start();
+            if (QGuiApplication::focusWindow() == box)
+                QMetaObject::invokeMethod(
+                    this, [this] { giveKeysToBox(QGuiApplication::focusWindow(), false); }, Qt::QueuedConnection);
+        } else if (outcome == WaitRules::Outcome::Hold) {
+            m_droppedReleases.remove(key->key());
+            m_otherKeyCame = true;
+            HeldInput input = typedNow(box);
+            input.event = std::move(press);
+            hold(std::move(input));
+        } else {
+            tellDropped(1, 0);
+        }
+    }
+
+    /**
+     * The keyboard has reached window: the keys a box took before it did go there, pressed and let go, in the order
+     * they came. anyway: it is late, and they go to their box wherever the keyboard is. A box gone meanwhile took
+     * nothing, and that is told.
+     */
+    void giveKeysToBox(QWindow *window, bool anyway)
+    {
+        int dropped = 0;
+        while (!m_keysForBox.empty() && (anyway || m_keysForBox.front().box == window)) {
+            KeyForBox next = std::move(m_keysForBox.front());
+            m_keysForBox.pop_front();
+            if (!next.box || !next.box->isVisible()) {
+                ++dropped;
+                continue;
+            }
+            const QScopedValueRollback<int> replaying(m_replayWaits, m_waits);
+            QCoreApplication::sendEvent(next.box, next.press.get());
+            QKeyEvent release(QEvent::KeyRelease, next.press->key(), next.press->modifiers(),
+                next.press->nativeScanCode(), next.press->nativeVirtualKey(), next.press->nativeModifiers(),
+                next.press->text(), false, next.press->count());
+            release.setTimestamp(next.press->timestamp());
+            QCoreApplication::sendEvent(next.box, &release);
+        }
+        if (m_keysForBox.empty())
+            m_keysForBoxLimit.stop();
+        tellDropped(dropped, 0);
+    }
+
     /** A key pressed: when it is dropped, the keys after it go with it until the operator pauses. */
     void notePress(WaitRules::Outcome outcome, const WaitRules::Press &press)
     {
@@ -513,8 +654,21 @@ private:
 
     bool onShortcut(QObject *receiver, QShortcutEvent *shortcut)
     {
+        // Qt drops a key sent to a window a box blocks, but still runs that window's shortcut for it, beneath the
+        // box: the key is one at the box instead. It comes with no time of its own.
+        if (QWindow *box = boxBlocking(QGuiApplication::focusWindow())) {
+            const KeyStroke stroke = strokeOf(shortcut);
+            QKeyEvent key(QEvent::KeyPress, stroke.key, stroke.modifiers);
+            if (stroke.isSet())
+                onKeyAtBlockedWindow(box, &key);
+            return true;
+        }
         const WaitRules::Press pressed = pressOf(strokeOf(shortcut), now(m_shortcutStamp));
         const WaitRules::Outcome outcome = outcomeOf(arrivalOf(strokeOf(shortcut)), pressed);
+        if (outcome == WaitRules::Outcome::Hold && m_waits > 0 && isRepeatOfStartKey(strokeOf(shortcut), nullptr)) {
+            dropRepeatOfStartKey(pressed);
+            return true;
+        }
         notePress(outcome, pressed);
         if (outcome == WaitRules::Outcome::Pass) {
             noteDelivered(strokeOf(shortcut), nullptr);
@@ -524,8 +678,6 @@ private:
             tellDropped(1, 0);
             return true;
         }
-        if (m_waits > 0 && isRepeatOfStartKey(strokeOf(shortcut), nullptr))
-            return true;
         m_otherKeyCame = true;
         HeldInput input = typedNow(QGuiApplication::focusWindow());
         input.receiver = receiver;
@@ -569,6 +721,20 @@ private:
         if (key->type() == QEvent::KeyPress && !key->isAutoRepeat())
             m_droppedReleases.insert(key->key());
         return key->type() == QEvent::KeyPress || key->isAutoRepeat();
+    }
+
+    /**
+     * A repeat of the wait's command key is dropped, and told: the operator may have meant it for a box the wait's
+     * answer raised, and presses it again. At such a box it starts a dropped sequence as any drop there does (a Down
+     * then Enter typed on never answer it; the same answering key pressed again by hand once it is read does).
+     * Without one it is the same command twice, and what is typed on goes where it was meant.
+     */
+    void dropRepeatOfStartKey(const WaitRules::Press &pressed)
+    {
+        const OpenBox *box = topBox();
+        const bool atBox = box && box->kind != WaitInputGuard::BoxKind::Menu;
+        notePress(atBox ? WaitRules::Outcome::Drop : WaitRules::Outcome::Hold, pressed);
+        tellDropped(1, 0);
     }
 
     /** The key last pressed and not yet let go: the one whose handler may be starting a wait. */
@@ -721,6 +887,18 @@ private:
     QPointer<QWindow> m_movingFrom;
     bool m_moveOpensForm = false;
     QTimer m_moveTimer;
+    /** The platform's stamps of the keys that came last, and when each came (see noteKeyArrived). */
+    std::deque<std::pair<ulong, qint64>> m_arrivals;
+    /** Keys a box took before the keyboard reached it, to go there once it has (see onKeyAtBlockedWindow). */
+    struct KeyForBox
+    {
+        QPointer<QWindow> box;
+        std::unique_ptr<QKeyEvent> press;
+    };
+    std::list<KeyForBox> m_keysForBox;
+    QTimer m_keysForBoxLimit;
+    /** The windows a modal window blocks. */
+    std::vector<QPointer<QObject>> m_blocked;
     PressTime m_lastPress;
     int m_lastKey = 0;
     ulong m_shortcutStamp = 0;
@@ -801,6 +979,12 @@ QObject *WaitInputGuard::openQuestion()
 {
     InputHolder *holder = InputHolder::instance();
     return holder ? holder->openQuestion() : nullptr;
+}
+
+void WaitInputGuard::noteKeyArrived(unsigned long stamp)
+{
+    if (InputHolder *holder = InputHolder::instance())
+        holder->noteKeyArrived(stamp);
 }
 
 WaitRules::Facts WaitInputGuard::facts()

@@ -16,8 +16,8 @@
  *   since it was typed. Otherwise it is dropped, and the drop is told (see setDropNotice): a key typed
  *   ahead never answers a box, nor acts in a form that opened or closed meanwhile;
  * - a repeat of the command key that started the wait (Enter, Space, Insert, a function key or a key
- *   with Ctrl or Alt), pressed before any other key, is dropped with its release: it would run the
- *   same command again;
+ *   with Ctrl or Alt), pressed before any other key, is dropped with its release, and told: it would run
+ *   the same command again;
  * - a key's auto-repeat is dropped: a key held down during the wait counts once;
  * - presses of mouse buttons and wheels are dropped; mouse releases, moves, timers and painting go
  *   on, so an overlay shown before the wait is drawn. A dropped click is told, and the keys typed after
@@ -27,7 +27,8 @@
  *
  * Boxes, questions and lists say when they show (noteBoxShown), with or without a wait: keys typed before
  * they could be read never answer them nor go into the form beneath. Keys typed while a form to type into
- * opens, or just after a window closed, wait for the keyboard to arrive where it goes next and go there.
+ * opens, or just after a window closed, wait for the keyboard to arrive where it goes next and go there. A key
+ * the platform still sends to a window a box blocks is a key at the box: no shortcut of the window beneath runs.
  */
 class WaitInputGuard
 {
@@ -77,6 +78,11 @@ public:
     static bool isQuestionOpen();
     /** The question of the program's on top, or null: a notice of keys it did not take lasts while it does. */
     static QObject *openQuestion();
+    /**
+     * A key with the platform's time stamp has come from the platform now: the guard judges it by this moment when it
+     * reaches a window later (sent again once the keyboard has moved into a box that opened).
+     */
+    static void noteKeyArrived(unsigned long stamp);
     /** What the guard knows of what waits now, for WaitRules::waitingOf (the storage adds its own). */
     static WaitRules::Facts facts();
     /**

@@ -436,8 +436,126 @@ private:
                     onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
                 }
             }
+        } else if (scenario == QLatin1String("boxes")) {
+            runBoxes();
         }
         finish();
+    }
+
+    /** Sends one key, as a hand does, and goes on at once. */
+    void strike(KeySym symbol)
+    {
+        press(symbol, true);
+        press(symbol, false);
+    }
+    static bool boxShown() { return shownWindow(QStringLiteral("fmError")) != nullptr; }
+
+    /**
+     * A new sales group whose save the server refuses: each Enter in its form raises the error box. At each box
+     * the keys of one case come as it shows, and the case sees whether the box took them.
+     */
+    void runBoxes()
+    {
+        if (!settleInMain())
+            finish(QStringLiteral("the main window never had the keyboard"));
+        if (!type({{XK_F3}}, 0) || !waitFor([this] {
+                QObject *page = currentPage();
+                return page && page->objectName() == QLatin1String("scrSalesGroup")
+                    && page->property("modelReady").toBool();
+            }))
+            finish(QStringLiteral("no sales groups"));
+        if (!settleInMain() || !type({{XK_Insert}}, 0) || !settleIn(QStringLiteral("fmEdit")))
+            finish(QStringLiteral("no sales group form"));
+        const QString name = QStringLiteral("Box test");
+        // How the fields were filled is not what is tried here.
+        onMain([&] {
+            QQuickWindow *form = shownWindow(QStringLiteral("fmEdit"));
+            itemIn(form, "edtId")->setProperty("text", QStringLiteral("77"));
+            itemIn(form, "edtName")->setProperty("text", name);
+            return true;
+        });
+        int saves = 0;
+        for (const QJsonValue &value : m_plan.value("cases").toArray()) {
+            const QJsonObject box = value.toObject();
+            const QString kind = box.value("kind").toString();
+            if (!settleIn(QStringLiteral("fmEdit")))
+                finish(QStringLiteral("the goods form never had the keyboard again"));
+            startCase();
+            strike(XK_Return);
+            ++saves;
+            if (!waitFor([] { return boxShown(); }))
+                finish(QStringLiteral("no error box after a refused save: ") + onMain([] {
+                    QQuickWindow *form = shownWindow(QStringLiteral("fmEdit"));
+                    QWindow *focus = QGuiApplication::focusWindow();
+                    return QStringLiteral("form %1 (%4, %5), can save %2, keyboard in %3")
+                        .arg(form != nullptr)
+                        .arg(form && form->property("prpCanSave").toBool())
+                        .arg(focus ? focus->objectName() : QString())
+                        .arg(form ? itemIn(form, "edtId")->property("text").toString() : QString())
+                        .arg(form ? itemIn(form, "edtName")->property("text").toString() : QString());
+                }));
+            const auto shown = std::chrono::steady_clock::now();
+            QJsonObject trial {{"kind", kind}};
+            if (kind == QLatin1String("repeat")) {
+                // Enter typed ahead into the box, then pressed again by hand at the operator's pace.
+                const int pace = box.value("pace").toInt();
+                trial.insert("pace", pace);
+                if (!type({{XK_Return}}, 0))
+                    finish(QStringLiteral("the early Enter never settled"));
+                trial.insert("early", onMain([] { return boxShown(); }));
+                // Typed before the keyboard reached the box, it reaches the box once the window manager has moved
+                // the keyboard there, and is told then.
+                waitFor([this] { return m_told; });
+                trial.insert("toldEarly", onMain([this] { return m_told; }));
+                int presses = 0;
+                while (onMain([] { return boxShown(); }) && presses < 6) {
+                    ++presses;
+                    std::this_thread::sleep_until(shown + std::chrono::milliseconds(presses * pace));
+                    if (!type({{XK_Return}}, 0))
+                        finish(QStringLiteral("an Enter never settled"));
+                }
+                onMain([&] {
+                    trial.insert("answered", !boxShown());
+                    trial.insert("presses", presses);
+                    trial.insert("notice", m_helper->inputNotice());
+                    return true;
+                });
+            } else {
+                QJsonArray checks;
+                if (kind == QLatin1String("burst")) {
+                    // A scanner's code and its Enter, 5 ms a key, at each moment after the box showed.
+                    for (const QJsonValue &at : box.value("at").toArray()) {
+                        std::this_thread::sleep_until(shown + std::chrono::milliseconds(at.toInt()));
+                        if (!type(strokesOf(QStringLiteral("4600000123")) + QList<Stroke> {{XK_Return}}, 5))
+                            finish(QStringLiteral("the burst never settled"));
+                        checks.append(onMain([] { return boxShown(); }));
+                    }
+                } else {
+                    // Down, then Enter, both before the box could be read; then nothing.
+                    if (!type({{XK_Down}, {XK_Return}}, 30))
+                        finish(QStringLiteral("the keys never settled"));
+                }
+                // The sequence is over once the operator paused: nothing held can answer the box later.
+                if (!waitFor([] { return !WaitInputGuard::isReadingBox(); }))
+                    finish(QStringLiteral("the dropped sequence never ended"));
+                onMain([&] {
+                    checks.append(boxShown());
+                    trial.insert("open", checks);
+                    trial.insert("told", m_told);
+                    trial.insert(
+                        "name", itemIn(shownWindow(QStringLiteral("fmEdit")), "edtName")->property("text").toString());
+                    return true;
+                });
+                onMain([] {
+                    if (QQuickWindow *error = shownWindow(QStringLiteral("fmError")))
+                        error->close();
+                    return true;
+                });
+            }
+            m_trials.append(trial);
+        }
+        report(QStringLiteral("saves"), saves);
+        report(QStringLiteral("name"), name);
     }
 
     MainHelper *m_helper;
@@ -511,6 +629,8 @@ private slots:
     void cleanupTestCase();
     void keysTypedAsAFormOpens_goIntoIt_data();
     void keysTypedAsAFormOpens_goIntoIt();
+    void keysAtABox_answerItOnlyByHand_data();
+    void keysAtABox_answerItOnlyByHand();
 
 private:
     QJsonObject runChild(const QJsonObject &plan);
@@ -659,6 +779,59 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
     }
     for (auto it = whole.cbegin(); it != whole.cend(); ++it)
         qInfo().noquote() << scenario << it.key() << it.value().first << "of" << it.value().second << "whole";
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestKeyboardForms::keysAtABox_answerItOnlyByHand_data()
+{
+    QTest::addColumn<QJsonArray>("cases");
+    QJsonArray repeats;
+    for (int round = 0; round < 2; ++round) {
+        for (const int pace : {500, 700, 900})
+            repeats.append(QJsonObject {{"kind", "repeat"}, {"pace", pace}});
+    }
+    QTest::newRow("Enter typed ahead, then again by hand") << repeats;
+    const QJsonObject asShown {{"kind", "burst"}, {"at", QJsonArray {0, 1000}}};
+    const QJsonObject late {{"kind", "burst"}, {"at", QJsonArray {1000}}};
+    QTest::newRow("a scanner's burst as the box shows and after 1 s") << QJsonArray {asShown, late, asShown, late};
+    const QJsonObject downEnter {{"kind", "downEnter"}};
+    QTest::newRow("Down and Enter typed ahead") << QJsonArray {downEnter, downEnter, downEnter};
+}
+
+void TestKeyboardForms::keysAtABox_answerItOnlyByHand()
+{
+    QFETCH(QJsonArray, cases);
+    // Every save refused: each Enter in the sales group form raises the error box.
+    const QJsonObject refusal {{"fault", "answer"}, {"action", "save"}, {"times", -1},
+        {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись отклонена сервером"}}}};
+    QVERIFY2(m_server.start({"--kind", "retail", "--fault",
+                 QString::fromUtf8(QJsonDocument(refusal).toJson(QJsonDocument::Compact))}),
+        qPrintable(m_server.errorString()));
+    const int savesBefore = m_server.arrivalCount("POST", "/tr", "save");
+    const QJsonObject result = runChild({{"scenario", "boxes"}, {"cases", cases}});
+    QVERIFY2(!result.isEmpty() && !result.contains("failure"), qPrintable(QJsonDocument(result).toJson()));
+    const QJsonArray trials = result.value("trials").toArray();
+    QCOMPARE(trials.size(), cases.size());
+    QStringList faults;
+    for (const QJsonValue &value : trials) {
+        const QJsonObject trial = value.toObject();
+        bool ok = false;
+        if (trial.value("kind") == QLatin1String("repeat")) {
+            // The Enter typed ahead is dropped and told; the operator pressing it again is answered within a few
+            // presses, and the notice goes with the box.
+            ok = trial.value("early").toBool() && trial.value("toldEarly").toBool() && trial.value("answered").toBool()
+                && trial.value("presses").toInt() <= 3 && trial.value("notice").toString().isEmpty();
+        } else {
+            // The box stays open after every burst and after the sequence is over; the form keeps its name.
+            ok = trial.value("told").toBool() && trial.value("name") == result.value("name");
+            for (const QJsonValue &open : trial.value("open").toArray())
+                ok = ok && open.toBool();
+        }
+        if (!ok)
+            faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
+    }
+    // Nothing saved but by the Enters meant for the form: a key at a box never reaches the form beneath.
+    QCOMPARE(m_server.arrivalCount("POST", "/tr", "save") - savesBefore, result.value("saves").toInt());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

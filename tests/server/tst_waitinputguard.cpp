@@ -178,6 +178,11 @@ private slots:
     void box_answeredByTheSameKeyPressedAgain_data();
     void box_answeredByTheSameKeyPressedAgain();
     void boxes_countedWhileOnScreenOnly();
+    void blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun();
+    void everyKey_pressedAgainDuringItsWait_reachesTheWindowOrIsTold();
+    void box_keyJudgedByWhenItCameNotWhenItReachedTheBox();
+    void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data();
+    void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand();
     void formOpening_keysTypedMeanwhileGoIntoIt_data();
     void formOpening_keysTypedMeanwhileGoIntoIt();
     void windowClosed_keyRightAfterGoesWhereTheKeyboardArrives();
@@ -947,6 +952,118 @@ void TestWaitInputGuard::box_answeredByTheSameKeyPressedAgain()
     QCOMPARE(m_dropped, first.size() + pressesToAnswer - 1);
     QCOMPARE(m_window->keys, QList<int>());
     box.hide();
+}
+
+// The window manager has not yet moved the keyboard to the box: the platform still sends keys to the form under it.
+void TestWaitInputGuard::blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun()
+{
+    QShortcut save(QKeySequence(Qt::Key_Return), m_window);
+    int saves = 0;
+    connect(&save, &QShortcut::activated, this, [&] { ++saves; });
+    TypingWindow box;
+    box.resize(100, 50);
+    box.setTransientParent(m_window);
+    box.setModality(Qt::ApplicationModal);
+    box.show();
+    WaitInputGuard::noteBoxShown(&box);
+    m_window->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+    // Too soon to have been read: dropped and told, and nothing runs beneath.
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(saves, 0);
+    QCOMPARE(m_dropped, 1);
+    // Pressed again once the box is read, it answers the box as soon as the keyboard is there.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(saves, 0);
+    box.requestActivate();
+    QTRY_COMPARE(box.keys, QList<int>({Qt::Key_Return}));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(saves, 0);
+    QCOMPARE(m_dropped, 1);
+    QCOMPARE(m_window->keys, QList<int>());
+    box.hide();
+}
+
+void TestWaitInputGuard::everyKey_pressedAgainDuringItsWait_reachesTheWindowOrIsTold()
+{
+    // Each key of the keyboard starts a wait, as Enter starts a save, and is pressed again by hand meanwhile: the
+    // second press reaches the window after the wait, or the operator is told it did not.
+    for (const KeyKind &key : everyKey()) {
+        m_window->keys.clear();
+        const int droppedBefore = m_dropped;
+        bool waited = false;
+        m_window->onKey.insert(key.key, [&] {
+            if (waited)
+                return;
+            waited = true;
+            QVERIFY(waitForServer([&] { pressAt(m_window, key, 150); }));
+        });
+        pressAt(m_window, key, kPauseMs);
+        QVERIFY2(waited, qPrintable(key.name));
+        QTRY_VERIFY(!WaitInputGuard::isHolding());
+        m_window->onKey.remove(key.key);
+        const int reached = int(m_window->keys.count(key.key));
+        const QString what = QStringLiteral("%1: %2 reached the window, %3 told")
+                                 .arg(key.name)
+                                 .arg(reached)
+                                 .arg(m_dropped - droppedBefore);
+        QVERIFY2(reached >= 1 && reached + m_dropped - droppedBefore == 2, qPrintable(what));
+    }
+}
+
+void TestWaitInputGuard::box_keyJudgedByWhenItCameNotWhenItReachedTheBox()
+{
+    // Enter came from the platform as the box showed; the window manager moved the keyboard to the box only after
+    // the box's read time, and the key reaches it then.
+    WaitInputGuard::noteBoxShown(&m_box);
+    TypedKeys::keyClock() += kPauseMs;
+    WaitInputGuard::noteKeyArrived(TypedKeys::keyClock());
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    TypedKeys::keyAt(m_window, Qt::Key_Return, QStringLiteral("\r"), 0);
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_window->released, QString());
+    QCOMPARE(m_dropped, 1);
+}
+
+void TestWaitInputGuard::box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data()
+{
+    QTest::addColumn<QString>("typedAtBox");
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("answered");
+
+    // The save's refusal raises its box while the save's wait still runs, and the operator presses Enter at it.
+    QTest::newRow("Enter at the box, then again by hand") << "\r" << 700 << true;
+    // Down then Enter: that Enter was to choose the other answer; the next Enter typed on is no answer either.
+    QTest::newRow("Enter and Down at the box, then Enter typed on") << "\r\x03" << 200 << false;
+}
+
+void TestWaitInputGuard::box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand()
+{
+    QFETCH(QString, typedAtBox);
+    QFETCH(int, answerAfterMs);
+    QFETCH(bool, answered);
+    bool waited = false;
+    m_window->onKey.insert(Qt::Key_Return, [&] {
+        if (waited)
+            return;
+        waited = true;
+        QVERIFY(waitForServer([&] {
+            WaitInputGuard::noteBoxShown(&m_box);
+            QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+            TypedKeys::typeAt(m_window, typedAtBox, 30, kPauseMs);
+        }));
+    });
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(waited);
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    // Nothing reached the box, and the operator was told of each key.
+    QCOMPARE(m_window->typed, QStringLiteral("<Enter>"));
+    QCOMPARE(m_dropped, typedAtBox.size());
+
+    TypedKeys::typeAt(m_window, QStringLiteral("\r"), answerAfterMs);
+    QCOMPARE(m_window->typed, answered ? QStringLiteral("<Enter><Enter>") : QStringLiteral("<Enter>"));
+    QCOMPARE(m_dropped, typedAtBox.size() + (answered ? 0 : 1));
 }
 
 void TestWaitInputGuard::boxes_countedWhileOnScreenOnly()
