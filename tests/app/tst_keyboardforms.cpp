@@ -283,6 +283,28 @@ private:
         onMain([this] { return m_told = false, true; });
     }
 
+    /** In the line form: Escape and Insert in one burst, and whether a line form opened anew or the drop was told. */
+    void escapeAndInsert(int pace)
+    {
+        if (!onMain([] { return shownWindow(QStringLiteral("fmLine")) != nullptr; })) {
+            if (!settleIn(QStringLiteral("fmEdit")) || !type({{XK_Insert}}, 0))
+                finish(QStringLiteral("no line form to close"));
+        }
+        if (!settleIn(QStringLiteral("fmLine")))
+            finish(QStringLiteral("the line form never had the keyboard"));
+        startCase();
+        const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
+        if (!type({{XK_Escape}, {XK_Insert}}, pace))
+            finish(QStringLiteral("the burst never settled"));
+        onMain([&] {
+            m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", pace},
+                {"opened",
+                    qApp->property("vrLineShows").toInt() > shown && shownWindow(QStringLiteral("fmLine")) != nullptr},
+                {"told", m_told}, {"keysLost", m_keysLost}});
+            return true;
+        });
+    }
+
     void run()
     {
         m_display = XOpenDisplay(nullptr);
@@ -418,21 +440,10 @@ private:
                     if (!type(strokes, pace))
                         finish(QStringLiteral("typing never settled"));
                     record(QStringLiteral("line"), pace, code, QString(), "fmLine", "edtBarcode");
-                    // Escape closes the line form, Insert in the same burst opens the next.
-                    if (!settleIn(QStringLiteral("fmLine")))
-                        finish(QStringLiteral("the line form never had the keyboard"));
-                    startCase();
-                    const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
-                    if (!type({{XK_Escape}, {XK_Insert}}, 30))
-                        finish(QStringLiteral("the burst never settled"));
-                    onMain([&] {
-                        m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", 30},
-                            {"opened",
-                                qApp->property("vrLineShows").toInt() > shown
-                                    && shownWindow(QStringLiteral("fmLine")) != nullptr},
-                            {"told", m_told}});
-                        return true;
-                    });
+                    // Escape closes the line form, Insert in the same burst opens the next: typed together, as a busy
+                    // machine gets them (both on their way before the first is handled), and 30 ms apart.
+                    for (const int burstPace : {0, 30})
+                        escapeAndInsert(burstPace);
                     onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
                 }
             }
@@ -649,11 +660,6 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
         ++whole[kind].second;
         if (ok)
             ++whole[kind].first;
-        else if (trial.value("kind") == QLatin1String("escapeInsert"))
-            // Known fault: on a busy machine the Insert of such a burst can still reach no window and go untold. It
-            // is counted and shown here until that is mended, so that the rest of the suite keeps guarding.
-            qInfo().noquote() << "escape and insert opened nothing, untold:"
-                              << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
         else
             faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
     }
