@@ -122,9 +122,11 @@ void KeyboardRelay::sendHeld(QWindow *window)
 {
     m_limit.stop();
 #ifdef VR_KEYBOARD_RELAY
+    // Keys of a window that has gone go to no window but the one that has the keyboard now.
+    const quint32 fallback = m_toNextWindow ? 0 : m_sentTo;
     m_toNextWindow = false;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    const quint32 target = window && window->handle() ? quint32(window->winId()) : m_sentTo;
+    const quint32 target = window && window->handle() ? quint32(window->winId()) : fallback;
     if (!x11 || target == 0 || isGoneWindow(target)) {
         // Nowhere to go: told, as a key that went nowhere always is.
         const int presses = int(std::count_if(
