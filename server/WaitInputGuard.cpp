@@ -31,6 +31,11 @@ namespace {
  * platform moves it within a few milliseconds. Past that they are dropped and told.
  */
 constexpr int kKeyboardMoveMs = 500;
+/**
+ * How long keys wait, on a busy machine, for the platform to say the keyboard is back in the window under one that
+ * closed: until it says so, that window's shortcuts (Insert for a new line) take no key.
+ */
+constexpr int kKeyboardBackLimitMs = 2000;
 
 using PressTime = WaitRules::KeyTime;
 
@@ -196,6 +201,11 @@ public:
         // The platform may be slow to say where the keyboard went, or not say it at all for a form over its
         // window: keys then go into the form that opened, or where the keyboard is.
         connect(&m_moveTimer, &QTimer::timeout, this, [this] {
+            if (!m_moveOpensForm && m_movingTo && m_movingTo->isVisible()
+                && QGuiApplication::focusWindow() != m_movingTo && !m_moveClock.hasExpired(kKeyboardBackLimitMs)) {
+                m_moveTimer.start();
+                return;
+            }
             endMove(m_movingTo && m_movingTo->isVisible() ? m_movingTo.data() : QGuiApplication::focusWindow());
         });
         if (auto *gui = qobject_cast<QGuiApplication *>(application))
@@ -468,6 +478,7 @@ private:
         m_moveOpensForm = opensForm;
         m_movingFrom = QGuiApplication::focusWindow();
         m_boxesShownAtMove = m_boxesShown;
+        m_moveClock.start();
         m_moveTimer.start();
     }
 
@@ -684,7 +695,14 @@ private:
             && qt_sendShortcutOverrideEvent(input.window, key->timestamp(), key->key(), key->modifiers(), key->text(),
                 key->isAutoRepeat(), key->count()))
             return;
+        // Given to the window the keyboard moved to before the platform says it has it, a key that no item takes
+        // may be one of the window's shortcuts, which take keys only then: it went nowhere, and is told.
+        const bool unannounced = key->type() == QEvent::KeyPress && input.movedWithKeyboard
+            && QGuiApplication::focusWindow() != input.window && !isModifierOnly(key->key());
+        key->setAccepted(!unannounced);
         QCoreApplication::sendEvent(input.window, key);
+        if (unannounced && !key->isAccepted())
+            tellDropped(1, 0);
     }
 
     /** Tells what more was dropped, and whether it goes with what was told last: the same burst, box or click. */
@@ -742,6 +760,7 @@ private:
     QPointer<QWindow> m_movingFrom;
     bool m_moveOpensForm = false;
     QTimer m_moveTimer;
+    QElapsedTimer m_moveClock;
     PressTime m_lastPress;
     int m_lastKey = 0;
     ulong m_shortcutStamp = 0;
