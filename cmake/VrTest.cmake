@@ -20,12 +20,13 @@ function(vr_add_test name)
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
     # Every wait of a test ends on its event within TestWaits::limitMs(), so these limits only stop
     # a hang: far beyond a suite's time on a busy machine (the sanitizers make the screen suites two
-    # to three times slower). Qt Test's function watchdog fires a minute before ctest's timeout, so
+    # to three times slower; beside a second run of every suite and a build, the longest screen suites
+    # took 15 minutes). Qt Test's function watchdog fires a minute before ctest's timeout, so
     # a hang ends with Qt Test's report of where it hung. In Qt 6.4 the watchdog can count several
     # rows and functions as one when its thread gets no time between them, so its limit must hold a
     # whole suite, not one row.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 900)
+        set(ARG_TIMEOUT 1800)
     endif()
     if(VR_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")

@@ -79,33 +79,12 @@ bool isCommandKey(const KeyStroke &stroke)
     }
 }
 
-/**
- * Keys that answer a box or move between its answers; any other key at a question was meant for the form beneath
- * it (a digit, a letter, Insert, Delete, a function key, a shortcut).
- */
+/** A key with Ctrl, Alt or Meta is a command for the form beneath a question, never its answer. */
 bool isAnswerKey(const KeyStroke &stroke)
 {
     if (stroke.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    switch (stroke.key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Space:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
+    return WaitRules::isAnswerKey(stroke.key);
 }
 
 WaitRules::Arrival arrivalOf(const KeyStroke &stroke)

@@ -1,5 +1,7 @@
 #include "WaitRules.h"
 
+#include <QtCore/qnamespace.h>
+
 namespace WaitRules {
 
 namespace {
@@ -15,6 +17,29 @@ bool isInput(Arrival arrival)
 }
 
 } // namespace
+
+bool isAnswerKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
 
 Waiting waitingOf(const Facts &facts, Arrival arrival)
 {

@@ -149,6 +149,12 @@ struct KeyTime
     }
 };
 
+/**
+ * Keys that answer a question or move between its answers (Qt key codes, no modifier held); any other key at a
+ * question was meant for the form beneath it (a digit, a letter, Insert, Delete, a function key).
+ */
+bool isAnswerKey(int key);
+
 /** A key pressed, as far as the box on screen and the keys dropped before it are concerned. */
 struct Press
 {

@@ -104,30 +104,6 @@ bool typesACharacter(const KeyKind &key)
 /** Longer than any typist's gap between two keys meant together (80-300 ms): the operator has paused. */
 constexpr int kPauseMs = 1500;
 
-/** Keys that answer a question or move between its answers; any other key at a question was meant for the form. */
-bool answersABox(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Space:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 /**
  * A question on screen and the keys pressed at it, judged by the rules alone as the guard judges them: the box
  * shows at boxShownAtMs, and each key comes at its own time on the same clock.
@@ -142,7 +118,7 @@ struct QuestionAtKeys
     {
         WaitRules::Press press;
         press.key = key;
-        press.answers = answersABox(key);
+        press.answers = WaitRules::isAnswerKey(key);
         press.at.clockMs = atMs;
         press.boxAgeMs = atMs - boxShownAtMs;
         const WaitRules::PressFacts pressed = WaitRules::pressFacts(run, press);
@@ -843,7 +819,7 @@ void TestWaitInputGuard::everyKey_droppedSequenceAtEachPaceAndBoxAge()
     const QString code = QStringLiteral("4810000000017");
 
     for (const KeyKind &first : everyKey()) {
-        const bool firstTaken = answersABox(first.key) && boxAgeMs >= readMs;
+        const bool firstTaken = WaitRules::isAnswerKey(first.key) && boxAgeMs >= readMs;
         const auto what = [&](const char *sequence) {
             return QStringLiteral("%1 then %2, %3 ms apart, at %4 ms")
                 .arg(first.name)
@@ -867,7 +843,7 @@ void TestWaitInputGuard::everyKey_droppedSequenceAtEachPaceAndBoxAge()
                 const bool sameByHand = key == previous && byHand;
                 if (dropped && typedOn && !sameByHand)
                     QVERIFY2(!taken, qPrintable(what(key == Qt::Key_1 ? "1 and Enter" : "Down and Enter")));
-                if (!typedOn && answersABox(key))
+                if (!typedOn && WaitRules::isAnswerKey(key))
                     QVERIFY2(taken, qPrintable(what("a key after a pause")));
                 // A press taken (the same key again by hand, once the question was read) ends the sequence.
                 dropped = !taken;
@@ -900,7 +876,7 @@ void TestWaitInputGuard::everyKey_droppedSequenceAtEachPaceAndBoxAge()
             for (int n = 0; n < 30 && answeredAt < 0; ++n)
                 if (box.press(first.key, (long long)n * msApart))
                     answeredAt = n;
-            if (!answersABox(first.key)) {
+            if (!WaitRules::isAnswerKey(first.key)) {
                 QVERIFY2(answeredAt < 0, qPrintable(what("itself, again and again")));
                 continue;
             }
