@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <algorithm>
+
 #if __has_include(<xcb/xcb.h>) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #define VR_KEYBOARD_RELAY 1
@@ -25,20 +27,32 @@ KeyboardRelay::KeyboardRelay(QGuiApplication *application)
         sendHeld(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow());
     });
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (!m_held.empty() && window && window->isVisible() && window == QGuiApplication::modalWindow())
+        if (!m_held.empty() && window && window->isVisible()
+            && (m_toNextWindow || window == QGuiApplication::modalWindow()))
             sendHeld(window);
     });
 }
 
-void KeyboardRelay::install(QGuiApplication *application)
+void KeyboardRelay::install(QGuiApplication *application, std::function<void(int keys)> dropped)
 {
 #ifdef VR_KEYBOARD_RELAY
     if (!application || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    application->installNativeEventFilter(new KeyboardRelay(application));
+    auto *relay = new KeyboardRelay(application);
+    relay->m_dropped = std::move(dropped);
+    application->installNativeEventFilter(relay);
 #else
     Q_UNUSED(application)
+    Q_UNUSED(dropped)
 #endif
+}
+
+bool KeyboardRelay::isGoneWindow(quint32 windowId)
+{
+    // The program gets keys only at X windows it made, and all but those of its windows never take the keyboard.
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::none_of(windows.begin(), windows.end(),
+        [windowId](QWindow *window) { return window->handle() && window->winId() == windowId; });
 }
 
 bool KeyboardRelay::isBlockedWhileFormOpens(quint32 windowId) const
@@ -83,13 +97,19 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
         m_inFlight = 0;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
     WaitInputGuard::noteKeyArrived(key->time);
-    if (m_held.empty() && m_inFlight == 0 && !isBlockedWhileFormOpens(key->event))
+    const bool gone = isGoneWindow(key->event);
+    if (m_held.empty() && m_inFlight == 0 && !gone && !isBlockedWhileFormOpens(key->event))
         return false;
+    if (gone && m_held.empty() && m_inFlight == 0)
+        m_toNextWindow = true;
     m_held.emplace_back(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));
+    QWindow *focus = QGuiApplication::focusWindow();
     if (m_inFlight > 0) {
         // Typed after the keyboard arrived, while earlier keys are on their way back: it follows them.
-        QWindow *window = QGuiApplication::focusWindow();
-        sendHeld(window);
+        sendHeld(focus);
+    } else if (m_toNextWindow && focus && focus->isVisible()) {
+        // The keyboard has already arrived where it went from the window that has gone.
+        sendHeld(focus);
     } else if (!m_limit.isActive()) {
         m_limit.start();
     }
@@ -105,10 +125,18 @@ void KeyboardRelay::sendHeld(QWindow *window)
 {
     m_limit.stop();
 #ifdef VR_KEYBOARD_RELAY
+    // Keys of a window that has gone go to no window but the one that has the keyboard now.
+    const quint32 fallback = m_toNextWindow ? 0 : m_sentTo;
+    m_toNextWindow = false;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    const quint32 target = window && window->handle() ? quint32(window->winId()) : m_sentTo;
-    if (!x11 || target == 0) {
+    const quint32 target = window && window->handle() ? quint32(window->winId()) : fallback;
+    if (!x11 || target == 0 || isGoneWindow(target)) {
+        // Nowhere to go: told, as a key that went nowhere always is.
+        const int presses = int(std::count_if(
+            m_held.begin(), m_held.end(), [](const QByteArray &held) { return (held.at(0) & 0x7f) == XCB_KEY_PRESS; }));
         m_held.clear();
+        if (presses > 0 && m_dropped)
+            m_dropped(presses);
         return;
     }
     m_sentTo = target;

@@ -139,7 +139,11 @@ void MainHelper::bind(QGuiApplication *application, QmlBase *qmlBase)
 {
     m_application = application;
     m_qmlBase = qmlBase;
-    KeyboardRelay::install(application);
+    // Keys the relay has nowhere to send are told as the guard's are.
+    KeyboardRelay::install(application, [helper = QPointer<MainHelper>(this)](int keys) {
+        if (helper)
+            helper->showInputNotice(keys, 0, false);
+    });
     if (application)
         connect(application, &QGuiApplication::focusWindowChanged, this, &MainHelper::sgnKeyboardWindowChanged,
             Qt::UniqueConnection);

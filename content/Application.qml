@@ -16,6 +16,11 @@ ApplicationWindow {
     property bool prpAllowClose: false
     property bool prpFirstShowDone: false
     property bool prpPlaceRestored: false
+    // Keys that went nowhere are told at the top of the window, under its title, while it has the keyboard: keys
+    // typed into a form during its save, dropped as the form closed, are told where the keyboard went next.
+    readonly property bool prpNoticeShown: txtWindowNotice.text !== ""
+        && (typeof main_helper !== "undefined" && main_helper.keyboardWindow !== undefined
+            ? main_helper.keyboardWindow === root : root.active)
 
     function firstShow() {
         if (prpFirstShowDone)
@@ -91,11 +96,41 @@ ApplicationWindow {
         property int stngs_h: 0
     }
 
+    // Its own line over the screen while shown, so that it covers none of the screen's buttons or caption.
+    Rectangle {
+        id: rctWindowNotice
+        objectName: "rctWindowNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: visible ? txtWindowNotice.height + 8 : 0
+        visible: root.prpNoticeShown
+        color: "#fff0f0"
+        border.width: 1
+        border.color: "#c00000"
+
+        Text {
+            id: txtWindowNotice
+            objectName: "txtWindowNotice"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 4
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            text: typeof main_helper !== "undefined" && main_helper.inputNotice ? main_helper.inputNotice : ""
+            textFormat: Text.PlainText
+            color: "#c00000"
+            font.bold: true
+            font.pointSize: typeof main_helper !== "undefined" ? main_helper.fontNormal : 10
+        }
+    }
+
     MainToolbar {
         id: toolbar
         objectName: "toolbar"
         anchors.left: parent.left
-        anchors.top: parent.top
+        anchors.top: rctWindowNotice.bottom
         anchors.bottom: statusBar.top
         mainWindow: mainWindow
     }
@@ -105,7 +140,7 @@ ApplicationWindow {
         objectName: "mainWindow"
         anchors.left: toolbar.right
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: rctWindowNotice.bottom
         anchors.bottom: statusBar.top
         // The screens name themselves in the caption; the window keeps its own title.
         onSetCaption: (caption) => { root.title = root.prpTitle }
@@ -114,6 +149,7 @@ ApplicationWindow {
     MainStatusBar {
         id: statusBar
         objectName: "statusBar"
+        prpNoticeElsewhere: root.prpNoticeShown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

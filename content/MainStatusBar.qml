@@ -12,7 +12,9 @@ Rectangle {
     property string prpRoles: "??"
     property string prpServerName: ""
     property bool prpRetail: false
-    readonly property bool prpNoticeShown: txtInputNotice.text !== ""
+    // The window tells the notice at its top while it has the keyboard; the bar tells it otherwise.
+    property bool prpNoticeElsewhere: false
+    readonly property bool prpNoticeShown: txtInputNotice.text !== "" && !prpNoticeElsewhere
 
     // Read once: the user, the server and its kind stay fixed for the whole run.
     function fill() {
@@ -75,8 +77,8 @@ Rectangle {
     }
 
     // Keys typed while the program waited for the server that went nowhere, because a window opened or
-    // closed meanwhile: the operator types them again. The operator's only sign of it, so it is shown
-    // whole in place of the user and the server, at any font.
+    // closed meanwhile: the operator types them again. Told here while the window has not the keyboard (it
+    // tells them at its top while it has), whole in place of the user and the server, at any font.
     Text {
         id: txtInputNotice
         objectName: "txtInputNotice"
@@ -87,7 +89,7 @@ Rectangle {
         anchors.rightMargin: 5
         wrapMode: Text.WordWrap
         text: typeof main_helper !== "undefined" ? main_helper.inputNotice : ""
-        visible: text !== ""
+        visible: root.prpNoticeShown
         textFormat: Text.PlainText
         color: "#c00000"
         font.bold: true

@@ -36,6 +36,11 @@ constexpr int kKeyboardMoveMs = 500;
 constexpr int kBoxKeyboardMs = 2000;
 /** Enough keys' arrivals to cover a scanner's burst or two held while the keyboard moves. */
 constexpr std::size_t kArrivalsKept = 128;
+/**
+ * How long keys wait, on a busy machine, for the platform to say the keyboard is back in the window under one that
+ * closed: until it says so, that window's shortcuts (Insert for a new line) take no key.
+ */
+constexpr int kKeyboardBackLimitMs = 2000;
 
 using PressTime = WaitRules::KeyTime;
 
@@ -180,6 +185,11 @@ public:
         // The platform may be slow to say where the keyboard went, or not say it at all for a form over its
         // window: keys then go into the form that opened, or where the keyboard is.
         connect(&m_moveTimer, &QTimer::timeout, this, [this] {
+            if (!m_moveOpensForm && m_movingTo && m_movingTo->isVisible()
+                && QGuiApplication::focusWindow() != m_movingTo && !m_moveClock.hasExpired(kKeyboardBackLimitMs)) {
+                m_moveTimer.start();
+                return;
+            }
             endMove(m_movingTo && m_movingTo->isVisible() ? m_movingTo.data() : QGuiApplication::focusWindow());
         });
         if (auto *gui = qobject_cast<QGuiApplication *>(application))
@@ -480,6 +490,7 @@ private:
         m_moveOpensForm = opensForm;
         m_movingFrom = QGuiApplication::focusWindow();
         m_boxesShownAtMove = m_boxesShown;
+        m_moveClock.start();
         m_moveTimer.start();
     }
 
@@ -829,7 +840,14 @@ private:
             && qt_sendShortcutOverrideEvent(input.window, key->timestamp(), key->key(), key->modifiers(), key->text(),
                 key->isAutoRepeat(), key->count()))
             return;
+        // Given to the window the keyboard moved to before the platform says it has it, a key that no item takes
+        // may be one of the window's shortcuts, which take keys only then: it went nowhere, and is told.
+        const bool unannounced = key->type() == QEvent::KeyPress && input.movedWithKeyboard
+            && QGuiApplication::focusWindow() != input.window && !isModifierOnly(key->key());
+        key->setAccepted(!unannounced);
         QCoreApplication::sendEvent(input.window, key);
+        if (unannounced && !key->isAccepted())
+            tellDropped(1, 0);
     }
 
     /** Tells what more was dropped, and whether it goes with what was told last: the same burst, box or click. */
@@ -899,6 +917,7 @@ private:
     QTimer m_keysForBoxLimit;
     /** The windows a modal window blocks. */
     std::vector<QPointer<QObject>> m_blocked;
+    QElapsedTimer m_moveClock;
     PressTime m_lastPress;
     int m_lastKey = 0;
     ulong m_shortcutStamp = 0;

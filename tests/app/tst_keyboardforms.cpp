@@ -93,7 +93,20 @@ public:
 /** One key as the keyboard sends it. */
 struct Stroke
 {
+    Stroke(KeySym key = 0)
+        : symbol(key)
+    {
+    }
+    /** A click of the left button there, on the screen. */
+    static Stroke clickAt(const QPoint &place)
+    {
+        Stroke stroke;
+        stroke.click = place;
+        return stroke;
+    }
+
     KeySym symbol = 0;
+    QPoint click;
 };
 
 QList<Stroke> strokesOf(const QString &text)
@@ -189,6 +202,14 @@ private:
         XFlush(m_display);
     }
 
+    void clickAt(const QPoint &place)
+    {
+        XTestFakeMotionEvent(m_display, -1, place.x(), place.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     /**
      * Types the keys one every paceMs, each let go before the next, then marks the end on the X server and waits
      * for the program to have got every key and settled: keys held for a form are delivered or dropped.
@@ -199,6 +220,10 @@ private:
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < strokes.size(); ++i) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(i * paceMs));
+            if (strokes[i].symbol == 0) {
+                clickAt(strokes[i].click);
+                continue;
+            }
             press(strokes[i].symbol, true);
             press(strokes[i].symbol, false);
         }
@@ -216,9 +241,11 @@ private:
             return false;
         m_keysLost = 0;
         // The mark is seen as the keys before it are queued: a few turns of the loop deliver them.
-        for (int turn = 0; m_witness->releases - before < strokes.size() && turn < 100; ++turn)
+        const int keys
+            = int(std::count_if(strokes.begin(), strokes.end(), [](const Stroke &s) { return s.symbol != 0; }));
+        for (int turn = 0; m_witness->releases - before < keys && turn < 100; ++turn)
             onMain([] { return QCoreApplication::sendPostedEvents(), true; });
-        m_keysLost = int(strokes.size()) - (m_witness->releases - before);
+        m_keysLost = keys - (m_witness->releases - before);
         return waitFor([] { return !WaitInputGuard::isHolding(); });
     }
 
@@ -280,7 +307,67 @@ private:
 
     void startCase()
     {
-        onMain([this] { return m_told = false, true; });
+        onMain([this] {
+            m_toldIn.clear();
+            return m_told = false, true;
+        });
+    }
+
+    /**
+     * In the goods item's form, opened by Enter: Enter saves it while the server answers late, and keys typed during
+     * the save, after a click or without one, go nowhere, for the form closes. The drop is told where the operator
+     * sees it: in the form while it is still up, in the main window, where the keyboard went, once it is not.
+     */
+    void keysDuringSave(bool click)
+    {
+        if (!settleInMain())
+            finish(QStringLiteral("the main window never had the keyboard again"));
+        if (!type({{XK_Return}}, 0) || !settleIn(QStringLiteral("fmEdit")))
+            finish(QStringLiteral("no goods form"));
+        if (!waitFor([] {
+                QQuickItem *save = itemIn(shownWindow(QStringLiteral("fmEdit")), "btnSave");
+                return save && save->property("enabled").toBool();
+            }))
+            finish(QStringLiteral("the goods form cannot be saved"));
+        startCase();
+        QList<Stroke> strokes {{XK_Return}};
+        if (click)
+            strokes.append(
+                Stroke::clickAt(onMain([] { return shownWindow(QStringLiteral("fmEdit"))->geometry().center(); })));
+        strokes += strokesOf(QStringLiteral("abc"));
+        if (!type(strokes, 30))
+            finish(QStringLiteral("the save never settled"));
+        const bool back = settleInMain();
+        onMain([&] {
+            QQuickItem *top = itemIn(windowWith("mainWindow"), "rctWindowNotice");
+            m_trials.append(QJsonObject {{"kind", click ? "saveClickKeys" : "saveKeys"}, {"pace", 30},
+                {"closed", shownWindow(QStringLiteral("fmEdit")) == nullptr}, {"told", m_told},
+                {"toldIn", QJsonArray::fromStringList(m_toldIn)}, {"mainShows", back && top && top->isVisible()},
+                {"notice", m_helper->inputNotice()}});
+            return true;
+        });
+    }
+
+    /** In the line form: Escape and Insert in one burst, and whether a line form opened anew or the drop was told. */
+    void escapeAndInsert(int pace)
+    {
+        if (!onMain([] { return shownWindow(QStringLiteral("fmLine")) != nullptr; })) {
+            if (!settleIn(QStringLiteral("fmEdit")) || !type({{XK_Insert}}, 0))
+                finish(QStringLiteral("no line form to close"));
+        }
+        if (!settleIn(QStringLiteral("fmLine")))
+            finish(QStringLiteral("the line form never had the keyboard"));
+        startCase();
+        const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
+        if (!type({{XK_Escape}, {XK_Insert}}, pace))
+            finish(QStringLiteral("the burst never settled"));
+        onMain([&] {
+            m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", pace},
+                {"opened",
+                    qApp->property("vrLineShows").toInt() > shown && shownWindow(QStringLiteral("fmLine")) != nullptr},
+                {"told", m_told}, {"keysLost", m_keysLost}});
+            return true;
+        });
     }
 
     void run()
@@ -293,8 +380,20 @@ private:
             qApp->installEventFilter(m_witness);
             qApp->installNativeEventFilter(m_witness);
             QObject::connect(m_helper, &MainHelper::sgnInputNoticeChanged, m_witness, [this] {
-                if (!m_helper->inputNotice().isEmpty())
-                    m_told = true;
+                if (m_helper->inputNotice().isEmpty())
+                    return;
+                m_told = true;
+                // Where the operator sees it as it is told: the windows that show it.
+                for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                    auto *quick = qobject_cast<QQuickWindow *>(window);
+                    if (!quick || !quick->isVisible())
+                        continue;
+                    for (const char *name : {"rctInputNotice", "rctWindowNotice"}) {
+                        QQuickItem *notice = itemIn(quick, name);
+                        if (notice && notice->isVisible() && !m_toldIn.contains(quick->objectName()))
+                            m_toldIn.append(quick->objectName());
+                    }
+                }
             });
             return true;
         });
@@ -370,6 +469,17 @@ private:
                 record(scenario, pace, before + name, before, "fmEdit", "edtName");
                 onMain([] { return closeForm(shownWindow(QStringLiteral("fmEdit"))), true; });
             }
+        } else if (scenario == QLatin1String("save")) {
+            if (!waitFor([this] {
+                    QObject *page = currentPage();
+                    return page && page->objectName() == QLatin1String("scrGoods")
+                        && page->property("modelReady").toBool() && page->property("prpRowsCount").toInt() > 0;
+                }))
+                finish(QStringLiteral("no goods"));
+            for (int round = 0; round < paces.size(); ++round) {
+                keysDuringSave(false);
+                keysDuringSave(true);
+            }
         } else if (scenario == QLatin1String("documents") || scenario == QLatin1String("line")) {
             onMain([] {
                 QVariant opened;
@@ -418,21 +528,10 @@ private:
                     if (!type(strokes, pace))
                         finish(QStringLiteral("typing never settled"));
                     record(QStringLiteral("line"), pace, code, QString(), "fmLine", "edtBarcode");
-                    // Escape closes the line form, Insert in the same burst opens the next.
-                    if (!settleIn(QStringLiteral("fmLine")))
-                        finish(QStringLiteral("the line form never had the keyboard"));
-                    startCase();
-                    const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
-                    if (!type({{XK_Escape}, {XK_Insert}}, 30))
-                        finish(QStringLiteral("the burst never settled"));
-                    onMain([&] {
-                        m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", 30},
-                            {"opened",
-                                qApp->property("vrLineShows").toInt() > shown
-                                    && shownWindow(QStringLiteral("fmLine")) != nullptr},
-                            {"told", m_told}});
-                        return true;
-                    });
+                    // Escape closes the line form, Insert in the same burst opens the next: typed together, as a busy
+                    // machine gets them (both on their way before the first is handled), and 30 ms apart.
+                    for (const int burstPace : {0, 30})
+                        escapeAndInsert(burstPace);
                     onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
                 }
             }
@@ -569,6 +668,7 @@ private:
     int m_keysLost = 0;
     KeyWitness *m_witness = nullptr;
     bool m_told = false;
+    QStringList m_toldIn;
 };
 
 /** Counts the showings of the line form, so that a case sees one open anew. */
@@ -732,6 +832,8 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
     QTest::newRow("every document kind by its key, slow server") << "documents" << QList<int> {30, 300} << 300;
     QTest::newRow("a line, then Escape and Insert, quick server") << "line" << QList<int> {30, 30, 80, 150, 300} << 0;
     QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300;
+    // Keys typed while the goods item's form is saved, the server answering late; a round each pace given.
+    QTest::newRow("keys during a save, slow server") << "save" << QList<int> {30, 30} << 300;
 }
 
 void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
@@ -759,6 +861,12 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
         bool ok = false;
         if (trial.value("kind") == QLatin1String("escapeInsert")) {
             ok = trial.value("opened").toBool() || trial.value("told").toBool();
+        } else if (trial.value("kind").toString().startsWith(QLatin1String("save"))) {
+            // Saved, and the keys typed meanwhile told: in the form while it was up (a click is dropped at once),
+            // and in the main window, which has the keyboard after.
+            ok = trial.value("closed").toBool() && trial.value("told").toBool() && trial.value("mainShows").toBool()
+                && (trial.value("kind") == QLatin1String("saveKeys")
+                    || trial.value("toldIn").toArray().contains(QStringLiteral("fmEdit")));
         } else {
             // Every key in the form that opened, in order, or none of them and the drop told.
             const QString text = trial.value("text").toString();
@@ -769,11 +877,6 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
         ++whole[kind].second;
         if (ok)
             ++whole[kind].first;
-        else if (trial.value("kind") == QLatin1String("escapeInsert"))
-            // Known fault: on a busy machine the Insert of such a burst can still reach no window and go untold. It
-            // is counted and shown here until that is mended, so that the rest of the suite keeps guarding.
-            qInfo().noquote() << "escape and insert opened nothing, untold:"
-                              << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
         else
             faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
     }

@@ -159,10 +159,16 @@ void TestFormsAtLargeFont::calendars_buttonsUnderTheDays()
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
-// The notice of keys that went nowhere reads whole beside nothing else.
+// The notice of keys that went nowhere reads whole beside nothing else, at the foot of the main window while another
+// window has the keyboard.
 void TestFormsAtLargeFont::inputNotice_whole()
 {
     QVERIFY(load());
+    QWindow other;
+    other.resize(100, 50);
+    other.show();
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     QObject *bar = find(QStringLiteral("statusBar"));
     QVERIFY(bar);
     QMetaObject::invokeMethod(bar, "fill");

@@ -114,6 +114,8 @@ private slots:
     void errorForm_longTextScrollsBetweenTitleAndButton();
     void inputNotice_toldInTheFormThatHasTheKeyboard_data();
     void inputNotice_toldInTheFormThatHasTheKeyboard();
+    void inputNotice_toldAtTheTopOfTheMainWindowWithTheKeyboard_data();
+    void inputNotice_toldAtTheTopOfTheMainWindowWithTheKeyboard();
     void encodingChoice_everyLineInDoubtReachedByKeys_data();
     void encodingChoice_everyLineInDoubtReachedByKeys();
     void infoForm_longTextScrollsAboveButton_data();
@@ -472,7 +474,7 @@ void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize_data()
 }
 
 // The notice of keys that went nowhere, the operator's only sign of them, reads whole at the foot of the
-// main window, nothing else drawn over it.
+// main window while another window has the keyboard, nothing else drawn over it.
 void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize()
 {
     const SizeHintsNoticeFilter sizeHints;
@@ -481,6 +483,11 @@ void TestFormsOnSmallScreen::inputNotice_wholeAtEveryFontSize()
     m_core->userName = QStringLiteral("Администратор магазина");
     m_core->serverName = QStringLiteral("CS-локальный (основной сервер магазина)");
     QVERIFY(load());
+    QWindow other;
+    other.resize(100, 50);
+    other.show();
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     auto *bar = qobject_cast<QQuickItem *>(find(QStringLiteral("statusBar")));
     QVERIFY(bar);
     QMetaObject::invokeMethod(bar, "fill");
@@ -814,22 +821,31 @@ void TestFormsOnSmallScreen::longTextScrollsInItsRoom(
 
 void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard_data()
 {
+    QTest::addColumn<QString>("screen");
     QTest::addColumn<float>("fontSize");
-    QTest::newRow("at 9 points") << 9.0f;
-    QTest::newRow("at 16 points") << 16.0f;
+    QTest::newRow("document at 9 points") << "WhDocuments" << 9.0f;
+    QTest::newRow("document at 16 points") << "WhDocuments" << 16.0f;
+    QTest::newRow("goods item at 9 points") << "Goods" << 9.0f;
+    QTest::newRow("goods item at 16 points") << "Goods" << 16.0f;
 }
 
-// The warehouse document's form covers the main window's status bar: a drop is told in the form itself,
-// whole, while it has the keyboard.
+// The document's and the goods item's forms cover the main window's status bar: a drop is told in the form itself,
+// whole, beside its title, while it has the keyboard.
 void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard()
 {
     const SizeHintsNoticeFilter sizeHints;
+    QFETCH(QString, screen);
     QFETCH(float, fontSize);
     m_helper->baseSize = fontSize;
-    QObject *page = openScreen(QStringLiteral("WhDocuments"));
+    QObject *page = openScreen(screen);
     QVERIFY(page);
     QTRY_VERIFY(page->property("modelReady").toBool());
-    QMetaObject::invokeMethod(page, "createDocument", Q_ARG(QVariant, QStringLiteral("Income")), Q_ARG(QVariant, {}));
+    if (screen == QLatin1String("WhDocuments"))
+        QMetaObject::invokeMethod(
+            page, "createDocument", Q_ARG(QVariant, QStringLiteral("Income")), Q_ARG(QVariant, {}));
+    else
+        QMetaObject::invokeMethod(
+            page, "openEditForm", Q_ARG(QVariant, -1), Q_ARG(QVariant, true), Q_ARG(QVariant, false));
     QQuickWindow *form = editForm(page);
     QVERIFY(form);
     QTRY_VERIFY(form->isVisible());
@@ -846,11 +862,86 @@ void TestFormsOnSmallScreen::inputNotice_toldInTheFormThatHasTheKeyboard()
     if (!why.isEmpty())
         problems << why;
     QVERIFY(LayoutChecks::sceneRect(notice).right() <= form->width());
-    QVERIFY(grabShown(form).save(shotName(fontSize, QStringLiteral("input notice in the document form"))));
+    // Beside the title, not over it.
+    auto *title = qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("txtTitle")));
+    QVERIFY(title);
+    if (LayoutChecks::letterRect(title).intersects(LayoutChecks::sceneRect(notice)))
+        problems << QStringLiteral("the notice over the title");
+    // The main window under the form, which has not the keyboard, does not tell it at its top.
+    auto *top = qobject_cast<QQuickItem *>(find(QStringLiteral("rctWindowNotice")));
+    QVERIFY(top);
+    QVERIFY(!top->isVisible());
+    const QString what = screen == QLatin1String("WhDocuments") ? QStringLiteral("input notice in the document form")
+                                                                : QStringLiteral("input notice in the goods form");
+    QVERIFY(grabShown(form).save(shotName(fontSize, what)));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     m_helper->setProperty("inputNotice", QString());
     QVERIFY(!notice->isVisible());
+    form->setProperty("prpCloseConfirmed", true);
     form->close();
+}
+
+void TestFormsOnSmallScreen::inputNotice_toldAtTheTopOfTheMainWindowWithTheKeyboard_data()
+{
+    addFontSizes();
+}
+
+// Keys typed into a form during its save go nowhere once the save closes it: the notice is told where the keyboard
+// went, the main window, at its top under its title, whole, on a line of its own above the screen and its buttons;
+// while a form over it has the keyboard, the form tells it and the main window's top does not.
+void TestFormsOnSmallScreen::inputNotice_toldAtTheTopOfTheMainWindowWithTheKeyboard()
+{
+    const SizeHintsNoticeFilter sizeHints;
+    QFETCH(float, fontSize);
+    m_helper->baseSize = fontSize;
+    QObject *page = openScreen(QStringLiteral("Goods"));
+    QVERIFY(page);
+    QTRY_VERIFY(page->property("modelReady").toBool());
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *notice = qobject_cast<QQuickItem *>(find(QStringLiteral("rctWindowNotice")));
+    auto *toolbar = item(QStringLiteral("toolbar"));
+    auto *screens = item(QStringLiteral("mainWindow"));
+    QVERIFY(notice && toolbar && screens);
+    QVERIFY(!notice->isVisible());
+    const qreal screensTop = LayoutChecks::sceneRect(screens).top();
+
+    m_helper->setProperty(
+        "inputNotice", QStringLiteral("Щелчок и нажатия клавиш после него не выполнены: 12 (программа ждала сервер)"));
+    QTRY_VERIFY(notice->isVisible());
+    QStringList problems = LayoutChecks::cutTexts(notice);
+    const QString why = LayoutChecks::whyOutOfReach(notice);
+    if (!why.isEmpty())
+        problems << why;
+    const QRectF place = LayoutChecks::sceneRect(notice);
+    QVERIFY(place.top() <= 1);
+    QVERIFY(place.right() <= m_window->width() + 1);
+    // The screen and the buttons moved down by its line, none under it.
+    QVERIFY(LayoutChecks::sceneRect(toolbar).top() >= place.bottom() - 1);
+    QVERIFY(LayoutChecks::sceneRect(screens).top() >= place.bottom() - 1);
+    QVERIFY(LayoutChecks::sceneRect(screens).top() > screensTop);
+    problems += LayoutChecks::cutTexts(toolbar);
+    QVERIFY(grabShown(m_window).save(shotName(fontSize, QStringLiteral("input notice at the top of the main window"))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+
+    // A form over it takes the keyboard: the form tells it, the main window no longer.
+    QMetaObject::invokeMethod(page, "openEditForm", Q_ARG(QVariant, -1), Q_ARG(QVariant, true), Q_ARG(QVariant, false));
+    QQuickWindow *form = editForm(page);
+    QVERIFY(form);
+    QTRY_VERIFY(form->isVisible());
+    form->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTRY_VERIFY(!notice->isVisible());
+    QVERIFY(qobject_cast<QQuickItem *>(findByName(form, QStringLiteral("rctInputNotice")))->isVisible());
+    form->setProperty("prpCloseConfirmed", true);
+    form->close();
+    // Back in the main window, where it is told again until it has been shown long enough.
+    m_window->requestActivate();
+    QTRY_VERIFY(notice->isVisible());
+    m_helper->setProperty("inputNotice", QString());
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(LayoutChecks::sceneRect(screens).top(), screensTop);
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
 int main(int argc, char *argv[])

@@ -111,10 +111,13 @@ void TestGoodsKeys::typedAhead_keysOfASaveNeitherSaveAgainNorActElsewhere()
         QCOMPARE(
             stored("Goods", "Id", goods()->getItemByIdx(0).value<Vorel::Goods>().id()).value("Price").toDouble(), 2.75);
     }
-    // The notice is there for the operator to see, at the foot of the main window.
+    // The notice is there for the operator to see in the main window: at its top while it has the keyboard, else at
+    // its foot.
     m_helper->setProperty("inputNotice", QStringLiteral("Нажатия клавиш не выполнены: 3 (сменилось окно)"));
-    QObject *notice = findByName(m_window, "txtInputNotice");
-    QVERIFY(notice && notice->property("visible").toBool());
+    QObject *top = findByName(m_window, "rctWindowNotice");
+    QObject *foot = findByName(m_window, "txtInputNotice");
+    QVERIFY(top && foot);
+    QVERIFY(top->property("visible").toBool() != foot->property("visible").toBool());
     if (!serverFails)
         QVERIFY(grabShown(m_window).save(screenshotDir() + QStringLiteral("/goods_typed_ahead_notice.png")));
     m_helper->alsoShow = nullptr;
