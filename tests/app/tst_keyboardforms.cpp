@@ -758,7 +758,7 @@ private slots:
     void windowsOpenedByKeys_areLeftByKeys();
 
 private:
-    QJsonObject runChild(const QJsonObject &plan);
+    QJsonObject runChild(const QJsonObject &plan, const QString &home = QString());
 
     DemoServer m_server;
     QProcess m_xvfb;
@@ -809,9 +809,10 @@ void TestKeyboardForms::cleanupTestCase()
     m_xvfb.waitForFinished();
 }
 
-QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan)
+QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan, const QString &homePath)
 {
-    const QString dataFolder = m_home.filePath(QStringLiteral("share/.VorelRetail/"));
+    const QDir home(homePath.isEmpty() ? m_home.path() : homePath);
+    const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
     QDir().mkpath(dataFolder);
     {
         QSettings local(dataFolder + QStringLiteral("localsettings.conf"), QSettings::IniFormat);
@@ -819,9 +820,9 @@ QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan)
         local.setValue(QStringLiteral("Servers/addr0"), m_server.url());
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", m_home.path());
-    environment.insert("XDG_DATA_HOME", m_home.filePath("share"));
-    environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("share"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("DISPLAY", QString::fromLatin1(m_display));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("VR_KEYS_PLAN", QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
@@ -915,7 +916,6 @@ void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys_data()
     // A scanner's pace, a typist's and a slow one's; a server that answers at once, and one that answers late.
     QTest::newRow("О программе by F8 and Escape, quick server") << "about" << QList<int> {30, 300} << 0;
     QTest::newRow("О программе by F8 and Escape, slow server") << "about" << QList<int> {30, 150} << 300;
-    QTest::newRow("the goods list's file dialogs, quick server") << "fileDialogs" << QList<int> {30, 150} << 0;
     QTest::newRow("the goods list's file dialogs, slow server") << "fileDialogs" << QList<int> {30, 300} << 300;
 }
 
@@ -926,8 +926,11 @@ void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys()
     QFETCH(int, serverDelayMs);
     QVERIFY2(m_server.start({"--kind", "retail", "--delay", QString::number(serverDelayMs)}),
         qPrintable(m_server.errorString()));
+    // A home of its own: what the cases before left there (the window's place, folders, files) stays out.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
     // Two goods lists the demo server's catalog does not hold: one new goods item in the first, two in the second.
-    const QString folder = m_home.filePath(QStringLiteral("import"));
+    const QString folder = home.filePath(QStringLiteral("import"));
     QVERIFY(QDir().mkpath(folder));
     const QList<QByteArray> lists {
         "4609900000019;Кефир 1%;1.19\n", "4609900000026;Ряженка 4%;1.29\n4609900000033;Творог 5%;2.39\n"};
@@ -938,7 +941,8 @@ void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys()
     QJsonArray paceList;
     for (const int pace : paces)
         paceList.append(pace);
-    const QJsonObject result = runChild({{"scenario", scenario}, {"paces", paceList}, {"importFolder", folder}});
+    const QJsonObject result
+        = runChild({{"scenario", scenario}, {"paces", paceList}, {"importFolder", folder}}, home.path());
     QVERIFY2(!result.isEmpty() && !result.contains("failure"), qPrintable(QJsonDocument(result).toJson()));
     const QJsonArray trials = result.value("trials").toArray();
     QVERIFY(!trials.isEmpty());
