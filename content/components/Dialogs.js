@@ -1,5 +1,6 @@
 .import QtQuick as Quick
 .import QtQuick.Controls as Controls
+.import Qt.labs.folderlistmodel as FolderListModel
 .import "Params.js" as Params
 .import "Sizes.js" as Sizes
 
@@ -75,16 +76,26 @@ function findItem(item, test) {
 // the keyboard.
 function openFileDialog(dialog, overlay) {
     dialog.open()
+    // At once where the dialog is already there: a key typed right after the key that opened it goes into it,
+    // not to the window under it.
+    if (prepareFileDialog(dialog, overlay))
+        return
     Qt.callLater(function() {
         // Closed again meanwhile (or gone with its window): nothing to prepare.
-        if (!dialog || !dialog.visible)
-            return
-        fitFileDialog(overlay)
-        holdWindow(overlay)
-        if (!takeFileNameKeys(overlay))
-            takeFileListKeys(overlay)
-        enterOpensCurrentFile(dialog, overlay)
+        if (dialog && dialog.visible)
+            prepareFileDialog(dialog, overlay)
     })
+}
+// False while the dialog drawn in overlay is not there yet.
+function prepareFileDialog(dialog, overlay) {
+    if (!shownFileDialog(overlay))
+        return false
+    fitFileDialog(overlay)
+    holdWindow(overlay)
+    if (!takeFileNameKeys(overlay))
+        takeFileListKeys(overlay)
+    enterOpensCurrentFile(dialog, overlay)
+    return true
 }
 
 // The dialogs drawn in a window whose file list already takes Enter.
@@ -182,19 +193,51 @@ function openCurrentFile(dialog, overlay) {
     var list = shownFileList(overlay)
     if (!list || !list.activeFocus)
         return false
+    // As Qt's own row does: through the dialog drawn, which tells dialog.
+    var shown = shownFileDialog(overlay) || dialog
+    // Enter pressed as the dialog opens, before it lists its folder: the entry goes once the rows are there,
+    // never one of a list it showed before.
+    if (!isListed(list, shown))
+        return openWhenRead(dialog, overlay, list)
     if (list.currentIndex < 0 && list.count > 0)
         list.currentIndex = 0
     var row = list.currentItem
     if (!row || row.fileUrl === undefined)
         return false
-    // As Qt's own row does: through the dialog drawn, which tells dialog.
-    var shown = shownFileDialog(overlay) || dialog
     if (row.fileIsDir) {
         shown.currentFolder = row.fileUrl
         return true
     }
     shown.selectedFile = row.fileUrl
     shown.accept()
+    return true
+}
+
+// The file lists whose folder is still being read, with an Enter waiting for it.
+var readWaits = []
+
+// True once list shows the files of the folder and filter of the dialog shown.
+function isListed(list, shown) {
+    var model = list.model
+    return model !== null && model !== undefined && model.status === FolderListModel.FolderListModel.Ready
+        && String(model.folder) === String(shown.currentFolder)
+        && JSON.stringify(model.nameFilters) === JSON.stringify(shown.selectedNameFilter.globs)
+}
+
+function openWhenRead(dialog, overlay, list) {
+    if (readWaits.indexOf(list) >= 0)
+        return true
+    readWaits.push(list)
+    var model = list.model
+    var shown = shownFileDialog(overlay) || dialog
+    var read = function() {
+        if (!isListed(list, shown))
+            return
+        model.statusChanged.disconnect(read)
+        readWaits.splice(readWaits.indexOf(list), 1)
+        openCurrentFile(dialog, overlay)
+    }
+    model.statusChanged.connect(read)
     return true
 }
 

@@ -90,6 +90,27 @@ public:
     }
 };
 
+/** Counts the showings of "О программе", the first, where the main window makes the box, included. */
+class AboutShows : public QObject
+{
+    Q_OBJECT
+public:
+    int shows = 0;
+
+public slots:
+    void boxMade()
+    {
+        QObject *box = qvariant_cast<QObject *>(sender()->property("prpAbout"));
+        if (box)
+            connect(box, SIGNAL(visibleChanged()), this, SLOT(visibilityChanged()), Qt::UniqueConnection);
+    }
+    void visibilityChanged()
+    {
+        if (sender()->property("visible").toBool())
+            ++shows;
+    }
+};
+
 /** One key as the keyboard sends it. */
 struct Stroke
 {
@@ -441,6 +462,10 @@ private:
         QList<int> paces;
         for (const QJsonValue &pace : m_plan.value("paces").toArray())
             paces << pace.toInt();
+        if (scenario == QLatin1String("about"))
+            runAbout(paces);
+        if (scenario == QLatin1String("fileDialogs"))
+            runFileDialogs(paces);
         const QString name = QStringLiteral("Test item");
         if (scenario == QLatin1String("goodsNew") || scenario == QLatin1String("goodsEdit")) {
             const bool edit = scenario == QLatin1String("goodsEdit");
@@ -657,6 +682,223 @@ private:
         report(QStringLiteral("name"), name);
     }
 
+    // --- windows the keyboard opens and leaves: "О программе", the goods list's file dialogs -------------
+
+    static QQuickItem *mainItem() { return itemIn(windowWith("mainWindow"), "mainWindow"); }
+    static QObject *aboutBox()
+    {
+        QQuickItem *main = mainItem();
+        return main ? qvariant_cast<QObject *>(main->property("prpAbout")) : nullptr;
+    }
+    static bool aboutShown()
+    {
+        QObject *about = aboutBox();
+        return about && about->property("visible").toBool();
+    }
+    QString pageName() const
+    {
+        QObject *page = currentPage();
+        return page ? page->objectName() : QString();
+    }
+    /** F2: the goods tab, with the keyboard in its table; false when it never came. */
+    bool backToGoods()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!settleInMain())
+                return false;
+            if (onMain([] { return aboutShown(); }) && !type({{XK_Escape}}, 0))
+                return false;
+            if (!settleInMain() || !type({{XK_F2}}, 0))
+                return false;
+            if (waitFor([this] {
+                    QObject *page = currentPage();
+                    return page && page->objectName() == QLatin1String("scrGoods") && !aboutShown()
+                        && page->property("modelReady").toBool();
+                }))
+                return true;
+        }
+        return false;
+    }
+
+    /**
+     * F8 then Escape (with a Return between, which is no answer of this box), then F1: "О программе" opens, closes,
+     * and the keyboard is back in the main window, where F1 opens its screen; from the goods table and from the
+     * main window's own keys.
+     */
+    void runAbout(const QList<int> &paces)
+    {
+        onMain([this] {
+            m_aboutShows = new AboutShows;
+            QObject::connect(mainItem(), SIGNAL(prpAboutChanged()), m_aboutShows, SLOT(boxMade()));
+            return true;
+        });
+        if (!backToGoods())
+            finish(QStringLiteral("no goods tab"));
+        for (const int pace : paces) {
+            for (const QString &from : {QStringLiteral("goods"), QStringLiteral("main")}) {
+                for (const bool withReturn : {false, true}) {
+                    if (!backToGoods())
+                        finish(QStringLiteral("the goods tab never came back"));
+                    if (from == QLatin1String("main"))
+                        onMain([] { return mainItem()->forceActiveFocus(), true; });
+                    startCase();
+                    const int shows = onMain([this] { return m_aboutShows->shows; });
+                    QList<Stroke> strokes {{XK_F8}};
+                    if (withReturn)
+                        strokes.append(Stroke {XK_Return});
+                    strokes += QList<Stroke> {{XK_Escape}, {XK_F1}};
+                    if (!type(strokes, pace))
+                        finish(QStringLiteral("typing never settled"));
+                    QJsonObject trial {{"kind", QStringLiteral("about") + (withReturn ? "Return" : "") + "From" + from},
+                        {"pace", pace}, {"keysLost", m_keysLost}};
+                    // F1 reads its screen from the server: its answer, or a told drop.
+                    waitFor([this] { return m_told || pageName() == QLatin1String("scrCashDocuments"); });
+                    onMain([&] {
+                        trial.insert("opened", m_aboutShows->shows > shows);
+                        trial.insert("stillShown", aboutShown());
+                        trial.insert("page", pageName());
+                        trial.insert("editShown", shownWindow(QStringLiteral("fmEdit")) != nullptr);
+                        trial.insert("told", m_told);
+                        trial.insert("notice", m_helper->inputNotice());
+                        return true;
+                    });
+                    trial.insert("left", backToGoods());
+                    m_trials.append(trial);
+                    if (!trial.value("left").toBool())
+                        finish();
+                }
+            }
+        }
+        finish();
+    }
+
+    /** The item with the keyboard and what its text holds, for a case that went wrong. */
+    static QString whereTheKeyboardIs()
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        auto *quick = qobject_cast<QQuickWindow *>(focus);
+        QQuickItem *item = quick ? quick->activeFocusItem() : nullptr;
+        if (!item)
+            return focus ? focus->objectName() : QStringLiteral("none");
+        return QStringLiteral("%1/%2 %3 \"%4\"")
+            .arg(focus->objectName(), item->objectName(), QString::fromLatin1(item->metaObject()->className()),
+                item->property("text").toString());
+    }
+
+    /** Until the goods tab is settled again with no box of the file dialogs open: false when one cannot be left. */
+    bool leaveFileDialogs()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            onMain([] {
+                closeForm(shownWindow(QStringLiteral("fmImportQuestion")));
+                closeForm(shownWindow(QStringLiteral("fmReport")));
+                return true;
+            });
+            const bool dialogOpen = onMain([] {
+                return itemIn(windowWith("mainWindow"), "fileDialogListView") != nullptr
+                    || itemIn(windowWith("mainWindow"), "fmExportMenu") != nullptr;
+            });
+            if (!dialogOpen)
+                return backToGoods();
+            if (!settleInMain() || !type({{XK_Escape}}, 0))
+                return false;
+        }
+        return false;
+    }
+
+    /**
+     * The import's file dialog, opened by its button: Return takes the file on the keyboard's row, Down first the
+     * next one; the import then asks its question about that file. The export's Json entry chosen by Down and
+     * Return, a name typed over the offered one and Return: the file is written under that name.
+     */
+    void runFileDialogs(const QList<int> &paces)
+    {
+        const QString folder = m_plan.value("importFolder").toString();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        onMain([&] {
+            // The import's dialog opens where the last list was taken from.
+            QSettings().setValue(QStringLiteral("OpenFolders/goodsImport"), folder);
+            return true;
+        });
+        if (!backToGoods())
+            finish(QStringLiteral("no goods tab"));
+        int exports = 0;
+        // At its first opening the keyboard is on the first file; then Up takes the first file and Down the second,
+        // wherever the keyboard's row was left.
+        QList<QPair<int, KeySym>> imports {{paces.value(0), 0}};
+        for (const int pace : paces)
+            imports << qMakePair(pace, KeySym(XK_Up)) << qMakePair(pace, KeySym(XK_Down));
+        for (const auto &[pace, arrow] : std::as_const(imports)) {
+            if (!leaveFileDialogs())
+                finish(QStringLiteral("a file dialog the keyboard could not leave"));
+            startCase();
+            onMain([] { return QMetaObject::invokeMethod(itemIn(windowWith("mainWindow"), "btnImport"), "clicked"); });
+            QList<Stroke> strokes;
+            if (arrow != 0)
+                strokes.append(Stroke {arrow});
+            strokes.append(Stroke {XK_Return});
+            if (!type(strokes, pace))
+                finish(QStringLiteral("typing never settled"));
+            // The file is compared with the goods the server holds, then asked about; or the drop was told.
+            waitFor([this] { return m_told || shownWindow(QStringLiteral("fmImportQuestion")) != nullptr; });
+            QJsonObject trial {{"kind",
+                                   arrow == 0           ? "importReturn"
+                                       : arrow == XK_Up ? "importUpReturn"
+                                                        : "importDownReturn"},
+                {"pace", pace}, {"keysLost", m_keysLost},
+                {"expected",
+                    QStringLiteral("Произвести импорт %1 новых позиций товаров?").arg(arrow == XK_Down ? 2 : 1)}};
+            onMain([&] {
+                QQuickWindow *question = shownWindow(QStringLiteral("fmImportQuestion"));
+                trial.insert("question", question ? question->property("text").toString() : QString());
+                trial.insert("told", m_told);
+                trial.insert("notice", m_helper->inputNotice());
+                trial.insert("where", whereTheKeyboardIs());
+                return true;
+            });
+            trial.insert("left", leaveFileDialogs());
+            m_trials.append(trial);
+            // A box the keyboard cannot leave ends the case here, as it is.
+            if (!trial.value("left").toBool())
+                finish();
+        }
+        for (const int pace : paces) {
+
+            if (!leaveFileDialogs())
+                finish(QStringLiteral("a file dialog the keyboard could not leave"));
+            const QDir saved(documents);
+            const QStringList before = saved.entryList({QStringLiteral("*.json")}, QDir::Files);
+            const QString name = QStringLiteral("keys%1").arg(++exports);
+            startCase();
+            onMain([] { return QMetaObject::invokeMethod(itemIn(windowWith("mainWindow"), "btnExport"), "clicked"); });
+            QList<Stroke> strokes {{XK_Down}, {XK_Return}};
+            strokes += strokesOf(name);
+            strokes.append(Stroke {XK_Return});
+            if (!type(strokes, pace))
+                finish(QStringLiteral("typing never settled"));
+            const QString expected = name + QStringLiteral(".json");
+            // The export writes its file a moment after the dialog closes.
+            waitFor([&] { return m_told || QFileInfo(saved.filePath(expected)).size() > 0; });
+            QStringList written = saved.entryList({QStringLiteral("*.json")}, QDir::Files);
+            for (const QString &old : before)
+                written.removeAll(old);
+            QJsonObject trial {{"kind", QStringLiteral("exportName")}, {"pace", pace}, {"keysLost", m_keysLost},
+                {"expected", expected}, {"written", written.join(QLatin1Char(','))}};
+            onMain([&] {
+                trial.insert("told", m_told);
+                trial.insert("notice", m_helper->inputNotice());
+                trial.insert("where", whereTheKeyboardIs());
+                return true;
+            });
+            trial.insert("left", leaveFileDialogs());
+            m_trials.append(trial);
+            // A box the keyboard cannot leave ends the case here, as it is.
+            if (!trial.value("left").toBool())
+                finish();
+        }
+        finish();
+    }
+
     MainHelper *m_helper;
     QJsonObject m_plan;
     QJsonObject m_result;
@@ -667,6 +909,7 @@ private:
     long m_marks = 0;
     int m_keysLost = 0;
     KeyWitness *m_witness = nullptr;
+    AboutShows *m_aboutShows = nullptr;
     bool m_told = false;
     QStringList m_toldIn;
 };
@@ -731,9 +974,11 @@ private slots:
     void keysTypedAsAFormOpens_goIntoIt();
     void keysAtABox_answerItOnlyByHand_data();
     void keysAtABox_answerItOnlyByHand();
+    void windowsOpenedByKeys_areLeftByKeys_data();
+    void windowsOpenedByKeys_areLeftByKeys();
 
 private:
-    QJsonObject runChild(const QJsonObject &plan);
+    QJsonObject runChild(const QJsonObject &plan, const QString &home = QString());
 
     DemoServer m_server;
     QProcess m_xvfb;
@@ -784,9 +1029,10 @@ void TestKeyboardForms::cleanupTestCase()
     m_xvfb.waitForFinished();
 }
 
-QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan)
+QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan, const QString &homePath)
 {
-    const QString dataFolder = m_home.filePath(QStringLiteral("share/.VorelRetail/"));
+    const QDir home(homePath.isEmpty() ? m_home.path() : homePath);
+    const QString dataFolder = home.filePath(QStringLiteral("share/.VorelRetail/"));
     QDir().mkpath(dataFolder);
     {
         QSettings local(dataFolder + QStringLiteral("localsettings.conf"), QSettings::IniFormat);
@@ -794,9 +1040,9 @@ QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan)
         local.setValue(QStringLiteral("Servers/addr0"), m_server.url());
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", m_home.path());
-    environment.insert("XDG_DATA_HOME", m_home.filePath("share"));
-    environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("share"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("DISPLAY", QString::fromLatin1(m_display));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("VR_KEYS_PLAN", QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
@@ -935,6 +1181,76 @@ void TestKeyboardForms::keysAtABox_answerItOnlyByHand()
     }
     // Nothing saved but by the Enters meant for the form: a key at a box never reaches the form beneath.
     QCOMPARE(m_server.arrivalCount("POST", "/tr", "save") - savesBefore, result.value("saves").toInt());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QList<int>>("paces");
+    QTest::addColumn<int>("serverDelayMs");
+    // A scanner's pace, a typist's and a slow one's; a server that answers at once, and one that answers late.
+    QTest::newRow("О программе by F8 and Escape, quick server") << "about" << QList<int> {30, 300} << 0;
+    QTest::newRow("О программе by F8 and Escape, slow server") << "about" << QList<int> {30, 150} << 300;
+    QTest::newRow("the goods list's file dialogs, slow server") << "fileDialogs" << QList<int> {30, 300} << 300;
+}
+
+void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QList<int>, paces);
+    QFETCH(int, serverDelayMs);
+    QVERIFY2(m_server.start({"--kind", "retail", "--delay", QString::number(serverDelayMs)}),
+        qPrintable(m_server.errorString()));
+    // A home of its own: what the cases before left there (the window's place, folders, files) stays out.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    // Two goods lists the demo server's catalog does not hold: one new goods item in the first, two in the second.
+    const QString folder = home.filePath(QStringLiteral("import"));
+    QVERIFY(QDir().mkpath(folder));
+    const QList<QByteArray> lists {
+        "4609900000019;Кефир 1%;1.19\n", "4609900000026;Ряженка 4%;1.29\n4609900000033;Творог 5%;2.39\n"};
+    for (int i = 0; i < lists.size(); ++i) {
+        QFile list(QStringLiteral("%1/%2.csv").arg(folder).arg(i + 1));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write(lists[i]) == lists[i].size());
+    }
+    QJsonArray paceList;
+    for (const int pace : paces)
+        paceList.append(pace);
+    const QJsonObject result
+        = runChild({{"scenario", scenario}, {"paces", paceList}, {"importFolder", folder}}, home.path());
+    QVERIFY2(!result.isEmpty() && !result.contains("failure"), qPrintable(QJsonDocument(result).toJson()));
+    const QJsonArray trials = result.value("trials").toArray();
+    QVERIFY(!trials.isEmpty());
+    QStringList faults;
+    for (const QJsonValue &value : trials) {
+        const QJsonObject trial = value.toObject();
+        const QString kind = trial.value("kind").toString();
+        const bool told = trial.value("told").toBool();
+        bool ok = false;
+        if (kind.startsWith(QLatin1String("about"))) {
+            // Every key where it was typed: the box opened and closed, F1 opened its screen behind it; or a drop
+            // told. Never a Return meant for the box acting in the table under it.
+            ok = !trial.value("editShown").toBool()
+                && ((trial.value("opened").toBool() && !trial.value("stillShown").toBool()
+                        && trial.value("page") == QLatin1String("scrCashDocuments"))
+                    || told);
+        } else if (kind.startsWith(QLatin1String("import"))) {
+            // The file on the keyboard's row is read and asked about, or the drop was told; never another file.
+            const QString question = trial.value("question").toString();
+            ok = question == trial.value("expected").toString() || (question.isEmpty() && told);
+        } else {
+            // The file under the name typed, or nothing written and the drop told.
+            const QString written = trial.value("written").toString();
+            ok = written == trial.value("expected").toString() || (written.isEmpty() && told);
+        }
+        // Whatever happened, the keyboard leaves the window it opened and is back in the main window.
+        ok = ok && trial.value("left").toBool();
+        qInfo().noquote() << (ok ? "ok" : "FAULT")
+                          << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
+        if (!ok)
+            faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
