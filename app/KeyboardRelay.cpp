@@ -1,6 +1,7 @@
 #include "KeyboardRelay.h"
 
 #include "WaitInputGuard.h"
+#include "WaitRules.h"
 
 #include <QGuiApplication>
 #include <QVariant>
@@ -13,16 +14,11 @@
 #define VR_KEYBOARD_RELAY 1
 #endif
 
-namespace {
-// The window manager moves the keyboard within milliseconds; a busy machine may take a good while longer.
-constexpr int kArrivalLimitMs = 2000;
-} // namespace
-
 KeyboardRelay::KeyboardRelay(QGuiApplication *application)
     : QObject(application)
 {
     m_limit.setSingleShot(true);
-    m_limit.setInterval(kArrivalLimitMs);
+    m_limit.setInterval(WaitRules::kKeyboardArrivalLimitMs);
     connect(&m_limit, &QTimer::timeout, this, [this] {
         sendHeld(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow());
     });
@@ -93,7 +89,7 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
         return false;
     }
     // Keys sent to a window that went meanwhile never come back: the keys after them go on their own way.
-    if (m_inFlight > 0 && m_sentAt.hasExpired(kArrivalLimitMs))
+    if (m_inFlight > 0 && m_sentAt.hasExpired(WaitRules::kKeyboardArrivalLimitMs))
         m_inFlight = 0;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
     WaitInputGuard::noteKeyArrived(key->time);

@@ -32,15 +32,8 @@ namespace {
  * platform moves it within a few milliseconds. Past that they are dropped and told.
  */
 constexpr int kKeyboardMoveMs = 500;
-/** How long the keys a box took wait for the keyboard to reach it; a busy machine's window manager is slow. */
-constexpr int kBoxKeyboardMs = 2000;
 /** Enough keys' arrivals to cover a scanner's burst or two held while the keyboard moves. */
 constexpr std::size_t kArrivalsKept = 128;
-/**
- * How long keys wait, on a busy machine, for the platform to say the keyboard is back in the window under one that
- * closed: until it says so, that window's shortcuts (Insert for a new line) take no key.
- */
-constexpr int kKeyboardBackLimitMs = 2000;
 
 using PressTime = WaitRules::KeyTime;
 
@@ -186,7 +179,8 @@ public:
         // window: keys then go into the form that opened, or where the keyboard is.
         connect(&m_moveTimer, &QTimer::timeout, this, [this] {
             if (!m_moveOpensForm && m_movingTo && m_movingTo->isVisible()
-                && QGuiApplication::focusWindow() != m_movingTo && !m_moveClock.hasExpired(kKeyboardBackLimitMs)) {
+                && QGuiApplication::focusWindow() != m_movingTo
+                && !m_moveClock.hasExpired(WaitRules::kKeyboardArrivalLimitMs)) {
                 m_moveTimer.start();
                 return;
             }
@@ -532,7 +526,7 @@ private:
     void setUpKeysForBox(QCoreApplication *application)
     {
         m_keysForBoxLimit.setSingleShot(true);
-        m_keysForBoxLimit.setInterval(kBoxKeyboardMs);
+        m_keysForBoxLimit.setInterval(WaitRules::kKeyboardArrivalLimitMs);
         connect(&m_keysForBoxLimit, &QTimer::timeout, this, [this] { giveKeysToBox(nullptr, true); });
         if (auto *gui = qobject_cast<QGuiApplication *>(application))
             connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {

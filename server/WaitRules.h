@@ -131,6 +131,12 @@ constexpr long long kTypingPauseMs = 1000;
  * code with a repeated character, a line end sent as two Enters).
  */
 constexpr long long kRepeatByHandMs = 80;
+/**
+ * How long keys wait for the keyboard to arrive where it goes (a form or box that opened, the window under one that
+ * closed): the window manager moves it within milliseconds, a busy machine's takes a good while longer. Past it they
+ * go where the keyboard is, or are told.
+ */
+constexpr int kKeyboardArrivalLimitMs = 2000;
 
 /**
  * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
