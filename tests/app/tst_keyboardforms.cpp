@@ -126,8 +126,17 @@ struct Stroke
         return stroke;
     }
 
+    /** The key with Ctrl held. */
+    static Stroke withCtrl(KeySym key)
+    {
+        Stroke stroke {key};
+        stroke.ctrl = true;
+        return stroke;
+    }
+
     KeySym symbol = 0;
     QPoint click;
+    bool ctrl = false;
 };
 
 QList<Stroke> strokesOf(const QString &text)
@@ -245,8 +254,15 @@ private:
                 clickAt(strokes[i].click);
                 continue;
             }
+            const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+            if (strokes[i].ctrl)
+                XTestFakeKeyEvent(m_display, control, True, CurrentTime);
             press(strokes[i].symbol, true);
             press(strokes[i].symbol, false);
+            if (strokes[i].ctrl) {
+                XTestFakeKeyEvent(m_display, control, False, CurrentTime);
+                XFlush(m_display);
+            }
         }
         // The mark comes after the keys: the server hands them out in the order it made them.
         XEvent mark {};
@@ -262,8 +278,9 @@ private:
             return false;
         m_keysLost = 0;
         // The mark is seen as the keys before it are queued: a few turns of the loop deliver them.
-        const int keys
-            = int(std::count_if(strokes.begin(), strokes.end(), [](const Stroke &s) { return s.symbol != 0; }));
+        int keys = 0;
+        for (const Stroke &s : strokes)
+            keys += s.symbol == 0 ? 0 : s.ctrl ? 2 : 1;
         for (int turn = 0; m_witness->releases - before < keys && turn < 100; ++turn)
             onMain([] { return QCoreApplication::sendPostedEvents(), true; });
         m_keysLost = keys - (m_witness->releases - before);
@@ -562,6 +579,8 @@ private:
             }
         } else if (scenario == QLatin1String("boxes")) {
             runBoxes();
+        } else if (scenario.endsWith(QLatin1String("SaveRefused"))) {
+            runDocSave(scenario.startsWith(QLatin1String("predCheck")), paces);
         }
         finish();
     }
@@ -680,6 +699,134 @@ private:
         }
         report(QStringLiteral("saves"), saves);
         report(QStringLiteral("name"), name);
+    }
+
+    // --- a document's form: lines scanned into it, its refused save with keys typed behind the save key ----------
+
+    static int lineCount(QQuickWindow *form)
+    {
+        auto *table = form ? qvariant_cast<QObject *>(form->property("table")) : nullptr;
+        auto *model = table ? qvariant_cast<QObject *>(table->property("model")) : nullptr;
+        int rows = -1;
+        if (model)
+            QMetaObject::invokeMethod(model, "getRowsCount", Q_RETURN_ARG(int, rows));
+        return rows;
+    }
+
+    /**
+     * A new document (an income document or a pre-check) whose saves the server refuses, its header filled. Each
+     * round adds a line: a scanner's code with its Return, 5 ms a key, into the line's code field, once the line
+     * form is up or in one burst with the Insert that opens it; then the quantity, and the line confirmed. Then the
+     * save key, Return or Ctrl+Return, with letters, Insert and Escape behind it, typed at once: the error box
+     * shows, nothing typed ahead may answer it, and once it is closed the form is there with its lines and fields.
+     */
+    void runDocSave(bool predCheck, const QList<int> &paces)
+    {
+        const QString screen = predCheck ? QStringLiteral("PredChecks") : QStringLiteral("WhDocuments");
+        const char *headerField = predCheck ? "edtBarcode" : "edtNumber";
+        const QString header = predCheck ? QStringLiteral("7770011") : QStringLiteral("1234567");
+        // Goods the demo server holds: the income line reads its income price from the server as the code is found.
+        const QString code = QStringLiteral("4810000000017");
+        const auto fmEdit = [] { return shownWindow(QStringLiteral("fmEdit")); };
+        onMain([&] {
+            QVariant opened;
+            QMetaObject::invokeMethod(
+                mainItem(), "openScreen", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, screen));
+            return true;
+        });
+        if (!waitFor([&] {
+                QObject *page = currentPage();
+                return page && page->objectName() == QLatin1String("scr") + screen
+                    && page->property("modelReady").toBool();
+            })
+            || !settleInMain())
+            finish(QStringLiteral("no ") + screen);
+        // The income document is the first kind the menu offers.
+        const QList<Stroke> open = predCheck ? QList<Stroke> {{XK_Insert}} : QList<Stroke> {{XK_Insert}, {XK_Return}};
+        if (!type(open, 600) || !settleIn(QStringLiteral("fmEdit")))
+            finish(QStringLiteral("no document form"));
+        // How the header was filled is not what is tried here.
+        onMain([&] { return itemIn(fmEdit(), headerField)->setProperty("text", header), true; });
+        int saves = 0;
+        for (int round = 0; round < paces.size(); ++round) {
+            const bool withInsert = round % 2 == 1;
+            if (!settleIn(QStringLiteral("fmEdit")))
+                finish(QStringLiteral("the document form never had the keyboard"));
+            QList<Stroke> scanned = strokesOf(code) + QList<Stroke> {{XK_Return}};
+            if (withInsert)
+                scanned.prepend(Stroke {XK_Insert});
+            else if (!type({{XK_Insert}}, 0) || !settleIn(QStringLiteral("fmLine")))
+                finish(QStringLiteral("no line form"));
+            startCase();
+            if (!type(scanned, 5))
+                finish(QStringLiteral("the scan never settled"));
+            waitFor([] { return !WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox(); });
+            QJsonObject scan {{"kind", withInsert ? "lineInsertScan" : "lineScan"}, {"pace", 5}, {"expected", code},
+                {"keysLost", m_keysLost}};
+            onMain([&] {
+                QQuickWindow *line = shownWindow(QStringLiteral("fmLine"));
+                QQuickItem *field = itemIn(line, "edtBarcode");
+                QQuickItem *name = itemIn(line, "edtName");
+                scan.insert("shown", line != nullptr);
+                scan.insert("text", field ? field->property("text").toString() : QString());
+                scan.insert("name", name ? name->property("text").toString() : QString());
+                scan.insert("told", m_told);
+                scan.insert("notice", m_helper->inputNotice());
+                return true;
+            });
+            m_trials.append(scan);
+            if (!scan.value("shown").toBool())
+                finish();
+            if (scan.value("name").toString().isEmpty()
+                && (!settleIn(QStringLiteral("fmLine")) || !type(strokesOf(code) + QList<Stroke> {{XK_Return}}, 30)))
+                finish(QStringLiteral("the code typed again never settled"));
+            // The quantity, and the line confirmed by its own key.
+            onMain([] {
+                QMetaObject::invokeMethod(itemIn(shownWindow(QStringLiteral("fmLine")), "edtQuantity"), "focusField");
+                return true;
+            });
+            const Stroke confirm = predCheck ? Stroke {XK_Return} : Stroke::withCtrl(XK_Return);
+            if (!type({{XK_2}, confirm}, 100) || !settleIn(QStringLiteral("fmEdit")))
+                finish(QStringLiteral("the line was not confirmed: ") + onMain([] { return whereTheKeyboardIs(); }));
+
+            const int lines = onMain([&] { return lineCount(fmEdit()); });
+            onMain([&] { return QMetaObject::invokeMethod(itemIn(fmEdit(), headerField), "focusField"), true; });
+            if (!settleIn(QStringLiteral("fmEdit")))
+                finish(QStringLiteral("the document form never had the keyboard"));
+            startCase();
+            const bool ctrl = round % 2 == 1;
+            QList<Stroke> strokes {ctrl ? Stroke::withCtrl(XK_Return) : Stroke {XK_Return}};
+            strokes += strokesOf(QStringLiteral("abc")) + QList<Stroke> {{XK_Insert}, {XK_Escape}};
+            ++saves;
+            if (!type(strokes, paces[round]))
+                finish(QStringLiteral("the save never settled"));
+            if (!waitFor([] { return boxShown(); }))
+                finish(QStringLiteral("no error box after a refused save"));
+            waitFor([] { return !WaitInputGuard::isHolding() && !WaitInputGuard::isReadingBox(); });
+            QJsonObject trial {{"kind", ctrl ? "docCtrlSave" : "docSave"}, {"pace", paces[round]},
+                {"keysLost", m_keysLost}, {"lines", lines}, {"header", header}};
+            onMain([&] {
+                trial.insert("box", boxShown());
+                trial.insert("told", m_told);
+                trial.insert("toldIn", QJsonArray::fromStringList(m_toldIn));
+                trial.insert("notice", m_helper->inputNotice());
+                if (QQuickWindow *error = shownWindow(QStringLiteral("fmError")))
+                    error->close();
+                return true;
+            });
+            trial.insert("back", settleIn(QStringLiteral("fmEdit")));
+            onMain([&] {
+                QQuickItem *field = itemIn(fmEdit(), headerField);
+                trial.insert("field", field ? field->property("text").toString() : QString());
+                trial.insert("linesAfter", lineCount(fmEdit()));
+                trial.insert("formShown", fmEdit() != nullptr);
+                return true;
+            });
+            m_trials.append(trial);
+            if (!trial.value("formShown").toBool())
+                break;
+        }
+        report(QStringLiteral("saves"), saves);
     }
 
     // --- windows the keyboard opens and leaves: "О программе", the goods list's file dialogs -------------
@@ -997,18 +1144,17 @@ void TestKeyboardForms::initTestCase()
     // gone, and this process holds a connection to it while it runs.
     m_windowManager.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
-    // A display number no other server holds: beside another run of the suites, a number taken is passed over.
-    for (int number = 100 + int(QCoreApplication::applicationPid() % 400); !m_connection; ++number) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        m_display = ':' + QByteArray::number(number);
-        m_xvfb.start(
-            xvfb, {QString::fromLatin1(m_display), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-terminate"});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_xvfb.state() == QProcess::NotRunning || (m_connection = XOpenDisplay(m_display.constData())) != nullptr,
-            TestWaits::limitMs());
-    }
+    // A display number no other server holds, chosen by the display server itself and written to its output: two
+    // runs of the suites started together never share one.
+    m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-terminate"});
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_xvfb.state() == QProcess::NotRunning || (number += m_xvfb.readAllStandardOutput()).endsWith('\n'),
+        TestWaits::limitMs());
+    QVERIFY2(m_xvfb.state() == QProcess::Running, qPrintable("Xvfb: " + m_xvfb.readAllStandardError()));
+    m_display = ':' + number.trimmed();
+    m_connection = XOpenDisplay(m_display.constData());
+    QVERIFY2(m_connection, m_display.constData());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromLatin1(m_display));
     m_windowManager.setProcessEnvironment(environment);
@@ -1080,6 +1226,10 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
     QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300;
     // Keys typed while the goods item's form is saved, the server answering late; a round each pace given.
     QTest::newRow("keys during a save, slow server") << "save" << QList<int> {30, 30} << 300;
+    // A line scanned into a document, then keys typed behind the save key of a save the server refuses; a round each
+    // pace given, at once and 30 ms a key.
+    QTest::newRow("an income document's refused save, slow server") << "incomeSaveRefused" << QList<int> {0, 30} << 300;
+    QTest::newRow("a pre-check's refused save, slow server") << "predCheckSaveRefused" << QList<int> {0, 30} << 300;
 }
 
 void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
@@ -1087,8 +1237,14 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
     QFETCH(QString, scenario);
     QFETCH(QList<int>, paces);
     QFETCH(int, serverDelayMs);
-    QVERIFY2(m_server.start({"--kind", "retail", "--delay", QString::number(serverDelayMs)}),
-        qPrintable(m_server.errorString()));
+    QStringList arguments {"--kind", "retail", "--delay", QString::number(serverDelayMs)};
+    if (scenario.endsWith(QLatin1String("SaveRefused"))) {
+        const QJsonObject refusal {{"fault", "answer"}, {"action", "save"}, {"times", -1},
+            {"json", QJsonObject {{"Status", "ERR"}, {"Message", "Запись отклонена сервером"}}}};
+        arguments << "--fault" << QString::fromUtf8(QJsonDocument(refusal).toJson(QJsonDocument::Compact));
+    }
+    QVERIFY2(m_server.start(arguments), qPrintable(m_server.errorString()));
+    const int savesBefore = m_server.arrivalCount("POST", "/tr", "save");
     QJsonArray paceList;
     for (const int pace : paces)
         paceList.append(pace);
@@ -1107,6 +1263,18 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
         bool ok = false;
         if (trial.value("kind") == QLatin1String("escapeInsert")) {
             ok = trial.value("opened").toBool() || trial.value("told").toBool();
+        } else if (trial.value("kind").toString().startsWith(QLatin1String("doc"))) {
+            // The box is still up after every key typed behind the save key, and they were told; once it is closed
+            // the keyboard is back in the form, which has its header and lines.
+            ok = trial.value("box").toBool() && trial.value("told").toBool() && trial.value("back").toBool()
+                && trial.value("formShown").toBool() && trial.value("field") == trial.value("header")
+                && trial.value("lines").toInt() > 0 && trial.value("linesAfter") == trial.value("lines");
+        } else if (trial.value("kind") == QLatin1String("lineScan")
+            || trial.value("kind") == QLatin1String("lineInsertScan")) {
+            // The whole code in the line's code field and its goods found; or the field empty and the drop told.
+            ok = trial.value("shown").toBool()
+                && ((trial.value("text") == trial.value("expected") && !trial.value("name").toString().isEmpty())
+                    || (trial.value("text").toString().isEmpty() && trial.value("told").toBool()));
         } else if (trial.value("kind").toString().startsWith(QLatin1String("save"))) {
             // Saved, and the keys typed meanwhile told: in the form while it was up (a click is dropped at once),
             // and in the main window, which has the keyboard after.
@@ -1128,6 +1296,9 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
     }
     for (auto it = whole.cbegin(); it != whole.cend(); ++it)
         qInfo().noquote() << scenario << it.key() << it.value().first << "of" << it.value().second << "whole";
+    // One save for each save key pressed: no key typed behind it saved again.
+    if (result.contains("saves"))
+        QCOMPARE(m_server.arrivalCount("POST", "/tr", "save") - savesBefore, result.value("saves").toInt());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
