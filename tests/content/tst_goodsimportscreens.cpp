@@ -46,7 +46,24 @@ private slots:
     void export_typedNameSavedByEnter();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
+
+private:
+    QQuickWindow *importAndAnswer(QObject *page, const QString &list);
 };
+
+/**
+ * Reads list as the import does once its file is chosen and closes the question it asks: the import's dialog then
+ * starts in the list's folder. The question, or null when it never came.
+ */
+QQuickWindow *TestGoodsImportScreens::importAndAnswer(QObject *page, const QString &list)
+{
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    if (!question || !QTest::qWaitFor([question] { return question->isVisible(); }, TestWaits::limitMs()))
+        return nullptr;
+    question->close();
+    return question;
+}
 
 void TestGoodsImportScreens::import_readsThenSavesAfterTheQuestion()
 {
@@ -440,10 +457,8 @@ void TestGoodsImportScreens::import_dialogTakesEnterOnEveryOpening()
     QTemporaryDir dir;
     const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко 3,2% 1 л;2.49\n");
     QVERIFY(!list.isEmpty());
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
-    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
-    QTRY_VERIFY(question && question->isVisible());
-    question->close();
+    QQuickWindow *question = importAndAnswer(page, list);
+    QVERIFY(question);
     for (int opening = 1; opening <= 4; ++opening) {
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -493,10 +508,8 @@ void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows()
     QVERIFY(!first.isEmpty());
     QVERIFY(
         !writeList(dir.filePath("2.csv"), "4609900000026;Ряженка 4%;1.29\n4609900000033;Творог 5%;2.39\n").isEmpty());
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, first));
-    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
-    QTRY_VERIFY(question && question->isVisible());
-    question->close();
+    QQuickWindow *question = importAndAnswer(page, first);
+    QVERIFY(question);
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     // The keys come in the same turn as the dialog's first opening: its list has no rows of that folder yet.
