@@ -98,26 +98,54 @@ function prepareFileDialog(dialog, overlay) {
     return true
 }
 
-// The dialogs drawn in a window whose file list already takes Enter.
+// The dialogs drawn in a window whose file list already takes Enter and the arrows.
 var enterOpens = []
 
 // Qt's own file list takes Enter only through its row's button, which from the dialog's third opening on no
 // longer counts Enter as a press; a shortcut of the window does not reach it either, the dialog holding the
 // window. The dialog itself takes Enter on its file list: the entry on the keyboard's row is opened or taken.
+// It takes the arrows there too, so that they wait with Enter for the rows of the folder (see waitForRows).
 function enterOpensCurrentFile(dialog, overlay) {
     var popup = shownFileDialog(overlay)
     if (!popup || enterOpens.indexOf(popup) >= 0)
         return false
-    var shortcut = Qt.createQmlObject('import QtQuick; Shortcut { sequences: ["Return", "Enter"] }', popup,
-                                      "fileListEnter")
-    if (!shortcut)
-        return false
-    enterOpens.push(popup)
-    // Only on the list: Enter in a save dialog's name field saves.
     var list = shownFileList(overlay)
-    shortcut.enabled = Qt.binding(function() { return list !== null && list.activeFocus })
-    shortcut.activated.connect(function() { openCurrentFile(dialog, overlay) })
+    var keys = [{ sequences: '["Return", "Enter"]', key: "open" }, { sequences: '["Down"]', key: "down" },
+                { sequences: '["Up"]', key: "up" }]
+    for (var i = 0; i < keys.length; i++) {
+        var shortcut = Qt.createQmlObject('import QtQuick; Shortcut { sequences: ' + keys[i].sequences + ' }', popup,
+                                          "fileListKeys")
+        if (!shortcut)
+            return false
+        // Only on the list: Enter in a save dialog's name field saves.
+        shortcut.enabled = Qt.binding(function() { return list !== null && list.activeFocus })
+        shortcut.activated.connect(keyOnList(dialog, overlay, keys[i].key))
+    }
+    enterOpens.push(popup)
     return true
+}
+// What key ("open", "down", "up") does on the file list that has the keyboard.
+function keyOnList(dialog, overlay, key) {
+    return function() {
+        var list = shownFileList(overlay)
+        if (!list || !list.activeFocus)
+            return
+        if (key === "open")
+            openCurrentFile(dialog, overlay)
+        else if (!isListed(list, shownFileDialog(overlay) || dialog) || rowsWaited(list))
+            waitForRows(dialog, overlay, list, key)
+        else
+            moveOnList(list, key)
+    }
+}
+// As the list's own arrows: one row on, none past either end.
+function moveOnList(list, key) {
+    if (list.currentIndex < 0 && list.count > 0)
+        list.currentIndex = 0
+    else if (key === "down")
+        list.incrementCurrentIndex()
+    else
+        list.decrementCurrentIndex()
 }
 
 // The dialog itself behind Qt's own file dialog drawn in overlay, which its folder bar names; null
@@ -197,8 +225,8 @@ function openCurrentFile(dialog, overlay) {
     var shown = shownFileDialog(overlay) || dialog
     // Enter pressed as the dialog opens, before it lists its folder: the entry goes once the rows are there,
     // never one of a list it showed before.
-    if (!isListed(list, shown))
-        return openWhenRead(dialog, overlay, list)
+    if (!isListed(list, shown) || rowsWaited(list))
+        return waitForRows(dialog, overlay, list, "open")
     if (list.currentIndex < 0 && list.count > 0)
         list.currentIndex = 0
     var row = list.currentItem
@@ -213,31 +241,73 @@ function openCurrentFile(dialog, overlay) {
     return true
 }
 
-// The file lists whose folder is still being read, with an Enter waiting for it.
-var readWaits = []
-
-// True once list shows the files of the folder and filter of the dialog shown.
+// True once list shows the files of the folder and filter of the dialog shown. Its model says it is ready before
+// it has read a new folder (at the dialog's first opening, with the rows of the working folder): rows of another
+// folder are not yet the listing.
 function isListed(list, shown) {
     var model = list.model
-    return model !== null && model !== undefined && model.status === FolderListModel.FolderListModel.Ready
-        && String(model.folder) === String(shown.currentFolder)
-        && JSON.stringify(model.nameFilters) === JSON.stringify(shown.selectedNameFilter.globs)
+    if (model === null || model === undefined || model.status !== FolderListModel.FolderListModel.Ready
+        || String(model.folder) !== String(shown.currentFolder)
+        || JSON.stringify(model.nameFilters) !== JSON.stringify(shown.selectedNameFilter.globs))
+        return false
+    var folder = String(shown.currentFolder).replace(/\/+$/, "") + "/"
+    return model.count === 0 || String(model.get(0, "fileUrl")).lastIndexOf(folder, 0) === 0
 }
 
-function openWhenRead(dialog, overlay, list) {
-    if (readWaits.indexOf(list) >= 0)
+// The keys typed on a file list before it showed the rows of its folder, in order: { list, keys }.
+var rowWaits = []
+
+function rowsWaited(list) {
+    for (var i = 0; i < rowWaits.length; i++) {
+        if (rowWaits[i].list === list)
+            return rowWaits[i]
+    }
+    return null
+}
+
+// key ("open", "down", "up") acts on list once it shows the rows of its folder, after the keys typed before it: from
+// the first row, never on a list it showed before. Keys still waiting when the dialog closes go with it.
+function waitForRows(dialog, overlay, list, key) {
+    var waiting = rowsWaited(list)
+    if (waiting) {
+        waiting.keys.push(key)
         return true
-    readWaits.push(list)
+    }
+    waiting = { list: list, keys: [key] }
+    rowWaits.push(waiting)
     var model = list.model
     var shown = shownFileDialog(overlay) || dialog
-    var read = function() {
+    function done() {
+        model.statusChanged.disconnect(read)
+        shown.visibleChanged.disconnect(closed)
+        rowWaits.splice(rowWaits.indexOf(waiting), 1)
+    }
+    function closed() {
+        if (!shown.visible)
+            done()
+    }
+    function read() {
         if (!isListed(list, shown))
             return
-        model.statusChanged.disconnect(read)
-        readWaits.splice(readWaits.indexOf(list), 1)
-        openCurrentFile(dialog, overlay)
+        done()
+        if (list.currentIndex < 0 && list.count > 0)
+            list.currentIndex = 0
+        while (waiting.keys.length > 0) {
+            var next = waiting.keys.shift()
+            if (next !== "open")
+                moveOnList(list, next)
+            else if (!openCurrentFile(dialog, overlay) || !shown.visible)
+                return
+            // A folder opened: the keys after it wait for its rows.
+            if (!isListed(list, shown)) {
+                for (var k = 0; k < waiting.keys.length; k++)
+                    waitForRows(dialog, overlay, list, waiting.keys[k])
+                return
+            }
+        }
     }
     model.statusChanged.connect(read)
+    shown.visibleChanged.connect(closed)
     return true
 }
 

@@ -970,9 +970,9 @@ private:
         if (!backToGoods())
             finish(QStringLiteral("no goods tab"));
         int exports = 0;
-        // At its first opening the keyboard is on the first file; then Up takes the first file and Down the second,
-        // wherever the keyboard's row was left.
-        QList<QPair<int, KeySym>> imports {{paces.value(0), 0}};
+        // At its first opening, before it has listed its folder, the keyboard starts on the first file and Down goes to
+        // the second; then Up takes the first file and Down the second, wherever the keyboard's row was left.
+        QList<QPair<int, KeySym>> imports {{paces.value(0), KeySym(XK_Down)}};
         for (const int pace : paces)
             imports << qMakePair(pace, KeySym(XK_Up)) << qMakePair(pace, KeySym(XK_Down));
         for (const auto &[pace, arrow] : std::as_const(imports)) {
@@ -980,19 +980,12 @@ private:
                 finish(QStringLiteral("a file dialog the keyboard could not leave"));
             startCase();
             onMain([] { return QMetaObject::invokeMethod(itemIn(windowWith("mainWindow"), "btnImport"), "clicked"); });
-            QList<Stroke> strokes;
-            if (arrow != 0)
-                strokes.append(Stroke {arrow});
-            strokes.append(Stroke {XK_Return});
-            if (!type(strokes, pace))
+            if (!type({{arrow}, {XK_Return}}, pace))
                 finish(QStringLiteral("typing never settled"));
             // The file is compared with the goods the server holds, then asked about; or the drop was told.
             waitFor([this] { return m_told || shownWindow(QStringLiteral("fmImportQuestion")) != nullptr; });
-            QJsonObject trial {{"kind",
-                                   arrow == 0           ? "importReturn"
-                                       : arrow == XK_Up ? "importUpReturn"
-                                                        : "importDownReturn"},
-                {"pace", pace}, {"keysLost", m_keysLost},
+            QJsonObject trial {{"kind", arrow == XK_Up ? "importUpReturn" : "importDownReturn"}, {"pace", pace},
+                {"keysLost", m_keysLost},
                 {"expected",
                     QStringLiteral("Произвести импорт %1 новых позиций товаров?").arg(arrow == XK_Down ? 2 : 1)}};
             onMain([&] {
@@ -1024,8 +1017,10 @@ private:
             if (!type(strokes, pace))
                 finish(QStringLiteral("typing never settled"));
             const QString expected = name + QStringLiteral(".json");
-            // The export writes its file a moment after the dialog closes.
-            waitFor([&] { return m_told || QFileInfo(saved.filePath(expected)).size() > 0; });
+            // The export writes its file a moment after the dialog closes: a file of that name already there is not it.
+            waitFor([&] {
+                return m_told || (!before.contains(expected) && QFileInfo(saved.filePath(expected)).size() > 0);
+            });
             QStringList written = saved.entryList({QStringLiteral("*.json")}, QDir::Files);
             for (const QString &old : before)
                 written.removeAll(old);
@@ -1369,6 +1364,7 @@ void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys_data()
     QTest::newRow("О программе by F8 and Escape, quick server") << "about" << QList<int> {30, 300} << 0;
     QTest::newRow("О программе by F8 and Escape, slow server") << "about" << QList<int> {30, 150} << 300;
     QTest::newRow("the goods list's file dialogs, slow server") << "fileDialogs" << QList<int> {30, 300} << 300;
+    QTest::newRow("the goods list's file dialogs, quick server") << "fileDialogs" << QList<int> {30, 150} << 0;
 }
 
 void TestKeyboardForms::windowsOpenedByKeys_areLeftByKeys()

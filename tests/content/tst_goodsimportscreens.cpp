@@ -38,13 +38,32 @@ private slots:
     void import_linesRefusedAtTheSaveAllInTheReport();
     void import_dialogStartsInTheLastFolderTaken();
     void import_dialogTakesEnterOnEveryOpening();
+    void import_keysBeforeTheFolderIsListedActOnItsRows_data();
+    void import_keysBeforeTheFolderIsListedActOnItsRows();
     void toolbar_tooltipFollowsTheFontAndGoesOnPress();
     void fileDialogs_holdTheWindowAndTakeTheKeys_data();
     void fileDialogs_holdTheWindowAndTakeTheKeys();
     void export_typedNameSavedByEnter();
     void priceTags_ofTheMarkedGoods();
     void export_jsonOfTheMarkedGoodsAndTheScaleSummary();
+
+private:
+    QQuickWindow *importAndAnswer(QObject *page, const QString &list);
 };
+
+/**
+ * Reads list as the import does once its file is chosen and closes the question it asks: the import's dialog then
+ * starts in the list's folder. The question, or null when it never came.
+ */
+QQuickWindow *TestGoodsImportScreens::importAndAnswer(QObject *page, const QString &list)
+{
+    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
+    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
+    if (!question || !QTest::qWaitFor([question] { return question->isVisible(); }, TestWaits::limitMs()))
+        return nullptr;
+    question->close();
+    return question;
+}
 
 void TestGoodsImportScreens::import_readsThenSavesAfterTheQuestion()
 {
@@ -438,10 +457,8 @@ void TestGoodsImportScreens::import_dialogTakesEnterOnEveryOpening()
     QTemporaryDir dir;
     const QString list = writeList(dir.filePath("price.csv"), "4810000000017;Молоко 3,2% 1 л;2.49\n");
     QVERIFY(!list.isEmpty());
-    QMetaObject::invokeMethod(page, "importFile", Q_ARG(QVariant, list));
-    auto *question = qobject_cast<QQuickWindow *>(findByName(page, "fmImportQuestion"));
-    QTRY_VERIFY(question && question->isVisible());
-    question->close();
+    QQuickWindow *question = importAndAnswer(page, list);
+    QVERIFY(question);
     for (int opening = 1; opening <= 4; ++opening) {
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -460,6 +477,50 @@ void TestGoodsImportScreens::import_dialogTakesEnterOnEveryOpening()
         QTRY_VERIFY(question->isVisible());
         question->close();
     }
+    QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
+}
+
+void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("newItems");
+    QTest::newRow("Enter") << QList<int> {Qt::Key_Return} << 1;
+    QTest::newRow("Down, Enter") << QList<int> {Qt::Key_Down, Qt::Key_Return} << 2;
+    QTest::newRow("Down, Up, Enter") << QList<int> {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << 1;
+    QTest::newRow("Down, Down, Enter: the list ends at its second file")
+        << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2;
+}
+
+// Keys typed as the import's dialog opens, before it has listed its folder, act on its rows once they are there, in
+// order, from the first: never on no rows, nor on a list of another folder.
+void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, newItems);
+    QObject *page = goodsPage();
+    QVERIFY(page);
+    QObject *dialog = findByName(page, "fdImport");
+    QVERIFY(dialog);
+    // Two lists the catalog does not hold: one new goods item in the first, two in the second. The dialog opens in
+    // their folder, where the last list was taken from.
+    QTemporaryDir dir;
+    const QString first = writeList(dir.filePath("1.csv"), "4609900000019;Кефир 1%;1.19\n");
+    QVERIFY(!first.isEmpty());
+    QVERIFY(
+        !writeList(dir.filePath("2.csv"), "4609900000026;Ряженка 4%;1.29\n4609900000033;Творог 5%;2.39\n").isEmpty());
+    QQuickWindow *question = importAndAnswer(page, first);
+    QVERIFY(question);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // The keys come in the same turn as the dialog's first opening: its list has no rows of that folder yet.
+    QMetaObject::invokeMethod(page, "chooseImportFile");
+    for (const int key : keys)
+        press(key);
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(question->property("text").toString(),
+        QStringLiteral("Произвести импорт %1 новых позиций товаров?").arg(newItems));
+    QVERIFY(!dialog->property("visible").toBool());
+    question->close();
     QVERIFY2(m_helper->errors.isEmpty(), qPrintable(m_helper->errors.value(0)));
 }
 
