@@ -492,8 +492,9 @@ function bigGoods(rows, gzipped, brokenName) {
                     { PriceId: 'wholesale', Name: 'Оптовая', Price: 1.5, SpecialPrice: false }],
                 MaximumMarkup: 30, SupplierMarkup: 0, Memo: '',
             };
-            row.Memo = 'x'.repeat(Math.max(0, BIG_GOODS_ROW_BYTES - Buffer.byteLength(JSON.stringify(row))));
-            batch.push(JSON.stringify(row));
+            // Padded to its size by the memo, written last, so the row is turned into text once.
+            const text = JSON.stringify(row);
+            batch.push(text.slice(0, -2) + 'x'.repeat(Math.max(0, BIG_GOODS_ROW_BYTES - Buffer.byteLength(text))) + '"}');
             if (batch.length === 10000 || i === rows - 1) {
                 parts.push(Buffer.from((i >= batch.length ? ',' : '') + batch.join(','), 'utf8'));
                 batch = [];
