@@ -4,6 +4,8 @@
 #include "WaitRules.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QVariant>
 #include <QWindow>
 
@@ -19,14 +21,25 @@ KeyboardRelay::KeyboardRelay(QGuiApplication *application)
 {
     m_limit.setSingleShot(true);
     m_limit.setInterval(WaitRules::kKeyboardArrivalLimitMs);
-    connect(&m_limit, &QTimer::timeout, this, [this] {
-        sendHeld(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : QGuiApplication::focusWindow());
-    });
+    connect(&m_limit, &QTimer::timeout, this, &KeyboardRelay::keyboardLate);
+    m_clock.start();
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
         if (!m_held.empty() && window && window->isVisible()
             && (m_toNextWindow || window == QGuiApplication::modalWindow()))
             sendHeld(window);
     });
+}
+
+namespace {
+QPointer<KeyboardRelay> g_relay;
+}
+
+bool KeyboardRelay::isHolding()
+{
+    // Keys sent to a window that went meanwhile never come back: past the limit they are no longer waited for.
+    return g_relay
+        && (!g_relay->m_held.empty()
+            || (g_relay->m_inFlight > 0 && !g_relay->m_sentAt.hasExpired(WaitRules::kKeyboardArrivalLimitMs)));
 }
 
 void KeyboardRelay::install(QGuiApplication *application, std::function<void(int keys)> dropped)
@@ -35,6 +48,7 @@ void KeyboardRelay::install(QGuiApplication *application, std::function<void(int
     if (!application || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto *relay = new KeyboardRelay(application);
+    g_relay = relay;
     relay->m_dropped = std::move(dropped);
     application->installNativeEventFilter(relay);
 #else
@@ -42,6 +56,29 @@ void KeyboardRelay::install(QGuiApplication *application, std::function<void(int
     Q_UNUSED(dropped)
 #endif
 }
+
+#ifdef VR_KEYBOARD_RELAY
+namespace {
+
+const xcb_key_press_event_t *keyOf(const QByteArray &event)
+{
+    return reinterpret_cast<const xcb_key_press_event_t *>(event.constData());
+}
+
+bool isPress(const QByteArray &event)
+{
+    return (keyOf(event)->response_type & 0x7f) == XCB_KEY_PRESS;
+}
+
+/** Qt's key event is the one the X server sent: the same press or release, time and key. */
+bool isSameKey(const QByteArray &event, const QKeyEvent *key)
+{
+    return isPress(event) == (key->type() != QEvent::KeyRelease) && keyOf(event)->time == key->timestamp()
+        && keyOf(event)->detail == key->nativeScanCode();
+}
+
+} // namespace
+#endif
 
 bool KeyboardRelay::isGoneWindow(quint32 windowId)
 {
@@ -94,8 +131,17 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
     WaitInputGuard::noteKeyArrived(key->time);
     const bool gone = isGoneWindow(key->event);
-    if (m_held.empty() && m_inFlight == 0 && !gone && !isBlockedWhileFormOpens(key->event))
+    if (m_held.empty() && m_inFlight == 0 && !gone && !isBlockedWhileFormOpens(key->event)) {
+        // On its way to the window until Qt hands it there: a form that shows meanwhile blocks it (see takeBack).
+        const qint64 now = m_clock.elapsed();
+        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                           [now](const SeenKey &seen) { return now - seen.at > WaitRules::kKeyboardArrivalLimitMs; }),
+            m_passed.end());
+        m_passed.push_back({QByteArray(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t))), now});
+        // First among the application's filters, so that it sees every key Qt hands to a window.
+        qGuiApp->installEventFilter(this);
         return false;
+    }
     if (gone && m_held.empty() && m_inFlight == 0)
         m_toNextWindow = true;
     m_held.emplace_back(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));
@@ -120,6 +166,9 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
 void KeyboardRelay::sendHeld(QWindow *window)
 {
     m_limit.stop();
+    m_askedAgain = false;
+    // The keys taken back have reached their blocked window by now: only the copies sent again come.
+    m_takenBack.clear();
 #ifdef VR_KEYBOARD_RELAY
     // Keys of a window that has gone go to no window but the one that has the keyboard now.
     const quint32 fallback = m_toNextWindow ? 0 : m_sentTo;
@@ -128,11 +177,7 @@ void KeyboardRelay::sendHeld(QWindow *window)
     const quint32 target = window && window->handle() ? quint32(window->winId()) : fallback;
     if (!x11 || target == 0 || isGoneWindow(target)) {
         // Nowhere to go: told, as a key that went nowhere always is.
-        const int presses = int(std::count_if(
-            m_held.begin(), m_held.end(), [](const QByteArray &held) { return (held.at(0) & 0x7f) == XCB_KEY_PRESS; }));
-        m_held.clear();
-        if (presses > 0 && m_dropped)
-            m_dropped(presses);
+        dropHeld();
         return;
     }
     m_sentTo = target;
@@ -149,4 +194,114 @@ void KeyboardRelay::sendHeld(QWindow *window)
     Q_UNUSED(window)
 #endif
     m_held.clear();
+}
+
+void KeyboardRelay::dropHeld()
+{
+    m_limit.stop();
+    m_askedAgain = false;
+    m_toNextWindow = false;
+#ifdef VR_KEYBOARD_RELAY
+    const int presses = int(std::count_if(m_held.begin(), m_held.end(), isPress));
+    m_held.clear();
+    if (presses > 0 && m_dropped)
+        m_dropped(presses);
+#endif
+}
+
+void KeyboardRelay::keyboardLate()
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    QWindow *target = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : focus;
+    bool focusInTarget = !focus || !target;
+    for (QWindow *owner = focus; owner && !focusInTarget; owner = owner->transientParent())
+        focusInTarget = owner == target;
+    // Qt hands a key to the window that has the keyboard, whichever the X server names: sent now, the keys would go to
+    // the window the form blocks, which drops them unseen.
+    if (!focusInTarget && target->isVisible()) {
+        if (!m_askedAgain) {
+            m_askedAgain = true;
+            target->requestActivate();
+            m_limit.start();
+            return;
+        }
+        dropHeld();
+        return;
+    }
+    sendHeld(target);
+}
+
+void KeyboardRelay::takeBack(QWindow *window)
+{
+#ifdef VR_KEYBOARD_RELAY
+    if (m_passed.empty() || !window->handle() || !isBlockedWhileFormOpens(quint32(window->winId())))
+        return;
+    const quint32 windowId = quint32(window->winId());
+    std::vector<QByteArray> back;
+    for (auto passed = m_passed.begin(); passed != m_passed.end();) {
+        if (keyOf(passed->event)->event != windowId) {
+            ++passed;
+            continue;
+        }
+        // The release of a key the window had stays there: the form gets no release of a key it never had.
+        const quint8 code = keyOf(passed->event)->detail;
+        if (isPress(passed->event) || std::any_of(back.begin(), back.end(), [code](const QByteArray &taken) {
+                return isPress(taken) && keyOf(taken)->detail == code;
+            })) {
+            back.push_back(passed->event);
+            m_takenBack.push_back(*passed);
+        }
+        passed = m_passed.erase(passed);
+    }
+    if (back.empty())
+        return;
+    // Typed before any key held now: they go first.
+    m_held.insert(m_held.begin(), back.begin(), back.end());
+    if (!m_limit.isActive())
+        m_limit.start();
+#else
+    Q_UNUSED(window)
+#endif
+}
+
+bool KeyboardRelay::eventFilter(QObject *watched, QEvent *event)
+{
+#ifdef VR_KEYBOARD_RELAY
+    const QEvent::Type type = event->type();
+    if (!watched->isWindowType())
+        return false;
+    if (type == QEvent::WindowBlocked) {
+        takeBack(static_cast<QWindow *>(watched));
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    auto *window = static_cast<QWindow *>(watched);
+    const quint32 windowId = window->handle() ? quint32(window->winId()) : 0;
+    const qint64 now = m_clock.elapsed();
+    m_takenBack.erase(std::remove_if(m_takenBack.begin(), m_takenBack.end(),
+                          [now](const SeenKey &seen) { return now - seen.at > WaitRules::kKeyboardArrivalLimitMs; }),
+        m_takenBack.end());
+    const auto taken = std::find_if(m_takenBack.begin(), m_takenBack.end(), [key, windowId](const SeenKey &seen) {
+        return isSameKey(seen.event, key) && keyOf(seen.event)->event == windowId;
+    });
+    if (taken != m_takenBack.end()) {
+        // Its copy goes to the form: here it would be a second one, or run a shortcut of the window beneath the form.
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        else
+            m_takenBack.erase(taken);
+        return true;
+    }
+    // Qt hands keys over in the order they came: the ones before it have gone their way.
+    const auto passed = std::find_if(
+        m_passed.begin(), m_passed.end(), [key](const SeenKey &seen) { return isSameKey(seen.event, key); });
+    if (passed != m_passed.end())
+        m_passed.erase(m_passed.begin(), passed + 1);
+#else
+    Q_UNUSED(watched)
+    Q_UNUSED(event)
+#endif
+    return false;
 }

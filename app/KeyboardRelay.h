@@ -23,6 +23,13 @@ class QWindow;
  * go, while a key typed just after the one that closed it is still on its way to it): they go where the keyboard
  * arrives next. Keys with nowhere to go are told. Nothing elsewhere: on other platforms keys reach the window that
  * has the keyboard.
+ *
+ * The platform reads every key the X server has sent before Qt hands the first to a window: on a busy machine the key
+ * that opens a form and the keys typed after it come in one go, and those after it are on their way to the window the
+ * form blocks as it shows. The relay takes them back as the window is blocked and sends them after the ones before.
+ * Keys are sent again only once the keyboard is in the form: Qt hands a key to the window that has the keyboard,
+ * whatever window the X server named. A window manager that has not moved it within the limit is asked once more;
+ * past a second limit the keys are told, not sent to be dropped unseen.
  */
 class KeyboardRelay : public QObject, public QAbstractNativeEventFilter
 {
@@ -30,7 +37,11 @@ public:
     /** Watches the application's X keys; does nothing on another platform. dropped hears of keys with nowhere to go. */
     static void install(QGuiApplication *application, std::function<void(int keys)> dropped = {});
 
+    /** True while keys wait for the keyboard to arrive, or are on their way back from the X server. */
+    static bool isHolding();
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit KeyboardRelay(QGuiApplication *application);
@@ -40,6 +51,19 @@ private:
     static bool isGoneWindow(quint32 windowId);
     /** Has the keys held sent again to window, which has the keyboard; with no window to take them they are told. */
     void sendHeld(QWindow *window);
+    /** The keyboard has not arrived in the form within the limit: asked for once more, then the keys are told. */
+    void keyboardLate();
+    /** The keys let through to window that Qt has not handed to it yet: it is blocked now and would drop them. */
+    void takeBack(QWindow *window);
+    /** Drops the keys held, telling their presses. */
+    void dropHeld();
+
+    /** A key as the X server sent it, and when the relay saw it. */
+    struct SeenKey
+    {
+        QByteArray event;
+        qint64 at = 0;
+    };
 
     /** Key events as the X server sent them, 32 bytes each. */
     std::vector<QByteArray> m_held;
@@ -51,5 +75,12 @@ private:
     QTimer m_limit;
     /** Keys held were sent to a window that has gone: they go to the next window to take the keyboard. */
     bool m_toNextWindow = false;
+    /** The limit has passed once without the keyboard arriving in the form. */
+    bool m_askedAgain = false;
+    /** Keys let through to a window of the program that Qt has not handed to it yet, in order. */
+    std::vector<SeenKey> m_passed;
+    /** Keys taken back from a blocked window: should Qt hand them to it after all, it does not. */
+    std::vector<SeenKey> m_takenBack;
+    QElapsedTimer m_clock;
     std::function<void(int)> m_dropped;
 };

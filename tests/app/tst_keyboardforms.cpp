@@ -5,6 +5,7 @@
 // each form got as one JSON object.
 #include "CoreApplication.h"
 #include "DemoServer.h"
+#include "KeyboardRelay.h"
 #include "MainHelper.h"
 #include "MemoryCredentialStore.h"
 #include "ProgramRun.h"
@@ -52,11 +53,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
 
 const char kSentAtom[] = "VR_TEST_KEYS_SENT";
+/** How long the program reads nothing while a form's keys are typed on a busy machine: longer than the typing. */
+constexpr int kBusyMs = 400;
 
 // --- the child: the program, and a driver that types into it -------------------------------
 
@@ -240,11 +245,49 @@ private:
         XFlush(m_display);
     }
 
+    /** Keys wait for the keyboard or a wait, in the program's guard or on their way back from the X server. */
+    static bool isHolding() { return WaitInputGuard::isHolding() || KeyboardRelay::isHolding(); }
+
+    /**
+     * The program reads nothing for busyMs from now: the keys typed meanwhile come to it in one go, as on a busy
+     * machine, the key that opens a form with those after it.
+     */
+    void keepBusy(int busyMs)
+    {
+        auto busy = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            qApp,
+            [busy, busyMs] {
+                *busy = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
+            },
+            Qt::QueuedConnection);
+        while (!*busy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    /** Marks the end of the keys sent so far on the X server and waits for the program to have got them. */
+    bool markSeen()
+    {
+        // The mark comes after the keys: the server hands them out in the order it made them.
+        XEvent mark {};
+        mark.xclient.type = ClientMessage;
+        mark.xclient.window = m_markWindow;
+        mark.xclient.message_type = XInternAtom(m_display, kSentAtom, False);
+        mark.xclient.format = 32;
+        mark.xclient.data.l[0] = ++m_marks;
+        XSendEvent(m_display, m_markWindow, False, NoEventMask, &mark);
+        XSync(m_display, False);
+        const long wanted = m_marks;
+        return waitFor([&] { return m_witness->lastMark == wanted; });
+    }
+
     /**
      * Types the keys one every paceMs, each let go before the next, then marks the end on the X server and waits
-     * for the program to have got every key and settled: keys held for a form are delivered or dropped.
+     * for the program to have got every key and settled: keys held for a form are delivered or dropped. meanwhile
+     * runs once the program has got the keys, before it is waited for.
      */
-    bool type(const QList<Stroke> &strokes, int paceMs)
+    bool type(const QList<Stroke> &strokes, int paceMs, const std::function<bool()> &meanwhile = {})
     {
         const int before = m_witness->releases;
         const auto start = std::chrono::steady_clock::now();
@@ -264,17 +307,7 @@ private:
                 XFlush(m_display);
             }
         }
-        // The mark comes after the keys: the server hands them out in the order it made them.
-        XEvent mark {};
-        mark.xclient.type = ClientMessage;
-        mark.xclient.window = m_markWindow;
-        mark.xclient.message_type = XInternAtom(m_display, kSentAtom, False);
-        mark.xclient.format = 32;
-        mark.xclient.data.l[0] = ++m_marks;
-        XSendEvent(m_display, m_markWindow, False, NoEventMask, &mark);
-        XSync(m_display, False);
-        const long wanted = m_marks;
-        if (!waitFor([&] { return m_witness->lastMark == wanted; }))
+        if (!markSeen() || (meanwhile && !meanwhile()))
             return false;
         m_keysLost = 0;
         // The mark is seen as the keys before it are queued: a few turns of the loop deliver them.
@@ -284,7 +317,7 @@ private:
         for (int turn = 0; m_witness->releases - before < keys && turn < 100; ++turn)
             onMain([] { return QCoreApplication::sendPostedEvents(), true; });
         m_keysLost = keys - (m_witness->releases - before);
-        return waitFor([] { return !WaitInputGuard::isHolding(); });
+        return waitFor([] { return !isHolding(); });
     }
 
     /** The keyboard is back in window and the typing of the last case is over: the next case starts clean. */
@@ -292,15 +325,14 @@ private:
     {
         return waitFor([windowName] {
             QWindow *focus = QGuiApplication::focusWindow();
-            return focus && focus->objectName() == windowName && !WaitInputGuard::isHolding()
-                && !WaitInputGuard::isReadingBox();
+            return focus && focus->objectName() == windowName && !isHolding() && !WaitInputGuard::isReadingBox();
         });
     }
     bool settleInMain()
     {
         return waitFor([] {
             QWindow *focus = QGuiApplication::focusWindow();
-            return focus && itemIn(qobject_cast<QQuickWindow *>(focus), "mainWindow") && !WaitInputGuard::isHolding()
+            return focus && itemIn(qobject_cast<QQuickWindow *>(focus), "mainWindow") && !isHolding()
                 && !WaitInputGuard::isReadingBox();
         });
     }
@@ -511,6 +543,27 @@ private:
                 record(scenario, pace, before + name, before, "fmEdit", "edtName");
                 onMain([] { return closeForm(shownWindow(QStringLiteral("fmEdit"))), true; });
             }
+            // The window manager stands still as the form opens, past the time keys wait for the keyboard: they go
+            // into the form once it has the keyboard, or are told.
+            const int manager = m_plan.value("keyboardLateOf").toInt();
+            if (manager > 0 && !edit) {
+                if (!settleInMain())
+                    finish(QStringLiteral("the main window never had the keyboard again"));
+                startCase();
+                ::kill(manager, SIGSTOP);
+                // Once the program has the keys, the window manager goes on after their limit has passed, and the
+                // keys sent again once the keyboard has come follow.
+                const bool typed = type(QList<Stroke> {{XK_Insert}} + strokesOf(name), 30, [this, manager] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(WaitRules::kKeyboardArrivalLimitMs + 300));
+                    ::kill(manager, SIGCONT);
+                    return settleIn(QStringLiteral("fmEdit")) && markSeen();
+                });
+                ::kill(manager, SIGCONT);
+                if (!typed)
+                    finish(QStringLiteral("typing never settled"));
+                record(QStringLiteral("keyboardLate"), 30, name, QString(), "fmEdit", "edtName");
+                onMain([] { return closeForm(shownWindow(QStringLiteral("fmEdit"))), true; });
+            }
         } else if (scenario == QLatin1String("save")) {
             if (!waitFor([this] {
                     QObject *page = currentPage();
@@ -561,15 +614,25 @@ private:
                 if (!type({{XK_Insert}, {XK_Return}}, 600) || !settleIn(QStringLiteral("fmEdit")))
                     finish(QStringLiteral("no document form"));
                 const QString code = QStringLiteral("4600000123");
-                for (const int pace : paces) {
+                // And once more with the program busy as the keys come: the line form opens at once.
+                for (int trial = 0; trial <= paces.size(); ++trial) {
+                    const bool busy = trial == paces.size();
+                    const int pace = busy ? 30 : paces[trial];
                     if (!settleIn(QStringLiteral("fmEdit")))
                         finish(QStringLiteral("the document form never had the keyboard again"));
                     startCase();
                     QList<Stroke> strokes {{XK_Insert}};
                     strokes += strokesOf(code);
+                    if (busy)
+                        keepBusy(kBusyMs);
                     if (!type(strokes, pace))
                         finish(QStringLiteral("typing never settled"));
-                    record(QStringLiteral("line"), pace, code, QString(), "fmLine", "edtBarcode");
+                    record(busy ? QStringLiteral("lineBusy") : QStringLiteral("line"), pace, code, QString(), "fmLine",
+                        "edtBarcode");
+                    if (busy) {
+                        onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
+                        continue;
+                    }
                     // Escape closes the line form, Insert in the same burst opens the next: typed together, as a busy
                     // machine gets them (both on their way before the first is handled), and 30 ms apart.
                     for (const int burstPace : {0, 30})
@@ -1207,24 +1270,31 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QList<int>>("paces");
     QTest::addColumn<int>("serverDelayMs");
+    QTest::addColumn<bool>("keyboardLate");
     // A scanner's pace, a fast typist's, a slow one's; the fast ones, where keys were lost, more often. A server
     // that answers at once opens the form while the first keys come, a slow one after the last.
+    // keyboardLate: a case more, in which the window manager stands still past the time keys wait for the keyboard.
     QTest::newRow("new goods item by Insert, quick server")
-        << "goodsNew" << QList<int> {30, 30, 30, 80, 80, 80, 150, 150, 300} << 0;
-    QTest::newRow("new goods item by Insert, slow server") << "goodsNew" << QList<int> {30, 80, 150, 300} << 300;
+        << "goodsNew" << QList<int> {30, 30, 30, 80, 80, 80, 150, 150, 300} << 0 << true;
+    QTest::newRow("new goods item by Insert, slow server")
+        << "goodsNew" << QList<int> {30, 80, 150, 300} << 300 << false;
     QTest::newRow("goods item opened by Enter, quick server")
-        << "goodsEdit" << QList<int> {30, 30, 30, 80, 80, 150, 300} << 0;
-    QTest::newRow("goods item opened by Enter, slow server") << "goodsEdit" << QList<int> {30, 80} << 300;
-    QTest::newRow("every document kind by its key, quick server") << "documents" << QList<int> {30, 80, 150} << 0;
-    QTest::newRow("every document kind by its key, slow server") << "documents" << QList<int> {30, 300} << 300;
-    QTest::newRow("a line, then Escape and Insert, quick server") << "line" << QList<int> {30, 30, 80, 150, 300} << 0;
-    QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300;
+        << "goodsEdit" << QList<int> {30, 30, 30, 80, 80, 150, 300} << 0 << false;
+    QTest::newRow("goods item opened by Enter, slow server") << "goodsEdit" << QList<int> {30, 80} << 300 << false;
+    QTest::newRow("every document kind by its key, quick server")
+        << "documents" << QList<int> {30, 80, 150} << 0 << false;
+    QTest::newRow("every document kind by its key, slow server") << "documents" << QList<int> {30, 300} << 300 << false;
+    QTest::newRow("a line, then Escape and Insert, quick server")
+        << "line" << QList<int> {30, 30, 80, 150, 300} << 0 << false;
+    QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300 << false;
     // Keys typed while the goods item's form is saved, the server answering late; a round each pace given.
-    QTest::newRow("keys during a save, slow server") << "save" << QList<int> {30, 30} << 300;
+    QTest::newRow("keys during a save, slow server") << "save" << QList<int> {30, 30} << 300 << false;
     // A line scanned into a document, then keys typed behind the save key of a save the server refuses; a round each
     // pace given, at once and 30 ms a key.
-    QTest::newRow("an income document's refused save, slow server") << "incomeSaveRefused" << QList<int> {0, 30} << 300;
-    QTest::newRow("a pre-check's refused save, slow server") << "predCheckSaveRefused" << QList<int> {0, 30} << 300;
+    QTest::newRow("an income document's refused save, slow server")
+        << "incomeSaveRefused" << QList<int> {0, 30} << 300 << false;
+    QTest::newRow("a pre-check's refused save, slow server")
+        << "predCheckSaveRefused" << QList<int> {0, 30} << 300 << false;
 }
 
 void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
@@ -1232,6 +1302,7 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
     QFETCH(QString, scenario);
     QFETCH(QList<int>, paces);
     QFETCH(int, serverDelayMs);
+    QFETCH(bool, keyboardLate);
     QStringList arguments {"--kind", "retail", "--delay", QString::number(serverDelayMs)};
     if (scenario.endsWith(QLatin1String("SaveRefused"))) {
         const QJsonObject refusal {{"fault", "answer"}, {"action", "save"}, {"times", -1},
@@ -1243,7 +1314,13 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
     QJsonArray paceList;
     for (const int pace : paces)
         paceList.append(pace);
-    const QJsonObject result = runChild({{"scenario", scenario}, {"paces", paceList}});
+    QJsonObject plan {{"scenario", scenario}, {"paces", paceList}};
+    if (keyboardLate)
+        plan.insert("keyboardLateOf", int(m_windowManager.processId()));
+    const QJsonObject result = runChild(plan);
+    // The child stops the window manager for a while: it goes on however the child ended.
+    if (keyboardLate)
+        ::kill(pid_t(m_windowManager.processId()), SIGCONT);
     QVERIFY2(!result.isEmpty() && !result.contains("failure"), qPrintable(QJsonDocument(result).toJson()));
     // The first key after signing in opens its screen, or says it went nowhere.
     QVERIFY2(result.value("firstKeyOpened").toBool() || result.value("firstKeyTold").toBool(),
