@@ -53,6 +53,10 @@ Waiting waitingOf(const Facts &facts, Arrival arrival)
         return Waiting::UnreadBox;
     if (isKey(arrival) && facts.sequenceDropped)
         return Waiting::DroppedSequence;
+    // A key that answers no question was meant for the form beneath it, whatever waits meanwhile: held, it would
+    // reach the question once the wait is over, go nowhere untold, and let the Enter of the same scan answer it.
+    if (arrival == Arrival::Key && facts.questionOpen)
+        return Waiting::QuestionOpen;
     if (facts.actionWaits)
         return facts.actionIsBackground ? Waiting::BackgroundWork : Waiting::OperatorAction;
     if (facts.actionTurnsLoop || (isInput(arrival) && facts.inputHeldByWait))

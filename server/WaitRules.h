@@ -27,7 +27,8 @@
  * and go there. Keys that follow a click a wait dropped were meant for where the click pointed: they go with it,
  * and both are told. A box, question or list the program raises is not readable for its first moments (see
  * WaitInputGuard::noteBoxShown); once read, it takes only the keys that answer it (Enter, Escape, Space, and those
- * that move between its answers), never one meant for the form beneath. Wherever a key is dropped, the keys after
+ * that move between its answers), never one meant for the form beneath: such a key is dropped at once even while an
+ * action or held keys wait, and an answer then waits its turn. Wherever a key is dropped, the keys after
  * it until the operator pauses go with it: nothing acts on a sequence with a hole. A menu or list the operator
  * opened takes keys at once.
  */

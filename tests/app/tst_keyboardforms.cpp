@@ -1419,12 +1419,7 @@ void TestKeyboardForms::keysAtABox_answerItOnlyByHand()
             for (const QJsonValue &open : trial.value("open").toArray())
                 ok = ok && open.toBool();
         }
-        // Still open: in a sanitizer build a scanner's burst as the box showed closed it untold, once.
-        // Shown in the output, not failing the run, until that is mended; a save it would cause still fails below.
-        if (!ok && trial.value("kind") == QLatin1String("burst"))
-            qInfo().noquote() << "a scanner's burst was taken by the box:"
-                              << QJsonDocument(trial).toJson(QJsonDocument::Compact);
-        else if (!ok)
+        if (!ok)
             faults << QString::fromUtf8(QJsonDocument(trial).toJson(QJsonDocument::Compact));
     }
     // Nothing saved but by the Enters meant for the form: a key at a box never reaches the form beneath.

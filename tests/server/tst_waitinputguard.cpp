@@ -169,6 +169,7 @@ private slots:
     void box_keysTypedDuringTheWaitNeverAnswerIt();
     void box_burstThatMeetsItDroppedWhole_data();
     void box_burstThatMeetsItDroppedWhole();
+    void box_readThenABurstDuringAWait_droppedWhole();
     void click_keysAfterItDroppedWithIt_data();
     void click_keysAfterItDroppedWithIt();
     void everyKey_atEachPlaceAndSpeed_data();
@@ -691,6 +692,24 @@ void TestWaitInputGuard::box_burstThatMeetsItDroppedWhole()
     QCOMPARE(m_dropped, code.size() - typedBefore);
 }
 
+void TestWaitInputGuard::box_readThenABurstDuringAWait_droppedWhole()
+{
+    // The error box of a refused save is up and read, and the list under it reloads from a slow server: a scan
+    // then is a scan at the box, not keys to deliver once the wait is over (its Enter would answer the box).
+    WaitInputGuard::noteBoxShown(&m_box);
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    const QString code = QStringLiteral("4600000123\r");
+    QVERIFY(waitForServer([&] { TypedKeys::typeAt(m_window, code, 5, kPauseMs); }));
+    QTRY_VERIFY(!WaitInputGuard::isHolding());
+    QCOMPARE(m_window->typed, QString());
+    QCOMPARE(m_dropped, code.size());
+
+    // The operator, after a pause, answers it.
+    TypedKeys::typeAt(m_window, QStringLiteral("\r"), 0, kPauseMs);
+    QCOMPARE(m_window->typed, QStringLiteral("<Enter>"));
+    QCOMPARE(m_dropped, code.size());
+}
+
 void TestWaitInputGuard::click_keysAfterItDroppedWithIt_data()
 {
     QTest::addColumn<QString>("typedBeforeClick");
@@ -1191,6 +1210,13 @@ void TestWaitInputGuard::waiting_oneAnswerForTheStorageAndTheKeys_data()
     QTest::newRow("a box unread") << "boxUnread" << Waiting::Nothing << Waiting::UnreadBox;
     QTest::newRow("a dropped sequence") << "sequenceDropped" << Waiting::Nothing << Waiting::DroppedSequence;
     QTest::newRow("a question open") << "questionOpen" << Waiting::Nothing << Waiting::QuestionOpen;
+    // A key that answers no question is the question's to drop, whatever else waits meanwhile.
+    QTest::newRow("a question open while the operator's find waits")
+        << "questionOpen+actionWaits+inputHeldByWait" << Waiting::OperatorAction << Waiting::QuestionOpen;
+    QTest::newRow("a question open while the import's find waits")
+        << "questionOpen+background" << Waiting::BackgroundWork << Waiting::QuestionOpen;
+    QTest::newRow("a question open with held keys")
+        << "questionOpen+heldKeysQueued" << Waiting::HeldKeysQueued << Waiting::QuestionOpen;
 }
 
 void TestWaitInputGuard::waiting_oneAnswerForTheStorageAndTheKeys()
@@ -1200,17 +1226,18 @@ void TestWaitInputGuard::waiting_oneAnswerForTheStorageAndTheKeys()
     QFETCH(QString, fact);
     QFETCH(Waiting, forAction);
     QFETCH(Waiting, forKey);
+    const QStringList named = fact.split(QLatin1Char('+'));
     WaitRules::Facts facts;
-    facts.signingIn = fact == QLatin1String("signingIn");
-    facts.actionWaits = fact == QLatin1String("actionWaits") || fact == QLatin1String("background");
-    facts.actionIsBackground = fact == QLatin1String("background");
-    facts.actionTurnsLoop = fact == QLatin1String("actionTurnsLoop");
-    facts.keepAliveWaits = fact == QLatin1String("keepAliveWaits");
-    facts.inputHeldByWait = fact == QLatin1String("inputHeldByWait");
-    facts.heldKeysQueued = fact == QLatin1String("heldKeysQueued");
-    facts.boxUnread = fact == QLatin1String("boxUnread");
-    facts.sequenceDropped = fact == QLatin1String("sequenceDropped");
-    facts.questionOpen = fact == QLatin1String("questionOpen");
+    facts.signingIn = named.contains(QLatin1String("signingIn"));
+    facts.actionWaits = named.contains(QLatin1String("actionWaits")) || named.contains(QLatin1String("background"));
+    facts.actionIsBackground = named.contains(QLatin1String("background"));
+    facts.actionTurnsLoop = named.contains(QLatin1String("actionTurnsLoop"));
+    facts.keepAliveWaits = named.contains(QLatin1String("keepAliveWaits"));
+    facts.inputHeldByWait = named.contains(QLatin1String("inputHeldByWait"));
+    facts.heldKeysQueued = named.contains(QLatin1String("heldKeysQueued"));
+    facts.boxUnread = named.contains(QLatin1String("boxUnread"));
+    facts.sequenceDropped = named.contains(QLatin1String("sequenceDropped"));
+    facts.questionOpen = named.contains(QLatin1String("questionOpen"));
     QCOMPARE(WaitRules::waitingOf(facts, Arrival::OperatorAction), forAction);
     QCOMPARE(WaitRules::waitingOf(facts, Arrival::BackgroundWork), forAction);
     QCOMPARE(WaitRules::waitingOf(facts, Arrival::Key), forKey);
