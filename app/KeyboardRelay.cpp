@@ -70,6 +70,12 @@ bool isPress(const QByteArray &event)
     return (keyOf(event)->response_type & 0x7f) == XCB_KEY_PRESS;
 }
 
+/** The key event as the X server sent it, 32 bytes, to keep or send again. */
+QByteArray eventBytes(const xcb_key_press_event_t *key)
+{
+    return QByteArray(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));
+}
+
 /** Qt's key event is the one the X server sent: the same press or release, time and key. */
 bool isSameKey(const QByteArray &event, const QKeyEvent *key)
 {
@@ -133,18 +139,15 @@ bool KeyboardRelay::nativeEventFilter(const QByteArray &eventType, void *message
     const bool gone = isGoneWindow(key->event);
     if (m_held.empty() && m_inFlight == 0 && !gone && !isBlockedWhileFormOpens(key->event)) {
         // On its way to the window until Qt hands it there: a form that shows meanwhile blocks it (see takeBack).
-        const qint64 now = m_clock.elapsed();
-        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                           [now](const SeenKey &seen) { return now - seen.at > WaitRules::kKeyboardArrivalLimitMs; }),
-            m_passed.end());
-        m_passed.push_back({QByteArray(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t))), now});
+        forgetPastTheLimit(m_passed);
+        m_passed.push_back({eventBytes(key), m_clock.elapsed()});
         // First among the application's filters, so that it sees every key Qt hands to a window.
         qGuiApp->installEventFilter(this);
         return false;
     }
     if (gone && m_held.empty() && m_inFlight == 0)
         m_toNextWindow = true;
-    m_held.emplace_back(reinterpret_cast<const char *>(key), int(sizeof(xcb_key_press_event_t)));
+    m_held.push_back(eventBytes(key));
     QWindow *focus = QGuiApplication::focusWindow();
     if (m_inFlight > 0) {
         // Typed after the keyboard arrived, while earlier keys are on their way back: it follows them.
@@ -279,10 +282,7 @@ bool KeyboardRelay::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<const QKeyEvent *>(event);
     auto *window = static_cast<QWindow *>(watched);
     const quint32 windowId = window->handle() ? quint32(window->winId()) : 0;
-    const qint64 now = m_clock.elapsed();
-    m_takenBack.erase(std::remove_if(m_takenBack.begin(), m_takenBack.end(),
-                          [now](const SeenKey &seen) { return now - seen.at > WaitRules::kKeyboardArrivalLimitMs; }),
-        m_takenBack.end());
+    forgetPastTheLimit(m_takenBack);
     const auto taken = std::find_if(m_takenBack.begin(), m_takenBack.end(), [key, windowId](const SeenKey &seen) {
         return isSameKey(seen.event, key) && keyOf(seen.event)->event == windowId;
     });
@@ -304,4 +304,12 @@ bool KeyboardRelay::eventFilter(QObject *watched, QEvent *event)
     Q_UNUSED(event)
 #endif
     return false;
+}
+
+void KeyboardRelay::forgetPastTheLimit(std::vector<SeenKey> &keys) const
+{
+    const qint64 now = m_clock.elapsed();
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                   [now](const SeenKey &seen) { return now - seen.at > WaitRules::kKeyboardArrivalLimitMs; }),
+        keys.end());
 }

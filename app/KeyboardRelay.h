@@ -64,6 +64,8 @@ private:
         QByteArray event;
         qint64 at = 0;
     };
+    /** Drops the keys seen longer ago than the keyboard is waited for: they have gone their way. */
+    void forgetPastTheLimit(std::vector<SeenKey> &keys) const;
 
     /** Key events as the X server sent them, 32 bytes each. */
     std::vector<QByteArray> m_held;

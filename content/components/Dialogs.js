@@ -138,14 +138,21 @@ function keyOnList(dialog, overlay, key) {
             moveOnList(list, key)
     }
 }
-// As the list's own arrows: one row on, none past either end.
+// As the list's own arrows: one row on, none past either end; on a list with no row chosen, its first.
 function moveOnList(list, key) {
-    if (list.currentIndex < 0 && list.count > 0)
-        list.currentIndex = 0
-    else if (key === "down")
+    if (startOnFirstRow(list))
+        return
+    if (key === "down")
         list.incrementCurrentIndex()
     else
         list.decrementCurrentIndex()
+}
+// The keyboard on the list's first row where none is chosen yet: true when it was put there.
+function startOnFirstRow(list) {
+    if (list.currentIndex >= 0 || list.count === 0)
+        return false
+    list.currentIndex = 0
+    return true
 }
 
 // The dialog itself behind Qt's own file dialog drawn in overlay, which its folder bar names; null
@@ -204,8 +211,7 @@ function takeFileListKeys(overlay) {
     if (!list)
         return false
     list.forceActiveFocus()
-    if (list.currentIndex < 0 && list.count > 0)
-        list.currentIndex = 0
+    startOnFirstRow(list)
     return true
 }
 
@@ -227,8 +233,7 @@ function openCurrentFile(dialog, overlay) {
     // never one of a list it showed before.
     if (!isListed(list, shown) || rowsWaited(list))
         return waitForRows(dialog, overlay, list, "open")
-    if (list.currentIndex < 0 && list.count > 0)
-        list.currentIndex = 0
+    startOnFirstRow(list)
     var row = list.currentItem
     if (!row || row.fileUrl === undefined)
         return false
@@ -290,8 +295,7 @@ function waitForRows(dialog, overlay, list, key) {
         if (!isListed(list, shown))
             return
         done()
-        if (list.currentIndex < 0 && list.count > 0)
-            list.currentIndex = 0
+        startOnFirstRow(list)
         while (waiting.keys.length > 0) {
             var next = waiting.keys.shift()
             if (next !== "open")
