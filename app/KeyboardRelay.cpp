@@ -23,6 +23,7 @@ KeyboardRelay::KeyboardRelay(QGuiApplication *application)
     m_limit.setInterval(WaitRules::kKeyboardArrivalLimitMs);
     connect(&m_limit, &QTimer::timeout, this, &KeyboardRelay::keyboardLate);
     m_clock.start();
+    application->installEventFilter(this);
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
         if (!m_held.empty() && window && window->isVisible()
             && (m_toNextWindow || window == QGuiApplication::modalWindow()))
@@ -277,6 +278,11 @@ bool KeyboardRelay::eventFilter(QObject *watched, QEvent *event)
         takeBack(static_cast<QWindow *>(watched));
         return false;
     }
+    if (type == QEvent::Show) {
+        connect(static_cast<QWindow *>(watched), &QWindow::visibleChanged, this, &KeyboardRelay::onVisibleChanged,
+            Qt::UniqueConnection);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
@@ -304,6 +310,37 @@ bool KeyboardRelay::eventFilter(QObject *watched, QEvent *event)
     Q_UNUSED(event)
 #endif
     return false;
+}
+
+void KeyboardRelay::onVisibleChanged(bool visible)
+{
+    auto *closing = qobject_cast<QWindow *>(sender());
+    if (!visible && closing)
+        handOverKeyboard(closing);
+}
+
+void KeyboardRelay::handOverKeyboard(QWindow *closing)
+{
+#ifdef VR_KEYBOARD_RELAY
+    // Only a window that has the keyboard loses it by closing; the window it stood over takes it, unless that one is
+    // hidden or stands under another form that stays.
+    QWindow *beneath = closing->transientParent();
+    if (QGuiApplication::focusWindow() != closing || !beneath || !beneath->isVisible() || !beneath->handle()
+        || !closing->handle())
+        return;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window != closing && window != beneath && window->isVisible() && window->isModal()
+            && window->transientParent() == beneath)
+            return;
+    }
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    // Sent ahead of the unmapping, which Qt requests after this: the X server moves the keyboard first.
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(beneath->winId()), XCB_CURRENT_TIME);
+#else
+    Q_UNUSED(closing)
+#endif
 }
 
 void KeyboardRelay::forgetPastTheLimit(std::vector<SeenKey> &keys) const

@@ -30,6 +30,10 @@ class QWindow;
  * Keys are sent again only once the keyboard is in the form: Qt hands a key to the window that has the keyboard,
  * whatever window the X server named. A window manager that has not moved it within the limit is asked once more;
  * past a second limit the keys are told, not sent to be dropped unseen.
+ *
+ * A form or box that closes with the keyboard would leave it nowhere until the window manager moves it to the window
+ * beneath: the X server drops the keys typed meanwhile before any program sees them. The relay moves it there itself,
+ * before the X server hides the closing window.
  */
 class KeyboardRelay : public QObject, public QAbstractNativeEventFilter
 {
@@ -55,6 +59,9 @@ private:
     void keyboardLate();
     /** The keys let through to window that Qt has not handed to it yet: it is blocked now and would drop them. */
     void takeBack(QWindow *window);
+    void onVisibleChanged(bool visible);
+    /** A form or box closing with the keyboard gives it to the window it stood over (see the class). */
+    void handOverKeyboard(QWindow *closing);
     /** Drops the keys held, telling their presses. */
     void dropHeld();
 

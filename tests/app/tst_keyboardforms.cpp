@@ -95,6 +95,29 @@ public:
     }
 };
 
+/** Keeps the program busy as a window hides, once: where the platform has hidden it and not yet moved the keyboard. */
+class StallAtHide : public QObject
+{
+public:
+    StallAtHide(QWindow *window, std::shared_ptr<std::atomic<bool>> busy)
+        : QObject(window)
+        , m_busy(std::move(busy))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            *m_busy = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyMs));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_busy;
+};
+
 /** Counts the showings of "О программе", the first, where the main window makes the box, included. */
 class AboutShows : public QObject
 {
@@ -418,8 +441,12 @@ private:
         });
     }
 
-    /** In the line form: Escape and Insert in one burst, and whether a line form opened anew or the drop was told. */
-    void escapeAndInsert(int pace)
+    /**
+     * In the line form: Escape and Insert in one burst, and whether a line form opened anew or the drop was told. With
+     * the window manager given, Insert comes once the line form has gone from the screen, while the window manager
+     * stands still and the program is busy: the keyboard is wherever the program itself put it as the form closed.
+     */
+    void escapeAndInsert(int pace, int manager = 0)
     {
         if (!onMain([] { return shownWindow(QStringLiteral("fmLine")) != nullptr; })) {
             if (!settleIn(QStringLiteral("fmEdit")) || !type({{XK_Insert}}, 0))
@@ -429,10 +456,36 @@ private:
             finish(QStringLiteral("the line form never had the keyboard"));
         startCase();
         const int shown = onMain([] { return qApp->property("vrLineShows").toInt(); });
-        if (!type({{XK_Escape}, {XK_Insert}}, pace))
+        const bool stall = manager > 0;
+        if (stall) {
+            // The pointer over the line form: where its frame stays while the window manager stands still.
+            const QPoint middle = onMain([] { return shownWindow(QStringLiteral("fmLine"))->geometry().center(); });
+            XTestFakeMotionEvent(m_display, -1, middle.x(), middle.y(), CurrentTime);
+            auto busy = std::make_shared<std::atomic<bool>>(false);
+            onMain([busy] {
+                qApp->installEventFilter(new StallAtHide(shownWindow(QStringLiteral("fmLine")), busy));
+                return true;
+            });
+            ::kill(manager, SIGSTOP);
+            strike(XK_Escape);
+            while (!*busy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Typed as a person does, just after.
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+        }
+        const QList<Stroke> strokes = stall ? QList<Stroke> {{XK_Insert}} : QList<Stroke> {{XK_Escape}, {XK_Insert}};
+        // The X server has handled the keys once the program sees the mark after them: the manager may go on.
+        const bool typed = type(strokes, stall ? 0 : pace, [manager] {
+            if (manager > 0)
+                ::kill(manager, SIGCONT);
+            return true;
+        });
+        if (manager > 0)
+            ::kill(manager, SIGCONT);
+        if (!typed)
             finish(QStringLiteral("the burst never settled"));
         onMain([&] {
-            m_trials.append(QJsonObject {{"kind", "escapeInsert"}, {"pace", pace},
+            m_trials.append(QJsonObject {{"kind", stall ? "escapeStillInsert" : "escapeInsert"}, {"pace", pace},
                 {"opened",
                     qApp->property("vrLineShows").toInt() > shown && shownWindow(QStringLiteral("fmLine")) != nullptr},
                 {"told", m_told}, {"keysLost", m_keysLost}});
@@ -637,6 +690,10 @@ private:
                     // machine gets them (both on their way before the first is handled), and 30 ms apart.
                     for (const int burstPace : {0, 30})
                         escapeAndInsert(burstPace);
+                    onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
+                }
+                if (const int manager = m_plan.value("keyboardLateOf").toInt(); manager > 0) {
+                    escapeAndInsert(20, manager);
                     onMain([] { return closeForm(shownWindow(QStringLiteral("fmLine"))), true; });
                 }
             }
@@ -1273,7 +1330,8 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
     QTest::addColumn<bool>("keyboardLate");
     // A scanner's pace, a fast typist's, a slow one's; the fast ones, where keys were lost, more often. A server
     // that answers at once opens the form while the first keys come, a slow one after the last.
-    // keyboardLate: a case more, in which the window manager stands still past the time keys wait for the keyboard.
+    // keyboardLate: a case more, in which the window manager stands still: past the time keys wait for the keyboard as
+    // a form opens, or as the line form closes.
     QTest::newRow("new goods item by Insert, quick server")
         << "goodsNew" << QList<int> {30, 30, 30, 80, 80, 80, 150, 150, 300} << 0 << true;
     QTest::newRow("new goods item by Insert, slow server")
@@ -1285,7 +1343,7 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt_data()
         << "documents" << QList<int> {30, 80, 150} << 0 << false;
     QTest::newRow("every document kind by its key, slow server") << "documents" << QList<int> {30, 300} << 300 << false;
     QTest::newRow("a line, then Escape and Insert, quick server")
-        << "line" << QList<int> {30, 30, 80, 150, 300} << 0 << false;
+        << "line" << QList<int> {30, 30, 80, 150, 300} << 0 << true;
     QTest::newRow("a line, then Escape and Insert, slow server") << "line" << QList<int> {30, 80} << 300 << false;
     // Keys typed while the goods item's form is saved, the server answering late; a round each pace given.
     QTest::newRow("keys during a save, slow server") << "save" << QList<int> {30, 30} << 300 << false;
@@ -1333,7 +1391,8 @@ void TestKeyboardForms::keysTypedAsAFormOpens_goIntoIt()
         const QJsonObject trial = value.toObject();
         const QString kind = trial.value("kind").toString() + QLatin1Char('@') + QString::number(trial["pace"].toInt());
         bool ok = false;
-        if (trial.value("kind") == QLatin1String("escapeInsert")) {
+        if (trial.value("kind") == QLatin1String("escapeInsert")
+            || trial.value("kind") == QLatin1String("escapeStillInsert")) {
             ok = trial.value("opened").toBool() || trial.value("told").toBool();
         } else if (trial.value("kind").toString().startsWith(QLatin1String("doc"))) {
             // The box is still up after every key typed behind the save key, and they were told; once it is closed
