@@ -323,14 +323,18 @@ void KeyboardRelay::handOverKeyboard(QWindow *closing)
 {
 #ifdef VR_KEYBOARD_RELAY
     // Only a window that has the keyboard loses it by closing; the window it stood over takes it, unless that one is
-    // hidden or stands under another form that stays.
+    // hidden or another form that stays stands over it: there the window manager decides.
     QWindow *beneath = closing->transientParent();
     if (QGuiApplication::focusWindow() != closing || !beneath || !beneath->isVisible() || !beneath->handle()
         || !closing->handle())
         return;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window != closing && window != beneath && window->isVisible() && window->isModal()
-            && window->transientParent() == beneath)
+        if (window == closing || !window->isVisible() || !window->isModal())
+            continue;
+        bool under = false;
+        for (QWindow *owner = beneath; owner && !under; owner = owner->transientParent())
+            under = owner == window;
+        if (!under)
             return;
     }
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
