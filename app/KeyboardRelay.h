@@ -18,11 +18,11 @@ class QWindow;
  * window manager has moved the keyboard: Qt drops such keys unseen, before any filter or the input guard could hold
  * or tell them. The relay takes them from the platform's queue and, once the keyboard has arrived, has the X server
  * send them again, in the order they were typed, ahead of any key typed after them; the input guard judges each by
- * when it came (WaitInputGuard::noteKeyArrived), so a box's read time holds however late the keyboard arrives. So are
- * keys the X server sent to a window of the program that has gone meanwhile (a form hides and Qt lets its X window
- * go, while a key typed just after the one that closed it is still on its way to it): they go where the keyboard
- * arrives next. Keys with nowhere to go are told. Nothing elsewhere: on other platforms keys reach the window that
- * has the keyboard.
+ * when it was typed (WaitInputGuard::noteKeyArrived: its X stamp), so a box's read time holds however late the keyboard
+ * arrives. So are keys the X server sent to a window of the program that has gone meanwhile (a form hides and Qt lets
+ * its X window go, while a key typed just after the one that closed it is still on its way to it): they go where the
+ * keyboard arrives next. Keys with nowhere to go are told. Nothing elsewhere: on other platforms keys reach the window
+ * that has the keyboard.
  *
  * The platform reads every key the X server has sent before Qt hands the first to a window: on a busy machine the key
  * that opens a form and the keys typed after it come in one go, and those after it are on their way to the window the

@@ -15,7 +15,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <deque>
 #include <list>
 #include <memory>
 #include <vector>
@@ -32,8 +31,6 @@ namespace {
  * platform moves it within a few milliseconds. Past that they are dropped and told.
  */
 constexpr int kKeyboardMoveMs = 500;
-/** Enough keys' arrivals to cover a scanner's burst or two held while the keyboard moves. */
-constexpr std::size_t kArrivalsKept = 128;
 
 using PressTime = WaitRules::KeyTime;
 
@@ -208,25 +205,13 @@ public:
 
     PressTime now(ulong stamp = 0) const { return {arrivedAt(stamp), stamp}; }
 
-    void noteKeyArrived(ulong stamp)
-    {
-        if (stamp == 0
-            || std::any_of(m_arrivals.begin(), m_arrivals.end(),
-                [stamp](const std::pair<ulong, qint64> &arrival) { return arrival.first == stamp; }))
-            return;
-        m_arrivals.emplace_back(stamp, m_clock.elapsed());
-        if (m_arrivals.size() > kArrivalsKept)
-            m_arrivals.pop_front();
-    }
+    void noteKeyArrived(ulong stamp) { m_stamps.noteRead(stamp, m_clock.elapsed()); }
 
     /** When the key of that stamp came from the platform, if the guard was told; else now. */
     qint64 arrivedAt(ulong stamp) const
     {
-        for (const auto &[arrivedStamp, clockMs] : m_arrivals) {
-            if (stamp != 0 && arrivedStamp == stamp)
-                return clockMs;
-        }
-        return m_clock.elapsed();
+        const qint64 read = m_stamps.readAt(stamp);
+        return read >= 0 ? read : m_clock.elapsed();
     }
 
     /** The box on top, the one shown last that is still on screen; null when none is. */
@@ -248,8 +233,9 @@ public:
         press.answers = stroke.isSet() && isAnswerKey(stroke);
         press.at = time;
         const OpenBox *box = topBox();
+        // Judged by when it was typed, however late the program read it.
         if (box && box->kind != WaitInputGuard::BoxKind::Menu)
-            press.boxAgeMs = time.clockMs - box->shownAt;
+            press.boxAgeMs = WaitRules::boxAgeAt(m_stamps.typedAt(time.stamp, time.clockMs), box->shownAt);
         return press;
     }
 
@@ -899,8 +885,8 @@ private:
     QPointer<QWindow> m_movingFrom;
     bool m_moveOpensForm = false;
     QTimer m_moveTimer;
-    /** The platform's stamps of the keys that came last, and when each came (see noteKeyArrived). */
-    std::deque<std::pair<ulong, qint64>> m_arrivals;
+    /** The platform's stamps of the keys that came last, when each came and so when each was typed. */
+    WaitRules::StampClock m_stamps;
     /** Keys a box took before the keyboard reached it, to go there once it has (see onKeyAtBlockedWindow). */
     struct KeyForBox
     {

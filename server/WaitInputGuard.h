@@ -79,8 +79,10 @@ public:
     /** The question of the program's on top, or null: a notice of keys it did not take lasts while it does. */
     static QObject *openQuestion();
     /**
-     * A key with the platform's time stamp has come from the platform now: the guard judges it by this moment when it
-     * reaches a window later (sent again once the keyboard has moved into a box that opened).
+     * A key with the platform's time stamp has come from the platform now. The keys told of tie the platform's clock
+     * to the guard's: a box judges such a key by when it was typed, however late the program read it or it reaches a
+     * window (sent again once the keyboard has moved into a box that opened). Keys never told of are judged by when
+     * they reach the guard.
      */
     static void noteKeyArrived(unsigned long stamp);
     /** What the guard knows of what waits now, for WaitRules::waitingOf (the storage adds its own). */

@@ -2,6 +2,9 @@
 
 #include <QtCore/qnamespace.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace WaitRules {
 
 namespace {
@@ -208,6 +211,52 @@ DroppedRun runAfter(const DroppedRun &run, const Press &press, bool dropped)
     next.lastNewKey = isRepeatByHand(run, press) ? run.lastNewKey : press.at;
     next.onlyKey = run.onlyKey == press.key ? press.key : 0;
     return next;
+}
+
+long long stampsApart(unsigned long earlier, unsigned long later)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
+
+long long boxAgeAt(long long typedMs, long long boxShownMs)
+{
+    return std::max(0LL, typedMs - boxShownMs);
+}
+
+void StampClock::noteRead(unsigned long stamp, long long readMs)
+{
+    if (stamp == 0 || readAt(stamp) >= 0)
+        return;
+    if (!m_reads.empty() && readMs - mapped(stamp) >= kOtherClockMs)
+        m_reads.clear();
+    m_reads.emplace_back(stamp, readMs);
+    if (m_reads.size() > kReadsKept)
+        m_reads.pop_front();
+}
+
+long long StampClock::readAt(unsigned long stamp) const
+{
+    if (stamp == 0)
+        return -1;
+    const auto read = std::find_if(m_reads.begin(), m_reads.end(),
+        [stamp](const std::pair<unsigned long, long long> &each) { return each.first == stamp; });
+    return read == m_reads.end() ? -1 : read->second;
+}
+
+long long StampClock::typedAt(unsigned long stamp, long long readMs) const
+{
+    // A stamp that maps after its read is of a clock the keys kept do not know yet: the key was typed by then.
+    return readAt(stamp) < 0 ? readMs : std::min(readMs, mapped(stamp));
+}
+
+long long StampClock::mapped(unsigned long stamp) const
+{
+    // Stamps are compared to the newest read only: a difference holds across the clock's start again, a stamp not.
+    const auto &[newestStamp, newestRead] = m_reads.back();
+    long long offset = 0;
+    for (const auto &[eachStamp, eachRead] : m_reads)
+        offset = std::min(offset, (eachRead - newestRead) - stampsApart(newestStamp, eachStamp));
+    return newestRead + stampsApart(newestStamp, stamp) + offset;
 }
 
 DroppedRun runOfHeldDrop(const KeyTime &lastPress, int lastKey)

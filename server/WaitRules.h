@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <utility>
+
 /**
  * Who may go while the program waits for the server, and where input that comes meanwhile goes: the one
  * table the storage, the input guard and the watched import all ask. What waits is worked out in one place too
@@ -140,8 +144,14 @@ constexpr long long kRepeatByHandMs = 80;
 constexpr int kKeyboardArrivalLimitMs = 2000;
 
 /**
+ * How many ms the platform's stamp later is after earlier (negative when before). Its clock counts milliseconds in
+ * 32 bits and starts again at 0 every 49 days: only the difference of two stamps tells their order.
+ */
+long long stampsApart(unsigned long earlier, unsigned long later);
+
+/**
  * When a key came: the platform's own time of it where it gives one, so that a burst keeps its rhythm however
- * late the program gets to its keys, and the program's clock.
+ * late the program gets to its keys, and the program's clock when it read the key.
  */
 struct KeyTime
 {
@@ -150,10 +160,46 @@ struct KeyTime
 
     long long since(const KeyTime &earlier) const
     {
-        if (stamp != 0 && earlier.stamp != 0 && stamp >= earlier.stamp)
-            return static_cast<long long>(stamp - earlier.stamp);
+        if (stamp != 0 && earlier.stamp != 0) {
+            const long long apart = stampsApart(earlier.stamp, stamp);
+            if (apart >= 0)
+                return apart;
+        }
         return clockMs - earlier.clockMs;
     }
+};
+
+/**
+ * Keys read this long after they were typed, by the keys read before, carry stamps of another clock (the platform's
+ * was set back or replaced): dated by the keys before, they would all look typed long before the box they meet. No
+ * stall of the program's lasts this long; were one to, its keys would be judged by when they were read.
+ */
+constexpr long long kOtherClockMs = 60000;
+/** Enough keys' reads to cover a scanner's burst or two held while the keyboard moves, and a stall's keys. */
+constexpr std::size_t kReadsKept = 128;
+
+/**
+ * When keys were typed, on the program's clock, from the platform's stamps of them: a key read late (the program
+ * busy, a list reloading) was still typed when its stamp says. A key is read some time after it was typed, never
+ * before, so the least (read - stamp) of the keys read lately bounds the offset of the two clocks best; the keys
+ * kept are the last ones read, so a clock that drifts away is followed. A key the platform does not stamp, or whose
+ * read the clock was not told of (no platform that says), was typed when it was read.
+ */
+class StampClock
+{
+public:
+    /** A key of that stamp has been read at readMs on the program's clock; a stamp of 0 is no stamp. */
+    void noteRead(unsigned long stamp, long long readMs);
+    /** When the key of that stamp was first read; -1 for one not noted. */
+    long long readAt(unsigned long stamp) const;
+    /** When the key of that stamp, read at readMs, was typed: never after it was read. */
+    long long typedAt(unsigned long stamp, long long readMs) const;
+
+private:
+    /** The stamp's moment on the program's clock by the keys kept, however late it may come out. */
+    long long mapped(unsigned long stamp) const;
+
+    std::deque<std::pair<unsigned long, long long>> m_reads;
 };
 
 /**
@@ -161,6 +207,9 @@ struct KeyTime
  * question was meant for the form beneath it (a digit, a letter, Insert, Delete, a function key).
  */
 bool isAnswerKey(int key);
+
+/** How long a box had been on screen when a key was typed: one typed before it showed met it new, at 0. */
+long long boxAgeAt(long long typedMs, long long boxShownMs);
 
 /** A key pressed, as far as the box on screen and the keys dropped before it are concerned. */
 struct Press
@@ -170,7 +219,10 @@ struct Press
     /** Enter, Escape, Space or a key that moves between a question's answers (Arrival::Answer). */
     bool answers = false;
     KeyTime at;
-    /** How long the box on top, one read before it is answered, had been on screen; -1 without one. */
+    /**
+     * How long the box on top, one read before it is answered, had been on screen when the key was typed (0 for a key
+     * typed before it showed); -1 without one.
+     */
     long long boxAgeMs = -1;
 };
 

@@ -793,6 +793,17 @@ private:
                             finish(QStringLiteral("the burst never settled"));
                         checks.append(onMain([] { return boxShown(); }));
                     }
+                } else if (kind == QLatin1String("stalled")) {
+                    // A lone Enter typed as the box shows, while the program reads nothing for longer than a box is
+                    // unread: it comes to the program long after, and was still typed before the box could be read.
+                    keepBusy(int(WaitRules::kBoxReadMs) + kBusyMs);
+                    trial.insert("typedAfter",
+                        int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - shown)
+                                .count()));
+                    strike(XK_Return);
+                    if (!type({}, 0))
+                        finish(QStringLiteral("the Enter never settled"));
                 } else {
                     // Down, then Enter, both before the box could be read; then nothing.
                     if (!type({{XK_Down}, {XK_Return}}, 30))
@@ -1447,6 +1458,8 @@ void TestKeyboardForms::keysAtABox_answerItOnlyByHand_data()
     QTest::newRow("a scanner's burst as the box shows and after 1 s") << QJsonArray {asShown, late, asShown, late};
     const QJsonObject downEnter {{"kind", "downEnter"}};
     QTest::newRow("Down and Enter typed ahead") << QJsonArray {downEnter, downEnter, downEnter};
+    const QJsonObject stalled {{"kind", "stalled"}};
+    QTest::newRow("a lone Enter as the box shows, read after a stall") << QJsonArray {stalled, stalled, stalled};
 }
 
 void TestKeyboardForms::keysAtABox_answerItOnlyByHand()

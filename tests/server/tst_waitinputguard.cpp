@@ -6,6 +6,7 @@
 #include "vorelutils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -120,7 +121,7 @@ struct QuestionAtKeys
         press.key = key;
         press.answers = WaitRules::isAnswerKey(key);
         press.at.clockMs = atMs;
-        press.boxAgeMs = atMs - boxShownAtMs;
+        press.boxAgeMs = WaitRules::boxAgeAt(atMs, boxShownAtMs);
         const WaitRules::PressFacts pressed = WaitRules::pressFacts(run, press);
         WaitRules::Facts facts;
         facts.boxUnread = pressed.boxUnread;
@@ -182,6 +183,15 @@ private slots:
     void blockedWindow_keysAreTheBoxsAndItsShortcutsNeverRun();
     void everyKey_pressedAgainDuringItsWait_reachesTheWindowOrIsTold();
     void box_keyJudgedByWhenItCameNotWhenItReachedTheBox();
+    void box_keyJudgedByWhenTypedHoweverLateTheProgramReadsIt_data();
+    void box_keyJudgedByWhenTypedHoweverLateTheProgramReadsIt();
+    void stampClock_keyTypedBeforeTheBoxWasReadNeverAnswersIt_data();
+    void stampClock_keyTypedBeforeTheBoxWasReadNeverAnswersIt();
+    void stampClock_stampsOfAnotherClock_data();
+    void stampClock_stampsOfAnotherClock();
+    void stampClock_keyWithoutStampOrNeverToldOfTypedWhenRead();
+    void keyTime_gapAcrossTheClocksStartAgain_data();
+    void keyTime_gapAcrossTheClocksStartAgain();
     void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data();
     void box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand();
     void formOpening_keysTypedMeanwhileGoIntoIt_data();
@@ -1043,6 +1053,227 @@ void TestWaitInputGuard::box_keyJudgedByWhenItCameNotWhenItReachedTheBox()
     QCOMPARE(m_window->typed, QString());
     QCOMPARE(m_window->released, QString());
     QCOMPARE(m_dropped, 1);
+}
+
+void TestWaitInputGuard::box_keyJudgedByWhenTypedHoweverLateTheProgramReadsIt_data()
+{
+    QTest::addColumn<int>("typedMs");
+    QTest::addColumn<bool>("clockStartsAgain");
+
+    const int readMs = int(WaitRules::kBoxReadMs);
+    // When the key was typed, by the platform's stamp, after the key read as the box showed: before it, as it
+    // showed, the last moment it was still unread, after it could be read, well after.
+    for (const int typed : {-readMs + 100, 1, readMs - 1, readMs + 200, int(WaitRules::kTypingPauseMs) + readMs}) {
+        QTest::addRow("typed %d ms after the box showed", typed) << typed << false;
+        // The platform's clock starts again at 0 between the two keys.
+        if (typed > 1 || typed < -1)
+            QTest::addRow("typed %d ms after the box showed, the clock starting again between", typed) << typed << true;
+    }
+}
+
+// The program reads a key late (busy, a list reloading): longer after the key was typed than a box is unread.
+void TestWaitInputGuard::box_keyJudgedByWhenTypedHoweverLateTheProgramReadsIt()
+{
+    QFETCH(int, typedMs);
+    QFETCH(bool, clockStartsAgain);
+    // The platform's clock when the key was read at once as the box showed.
+    // Rows apart by minutes on the platform's clock, unless it starts again at 0 halfway between the two keys.
+    const quint32 atBox
+        = clockStartsAgain ? quint32(0) - quint32(typedMs / 2) : 0x80000000u + 5000000u + quint32(typedMs) * 1000u;
+    const auto stampOf = [atBox](int ms) { return ulong(quint32(atBox + quint32(ms))); };
+
+    // A key stamped minutes before: what earlier rows told the guard of the platform's clock is of no use now.
+    WaitInputGuard::noteKeyArrived(stampOf(-300000));
+    WaitInputGuard::noteKeyArrived(stampOf(0));
+    QElapsedTimer sinceBox;
+    sinceBox.start();
+    WaitInputGuard::noteBoxShown(&m_box);
+
+    // Read once the box can be read, and longer after the key was typed than a box is unread.
+    QTRY_VERIFY(!WaitInputGuard::isReadingBox());
+    const qint64 readAfterMs = std::max(0, typedMs) + WaitRules::kBoxReadMs + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(sinceBox.hasExpired(readAfterMs), int(readAfterMs) + 5000);
+    WaitInputGuard::noteKeyArrived(stampOf(typedMs));
+    WaitInputGuard::noteKeyArrived(stampOf(typedMs + 1));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    press.setTimestamp(stampOf(typedMs));
+    QCoreApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    release.setTimestamp(stampOf(typedMs + 1));
+    QCoreApplication::sendEvent(m_window, &release);
+
+    // Margins of the moments between the two keys' reading and the box's showing only make the key look earlier.
+    const bool readable = typedMs >= WaitRules::kBoxReadMs;
+    QCOMPARE(m_window->typed, readable ? QStringLiteral("<Enter>") : QString());
+    QCOMPARE(m_window->released, readable ? QStringLiteral("\r") : QString());
+    QCOMPARE(m_dropped, readable ? 0 : 1);
+}
+
+void TestWaitInputGuard::stampClock_keyTypedBeforeTheBoxWasReadNeverAnswersIt_data()
+{
+    QTest::addColumn<qint64>("typedMs");
+    QTest::addColumn<qint64>("readLateMs");
+    QTest::addColumn<qint64>("firstReadLateMs");
+    QTest::addColumn<quint32>("stampAtBox");
+
+    const qint64 readMs = WaitRules::kBoxReadMs;
+    const qint64 pauseMs = WaitRules::kTypingPauseMs;
+    // The key read before, at once or nearly: what ties the two clocks.
+    const qint64 firstTyped = -2 * pauseMs;
+    // When the key was typed, from the box's showing: long before, just before, as it showed, just after, around the
+    // moment it can be read, well after.
+    const QList<qint64> typedAt
+        = {-pauseMs, -1, 0, 1, readMs / 2, readMs - 1, readMs, readMs + 1, 2 * readMs, pauseMs + readMs};
+    // How late the program reads it: at once, around a box's read time, far longer, as long as a stall can be.
+    const QList<qint64> readLate
+        = {0, 1, readMs - 1, readMs, readMs + 1, 3 * readMs, 10 * pauseMs, WaitRules::kOtherClockMs - 1};
+    for (const qint64 firstLate : {0, 3})
+        for (const qint64 typed : typedAt) {
+            // Within the first key's delay of the read time the key may come out that much later.
+            if (typed < readMs && typed >= readMs - firstLate)
+                continue;
+            // Where the platform's clock starts again at 0: around either key and between them. Elsewhere: its
+            // highest bit turning over at the box, and nowhere near.
+            QList<std::pair<QString, quint32>> starts
+                = {{QStringLiteral("its highest bit turning at the box"), 0x80000000u},
+                    {QStringLiteral("no start nearby"), 0x12345678u}};
+            for (const qint64 at : {firstTyped - 1, firstTyped + 1, (firstTyped + typed) / 2, typed - 1, typed + 1})
+                if (at != firstTyped && at != typed)
+                    starts.append({QStringLiteral("the clock at 0 %1 ms after the box showed").arg(at),
+                        quint32(0) - quint32(qint32(at))});
+            for (const qint64 late : readLate)
+                for (const auto &[where, stamp] : starts)
+                    QTest::addRow("typed %lld ms after the box showed, read %lld ms late, the first key %lld ms, %s",
+                        typed, late, firstLate, qPrintable(where))
+                        << typed << late << firstLate << stamp;
+        }
+}
+
+// The rule alone: a key stamped by the platform, read late, at a question the program raised, for every key.
+void TestWaitInputGuard::stampClock_keyTypedBeforeTheBoxWasReadNeverAnswersIt()
+{
+    QFETCH(qint64, typedMs);
+    QFETCH(qint64, readLateMs);
+    QFETCH(qint64, firstReadLateMs);
+    QFETCH(quint32, stampAtBox);
+    const auto stampOf = [stampAtBox](qint64 ms) { return ulong(quint32(stampAtBox + quint32(qint32(ms)))); };
+    // The program's clock when the box showed.
+    const qint64 boxShownAt = 5000;
+    const qint64 firstTyped = -2 * WaitRules::kTypingPauseMs;
+
+    WaitRules::StampClock clock;
+    clock.noteRead(stampOf(firstTyped), boxShownAt + firstTyped + firstReadLateMs);
+    const qint64 readAt = boxShownAt + typedMs + readLateMs;
+    clock.noteRead(stampOf(typedMs), readAt);
+    const qint64 typedAt = clock.typedAt(stampOf(typedMs), readAt);
+    QVERIFY(typedAt <= readAt);
+    QVERIFY(typedAt >= boxShownAt + typedMs);
+
+    const bool readable = typedMs >= WaitRules::kBoxReadMs;
+    for (const KeyKind &key : everyKey()) {
+        QuestionAtKeys box {boxShownAt, {}};
+        QVERIFY2(box.press(key.key, typedAt) == (readable && WaitRules::isAnswerKey(key.key)), qPrintable(key.name));
+    }
+}
+
+void TestWaitInputGuard::stampClock_stampsOfAnotherClock_data()
+{
+    QTest::addColumn<qint64>("jumpMs");
+    QTest::addColumn<qint64>("typedMs");
+    QTest::addColumn<qint64>("readLateMs");
+
+    const qint64 readMs = WaitRules::kBoxReadMs;
+    const qint64 otherMs = WaitRules::kOtherClockMs;
+    // The platform's stamps go on from elsewhere: a little or far ahead, as far as a difference tells, far back.
+    // Back by less than a stall can last, they cannot be told from keys read late.
+    const QList<qint64> jumps = {1, readMs, otherMs, qint64(1) << 30, (qint64(1) << 31) - 1, -otherMs, -otherMs - 1,
+        -(qint64(1) << 30), -(qint64(1) << 31)};
+    for (const qint64 jump : jumps)
+        for (const qint64 typed : {qint64(0), readMs - 1, readMs, 3 * readMs})
+            for (const qint64 late : {readMs + 1, 5 * readMs})
+                QTest::addRow(
+                    "stamps %lld ms on, typed %lld ms after the box showed, read %lld ms late", jump, typed, late)
+                    << jump << typed << late;
+}
+
+// Keys read at once with stamps of one clock, then keys whose stamps go on from elsewhere.
+void TestWaitInputGuard::stampClock_stampsOfAnotherClock()
+{
+    QFETCH(qint64, jumpMs);
+    QFETCH(qint64, typedMs);
+    QFETCH(qint64, readLateMs);
+    const quint32 before = 0x70000000u;
+    const quint32 after = before + quint32(qint64(10000) + jumpMs);
+    WaitRules::StampClock clock;
+    for (qint64 ms = 0; ms < 10; ++ms)
+        clock.noteRead(before + quint32(ms * 100), 1000 + ms * 100);
+
+    // At the program's 11000 ms the platform's clock would say before + 10000, and says after.
+    const auto stampAt
+        = [after](qint64 programMs) { return ulong(quint32(after + quint32(qint32(programMs - 11000)))); };
+    // A key read late before any key of the new clock was read at once: it was typed by the time it was read.
+    const qint64 lateRead = 10500 + readLateMs;
+    clock.noteRead(stampAt(10500), lateRead);
+    QVERIFY(clock.typedAt(stampAt(10500), lateRead) <= lateRead);
+    // Then keys read at once, the last as the box shows, and the key read late.
+    for (qint64 ms = 1; ms <= 301; ms += 100)
+        clock.noteRead(stampAt(lateRead + ms), lateRead + ms);
+    const qint64 shownAt = lateRead + 301;
+    const qint64 typed = shownAt + typedMs;
+    const qint64 readAt = typed + readLateMs;
+    clock.noteRead(stampAt(typed), readAt);
+    const qint64 typedAt = clock.typedAt(stampAt(typed), readAt);
+
+    QVERIFY(typedAt <= readAt);
+    QVERIFY(typedAt >= typed);
+    QuestionAtKeys box {shownAt, {}};
+    QCOMPARE(box.press(Qt::Key_Return, typedAt), typedMs >= WaitRules::kBoxReadMs);
+}
+
+void TestWaitInputGuard::stampClock_keyWithoutStampOrNeverToldOfTypedWhenRead()
+{
+    WaitRules::StampClock clock;
+    // Nothing known yet: every key was typed when it was read.
+    QCOMPARE(clock.typedAt(123456, 700), qint64(700));
+    for (qint64 ms = 0; ms < 5; ++ms)
+        clock.noteRead(1000000 + ulong(ms) * 10, 2000 + ms * 10);
+    // No stamp, or one the clock was never told of (a platform that does not say when it read keys).
+    clock.noteRead(0, 2100);
+    QCOMPARE(clock.readAt(0), qint64(-1));
+    QCOMPARE(clock.typedAt(0, 9000), qint64(9000));
+    QCOMPARE(clock.typedAt(1000500, 9000), qint64(9000));
+    // A key read once and again later (sent again) keeps when it was first read and typed.
+    clock.noteRead(1000100, 2600);
+    clock.noteRead(1000100, 8000);
+    QCOMPARE(clock.readAt(1000100), qint64(2600));
+    QCOMPARE(clock.typedAt(1000100, clock.readAt(1000100)), qint64(2100));
+}
+
+void TestWaitInputGuard::keyTime_gapAcrossTheClocksStartAgain_data()
+{
+    QTest::addColumn<qint64>("gapMs");
+    QTest::addColumn<qint64>("zeroAtMs");
+
+    const qint64 repeatMs = WaitRules::kRepeatByHandMs;
+    const qint64 pauseMs = WaitRules::kTypingPauseMs;
+    // A scanner's pace, around a repeat by hand, a typist's, around a pause.
+    for (const qint64 gap :
+        {qint64(1), qint64(5), repeatMs - 1, repeatMs, qint64(300), pauseMs - 1, pauseMs, 3 * pauseMs})
+        // Where the platform's clock starts again at 0, from the first key: before it, between the two, after.
+        for (const qint64 zeroAt : {-gap - 1, qint64(-1), qint64(1), gap / 2 + 1, gap + 1})
+            if (zeroAt != 0 && zeroAt != gap)
+                QTest::addRow("%lld ms apart, the clock at 0 %lld ms after the first", gap, zeroAt) << gap << zeroAt;
+}
+
+// Two keys the program read at once after a stall: how far apart they were typed, across the clock's start again.
+void TestWaitInputGuard::keyTime_gapAcrossTheClocksStartAgain()
+{
+    QFETCH(qint64, gapMs);
+    QFETCH(qint64, zeroAtMs);
+    const quint32 first = quint32(0) - quint32(qint32(zeroAtMs));
+    const WaitRules::KeyTime earlier {5000, first};
+    const WaitRules::KeyTime later {5000, ulong(quint32(first + quint32(gapMs)))};
+    QCOMPARE(later.since(earlier), gapMs);
 }
 
 void TestWaitInputGuard::box_raisedDuringItsWait_repeatOfItsKeyToldThenAnsweredByHand_data()
