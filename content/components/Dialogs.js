@@ -138,10 +138,10 @@ function keyOnList(dialog, overlay, key) {
             moveOnList(list, key)
     }
 }
-// As the list's own arrows: one row on, none past either end; on a list with no row chosen, its first.
+// As the list's own arrows: one row on, none past either end. A list with no row chosen yet has the keyboard on its
+// first, where the dialog puts it as it lays the rows out: the key moves from there.
 function moveOnList(list, key) {
-    if (startOnFirstRow(list))
-        return
+    startOnFirstRow(list)
     if (key === "down")
         list.incrementCurrentIndex()
     else

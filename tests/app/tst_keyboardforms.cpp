@@ -1315,6 +1315,9 @@ QJsonObject TestKeyboardForms::runChild(const QJsonObject &plan, const QString &
     environment.insert("HOME", home.path());
     environment.insert("XDG_DATA_HOME", home.filePath("share"));
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    // Its caches too, as a new installation has them: its windows open at their slowest, and keys typed as they open
+    // still go where they were typed.
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("DISPLAY", QString::fromLatin1(m_display));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("VR_KEYS_PLAN", QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));

@@ -15,7 +15,24 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <tuple>
+
+/** Runs its work each time a signal connected to run() comes, in that signal's turn. */
+class OnSignal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OnSignal(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+    }
+public slots:
+    void run() { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
 
 /** The goods tab's imports of goods lists, its exports and price tags, and their file dialogs. */
 class TestGoodsImportScreens : public GoodsScreensTestBase
@@ -484,19 +501,27 @@ void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows_data
 {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("newItems");
-    QTest::newRow("Enter") << QList<int> {Qt::Key_Return} << 1;
-    QTest::newRow("Down, Enter") << QList<int> {Qt::Key_Down, Qt::Key_Return} << 2;
-    QTest::newRow("Down, Up, Enter") << QList<int> {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << 1;
-    QTest::newRow("Down, Down, Enter: the list ends at its second file")
-        << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2;
+    // Typed as the folder's rows come, before the list has laid them out; else as the dialog opens.
+    QTest::addColumn<bool>("asTheRowsCome");
+    for (const bool withRows : {false, true}) {
+        const QString when = withRows ? QStringLiteral(", as the rows come") : QString();
+        QTest::newRow(qPrintable("Enter" + when)) << QList<int> {Qt::Key_Return} << 1 << withRows;
+        QTest::newRow(qPrintable("Down, Enter" + when)) << QList<int> {Qt::Key_Down, Qt::Key_Return} << 2 << withRows;
+        QTest::newRow(qPrintable("Down, Up, Enter" + when))
+            << QList<int> {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << 1 << withRows;
+        QTest::newRow(qPrintable("Down, Down, Enter: the list ends at its second file" + when))
+            << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2 << withRows;
+    }
 }
 
 // Keys typed as the import's dialog opens, before it has listed its folder, act on its rows once they are there, in
-// order, from the first: never on no rows, nor on a list of another folder.
+// order, from the first: never on no rows, nor on a list of another folder. Keys that come with the rows, before the
+// list has put the keyboard on the first of them, act from the first row too.
 void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows()
 {
     QFETCH(QList<int>, keys);
     QFETCH(int, newItems);
+    QFETCH(bool, asTheRowsCome);
     QObject *page = goodsPage();
     QVERIFY(page);
     QObject *dialog = findByName(page, "fdImport");
@@ -514,8 +539,27 @@ void TestGoodsImportScreens::import_keysBeforeTheFolderIsListedActOnItsRows()
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     // The keys come in the same turn as the dialog's first opening: its list has no rows of that folder yet.
     QMetaObject::invokeMethod(page, "chooseImportFile");
-    for (const int key : keys)
-        press(key);
+    if (asTheRowsCome) {
+        // Or in the turn that brings the folder's rows, as the keys a busy machine hands over together with them.
+        auto *files = qobject_cast<QQuickItem *>(findByName(m_window, "fileDialogListView"));
+        QVERIFY(files);
+        QObject *model = files->property("model").value<QObject *>();
+        QVERIFY(model);
+        bool typed = false;
+        const QUrl folder = QUrl::fromLocalFile(dir.path());
+        OnSignal rows([&] {
+            if (typed || model->property("count").toInt() != 2 || model->property("folder").toUrl() != folder)
+                return;
+            typed = true;
+            for (const int key : keys)
+                press(key);
+        });
+        QVERIFY(connect(model, SIGNAL(statusChanged()), &rows, SLOT(run())));
+        QTRY_VERIFY(typed);
+    } else {
+        for (const int key : keys)
+            press(key);
+    }
     QTRY_VERIFY(question->isVisible());
     QCOMPARE(question->property("text").toString(),
         QStringLiteral("Произвести импорт %1 новых позиций товаров?").arg(newItems));
