@@ -95,6 +95,11 @@ bool KeyboardRelay::isGoneWindow(quint32 windowId)
         [windowId](QWindow *window) { return window->handle() && window->winId() == windowId; });
 }
 
+bool KeyboardRelay::isWithin(const QWindow *window, const QWindow *owner)
+{
+    return window == owner || owner->isAncestorOf(window, QWindow::IncludeTransients);
+}
+
 bool KeyboardRelay::isBlockedWhileFormOpens(quint32 windowId) const
 {
     // A form to type into, or a box or question: there the input guard judges each key by when it came, and a key
@@ -107,11 +112,7 @@ bool KeyboardRelay::isBlockedWhileFormOpens(quint32 windowId) const
         if (!window->handle() || window->winId() != windowId)
             continue;
         // A window the form stands over, not one of its own.
-        for (QWindow *owner = window; owner; owner = owner->transientParent()) {
-            if (owner == form)
-                return false;
-        }
-        return true;
+        return !isWithin(window, form);
     }
     return false;
 }
@@ -217,9 +218,7 @@ void KeyboardRelay::keyboardLate()
 {
     QWindow *focus = QGuiApplication::focusWindow();
     QWindow *target = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : focus;
-    bool focusInTarget = !focus || !target;
-    for (QWindow *owner = focus; owner && !focusInTarget; owner = owner->transientParent())
-        focusInTarget = owner == target;
+    const bool focusInTarget = !focus || !target || isWithin(focus, target);
     // Qt hands a key to the window that has the keyboard, whichever the X server names: sent now, the keys would go to
     // the window the form blocks, which drops them unseen.
     if (!focusInTarget && target->isVisible()) {
@@ -329,12 +328,7 @@ void KeyboardRelay::handOverKeyboard(QWindow *closing)
         || !closing->handle())
         return;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window == closing || !window->isVisible() || !window->isModal())
-            continue;
-        bool under = false;
-        for (QWindow *owner = beneath; owner && !under; owner = owner->transientParent())
-            under = owner == window;
-        if (!under)
+        if (window != closing && window->isVisible() && window->isModal() && !isWithin(beneath, window))
             return;
     }
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

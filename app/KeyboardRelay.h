@@ -49,6 +49,8 @@ public:
 
 private:
     explicit KeyboardRelay(QGuiApplication *application);
+    /** window is owner, or one of its own: a child or a form or box it opened, at any depth. */
+    static bool isWithin(const QWindow *window, const QWindow *owner);
     /** The window of that X id a form or box blocks while the keyboard has not yet arrived in it. */
     bool isBlockedWhileFormOpens(quint32 windowId) const;
     /** An X window of the program's that Qt no longer has: keys sent to it would be dropped unseen. */

@@ -147,12 +147,10 @@ function moveOnList(list, key) {
     else
         list.decrementCurrentIndex()
 }
-// The keyboard on the list's first row where none is chosen yet: true when it was put there.
+// The keyboard on the list's first row where none is chosen yet.
 function startOnFirstRow(list) {
-    if (list.currentIndex >= 0 || list.count === 0)
-        return false
-    list.currentIndex = 0
-    return true
+    if (list.currentIndex < 0 && list.count > 0)
+        list.currentIndex = 0
 }
 
 // The dialog itself behind Qt's own file dialog drawn in overlay, which its folder bar names; null

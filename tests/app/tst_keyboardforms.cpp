@@ -475,12 +475,12 @@ private:
         }
         const QList<Stroke> strokes = stall ? QList<Stroke> {{XK_Insert}} : QList<Stroke> {{XK_Escape}, {XK_Insert}};
         // The X server has handled the keys once the program sees the mark after them: the manager may go on.
-        const bool typed = type(strokes, stall ? 0 : pace, [manager] {
-            if (manager > 0)
+        const bool typed = type(strokes, stall ? 0 : pace, [stall, manager] {
+            if (stall)
                 ::kill(manager, SIGCONT);
             return true;
         });
-        if (manager > 0)
+        if (stall)
             ::kill(manager, SIGCONT);
         if (!typed)
             finish(QStringLiteral("the burst never settled"));
